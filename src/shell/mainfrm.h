@@ -1,0 +1,182 @@
+#pragma once
+// The main module: the values that more than one window needs, and the small shared
+// procedures (file checks, pauses, small data files, dates and formats).
+//
+// Values live for the whole run and start at zero, False or "" unless start-up sets
+// them. Arrays are indexed as the windows use them (1-based where the windows count
+// from 1); entry 0 of such arrays is unused.
+
+#include <QDate>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// ---------------------------------------------------------------------------------
+// Window codes
+// ---------------------------------------------------------------------------------
+enum WindowCode : int {
+  kCaseWindow = 0,       // ZPermits
+  kDashboard = 1,        // scheduler
+  kFeesWindow = 3,       // feesfrm
+  kMeetingsWindow = 4,   // meetingsfrm
+  kAgencyWindow = 5,     // Agencyfrm
+  kBondsWindow = 7,      // bondsfrm
+  kActionsWindow = 8,    // actionfrm
+  kMapsWindow = 9,       // mapsfrm
+  kWetlandsWindow = 11,  // wetlfrm
+  kIssuesWindow = 12,    // issuesfrm
+  kSeqraWindow = 13,     // SEQRAfrm
+  kAdjacentWindow = 14,  // adjfrm
+  kPreferences = 15,     // PrefFrm
+  kParcelList = 16,      // sblfrm
+};
+constexpr int kWindowCodeCount = 17;
+
+// VB-style truth values, where a number is asked for.
+constexpr int kTrue = -1;
+constexpr int kFalse = 0;
+
+// ---------------------------------------------------------------------------------
+// Window bookkeeping and answers
+// ---------------------------------------------------------------------------------
+extern bool recordFormOpen[kWindowCodeCount];
+extern int activeFormCode;
+extern bool dialogAnswer;  // True: No, Cancel or failure; False: Yes, OK or Continue
+extern int response;       // last message-box answer: 1 OK, 2 Cancel, 6 Yes, 7 No
+
+// ---------------------------------------------------------------------------------
+// Configuration values
+// ---------------------------------------------------------------------------------
+extern QString programFolder;  // folder of the executable (App.Path)
+extern QString dataFolder;
+extern QString dataFolderSetting;
+extern QString formsFolder;
+extern QString parcelDbPath;
+extern bool shareSiblingParcels;
+extern bool siblingInstalled;
+extern QString siblingFolder;
+extern QString siblingExe;
+extern QString townName, townAddress, townCity, townState, townZip, townPhone;
+extern int backupOption;  // 0 ask, 1 automatic, 2 manual
+extern QString letterFontName;
+extern float letterFontSize;
+extern QString letterhead;  // rich text
+extern QString defDataFolder, backupFolder, onlineCodesUrl, localCodesPath;
+extern QString browseTarget;
+extern QString useDefaultBrowser;  // "T" or "F"
+extern QString defaultBrowserExe;
+extern bool defaultBrowserFound;
+extern QString windowsFolder, tempFolder;
+extern QString monthNames[14];  // 1..12 the month names, 13 ""
+extern QDateTime todayDate;
+extern QString todayMonth, todayYear;
+extern bool rpsImported;
+extern QString caseNumberStart, caseNumberLast;
+extern QString boardMembers[51];  // 1..50
+extern bool settingsInFiles;
+extern QString settingsKeyPath, settingsAppName;
+extern QString notepadFontName;
+extern float notepadFontSize;
+
+// ---------------------------------------------------------------------------------
+// User and role values
+// ---------------------------------------------------------------------------------
+extern QString currentUser;
+extern bool loginOk;
+extern QString userRole;
+extern int userIndex;
+extern int userCount;
+extern QString userTable[101][3];  // name, password, role
+extern bool isAdmin;
+extern bool readOnlyUser;
+extern int selectedUserIndex;
+extern QString editedUserName, editedUserPassword, editedUserRole;
+extern bool editingOwnPassword;
+
+// ---------------------------------------------------------------------------------
+// Working values
+// ---------------------------------------------------------------------------------
+extern QString currentCase;
+extern QString hopCase;
+extern QString currentDatabase;
+extern QString findCriteria;
+extern QString workPath;
+extern int lookupListColumnCount;
+extern QString lookupListColumnCaptions[21];
+extern int lookupListColumnWidths[21];
+extern QPointer<QWidget> monthSelectCaller;
+extern int meetingGrid[7][8];
+extern int coordLookupMode;
+extern QString lookupLatitude, lookupLongitude;
+extern QString parcelOwner, parcelLocation, parcelMailing, parcelPermit;
+extern int sblVersion;
+extern bool postitForChecklist;
+extern bool minutesSaved;
+extern bool autoResolveDuplicates;
+extern double pauseStart;
+extern float pauseEnd;
+
+// Puts every value above back to its start value (tests call it between cases).
+void resetProgramValues();
+
+// ---------------------------------------------------------------------------------
+// Clock and pauses. Tests fix the clock and make pauses instant.
+// ---------------------------------------------------------------------------------
+QDateTime Now();
+QDate Today();
+void setFixedClock(const QDateTime& when);  // an invalid value returns to the real clock
+void setPausesEnabled(bool on);
+bool pausesEnabled();
+
+// ---------------------------------------------------------------------------------
+// Window bookkeeping
+// ---------------------------------------------------------------------------------
+void SetFormOpenFlag(int code);
+bool AnyRecordFormOpen();
+void EnableCaseWindowButtons(int code);
+void ApplyUserRole();
+void FormLoadHook(QWidget* window);
+void MakeNotTopmost(QWidget* window);
+
+// A top-level window by its object name (its class name in the program), or nullptr.
+QWidget* FindWindow(const QString& objectName);
+
+// ---------------------------------------------------------------------------------
+// Folders
+// ---------------------------------------------------------------------------------
+QString FormsFolderOf(const QString& folder);
+// Sets dataFolder and the forms folder that belongs to it.
+void SetDataFolder(const QString& folder);
+
+// ---------------------------------------------------------------------------------
+// Files, pauses and small data files
+// ---------------------------------------------------------------------------------
+bool FileExists(const QString& path);
+void DeleteFileIfPresent(const QString& path);
+void RenameFile(const QString& from, const QString& to);
+void PauseSeconds(double seconds);
+void StampChangeMarkers(const QString& width, const QString& fieldName, const QString& key);
+void LoadBoardMembers();
+void LoadCaseCounters();
+
+// Small text files: written whole, each line ended by CR LF; read line by line
+// (a line ends at CR LF, LF or CR). A one-value file is its first line.
+bool ReadTextLines(const QString& path, QStringList* lines);
+bool WriteTextLines(const QString& path, const QStringList& lines);
+
+// ---------------------------------------------------------------------------------
+// Dates, day numbers and formats
+// ---------------------------------------------------------------------------------
+int DateToDayNumber(int year, int month, int day);
+void DayNumberToDate(int dayNumber, int& year, int& month, int& day);
+QString NormalizeDate(const QString& typed);
+void PadRight(QString& text, int width);
+QString FormatMoney(QString& amount, int width);
+QString FormatTime12(QString& text);
+QString FormatShortDate(QString& text);
+QString FormatLegalDate(QString& text);
+
+// A text that is a date in one of the forms people type or the program writes
+// (m/d/yyyy, m-d-yy, yyyy-MM-dd, ...), or an invalid QDate. Two-digit years pivot at 28.
+QDate ParseDate(const QString& text);

@@ -1,0 +1,19 @@
+// The main of every test executable: offscreen Qt, no pauses, message boxes scripted.
+#include "shell/mainfrm.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  setPausesEnabled(false);
+  // A message box nobody scripted must never wait for a click that cannot come.
+  setMsgBoxHook([](const MsgBoxCall& call) {
+    if (call.buttons() == vb::vbYesNo || call.buttons() == vb::vbYesNoCancel) return int(vb::vbYes);
+    if (call.buttons() == vb::vbRetryCancel) return int(vb::vbCancel);
+    return int(vb::vbOK);
+  });
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

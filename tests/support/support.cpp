@@ -1,0 +1,142 @@
+#include "support.h"
+
+#include "shell/mainfrm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+QString blankDatabaseFolder() { return QStringLiteral(VEXA_WRK_DIR); }
+QString sourceFolder() { return QStringLiteral(VEXA_SOURCE_DIR); }
+
+static void copyFolder(const QString& from, const QString& to, bool skipParcel18) {
+  QDir().mkpath(to);
+  for (const QString& name : QDir(from).entryList(QDir::Files)) {
+    if (name.startsWith('.')) continue;
+    if (skipParcel18 && name == QLatin1String("sbl18.mdb")) continue;
+    QFile::copy(from + '/' + name, to + '/' + name);
+    QFile(to + '/' + name).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
+TempFolders::TempFolders(bool withDatabases) {
+  EXPECT_TRUE(m_root.isValid());
+  resetProgramValues();
+  m_program = m_root.path() + "/prog";
+  m_data = m_program + "/databases";
+  QDir().mkpath(m_data);
+  QDir().mkpath(m_program + "/forms");
+  copyFolder(blankDatabaseFolder(), m_program + "/wrk", false);
+  if (withDatabases) copyFolder(blankDatabaseFolder(), m_data, true);
+  programFolder = m_program;
+  SetDataFolder(m_data);
+  setFixedClock(QDateTime(QDate(2008, 11, 12), QTime(10, 30, 0)));
+  setPausesEnabled(false);
+}
+
+TempFolders::~TempFolders() {
+  setFixedClock(QDateTime());
+  resetProgramValues();
+}
+
+QString TempFolders::forms() const { return FormsFolderOf(m_data); }
+QString TempFolders::path(const QString& relative) const { return m_root.path() + '/' + relative; }
+
+void TempFolders::writeLines(const QString& file, const QStringList& lines) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+  for (const QString& l : lines) f.write(l.toLatin1() + "\r\n");
+}
+
+QByteArray TempFolders::readAll(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+QStringList TempFolders::readLines(const QString& file) {
+  QString text = QString::fromLatin1(readAll(file));
+  text.replace("\r\n", "\n");
+  QStringList lines = text.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+MsgBoxScript::MsgBoxScript() {
+  setMsgBoxHook([this](const MsgBoxCall& call) {
+    m_calls.push_back(call);
+    if (!m_answers.empty()) {
+      int a = m_answers.front();
+      m_answers.pop_front();
+      return a;
+    }
+    int b = call.buttons();
+    bool second = call.style & vb::vbDefaultButton2;
+    switch (b) {
+      case vb::vbOKCancel: return second ? int(vb::vbCancel) : int(vb::vbOK);
+      case vb::vbYesNo: return second ? int(vb::vbNo) : int(vb::vbYes);
+      case vb::vbYesNoCancel: return second ? int(vb::vbNo) : int(vb::vbYes);
+      case vb::vbRetryCancel: return second ? int(vb::vbCancel) : int(vb::vbRetry);
+      case vb::vbAbortRetryIgnore: return second ? int(vb::vbRetry) : int(vb::vbAbort);
+      default: return int(vb::vbOK);
+    }
+  });
+}
+
+MsgBoxScript::~MsgBoxScript() {
+  setMsgBoxHook([](const MsgBoxCall& call) {
+    if (call.buttons() == vb::vbYesNo || call.buttons() == vb::vbYesNoCancel) return int(vb::vbYes);
+    return int(vb::vbOK);
+  });
+}
+
+MsgBoxScript& MsgBoxScript::answer(int a) {
+  m_answers.push_back(a);
+  return *this;
+}
+
+QStringList MsgBoxScript::texts() const {
+  QStringList out;
+  for (const MsgBoxCall& c : m_calls) out << c.text;
+  return out;
+}
+
+void onNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
+  auto* timer = new QTimer;
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs]() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      delete clock;
+      action(w);
+      return;
+    }
+    if (clock->elapsed() > timeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+      delete clock;
+      ADD_FAILURE() << "no modal dialog appeared";
+    }
+  });
+  timer->start();
+}
+
+void processEvents(int ms) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (t.elapsed() < ms);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,72 @@
+#pragma once
+// What every test executable shares: the offscreen main (main.cpp), temporary
+// program and data folders with blank databases, the scripted message box, a fixed
+// clock and helpers to drive modal dialogs.
+
+#include "shell/common/msgbox.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace testsupport {
+
+// The folder holding the blank databases the build made (wrk/).
+QString blankDatabaseFolder();
+// The source tree (for fixtures under tests/).
+QString sourceFolder();
+
+// A temporary program folder ("<tmp>/prog", with wrk/ copied in) and data folder
+// ("<tmp>/prog/databases", with every blank database copied in). Resets the
+// program-wide values, sets programFolder, dataFolder and formsFolder, fixes the clock
+// at 2008-11-12 10:30:00 and turns pauses off. Everything goes when it is destroyed.
+class TempFolders {
+ public:
+  explicit TempFolders(bool withDatabases = true);
+  ~TempFolders();
+  QString program() const { return m_program; }
+  QString data() const { return m_data; }
+  QString forms() const;
+  QString path(const QString& relative) const;  // under the temporary root
+  // Writes a text file (lines joined by CR LF, ended by CR LF).
+  static void writeLines(const QString& file, const QStringList& lines);
+  static QStringList readLines(const QString& file);  // split at CR LF / LF
+  static QByteArray readAll(const QString& file);
+
+ private:
+  QTemporaryDir m_root;
+  QString m_program, m_data;
+};
+
+// Answers message boxes from a script and records every one. Without a scripted
+// answer a box gets the answer of its default button.
+class MsgBoxScript {
+ public:
+  MsgBoxScript();
+  ~MsgBoxScript();
+  MsgBoxScript& answer(int vbAnswer);  // queue the next answer
+  const std::vector<MsgBoxCall>& calls() const { return m_calls; }
+  QStringList texts() const;
+  void clear() { m_calls.clear(); }
+
+ private:
+  std::deque<int> m_answers;
+  std::vector<MsgBoxCall> m_calls;
+};
+
+// Runs `action` on the next modal dialog that appears (polling every 10 ms, up to
+// `timeoutMs`), then lets the caller's exec() return. Use before the call that
+// shows the dialog.
+void onNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+// Lets queued events run for a while.
+void processEvents(int ms = 0);
+
+}  // namespace testsupport
