@@ -29,8 +29,8 @@ enum class Kind {
 struct Column {
   QString name;
   Kind kind = Kind::Text;
-  int width = 0;         // characters, Text only
-  QString defaultValue;  // SQL literal for a DEFAULT clause; empty: none
+  int width = 0;              // characters, Text only
+  QString defaultValue = {};  // SQL literal of a DEFAULT clause; empty: none
 };
 
 struct Index {

@@ -1,0 +1,244 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/sqlquery.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <atomic>
+
+namespace db {
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+QString unquote(QString v) {
+  v = v.trimmed();
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
+  return v.trimmed();
+}
+
+// Jet and ACE files begin with 00 01 00 00 and their engine's name.
+bool isAccessFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = f.read(19);
+  return head.size() == 19 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+         (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
+}
+
+}  // namespace
+
+QString dataSourceOf(const QString& connectionString) {
+  if (!connectionString.contains(u'=')) return unquote(connectionString);
+  // key=value pairs split at ';' outside quotes.
+  const QString s = connectionString;
+  int i = 0;
+  while (i < s.size()) {
+    const int eq = s.indexOf(u'=', i);
+    if (eq < 0) break;
+    QString key = s.mid(i, eq - i);
+    key.remove(u' ').remove(u'\t').remove(u';');
+    int j = eq + 1;
+    while (j < s.size() && s[j].isSpace()) ++j;
+    QString value;
+    if (j < s.size() && (s[j] == u'"' || s[j] == u'\'')) {
+      const QChar quote = s[j];
+      const int close = s.indexOf(quote, j + 1);
+      value = s.mid(j + 1, (close < 0 ? s.size() : close) - j - 1);
+      j = close < 0 ? s.size() : close + 1;
+      const int semi = s.indexOf(u';', j);
+      j = semi < 0 ? s.size() : semi + 1;
+    } else {
+      const int semi = s.indexOf(u';', j);
+      value = s.mid(j, (semi < 0 ? s.size() : semi) - j);
+      j = semi < 0 ? s.size() : semi + 1;
+    }
+    if (key.compare(QLatin1String("DataSource"), Qt::CaseInsensitive) == 0) return value.trimmed();
+    i = j;
+  }
+  return QString();
+}
+
+std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPath, Error* error, Mode mode) {
+  auto fail = [&](ErrorKind kind, const QString& text, qint64 number = 0) -> std::shared_ptr<Connection> {
+    if (error) *error = Error::make(kind, text, number);
+    return nullptr;
+  };
+  QString path = dataSourceOf(connectionStringOrPath);
+  if (path.isEmpty())
+    return fail(ErrorKind::BadConnectionString,
+                QStringLiteral("The connection string names no data source: %1").arg(connectionStringOrPath));
+  // Paths built the Windows way ("folder\pbproj.mdb") name the same file here.
+  if (path.contains(u'\\') && !QFileInfo::exists(path)) path.replace(u'\\', u'/');
+
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    if (mode == Mode::Existing) return fail(ErrorKind::FileMissing, QStringLiteral("Could not find file '%1'.").arg(path));
+  } else if (info.isDir()) {
+    return fail(ErrorKind::NotADatabase, QStringLiteral("'%1' is a folder, not a database file.").arg(path));
+  } else if (isAccessFile(path)) {
+    return fail(ErrorKind::AccessFile,
+                QStringLiteral("%1 is an Access database; this version stores its data in SQLite").arg(path));
+  }
+
+  const QString name = QStringLiteral("vexa_db_%1").arg(++connectionCounter);
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // Through a URI so that opening an existing-data file never creates an empty one.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(mode == Mode::Existing ? QStringLiteral("mode=rw") : QStringLiteral("mode=rwc"));
+    database.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!database.open()) {
+      Error e = detail::errorFrom(database.lastError());
+      database = QSqlDatabase();
+      QSqlDatabase::removeDatabase(name);
+      return fail(e.kind == ErrorKind::Sql ? ErrorKind::NotADatabase : e.kind,
+                  QStringLiteral("%1: %2").arg(path, e.text), e.number);
+    }
+  }
+  std::shared_ptr<Connection> c(new Connection(name, path));
+  // Rollback journal: other workstations may open the same file over a network share,
+  // where WAL's shared memory does not work.
+  const char* setup[] = {"PRAGMA busy_timeout=5000", "PRAGMA journal_mode=DELETE", "SELECT count(*) FROM sqlite_master"};
+  static_assert(kBusyTimeoutMs == 5000);
+  for (const char* sql : setup) {
+    QSqlQuery q(c->database());
+    Error e;
+    if (!detail::run(q, QString::fromLatin1(sql), {}, &e)) {
+      q = QSqlQuery();
+      c.reset();
+      return fail(e.kind == ErrorKind::Sql ? ErrorKind::NotADatabase : e.kind,
+                  QStringLiteral("%1: %2").arg(path, e.text), e.number);
+    }
+    q.finish();
+  }
+  return c;
+}
+
+Connection::Connection(const QString& name, const QString& path) : m_name(name), m_path(path) {}
+
+Connection::~Connection() {
+  {
+    QSqlDatabase database = QSqlDatabase::database(m_name, false);
+    if (database.isOpen()) database.close();
+  }
+  QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+
+bool Connection::execute(const QString& sql, const QVariantList& params, int* rowsAffected) {
+  QSqlQuery q(database());
+  if (!detail::run(q, sql, params, &m_error)) return false;
+  if (rowsAffected) *rowsAffected = q.numRowsAffected();
+  q.finish();
+  return true;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params, bool* ok) {
+  QSqlQuery q(database());
+  q.setForwardOnly(true);
+  const bool good = detail::run(q, sql, params, &m_error);
+  if (ok) *ok = good;
+  if (!good) return {};
+  QVariant v = q.next() ? q.value(0) : QVariant();
+  q.finish();
+  return v;
+}
+
+std::vector<QVariantList> Connection::rows(const QString& sql, const QVariantList& params, bool* ok) {
+  std::vector<QVariantList> out;
+  QSqlQuery q(database());
+  q.setForwardOnly(true);
+  const bool good = detail::run(q, sql, params, &m_error);
+  if (ok) *ok = good;
+  if (!good) return out;
+  const int n = q.record().count();
+  while (q.next()) {
+    QVariantList row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) row << q.value(i);
+    out.push_back(std::move(row));
+  }
+  q.finish();
+  return out;
+}
+
+bool Connection::tableExists(const QString& table) {
+  bool ok = false;
+  const QVariant n = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
+                            {table}, &ok);
+  return ok && n.toInt() > 0;
+}
+
+std::vector<Column> Connection::columns(const QString& table) {
+  std::vector<Column> out;
+  bool ok = false;
+  const auto info = rows(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}, &ok);
+  if (!ok) return out;
+  int keyColumns = 0;
+  for (const QVariantList& r : info) keyColumns += r[2].toInt() > 0;
+  for (const QVariantList& r : info) {
+    Column c = columnFromDeclared(r[0].toString(), r[1].toString());
+    // Only the single INTEGER PRIMARY KEY is a counter (it is the rowid); an INTEGER
+    // column elsewhere holds plain numbers.
+    const bool rowidAlias = keyColumns == 1 && r[2].toInt() == 1 && r[1].toString().trimmed().toUpper() == "INTEGER";
+    if (rowidAlias) c.kind = Kind::Counter;
+    else if (c.kind == Kind::Counter) c.kind = Kind::Long;
+    out.push_back(c);
+  }
+  return out;
+}
+
+Transaction::Transaction(Connection& connection) : m_connection(connection) {
+  QSqlQuery q(connection.database());
+  QString sql = QStringLiteral("BEGIN IMMEDIATE");
+  if (connection.m_transactionDepth > 0) {
+    m_savepoint = QStringLiteral("vexa_sp_%1").arg(connection.m_transactionDepth);
+    sql = "SAVEPOINT " + m_savepoint;
+  }
+  if (detail::run(q, sql, {}, &m_error)) {
+    m_active = true;
+    ++connection.m_transactionDepth;
+  } else {
+    connection.setError(m_error);
+  }
+}
+
+Transaction::~Transaction() { rollback(); }
+
+bool Transaction::commit() {
+  if (!m_active) {
+    if (!m_error) m_error = Error::make(ErrorKind::Sql, QStringLiteral("No transaction is active."));
+    return false;
+  }
+  QSqlQuery q(m_connection.database());
+  if (!detail::run(q, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : "RELEASE " + m_savepoint, {}, &m_error)) {
+    m_connection.setError(m_error);
+    return false;  // still active: the destructor rolls back
+  }
+  m_active = false;
+  --m_connection.m_transactionDepth;
+  return true;
+}
+
+void Transaction::rollback() {
+  if (!m_active) return;
+  QSqlQuery q(m_connection.database());
+  Error e;
+  if (m_savepoint.isEmpty()) {
+    detail::run(q, QStringLiteral("ROLLBACK"), {}, &e);
+  } else {
+    detail::run(q, "ROLLBACK TO " + m_savepoint, {}, &e);
+    detail::run(q, "RELEASE " + m_savepoint, {}, &e);
+  }
+  m_active = false;
+  --m_connection.m_transactionDepth;
+}
+
+}  // namespace db

@@ -1,0 +1,99 @@
+#pragma once
+// One open database file. The program names its files by Jet connection strings
+// ("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=<path>;"); the files are SQLite 3.
+// Several workstations may share the data folder, so every connection uses the rollback
+// journal (no WAL), waits a few seconds for a busy file, and writes in short transactions.
+
+#include "platform/db/error.h"
+#include "platform/db/schema.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// The path named by a connection string's "Data Source" (keys in any case, blanks
+// around keys and values, the value optionally in quotes). A text without "=" is taken
+// as a path itself. Empty when there is no Data Source.
+QString dataSourceOf(const QString& connectionString);
+
+// How long a statement waits for another workstation's lock before it fails as Busy.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+class Connection {
+ public:
+  enum class Mode {
+    Existing,         // the file must exist (a missing file is an error, never created)
+    CreateIfMissing,  // for building blank databases and tests
+  };
+
+  // Opens a connection string or a plain path. Gives nullptr and fills `error` when the
+  // file is missing, is an Access database ("<path> is an Access database; this version
+  // stores its data in SQLite"), or cannot be read as SQLite.
+  static std::shared_ptr<Connection> open(const QString& connectionStringOrPath, Error* error = nullptr,
+                                          Mode mode = Mode::Existing);
+
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  QString path() const { return m_path; }
+  QSqlDatabase database() const;  // the Qt connection (unique name per open)
+  const Error& lastError() const { return m_error; }
+
+  // One statement with bound values (see toBindable). rowsAffected gets the count of
+  // changed rows. False with lastError() on failure.
+  bool execute(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
+  // The first column of the first row; a null QVariant when there is no row. `ok` is
+  // false on failure (lastError() says why).
+  QVariant scalar(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
+  // All rows of a query, each as the list of its column values (small look-ups only).
+  std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {}, bool* ok = nullptr);
+
+  bool tableExists(const QString& table);
+  // The table's columns with kinds and widths read back from the declared types,
+  // in table order; the counter key (INTEGER PRIMARY KEY) comes out as Kind::Counter.
+  // Empty when the table does not exist.
+  std::vector<Column> columns(const QString& table);
+
+  // Used by Transaction and the record layer to keep the error state in one place.
+  void setError(const Error& error) { m_error = error; }
+  bool inTransaction() const { return m_transactionDepth > 0; }
+
+ private:
+  friend class Transaction;
+  Connection(const QString& name, const QString& path);
+  QString m_name, m_path;
+  Error m_error;
+  int m_transactionDepth = 0;
+};
+
+// One transaction per multi-row write: begun on construction (taking the write lock at
+// once, so two workstations cannot deadlock half-way), rolled back on destruction unless
+// commit() succeeded. A transaction opened while another is active on the same
+// connection becomes a savepoint inside it: its rollback undoes only its own part, and
+// nothing is stored until the outer one commits.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool isActive() const { return m_active; }  // false when BEGIN failed (see error())
+  bool commit();
+  void rollback();
+  const Error& error() const { return m_error; }
+
+ private:
+  Connection& m_connection;
+  bool m_active = false;
+  QString m_savepoint;  // empty for the outer transaction
+  Error m_error;
+};
+
+}  // namespace db

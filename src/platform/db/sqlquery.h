@@ -1,0 +1,21 @@
+#pragma once
+// Shared by the connection and the row set: running one statement with bound values and
+// turning the driver's error into our Error. Not for use outside the data layer.
+
+#include "platform/db/error.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+
+namespace db::detail {
+
+Error errorFrom(const QSqlError& error);
+// Prepares, binds `params` through toBindable and executes. On failure fills `error`
+// and returns false. Callers finish() a query once its rows are read, so no read lock
+// stays on a shared file.
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& params, Error* error);
+// The same for a statement prepared earlier (repeated row reads).
+bool execPrepared(QSqlQuery& query, const QVariantList& params, Error* error);
+
+}  // namespace db::detail

@@ -1,0 +1,212 @@
+#include "dbtest.h"
+
+#include "platform/db/money.h"
+#include "platform/db/values.h"
+#include "support/support.h"
+
+#include <QFile>
+
+using db::Connection;
+using db::ErrorKind;
+using dbtest::DbFile;
+
+namespace {
+
+TEST(ConnectionString, DataSourceIsFoundHoweverItIsWritten) {
+  const struct {
+    const char* input;
+    const char* path;
+  } cases[] = {
+      {"PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=/data/pbproj.mdb;", "/data/pbproj.mdb"},
+      {"provider=microsoft.jet.oledb.4.0; data source = /data/my files/sbl.mdb ;", "/data/my files/sbl.mdb"},
+      {"Data Source=\"/data/a;b.mdb\";Persist Security Info=False", "/data/a;b.mdb"},
+      {"DATASOURCE='/x/y.mdb'", "/x/y.mdb"},
+      {"/plain/path.mdb", "/plain/path.mdb"},
+      {"PROVIDER=Microsoft.Jet.OLEDB.4.0;", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::dataSourceOf(c.input), QString(c.path)) << c.input;
+}
+
+TEST(ConnectionOpen, RefusesMissingAccessAndForeignFiles) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath("pbproj.mdb");
+  db::Error e;
+  EXPECT_FALSE(Connection::open("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=" + missing + ";", &e));
+  EXPECT_EQ(e.kind, ErrorKind::FileMissing);
+  EXPECT_TRUE(e.text.contains(missing));
+  EXPECT_FALSE(QFile::exists(missing));  // never made empty behind the caller's back
+
+  for (const QByteArray& engine : {QByteArray("Standard Jet DB"), QByteArray("Standard ACE DB")}) {
+    const QString access = dir.filePath("old.mdb");
+    QFile f(access);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("\x00\x01\x00\x00", 4) + engine + QByteArray(2000, '\0'));
+    f.close();
+    EXPECT_FALSE(Connection::open(access, &e));
+    EXPECT_EQ(e.kind, ErrorKind::AccessFile);
+    EXPECT_EQ(e.text, access + " is an Access database; this version stores its data in SQLite");
+  }
+
+  const QString text = dir.filePath("notes.mdb");
+  QFile f(text);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray("These are only some notes, not a database at all.\n").repeated(40));
+  f.close();
+  EXPECT_FALSE(Connection::open(text, &e));
+  EXPECT_EQ(e.kind, ErrorKind::NotADatabase);
+  EXPECT_TRUE(e.text.contains("not a database")) << e.text.toStdString();
+
+  EXPECT_FALSE(Connection::open("PROVIDER=Microsoft.Jet.OLEDB.4.0;", &e));
+  EXPECT_EQ(e.kind, ErrorKind::BadConnectionString);
+}
+
+using ConnectionTest = DbFile;
+
+TEST_F(ConnectionTest, SharedFileSettingsAndWindowsPaths) {
+  EXPECT_EQ(conn->scalar("PRAGMA journal_mode").toString(), "delete");
+  EXPECT_EQ(conn->scalar("PRAGMA busy_timeout").toInt(), db::kBusyTimeoutMs);
+  // A path built with the Windows separator names the same file.
+  auto again = Connection::open("Data Source=" + dir.path() + "\\items.mdb");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->tableExists("items"));
+  EXPECT_FALSE(again->tableExists("nothing"));
+  const auto columns = again->columns("ITEMS");
+  ASSERT_EQ(columns.size(), 9u);
+  EXPECT_EQ(columns[0].kind, db::Kind::Counter);
+  EXPECT_EQ(columns[2].kind, db::Kind::Text);
+  EXPECT_EQ(columns[2].width, 5);
+  EXPECT_EQ(columns[4].kind, db::Kind::Date);
+}
+
+TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted) {
+  {
+    db::Transaction t(*conn);
+    ASSERT_TRUE(t.isActive());
+    ASSERT_TRUE(conn->execute("INSERT INTO ITEMS (CODE) VALUES (?)", {"A"}));
+    {
+      db::Transaction inner(*conn);  // a savepoint: its rollback keeps the outer work
+      ASSERT_TRUE(conn->execute("INSERT INTO ITEMS (CODE) VALUES (?)", {"B"}));
+    }
+    EXPECT_EQ(conn->scalar("SELECT count(*) FROM ITEMS").toInt(), 1);
+  }
+  EXPECT_EQ(conn->scalar("SELECT count(*) FROM ITEMS").toInt(), 0);
+  {
+    db::Transaction t(*conn);
+    ASSERT_TRUE(conn->execute("INSERT INTO ITEMS (CODE) VALUES (?)", {"A"}));
+    EXPECT_FALSE(conn->execute("INSERT INTO ITEMS (CODE) VALUES (?)", {"a"}));
+    EXPECT_EQ(conn->lastError().kind, ErrorKind::DuplicateKey);
+    ASSERT_TRUE(t.commit());
+  }
+  EXPECT_EQ(conn->scalar("SELECT count(*) FROM ITEMS").toInt(), 1);
+  bool ok = true;
+  EXPECT_TRUE(conn->scalar("SELECT CODE FROM ITEMS WHERE CODE = ?", {"zz"}, &ok).isNull());
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(conn->execute("UPDATE NOWHERE SET X = 1"));
+  EXPECT_EQ(conn->lastError().kind, ErrorKind::Sql);
+  EXPECT_TRUE(conn->lastError().text.contains("NOWHERE"));
+}
+
+TEST(BlankDatabases, CaseTableKeysAndWidthsComeFromTheSchema) {
+  testsupport::TempFolders folders;
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=" + folders.data() + "/pbproj.mdb;",
+                      {"SELECT * FROM PBPROJ ORDER BY PBCASE", {}}))
+      << rs.lastError().text.toStdString();
+  EXPECT_TRUE(rs.isEmpty());
+  const db::Table* table = db::findTable("PBPROJ");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(rs.fieldCount(), int(table->columns.size()));
+  for (const char* key : {"08-1", "08-1"}) {
+    ASSERT_TRUE(rs.addNew());
+    ASSERT_TRUE(rs.setValue("PBCASE", key));
+    ASSERT_TRUE(rs.setValue("PBPROJNAME", QString(60, 'x')));
+    ASSERT_TRUE(rs.setValue("PBFILEDATE", QDate(2008, 11, 12)));
+    if (rs.update()) continue;
+    EXPECT_EQ(rs.lastError().kind, ErrorKind::DuplicateKey);
+    rs.cancelUpdate();
+  }
+  EXPECT_EQ(rs.recordCount(), 1);
+  EXPECT_EQ(rs.text("PBCASE"), "08-1");
+  EXPECT_EQ(rs.text("PBPROJNAME").size(), 50);
+  EXPECT_EQ(rs.value("PBFILEDATE"), QVariant(QDate(2008, 11, 12)));
+}
+
+TEST(Values, WrittenValuesTakeTheirColumnsForm) {
+  using db::Kind;
+  const struct {
+    db::Column column;
+    QVariant in;
+    QVariant stored;  // invalid QVariant: NULL
+    bool mismatch;
+  } cases[] = {
+      {{"T", Kind::Text, 3}, "abcdef", "abc", false},
+      {{"T", Kind::Text, 3}, QString(""), QString(""), false},
+      {{"T", Kind::Text, 3}, QVariant(), QVariant(), false},
+      {{"M", Kind::Memo}, QString(300, 'm'), QString(300, 'm'), false},
+      {{"L", Kind::Long}, " 42 ", 42, false},
+      {{"L", Kind::Long}, "  ", QVariant(), false},
+      {{"L", Kind::Long}, "4x", QVariant(), true},
+      {{"I", Kind::Integer}, 40000, QVariant(), true},
+      {{"B", Kind::Byte}, 2.6, 3, false},
+      {{"F", Kind::Double}, "1234.56", 1234.56, false},
+      {{"F", Kind::Double}, "1,234.56", 1234.56, false},
+      {{"F", Kind::Double}, "12..5", QVariant(), true},
+      {{"D", Kind::Date}, QDateTime(QDate(2008, 1, 2), QTime(3, 4)), "2008-01-02", false},
+      {{"D", Kind::Date}, "1/2/2008", "2008-01-02", false},
+      {{"D", Kind::Date}, "1/2/08", QVariant(), true},
+      {{"DT", Kind::DateTime}, QDate(2008, 1, 2), "2008-01-02 00:00:00", false},
+      {{"DT", Kind::DateTime}, "11/12/2008 1:05 PM", "2008-11-12 13:05:00", false},
+      {{"Y", Kind::Boolean}, "True", -1, false},
+      {{"Y", Kind::Boolean}, 0, 0, false},
+      {{"Y", Kind::Boolean}, "maybe", QVariant(), true},
+  };
+  for (const auto& c : cases) {
+    db::Error e;
+    const QVariant out = db::toStored(c.column, c.in, &e);
+    const std::string label = c.column.name.toStdString() + " <- " + c.in.toString().toStdString();
+    EXPECT_EQ(e.kind == ErrorKind::TypeMismatch, c.mismatch) << label;
+    EXPECT_EQ(out.isNull(), c.stored.isNull()) << label;
+    if (!c.stored.isNull()) {
+      EXPECT_EQ(out.toString(), c.stored.toString()) << label;
+    }
+  }
+}
+
+TEST(Values, LikePatternsEscapeWildcards) {
+  EXPECT_EQ(db::escapeLike("50%_a!b"), "50!%!_a!!b");
+  EXPECT_EQ(db::likePattern("50%", db::LikeMatch::Contains), "%50!%%");
+  EXPECT_EQ(db::likePattern("O'B", db::LikeMatch::StartsWith), "O'B%");
+  EXPECT_EQ(db::likePattern("x", db::LikeMatch::EndsWith), "%x");
+}
+
+TEST(Money, CentsWithoutBinaryRoundingErrors) {
+  EXPECT_EQ(db::toCents(0.1 + 0.2), 30);
+  EXPECT_EQ(db::toCents(1.005), 101);
+  EXPECT_EQ(db::toCents(-2.675), -268);
+  EXPECT_EQ(db::toCents(19.99), 1999);
+  EXPECT_EQ(db::toCents(1e9 + 0.07), 100000000007);
+
+  const struct {
+    const char* text;
+    std::optional<qint64> cents;
+  } texts[] = {{"$1,234.56", 123456}, {"-0.5", -50}, {"(12.50)", -1250}, {" 7 ", 700},
+               {"3.999", 400},        {".05", 5},     {"", std::nullopt},  {"12a", std::nullopt},
+               {"1.2.3", std::nullopt}};
+  for (const auto& t : texts) EXPECT_EQ(db::centsFromText(t.text), t.cents) << t.text;
+
+  // Adding a cent-valued amount a thousand times stays exact in cents, not in doubles.
+  std::vector<double> amounts(1000, 0.01);
+  double naive = 0;
+  for (double a : amounts) naive += a;
+  EXPECT_NE(naive, 10.0);
+  EXPECT_EQ(db::sumCents(amounts), 1000);
+  EXPECT_EQ(db::sumCents(QVariantList{QVariant(), "", "2.10", 0.2}), 230);
+  EXPECT_EQ(db::centsToText(-5), "-0.05");
+  EXPECT_EQ(db::centsToText(123450), "1234.50");
+  EXPECT_EQ(db::centsToDouble(db::toCents(1234.56)), 1234.56);
+  bool ok = true;
+  EXPECT_EQ(db::centsFromVariant("abc", &ok), 0);
+  EXPECT_FALSE(ok);
+}
+
+}  // namespace
