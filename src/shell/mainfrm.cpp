@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextStream>
 #include <QThread>
 #include <QWidget>
@@ -355,11 +356,20 @@ void PauseSeconds(double seconds) {
   pauseStart = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
+QString DecodeText(const QByteArray& bytes) {
+  // Files written here are UTF-8; files brought over from Windows workstations are in
+  // the Windows code page, which Latin-1 reads for every letter a name may hold.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  QStringDecoder cp1252("windows-1252");
+  return cp1252.isValid() ? QString(cp1252.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
 bool ReadTextLines(const QString& path, QStringList* lines) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = f.readAll();
-  QString text = QString::fromLatin1(bytes);
+  const QString text = DecodeText(f.readAll());
   QStringList out;
   QString line;
   for (int i = 0; i < text.size(); ++i) {
@@ -381,7 +391,7 @@ bool WriteTextLines(const QString& path, const QStringList& lines) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   for (const QString& l : lines) {
-    f.write(l.toLatin1());
+    f.write(l.toUtf8());
     f.write("\r\n");
   }
   return f.commit();
@@ -413,7 +423,7 @@ void StampChangeMarkers(const QString& width, const QString& fieldName, const QS
   line += stamp;
   QFile changed(dataFolder + QStringLiteral("/changed.txt"));
   if (changed.open(QIODevice::Append)) {
-    changed.write(line.toLatin1() + "\r\n");
+    changed.write(line.toUtf8() + "\r\n");
     changed.close();
   }
   WriteTextLines(programFolder + QStringLiteral("/homebound.txt"), {stamp});

@@ -163,7 +163,9 @@ void LoadCaseCounters();
 // Small text files: written whole, each line ended by CR LF; read line by line
 // (a line ends at CR LF, LF or CR). A one-value file is its first line.
 bool ReadTextLines(const QString& path, QStringList* lines);
+// Written as UTF-8; read as UTF-8, or in the Windows code page when not valid UTF-8.
 bool WriteTextLines(const QString& path, const QStringList& lines);
+QString DecodeText(const QByteArray& bytes);
 
 // ---------------------------------------------------------------------------------
 // Dates, day numbers and formats

@@ -249,6 +249,12 @@ TEST(SmallFiles, TextLinesEndAtAnyLineBreak) {
   ASSERT_TRUE(ReadTextLines(folders.path("mixed.txt"), &lines));
   EXPECT_EQ(lines, QStringList({"one", "two", "three", "four"}));
   EXPECT_FALSE(ReadTextLines(folders.path("none.txt"), &lines));
+
+  // Our own files are UTF-8; a file from a Windows workstation is in its code page.
+  ASSERT_TRUE(WriteTextLines(folders.path("utf8.txt"), {"/home/pb/Dátos"}));
+  ASSERT_TRUE(ReadTextLines(folders.path("utf8.txt"), &lines));
+  EXPECT_EQ(lines, QStringList({"/home/pb/Dátos"}));
+  EXPECT_EQ(DecodeText("Caf\xe9 \x80"), QString::fromUtf8("Café €"));
 }
 
 // ---------------------------------------------------------------------------------
