@@ -1,0 +1,117 @@
+#include "shell/NewFrm.h"
+
+#include "shell/UserEdit.h"
+#include "shell/UserMgr.h"
+#include "shell/PswFrm.h"
+#include "shell/common/msgbox.h"
+#include "shell/dialogkit.h"
+#include "shell/mainfrm.h"
+#include "shell/users.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+using dialogkit::px;
+
+NewFrm::NewFrm() {
+  setObjectName(QStringLiteral("NewFrm"));
+  setWindowTitle(QString(27, QLatin1Char(' ')) + QStringLiteral("Add a New User"));
+  setModal(true);
+  setFixedSize(px(4800), px(3060));
+
+  // Names and access texts are stored scrambled in a comma-separated file: only
+  // printable ASCII keeps that file sound.
+  auto* storable = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x20-\\x7E]*")), this);
+
+  Label1 = new QLabel(QStringLiteral("Add a new user:"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(px(240), px(180), px(3000), px(300));
+  auto label = [this](const char* name, const QString& text, int top) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(px(240), px(top), px(1200), px(300));
+    return l;
+  };
+  auto box = [this](const char* name, const QString& tip, int top) {
+    auto* t = new QLineEdit(this);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setToolTip(tip);
+    t->setMaxLength(25);
+    t->setGeometry(px(1500), px(top), px(3000), px(375));
+    return t;
+  };
+  Label2 = label("Label2", QStringLiteral("User name:"), 705);
+  Text1 = box("Text1", QStringLiteral(" New user name"), 660);
+  Text1->setValidator(storable);
+  Label3 = label("Label3", QStringLiteral("Password:"), 1185);
+  Text2 = box("Text2", QStringLiteral(" Default password"), 1140);
+  MaskAsPassword(Text2);
+  Label4 = label("Label4", QStringLiteral("Access:"), 1665);
+  Combo1 = new QComboBox(this);
+  Combo1->setObjectName(QStringLiteral("Combo1"));
+  Combo1->setToolTip(QStringLiteral(" Access rights"));
+  Combo1->setEditable(true);
+  Combo1->setInsertPolicy(QComboBox::NoInsert);
+  Combo1->addItems({QStringLiteral("MEMBER"), QStringLiteral("ADMIN"), QStringLiteral("USER")});
+  Combo1->setCurrentIndex(-1);
+  Combo1->setEditText(QString());
+  Combo1->lineEdit()->setMaxLength(25);
+  Combo1->lineEdit()->setValidator(storable);
+  Combo1->setGeometry(px(1500), px(1620), px(3000), px(375));
+  Label2->setBuddy(Text1);
+  Label3->setBuddy(Text2);
+  Label4->setBuddy(Combo1);
+  UpperCaseAsTyped(Text1);
+  UpperCaseAsTyped(Text2);
+
+  Command1 = new QPushButton(QStringLiteral("OK"), this);
+  Command1->setObjectName(QStringLiteral("Command1"));
+  Command1->setDefault(true);
+  Command1->setGeometry(px(2040), px(2340), px(1140), px(420));
+  Command2 = new QPushButton(QStringLiteral("Cancel"), this);
+  Command2->setObjectName(QStringLiteral("Command2"));
+  Command2->setAutoDefault(false);
+  Command2->setGeometry(px(3360), px(2340), px(1140), px(420));
+  connect(Command1, &QPushButton::clicked, this, &NewFrm::Command1_Click);
+  connect(Command2, &QPushButton::clicked, this, &NewFrm::Command2_Click);
+
+  Text1->setText(workPath);
+}
+
+void NewFrm::Command1_Click() {
+  UserMgr* manager = UserMgr::existing();
+  if (!manager) return;
+  userCount = manager->rowCount();
+  const QString wanted = Text1->text().toUpper();
+  for (int i = 1; i <= userCount; ++i) {
+    if (ScrambleField(userTable[i][0]).toUpper() == wanted) {
+      MsgBox(QStringLiteral("A user with that name already exist. Please use a different name."),
+             vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Duplicate User"));
+      return;
+    }
+  }
+  if (Text2->text().trimmed().isEmpty()) {
+    MsgBox(QStringLiteral("You must assign an initial password for the user to log on."),
+           vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Missing user password"));
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString hash = HashPassword(Text2->text());
+  QApplication::restoreOverrideCursor();
+  manager->addAccount(Text1->text(), hash, Combo1->currentText());
+  userCount = manager->rowCount();
+  Text2->clear();
+  dialogAnswer = false;
+  done(QDialog::Accepted);
+}
+
+void NewFrm::Command2_Click() {
+  dialogAnswer = true;
+  QDialog::reject();
+}
+
+void NewFrm::reject() { Command2_Click(); }

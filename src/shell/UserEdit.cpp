@@ -1,0 +1,121 @@
+#include "shell/UserEdit.h"
+
+#include "shell/PswFrm.h"
+#include "shell/common/msgbox.h"
+#include "shell/dialogkit.h"
+#include "shell/mainfrm.h"
+#include "shell/users.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using dialogkit::px;
+
+void UpperCaseAsTyped(QLineEdit* box) {
+  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+    const QString upper = text.toUpper();
+    if (upper == text) return;
+    const int at = box->cursorPosition();
+    box->setText(upper);
+    box->setCursorPosition(at);
+  });
+}
+
+UserEdit::UserEdit() {
+  setObjectName(QStringLiteral("UserEdit"));
+  setWindowTitle(QString(30, QLatin1Char(' ')) + QStringLiteral("Edit User"));
+  setModal(true);
+  setFixedSize(px(4800), px(2580));
+
+  auto label = [this](const char* name, const QString& text, int top) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(px(240), px(top), px(1200), px(300));
+    return l;
+  };
+  auto box = [this](const char* name, const QString& tip, int top) {
+    auto* t = new QLineEdit(this);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setToolTip(tip);
+    t->setGeometry(px(1500), px(top), px(3000), px(375));
+    return t;
+  };
+  Label5 = label("Label5", QStringLiteral("User ID:"), 285);
+  Text1 = box("Text1", QStringLiteral(" User ID used to log in"), 240);
+  Text1->setReadOnly(true);
+  Label3 = label("Label3", QStringLiteral("Password:"), 765);
+  Text2 = box("Text2", QStringLiteral(" Default user password"), 720);
+  Text2->setMaxLength(25);
+  MaskAsPassword(Text2);
+  Text2->setPlaceholderText(QStringLiteral("(unchanged)"));
+  Label2 = label("Label2", QStringLiteral("Access:"), 1245);
+  Combo1 = new QComboBox(this);
+  Combo1->setObjectName(QStringLiteral("Combo1"));
+  Combo1->setToolTip(QStringLiteral(" Access level"));
+  Combo1->setGeometry(px(1500), px(1200), px(3000), px(375));
+  Label5->setBuddy(Text1);
+  Label3->setBuddy(Text2);
+  Label2->setBuddy(Combo1);
+  UpperCaseAsTyped(Text1);
+  UpperCaseAsTyped(Text2);
+
+  Command1 = new QPushButton(QStringLiteral("OK"), this);
+  Command1->setObjectName(QStringLiteral("Command1"));
+  Command1->setDefault(true);
+  Command1->setGeometry(px(2040), px(1860), px(1140), px(420));
+  Command2 = new QPushButton(QStringLiteral("Cancel"), this);
+  Command2->setObjectName(QStringLiteral("Command2"));
+  Command2->setAutoDefault(false);
+  Command2->setGeometry(px(3360), px(1860), px(1140), px(420));
+  connect(Command1, &QPushButton::clicked, this, &UserEdit::Command1_Click);
+  connect(Command2, &QPushButton::clicked, this, &UserEdit::Command2_Click);
+}
+
+void UserEdit::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const int i = selectedUserIndex;
+  const bool valid = i >= 1 && i <= kMaxUserAccounts;
+  const QString name = valid ? ScrambleField(userTable[i][0]).toUpper() : QString();
+  const QString access = valid ? ScrambleField(userTable[i][2]).toUpper() : QString();
+  m_storedPasswordEmpty = !valid || ScrambleField(userTable[i][1]).isEmpty();
+
+  Combo1->clear();
+  Combo1->addItems({QStringLiteral("MEMBER"), QStringLiteral("ADMIN"), QStringLiteral("USER")});
+  // An access outside the list (SUPERVISOR, or none) is shown as it is, and kept.
+  if (Combo1->findText(access) < 0) Combo1->addItem(access);
+  Combo1->setCurrentIndex(Combo1->findText(access));
+  Text2->clear();
+  Text1->setText(name);
+
+  bool accessFixed = false;
+  if (userRole == QLatin1String("ADMIN")) accessFixed = name == QLatin1String("ADMIN");
+  else if (userRole == QLatin1String("SUPERVISOR") || userRole == QLatin1String("USER")) accessFixed = true;
+  if (editingOwnPassword) accessFixed = true;
+  Combo1->setEnabled(!accessFixed);
+  Text2->setFocus(Qt::OtherFocusReason);
+}
+
+void UserEdit::Command1_Click() {
+  // An empty box keeps the stored password, unless there is none to keep.
+  if (Text2->text().trimmed().isEmpty() && m_storedPasswordEmpty) {
+    MsgBox(QStringLiteral("You must assign an initial password for the user to log on."),
+           vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Missing user password"));
+    return;
+  }
+  editedUserPassword = Text2->text().trimmed().isEmpty() ? QString() : Text2->text();
+  editedUserRole = Combo1->currentText();
+  editedUserName = Text1->text();
+  Text2->clear();
+  dialogAnswer = false;
+  done(QDialog::Accepted);
+}
+
+void UserEdit::Command2_Click() {
+  dialogAnswer = true;
+  Text2->clear();
+  QDialog::reject();
+}
+
+void UserEdit::reject() { Command2_Click(); }

@@ -1,0 +1,195 @@
+#include "shell/settingsfile.h"
+
+#include "shell/common/msgbox.h"
+#include "shell/common/registry.h"
+#include "shell/hasTAMRO.h"
+#include "shell/mainfrm.h"
+#include "platform/rtf/rtf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
+#include <cmath>
+#include <limits>
+
+const char* const kReservedSettingsLines[3] = {"NYS Fire Prevention & Bldg Code", "Building and Zoning Codes", "0"};
+
+namespace {
+
+const char* const kDefaultFontName = "Times New Roman";
+constexpr float kDefaultFontSize = 12;
+constexpr int kSettingsLineCount = 14;
+
+QString defaultDataFolder() {
+  QString folder = programFolder;
+  while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) folder.chop(1);
+  return folder + QStringLiteral("/databases");
+}
+
+// The number at the start of a text, as a reader of typed numbers takes it: leading
+// blanks skipped, an optional sign, digits and one decimal point; 0 when none.
+double leadingNumber(const QString& text) {
+  int i = 0;
+  while (i < text.size() && text.at(i).isSpace()) ++i;
+  const int start = i;
+  if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) ++i;
+  bool point = false;
+  while (i < text.size() && (text.at(i).isDigit() || (!point && text.at(i) == QLatin1Char('.')))) {
+    point = point || text.at(i) == QLatin1Char('.');
+    ++i;
+  }
+  bool ok = false;
+  const double v = text.mid(start, i - start).toDouble(&ok);
+  return ok ? v : 0.0;
+}
+
+int backupOptionOf(const QString& line) {
+  const double v = std::nearbyint(leadingNumber(line));  // halves to even, as the old reader rounded
+  if (v < std::numeric_limits<short>::min() || v > std::numeric_limits<short>::max()) return 0;
+  return static_cast<int>(v);
+}
+
+// Puts lines 1 to 11 of a complete settings file into the program-wide values.
+void applySettingsLines(const QStringList& lines, bool keepDataFolder) {
+  if (!keepDataFolder) {
+    QString folder = lines.at(0);
+    if (folder.trimmed().isEmpty()) folder = defaultDataFolder();
+    // A bare name is a folder of the program folder (the program runs from there).
+    if (QDir::isRelativePath(folder.trimmed())) folder = programFolder + QLatin1Char('/') + folder.trimmed();
+    dataFolderSetting = folder;
+    SetDataFolder(folder);
+  }
+
+  townName = lines.at(1);
+  townAddress = lines.at(2);
+  townCity = lines.at(3);
+  townState = lines.at(4);
+  townZip = lines.at(5);
+  townPhone = lines.at(6);
+  backupOption = backupOptionOf(lines.at(7));
+  shareSiblingParcels = lines.at(8).toUpper() == QLatin1String("TRUE");
+
+  bool ok = false;
+  const float size = lines.at(9).trimmed().toFloat(&ok);
+  letterFontSize = ok && size > 0 && std::isfinite(size) ? size : kDefaultFontSize;
+  letterFontName = lines.at(10).trimmed().isEmpty() ? QString::fromLatin1(kDefaultFontName) : lines.at(10);
+}
+
+// The first run: ask about sharing when the sibling suite is there, and write the
+// defaults. False when the file could not be written.
+bool writeFirstRunSettings(const QString& path, bool* share) {
+  siblingInstalled = DetectSiblingSuite();
+  *share = false;
+  if (siblingInstalled) {
+    hasTAMRO::instance()->exec();
+    *share = !dialogAnswer;
+  }
+  return WriteTextLines(path, DefaultSettingsLines(*share));
+}
+
+}  // namespace
+
+QString SettingsFilePath() {
+  QString folder = programFolder;
+  while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) folder.chop(1);
+  return folder + QStringLiteral("/PTamro.ini");
+}
+
+QStringList DefaultSettingsLines(bool share) {
+  QStringList lines{defaultDataFolder()};
+  for (int i = 0; i < 6; ++i) lines << QString();
+  lines << QStringLiteral("0") << (share ? QStringLiteral("True") : QStringLiteral("False"))
+        << QStringLiteral("12") << QString::fromLatin1(kDefaultFontName);
+  for (const char* reserved : kReservedSettingsLines) lines << QString::fromLatin1(reserved);
+  return lines;
+}
+
+bool LoadLetterhead() {
+  QFile file(formsFolder + QStringLiteral("/gTitle.rtf"));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  QTextDocument check;
+  if (!rtf::isRtf(bytes) || !rtf::read(bytes, &check).readable()) return false;
+  letterhead = rtf::toText(bytes);
+  return true;
+}
+
+void ReadDefaultsFile() {
+  defDataFolder.clear();
+  backupFolder.clear();
+  const QString path = programFolder + QStringLiteral("/def.txt");
+  QStringList lines;
+  if (FileExists(path) && ReadTextLines(path, &lines)) {
+    QString* const targets[] = {&defDataFolder, &backupFolder, &onlineCodesUrl, &localCodesPath};
+    for (int i = 0; i < 4 && i < lines.size(); ++i) *targets[i] = lines.at(i);
+  }
+  defDataFolder = dataFolder;
+  backupFolder = backupFolder.trimmed();
+}
+
+void ReadBrowserFile() {
+  const QString path = programFolder + QStringLiteral("/browser.txt");
+  QStringList lines;
+  if (!FileExists(path) || !ReadTextLines(path, &lines)) return;
+  if (lines.size() >= 1) browseTarget = lines.at(0);
+  if (lines.size() >= 2) useDefaultBrowser = lines.at(1).trimmed() == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("T");
+}
+
+void SetParcelDbPath() {
+  if (siblingInstalled && shareSiblingParcels) {
+    parcelDbPath = siblingFolder + QStringLiteral("/databases/sbl.mdb");
+  } else {
+    if (!siblingInstalled) shareSiblingParcels = false;
+    parcelDbPath = dataFolder + QStringLiteral("/sbl.mdb");
+  }
+}
+
+bool ReadSettingsFile(const QString& givenPath, bool keepDataFolder) {
+  keepDataFolder = keepDataFolder && !dataFolder.isEmpty();
+  QString path = givenPath;
+  bool firstRunDone = false;
+  for (;;) {
+    QStringList lines;
+    const bool exists = QFileInfo::exists(path);
+    const bool readable = exists && ReadTextLines(path, &lines);
+    if (exists && !readable && path != SettingsFilePath()) {
+      path = SettingsFilePath();  // an unreadable file elsewhere: try the program folder's
+      continue;
+    }
+    if (readable && lines.size() >= kSettingsLineCount) {
+      applySettingsLines(lines, keepDataFolder);
+      break;
+    }
+    // Missing or short: the first run. A file that exists but cannot be read is never
+    // overwritten, and the defaults are written at most once per call; otherwise the
+    // defaults are used for this run only.
+    bool share = false;
+    if (!firstRunDone && !(exists && !readable)) {
+      firstRunDone = true;
+      if (writeFirstRunSettings(path, &share)) continue;
+    }
+    applySettingsLines(DefaultSettingsLines(share), keepDataFolder);
+    break;
+  }
+
+  LoadCaseCounters();
+
+  if (!LoadLetterhead()) {
+    MsgBox(QStringLiteral("Tamro encountered a fatal error and cannot continue. You may need to reinstall the "
+                          "application."),
+           vb::vbOKOnly);
+    return false;
+  }
+
+  ReadDefaultsFile();
+
+  const QString importedMarker = dataFolder + QStringLiteral("/imported.txt");
+  rpsImported = QFileInfo::exists(importedMarker);
+  if (!QFileInfo::exists(dataFolder + QStringLiteral("/rps.mdb"))) rpsImported = false;
+
+  siblingInstalled = DetectSiblingSuite();
+  SetParcelDbPath();
+  return true;
+}

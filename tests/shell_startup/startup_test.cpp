@@ -1,0 +1,226 @@
+// Start-up from nothing to the dashboard, the single instance and the updater hand-over.
+#include "fixture.h"
+
+#include "parcels/mdb.h"
+#include "shell/PswFrm.h"
+#include "shell/common/registry.h"
+#include "shell/frmAbout.h"
+#include "shell/mainfrm.h"
+#include "shell/scheduler.h"
+#include "shell/singleinstance.h"
+#include "shell/startup.h"
+#include "shell/users.h"
+#include "shell/waitfrm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHostInfo>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSysInfo>
+#include <gtest/gtest.h>
+
+using startuptest::Installation;
+using startuptest::settingsTail;
+using testsupport::MsgBoxScript;
+using testsupport::TempFolders;
+
+namespace {
+
+// An installation from which the program is started; everything start-up leaves
+// behind is taken down again.
+struct Launch : Installation {
+  ~Launch() {
+    if (scheduler::exists()) scheduler::unload();
+    if (mdb::exists()) mdb::unload();
+    if (PswFrm::exists()) PswFrm::unload();
+    if (frmAbout::exists()) frmAbout::unload();
+    if (waitfrm::exists()) waitfrm::unload();
+    ReleaseSingleInstance();
+  }
+};
+
+// Logs in through the dialog; `during` runs while the dialog is up.
+void login(const QString& name, const QString& password, std::function<void()> during = {}) {
+  testsupport::onNextModal([=](QWidget* w) {
+    auto* dialog = qobject_cast<PswFrm*>(w);
+    ASSERT_TRUE(dialog);
+    if (during) during();
+    dialog->Text1->setText(name);
+    dialog->Text2->setText(password);
+    dialog->cmdOK->click();
+    if (dialog->isVisible()) dialog->cmdCancel->click();  // a refused login ends the start
+  });
+}
+
+QString stored(const char* name) {
+  QString v;
+  RegReadString(RegistryHive::LocalMachine, kOwnSettingsKey, name, v);
+  return v;
+}
+
+}  // namespace
+
+TEST(StartUp, FromNothingToTheDashboard) {
+  Launch inst;
+  TempFolders::writeLines(inst.programFile("Brisa1"), {"new updater"});
+  TempFolders::writeLines(inst.programFile("Updater"), {"old updater"});
+  TempFolders::writeLines(inst.programFile("updated.fl"), {""});
+  TempFolders::writeLines(inst.programFile("session.log"), {"stale"});
+  TempFolders::writeLines(inst.programFile("browser.txt"), {"http://gis.example", " F "});
+  MsgBoxScript boxes;
+
+  login("QORVU", "qorvu", [&] {
+    // Before the login: the settings, the users file, the updater hand-over and the
+    // store values are done; the splash is gone; the parcel table is not open yet.
+    EXPECT_TRUE(QFile::exists(inst.settingsFile()));
+    EXPECT_TRUE(QFile::exists(inst.usersFile()));
+    EXPECT_FALSE(QFile::exists(inst.programFile("Brisa1")));
+    EXPECT_FALSE(QFile::exists(inst.programFile("updated.fl")));
+    EXPECT_FALSE(QFile::exists(inst.programFile("session.log")));
+    EXPECT_EQ(stored("EP"), inst.program());
+    EXPECT_FALSE(frmAbout::exists());
+    EXPECT_FALSE(mdb::exists());
+    EXPECT_FALSE(scheduler::exists());
+    EXPECT_FALSE(currentUser.isEmpty());  // the account's login name until the login
+  });
+  ASSERT_TRUE(StartProgram());
+
+  EXPECT_TRUE(boxes.calls().empty());
+  EXPECT_EQ(TempFolders::readLines(inst.programFile("Updater")), QStringList{"new updater"});
+  EXPECT_EQ(stored("EP"), inst.program());
+  EXPECT_EQ(stored("AE"), "test_shell_startup");
+  EXPECT_TRUE(loginOk);
+  EXPECT_EQ(currentUser, "QORVU");
+  EXPECT_EQ(userRole, "ADMIN");
+  EXPECT_TRUE(isAdmin);
+  EXPECT_FALSE(readOnlyUser);
+  EXPECT_FLOAT_EQ(letterFontSize, 9);
+  EXPECT_EQ(browseTarget, "http://gis.example");
+  EXPECT_EQ(useDefaultBrowser, "F");
+  EXPECT_EQ(monthNames[12], "December");
+  EXPECT_EQ(todayYear, "2008");
+  EXPECT_EQ(todayMonth, "11");
+  EXPECT_EQ(notepadFontName, "Times New Roman");
+  EXPECT_TRUE(mdb::exists());
+  EXPECT_EQ(sblVersion, 18);
+  EXPECT_FALSE(waitfrm::exists());
+  ASSERT_TRUE(scheduler::exists());
+  scheduler* dashboard = scheduler::existing();
+  EXPECT_TRUE(dashboard->isVisible());
+  EXPECT_EQ(dashboard->windowTitle(), " Tamro Dashboard");
+  QMenu* admin = dashboard->findChild<QMenu*>("report");
+  ASSERT_TRUE(admin);
+  EXPECT_EQ(admin->title(), "&Admin");
+  EXPECT_TRUE(admin->menuAction()->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(StartUp, TheRoleIsAppliedToTheDashboard) {
+  struct Case { const char* role; bool adminMenu; bool readOnly; };
+  const Case cases[] = {{"USER", false, true}, {"SUPERVISOR", false, false}, {"admin", false, false}};
+  for (const Case& c : cases) {
+    Launch inst;
+    inst.writeUsers({{"PAT", "PW", c.role}});
+    login("pat", "pw");
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(scheduler::existing()->report->menuAction()->isVisible(), c.adminMenu) << c.role;
+    EXPECT_EQ(readOnlyUser, c.readOnly);
+    EXPECT_FALSE(isAdmin);
+  }
+}
+
+TEST(StartUp, BrowserFileLineTwoAfterStart) {
+  struct Case { const char* line2; const char* letter; };
+  const Case cases[] = {{"f", "T"}, {"T", "T"}, {"", "T"}, {"F", "F"}};
+  for (const Case& c : cases) {
+    Launch inst;
+    inst.writeUsers({{"PAT", "PW", "ADMIN"}});
+    TempFolders::writeLines(inst.programFile("browser.txt"), {"http://gis", c.line2});
+    login("pat", "pw");
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(useDefaultBrowser, c.letter) << c.line2;
+  }
+}
+
+TEST(StartUp, ACancelledOrRefusedLoginEndsWithoutTheDashboard) {
+  for (bool cancel : {true, false}) {
+    Launch inst;
+    inst.writeUsers({{"PAT", "PW", "ADMIN"}});
+    MsgBoxScript boxes;
+    if (cancel) {
+      testsupport::onNextModal([](QWidget* w) { static_cast<PswFrm*>(w)->cmdCancel->click(); });
+    } else {
+      login("pat", "wrong");
+    }
+    EXPECT_FALSE(StartProgram());
+    EXPECT_FALSE(loginOk);
+    EXPECT_FALSE(scheduler::exists());
+    EXPECT_FALSE(mdb::exists());
+    EXPECT_EQ(boxes.calls().size(), cancel ? 0u : 1u);  // only the wrong password's message
+  }
+}
+
+TEST(StartUp, UnreadableUsersFileOrLetterheadEndsBeforeTheLogin) {
+  for (bool users : {true, false}) {
+    Launch inst;
+    if (users) TempFolders::writeLines(inst.usersFile(), {"3"});
+    else QFile::remove(inst.forms() + "/gTitle.rtf");
+    MsgBoxScript boxes;
+    EXPECT_FALSE(StartProgram());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_FALSE(PswFrm::exists());
+    if (users) {
+      EXPECT_EQ(TempFolders::readLines(inst.usersFile()), QStringList{"3"});
+    }
+  }
+}
+
+TEST(StartUp, TheFileStoreKeepsEpAndAeInTheSettingsFolder) {
+  Launch inst;
+  inst.writeUsers({{"PAT", "PW", "ADMIN"}});
+  TempFolders::writeLines(inst.programFile("w7.txt"), {" 1 "});
+  login("pat", "pw");
+  ASSERT_TRUE(StartProgram());
+  EXPECT_EQ(TempFolders::readAll(inst.programFile("settings/EP")), inst.program().toLatin1() + "\r\n");
+  EXPECT_EQ(TempFolders::readAll(inst.programFile("settings/AE")), "test_shell_startup\r\n");
+  EXPECT_EQ(stored("EP"), "");  // the registry file is left alone
+}
+
+TEST(SingleInstance, ASecondStartShowsTheMessageAndEnds) {
+  Launch inst;
+  TempFolders::writeLines(inst.programFile("session.log"), {"x"});
+  QLockFile other(SingleInstanceFolder() + "/" + SingleInstanceName() + ".lock");
+  other.setStaleLockTime(0);
+  ASSERT_TRUE(other.tryLock(0));  // another instance (alive: it is this process)
+  MsgBoxScript boxes;
+  EXPECT_FALSE(StartProgram());
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "Tamro is already running.");
+  EXPECT_EQ(boxes.calls()[0].style, vb::vbOKOnly);
+  EXPECT_EQ(boxes.calls()[0].title, "Tamro");
+  EXPECT_TRUE(QFile::exists(inst.programFile("session.log")));  // nothing else ran
+  EXPECT_FALSE(QFile::exists(inst.settingsFile()));
+}
+
+TEST(SingleInstance, ALockLeftByAKilledInstanceDoesNotBlock) {
+  Launch inst;
+  TempFolders::writeLines(SingleInstanceFolder() + "/" + SingleInstanceName() + ".lock",
+                          {"999999", "vexa", QSysInfo::machineHostName()});
+  EXPECT_TRUE(ClaimSingleInstance());
+}
+
+TEST(SingleInstance, TheRunningInstanceComesToTheFront) {
+  Launch inst;
+  ASSERT_TRUE(ClaimSingleInstance());
+  scheduler* dashboard = scheduler::instance();
+  dashboard->showMinimized();
+  testsupport::processEvents(20);
+  ASSERT_TRUE(dashboard->isMinimized());
+  ASSERT_TRUE(ActivateRunningInstance());
+  for (int i = 0; i < 50 && dashboard->isMinimized(); ++i) testsupport::processEvents(10);
+  EXPECT_FALSE(dashboard->isMinimized());
+  EXPECT_TRUE(dashboard->isVisible());
+}
