@@ -1,0 +1,3 @@
+#include "parcels/adloc.h"
+
+adloc::adloc() : ParcelFinder(Kind::Location) {}

@@ -1,0 +1,3 @@
+#include "parcels/rpsloc.h"
+
+rpsloc::rpsloc() : ParcelFinder(Kind::TaxRoll) {}

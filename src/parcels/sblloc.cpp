@@ -1,0 +1,3 @@
+#include "parcels/sblloc.h"
+
+sblloc::sblloc() : ParcelFinder(Kind::Key) {}
