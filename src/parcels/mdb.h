@@ -21,6 +21,9 @@
 #include <vector>
 
 class QSqlRecord;
+namespace db {
+class Connection;
+}
 
 class mdb : public QWidget, public DefaultInstance<mdb> {
   Q_OBJECT
@@ -97,6 +100,8 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   bool deleteCurrent();
   // The database message of the last failure ("" after a success).
   QString lastError() const;
+  // The open parcel file, for windows that read table SBL with queries of their own.
+  std::shared_ptr<db::Connection> connection() const;
 
   // Widths of owner and location in the layout in use (20/70 or 30/80).
   static int ownerWidth();
@@ -121,6 +126,10 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   static QString TrimSBL(const QString& key);
 
  private:
+  bool addRow(QString& key, const QString& permit, const QString& owner, const QString& notes,
+              const QString& location, const QString* contact, const QString* mailing);
+  bool flagTest(const QString& fieldName, int number);
+
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,678 @@
+#include "parcels/sblfrm.h"
+
+#include "controls/TulnXPButton.h"
+#include "parcels/Postit.h"
+#include "parcels/SBLEdit.h"
+#include "parcels/Scan.h"
+#include "parcels/addrinfo.h"
+#include "parcels/mdb.h"
+#include "parcels/parcelui.h"
+#include "parcels/rpsimport.h"
+#include "parcels/sblinfo.h"
+#include "platform/db/connection.h"
+#include "platform/db/values.h"
+#include "shell/Delconfirm.h"
+#include "shell/TaskFrm.h"
+#include "shell/common/msgbox.h"
+#include "shell/mainfrm.h"
+
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Window sizes in twips: the list, and the search panel alone.
+constexpr int kFullWidth = 9810, kFullHeight = 7095;
+constexpr int kPanelWidth = 6255, kPanelHeight = 3480;
+// What a window's frame takes of those sizes (they count the border and caption).
+constexpr int kFrameWidth = 8, kFrameHeight = 34;
+constexpr int kDeleteLeft = 3885, kDeleteTop = 6165, kXrefLeft = 4830, kXrefTop = 5640;
+constexpr int kHiddenTop = 700;  // pixels: below the visible area
+
+const QString kListColumns = QStringLiteral("SBLF, ASSOC, LOCN1, PERMIT, OTHER, FAILED, VIOL");
+
+int sortDirectionValue = 0;  // 0 ascending, 1 descending; kept while the program runs
+
+QString placeholder(const QString& text, bool isNull) { return isNull ? QStringLiteral("--") : text; }
+
+int flagNumber(const QVariant& v) {
+  if (v.isNull()) return 0;
+  if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toInt();
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? int(d) : 0;
+}
+
+}  // namespace
+
+// ---- the list model --------------------------------------------------------------------
+
+void ParcelListModel::setRows(std::vector<Row> rows) {
+  beginResetModel();
+  m_rows = std::move(rows);
+  m_print.assign(m_rows.size(), QString());
+  endResetModel();
+}
+
+int ParcelListModel::indexOfKey(const QString& key) const {
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i].key == key) return int(i);
+  return -1;
+}
+
+QString ParcelListModel::text(int row, int column) const {
+  const Row& r = m_rows[size_t(row)];
+  switch (column) {
+    case 0: return r.key;
+    case 1: {
+      QString& cached = m_print[size_t(row)];
+      if (cached.isNull()) cached = mdb::mysbl2SBL(r.key);
+      return cached;
+    }
+    case 2: return placeholder(r.owner, r.ownerNull);
+    case 3: return placeholder(r.location, r.locationNull);
+    case 4: return placeholder(r.permit, r.permitNull);
+    default: return {};
+  }
+}
+
+QColor ParcelListModel::flagColour(const Row& r) {
+  // Tested in this order, so the last match wins.
+  QColor colour;
+  if (r.other == 1) colour = QColor(0x00, 0xFF, 0x00);
+  if (r.failed == 1) colour = QColor(0xFF, 0xFF, 0x00);
+  if (r.failed == 2) colour = QColor(0xFF, 0x00, 0xFF);
+  if (r.violSet) colour = QColor(0xFF, 0x00, 0x00);
+  return colour;
+}
+
+void ParcelListModel::sortByColumn(int column, bool descending) {
+  if (m_rows.empty()) return;
+  std::vector<QString> keys(m_rows.size());
+  for (size_t i = 0; i < m_rows.size(); ++i) keys[i] = text(int(i), column);
+  std::vector<size_t> order(m_rows.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int c = QString::compare(keys[a], keys[b], Qt::CaseInsensitive);
+    return descending ? c > 0 : c < 0;
+  });
+  std::vector<Row> rows;
+  std::vector<QString> print;
+  rows.reserve(order.size());
+  print.reserve(order.size());
+  for (size_t i : order) {
+    rows.push_back(std::move(m_rows[i]));
+    print.push_back(std::move(m_print[i]));
+  }
+  beginResetModel();
+  m_rows = std::move(rows);
+  m_print = std::move(print);
+  endResetModel();
+}
+
+int ParcelListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int ParcelListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
+
+QVariant ParcelListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole) return text(index.row(), index.column());
+  if (index.column() != 1) return {};
+  const QColor colour = flagColour(m_rows[size_t(index.row())]);
+  if (!colour.isValid()) return {};
+  if (role == Qt::ForegroundRole) return colour;
+  if (role == Qt::FontRole) {
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
+  return {};
+}
+
+void ParcelListModel::setCaptions(const QStringList& captions) {
+  m_captions = captions;
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+QVariant ParcelListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return section >= 0 && section < m_captions.size() ? QVariant(m_captions[section]) : QVariant();
+}
+
+// ---- the window --------------------------------------------------------------------------
+
+sblfrm::sblfrm() {
+  setObjectName(QStringLiteral("sblfrm"));
+  setWindowTitle(QStringLiteral("  S-B-L Repository"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  buildControls();
+  resetdb();
+  setFormSize(kFullWidth, kFullHeight);
+  // Users who may only read get no commands that write.
+  if (readOnlyUser) {
+    IAdd->hide();
+    IEdit->hide();
+  }
+}
+
+sblfrm::~sblfrm() {
+  recordFormOpen[kParcelList] = false;
+  EnableCaseWindowButtons(kParcelList);
+}
+
+int sblfrm::sortDirection() { return sortDirectionValue; }
+
+void sblfrm::buildControls() {
+  using namespace parcelui;
+  // The search panel lies under the list; the list covers it while it is shown.
+  searchPanel = new QWidget(this);
+  searchPanel->setObjectName(QStringLiteral("searchPanel"));
+  searchPanel->setGeometry(0, 0, px(kPanelWidth) - kFrameWidth, px(kPanelHeight) - kFrameHeight);
+  QLabel* title = label(searchPanel, QStringLiteral("Quick Locate"), 8, 4);
+  QFont titleFont = title->font();
+  titleFont.setBold(true);
+  titleFont.setPointSize(titleFont.pointSize() + 1);
+  title->setFont(titleFont);
+  title->adjustSize();
+  keyBoxes(searchPanel, 8, 40);
+  ILocate = button(searchPanel, QStringLiteral("ILocate"), QStringLiteral("&Find"), QStringLiteral(" Find a certain Record "),
+                   264, 38, 64, 26);
+  ICancel = button(searchPanel, QStringLiteral("ICancel"), QStringLiteral("&Cancel"), QStringLiteral(" Cancel "), 334, 38,
+                   66, 26);
+  label(searchPanel, QStringLiteral("Owner:"), 8, 72);
+  Text2 = edit(searchPanel, QStringLiteral("Text2"), 112, 68, 288, 22);
+  label(searchPanel, QStringLiteral("Permit:"), 8, 96);
+  Text4 = edit(searchPanel, QStringLiteral("Text4"), 112, 92, 120, 22);
+  label(searchPanel, QStringLiteral("Location:"), 8, 120);
+  Text5 = edit(searchPanel, QStringLiteral("Text5"), 112, 116, 288, 22);
+  label(searchPanel, QStringLiteral("Notes/Historical:"), 8, 144);
+  Text3 = memo(searchPanel, QStringLiteral("Text3"), 112, 140, 288, 50);
+  Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+  ListView1 = new QTreeView(this);
+  ListView1->setObjectName(QStringLiteral("ListView1"));
+  ListView1->setGeometry(4, 4, 638, 364);
+  ListView1->setRootIsDecorated(false);
+  ListView1->setUniformRowHeights(true);
+  ListView1->setAllColumnsShowFocus(true);
+  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setContextMenuPolicy(Qt::DefaultContextMenu);
+  QPalette grey = ListView1->palette();
+  grey.setColor(QPalette::Base, QColor(0xD6, 0xD6, 0xD6));
+  ListView1->setPalette(grey);
+  model = new ParcelListModel(this);
+  ListView1->setModel(model);
+  ListView1->header()->setSectionsClickable(true);
+  ListView1->header()->setStretchLastSection(false);
+  ListView1->installEventFilter(this);
+  ListView1->viewport()->installEventFilter(this);
+  connect(ListView1->header(), &QHeaderView::sectionClicked, this, &sblfrm::headerClicked);
+  connect(ListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (!m_filling && current.isValid()) selectRow(current.row(), true);
+          });
+  // A click selects even the row that is already current (the first row after a fill).
+  connect(ListView1, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) selectRow(index.row(), true);
+  });
+  connect(ListView1, &QTreeView::doubleClicked, this, [this] { recinfod_Click(); });
+
+  const QStyle* s = style();
+  auto pictureButton = [&](const QString& name, const QString& tip, QStyle::StandardPixmap icon, int x) {
+    TulnXPButton* b = button(this, name, QString(), tip, x, 372, 34, 30);
+    b->setPictureNormal(s->standardIcon(icon).pixmap(20, 20));
+    b->setPicturePosition(4);
+    return b;
+  };
+  iNote = pictureButton(QStringLiteral("iNote"), QStringLiteral(" Notepad "), QStyle::SP_FileDialogDetailedView, 8);
+  recinfod = pictureButton(QStringLiteral("recinfod"), QStringLiteral(" Record Info "), QStyle::SP_MessageBoxInformation, 46);
+  iLook = pictureButton(QStringLiteral("iLook"), QStringLiteral(" Find Specific SBL  "), QStyle::SP_FileDialogContentsView, 84);
+
+  label(this, QStringLiteral("Total SBL's:"), 470, 380);
+  countLabel = label(this, QString(), 548, 380, 90, 18);
+  countLabel->setObjectName(QStringLiteral("countLabel"));
+
+  const int row = px(kDeleteTop), w = 57, h = 25;
+  IAdd = button(this, QStringLiteral("IAdd"), QStringLiteral("&Add"), QStringLiteral(" Add a new S-B-L  "), 8, row, w, h);
+  IEdit = button(this, QStringLiteral("IEdit"), QStringLiteral("&Edit"), QStringLiteral(" Add a new S-B-L  "), 69, row, w, h);
+  iPrint = button(this, QStringLiteral("iPrint"), QStringLiteral("Print "), QString(), 130, row, w, h);
+  iReset = button(this, QStringLiteral("iReset"), QStringLiteral("Reset "), QStringLiteral("Full Database Set"), 191, row, w, h);
+  Import = button(this, QStringLiteral("Import"), QStringLiteral("Import"), QString(), 327, row, w, h);
+  iContinue = button(this, QStringLiteral("iContinue"), QStringLiteral("Continue"), QStringLiteral(" Exit S-B-L Repository "),
+                     581, row, w, h);
+  iDelete = button(this, QStringLiteral("iDelete"), QStringLiteral("&Delete"), QString(), px(kDeleteLeft), kHiddenTop, w, h);
+  iXREF = button(this, QStringLiteral("iXREF"), QStringLiteral("XRef"), QStringLiteral(" SBL Cross Referencer "),
+                 px(kXrefLeft), kHiddenTop, w, h);
+  iDelete->hide();
+  iXREF->hide();  // revealed by Ctrl+R; it has no command of its own
+
+  connect(iNote, &TulnXPButton::Click, this, &sblfrm::iNote_Click);
+  connect(recinfod, &TulnXPButton::Click, this, &sblfrm::recinfod_Click);
+  connect(iLook, &TulnXPButton::Click, this, &sblfrm::iLook_Click);
+  connect(IAdd, &TulnXPButton::Click, this, &sblfrm::IAdd_Click);
+  connect(IEdit, &TulnXPButton::Click, this, &sblfrm::IEdit_Click);
+  connect(iPrint, &TulnXPButton::Click, this, &sblfrm::iPrint_Click);
+  connect(iReset, &TulnXPButton::Click, this, &sblfrm::iReset_Click);
+  connect(Import, &TulnXPButton::Click, this, &sblfrm::Import_Click);
+  connect(iContinue, &TulnXPButton::Click, this, &sblfrm::iContinue_Click);
+  connect(ILocate, &TulnXPButton::Click, this, &sblfrm::ILocate_Click);
+  connect(ICancel, &TulnXPButton::Click, this, &sblfrm::ICancel_Click);
+  connect(iDelete, &TulnXPButton::Click, this, &sblfrm::iDelete_Click);
+
+  flagMenu = new QMenu(this);
+  flagMenu->setObjectName(QStringLiteral("flagMenu"));
+  for (const char* entry : {"Flag Other", "Flag Failed", "Flag Violation", "Flag Complaint", "-", "Clear Flag", "Change SBL", "-",
+                            "Print"}) {
+    const QString text = QString::fromLatin1(entry);
+    if (text == QLatin1String("-")) {
+      flagMenu->addSeparator();
+      continue;
+    }
+    QAction* action = flagMenu->addAction(text);
+    if (text == QLatin1String("Print")) connect(action, &QAction::triggered, this, &sblfrm::iPrint_Click);
+    else if (text.startsWith(QLatin1String("Flag")) || text == QLatin1String("Clear Flag"))
+      connect(action, &QAction::triggered, this, [this, text] { flagCommand(text); });
+    // "Change SBL" has no command.
+  }
+}
+
+void sblfrm::setFormSize(int widthTwips, int heightTwips) {
+  parcelui::setSizeCentred(this, parcelui::px(widthTwips) - kFrameWidth, parcelui::px(heightTwips) - kFrameHeight);
+}
+
+void sblfrm::showList(bool visible) {
+  ListView1->setVisible(visible);
+  if (visible) ListView1->raise();
+}
+
+void sblfrm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) SetFormOpenFlag(kParcelList);
+  QWidget::changeEvent(event);
+}
+
+bool sblfrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (isAdmin && key->modifiers() == Qt::ControlModifier) {
+      if (key->key() == Qt::Key_U) {
+        iDelete->move(parcelui::px(kDeleteLeft), parcelui::px(kDeleteTop));
+        iDelete->show();
+        return true;
+      }
+      if (key->key() == Qt::Key_R) {
+        iXREF->move(parcelui::px(kXrefLeft), parcelui::px(kXrefTop));
+        iXREF->show();
+        return true;
+      }
+    }
+  }
+  if (watched == ListView1->viewport() && event->type() == QEvent::ContextMenu) {
+    if (isAdmin && model->rowCount() > 0) flagMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- filling --------------------------------------------------------------------------
+
+void sblfrm::resetdb() {
+  m_recordSource = {QStringLiteral("SELECT %1 FROM SBL ORDER BY SBLF").arg(kListColumns), {}};
+  static const struct {
+    const char* caption;
+    int width;
+  } columns[] = {{" S-B-L ", 100}, {" S-B-L ", 2000}, {" Name ", 2700}, {" Location ", 3400}, {" Permit ", 1100}};
+  // The shared column table is set as the other parcel lists expect; the list keeps its
+  // own copy of the captions, since those lists set the table again while this one is open.
+  lookupListColumnCount = 5;
+  QStringList captions;
+  for (int i = 0; i < 5; ++i) {
+    lookupListColumnCaptions[i + 1] = QString::fromLatin1(columns[i].caption);
+    lookupListColumnWidths[i + 1] = columns[i].width;
+    captions << lookupListColumnCaptions[i + 1];
+  }
+  model->setCaptions(captions);
+  model->clear();
+  ListView1->setColumnHidden(0, false);
+  for (int i = 0; i < 5; ++i) ListView1->setColumnWidth(i, parcelui::px(lookupListColumnWidths[i + 1]));
+  RequeryParcels();
+}
+
+void sblfrm::RequeryParcels() {
+  std::vector<ParcelListModel::Row> rows;
+  db::Error error;
+  if (auto conn = db::Connection::open(parcelDbPath, &error)) {
+    // Read straight into the list's rows: 100 000 parcels must show in well under a second.
+    QSqlQuery q(conn->database());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(m_recordSource.sql);
+    if (ok) {
+      for (const QVariant& v : m_recordSource.params) q.addBindValue(db::toBindable(v));
+      ok = q.exec();
+    }
+    if (ok) {
+      while (q.next()) {
+        ParcelListModel::Row row;
+        row.key = q.value(0).toString();
+        const QVariant owner = q.value(1), location = q.value(2), permit = q.value(3);
+        row.owner = owner.toString();
+        row.ownerNull = owner.isNull();
+        row.location = location.toString();
+        row.locationNull = location.isNull();
+        row.permit = permit.toString();
+        row.permitNull = permit.isNull();
+        row.other = flagNumber(q.value(4));
+        row.failed = flagNumber(q.value(5));
+        row.violSet = flagNumber(q.value(6)) != 0;
+        rows.push_back(std::move(row));
+      }
+    } else {
+      error = db::Error::make(db::ErrorKind::Sql, q.lastError().text());
+      rows.clear();
+    }
+    q.finish();
+  }
+  if (error)  // an empty list must not pass for an empty repository
+    MsgBox(QStringLiteral("The parcel repository could not be read.\r\n%1").arg(error.text), vb::vbCritical,
+           QStringLiteral(" S-B-L Repository"));
+
+  m_count = double(rows.size());
+  if (rows.empty()) {
+    model->clear();
+    iNote->setEnabled(false);
+    recinfod->setEnabled(false);
+    iLook->setEnabled(false);
+    iDelete->move(parcelui::px(kDeleteLeft), kHiddenTop);
+    iDelete->hide();
+    iReset->hide();
+    countLabel->clear();
+    dialogAnswer = true;
+    TaskFrm::unload();
+    return;
+  }
+  countLabel->setText(QString::number(m_count));
+  dialogAnswer = false;
+  iNote->setEnabled(true);
+  recinfod->setEnabled(true);
+  iLook->setEnabled(true);
+  FillParcelList(std::move(rows));
+  showList(true);
+  TaskFrm::unload();
+}
+
+void sblfrm::FillParcelList(std::vector<ParcelListModel::Row> rows) {
+  m_filling = true;
+  model->setRows(std::move(rows));
+  ListView1->setColumnHidden(0, true);  // the stored key stays the row's text, out of sight
+  lookupListColumnWidths[1] = 0;
+  selectRow(0, false);
+  m_filling = false;
+}
+
+void sblfrm::selectRow(int row, bool byUser) {
+  if (row < 0 || row >= model->rowCount()) return;
+  if (!byUser) {
+    const bool was = m_filling;
+    m_filling = true;
+    ListView1->setCurrentIndex(model->index(row, 1));
+    ListView1->scrollTo(model->index(row, 1));
+    m_filling = was;
+  }
+  const QString key = model->row(row).key;
+  if (byUser) {
+    m_selectedKey = key;
+    findCriteria = QStringLiteral("[SBLF] = '%1'").arg(QString(key).replace(QLatin1Char('\''), QLatin1String("''")));
+  }
+  m_currentKey = key;
+}
+
+void sblfrm::takeSelectedKey() {
+  const QModelIndex current = ListView1->currentIndex();
+  if (current.isValid()) m_selectedKey = model->row(current.row()).key;
+}
+
+void sblfrm::headerClicked(int column) {
+  sortDirectionValue = sortDirectionValue == 0 ? 1 : 0;
+  const QString current = m_currentKey;
+  m_filling = true;
+  model->sortByColumn(column, sortDirectionValue == 1);
+  const int row = model->indexOfKey(current);
+  if (row >= 0) selectRow(row, false);
+  m_filling = false;
+}
+
+// ---- search panel ------------------------------------------------------------------------
+
+void sblfrm::iLook_Click() {
+  for (int i = 2; i <= 6; ++i) parcelui::keyBox(searchPanel, i)->clear();
+  Text2->clear();
+  Text3->clear();
+  Text4->clear();
+  Text5->clear();
+  setFormSize(kPanelWidth, kPanelHeight);
+  showList(false);
+  parcelui::keyBox(searchPanel, 2)->setFocus();
+}
+
+void sblfrm::ICancel_Click() {
+  setFormSize(kFullWidth, kFullHeight);
+  showList(true);
+}
+
+void sblfrm::ILocate_Click() {
+  QStringList where;
+  QVariantList params;
+  const QString like = QStringLiteral(" LIKE ?") + QLatin1String(db::kLikeEscape);
+  auto contains = [&](const QString& field, const QString& text) {
+    where << field + like;
+    params << db::likePattern(text, db::LikeMatch::Contains);
+  };
+  if (mdb::SBLfilled(searchPanel)) {
+    QString key = mdb::MakeSBL(searchPanel);
+    mdb::TrimSBL(key);
+    key = key.trimmed();
+    m_selectedKey = key;
+    if (!key.isEmpty()) contains(QStringLiteral("SBLF"), key);
+  }
+  if (const QString t = Text2->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("ASSOC"), t);
+  if (const QString t = Text4->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("PERMIT"), t);
+  if (const QString t = Text5->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("LOCN1"), t);
+  if (const QString t = Text3->toPlainText().trimmed(); !t.isEmpty()) {
+    where << QStringLiteral("(NOTES%1 OR HISTORICAL%1)").arg(like);
+    params << db::likePattern(t, db::LikeMatch::Contains) << db::likePattern(t, db::LikeMatch::Contains);
+  }
+  if (where.isEmpty()) return;
+  m_recordSource = {QStringLiteral("SELECT %1 FROM SBL WHERE %2 ORDER BY SBLF").arg(kListColumns, where.join(QStringLiteral(" AND "))),
+                    params};
+  RequeryParcels();
+  iReset->show();
+  if (!dialogAnswer) {
+    showList(true);
+    setFormSize(kFullWidth, kFullHeight);
+  } else {
+    showList(false);
+  }
+}
+
+void sblfrm::iReset_Click() {
+  resetdb();
+  iReset->hide();
+}
+
+void sblfrm::SurroundingSearch(const QString& key) {
+  mdb* service = mdb::instance();
+  double east = 0, north = 0;
+  if (service->SBLExists(key)) {
+    east = service->field(QStringLiteral("EASTCOORD")).toDouble();
+    north = service->field(QStringLiteral("NORTHCOORD")).toDouble();
+  }
+  if (east == 0 && north == 0) {
+    MsgBox(QStringLiteral("Subject coordinates are zero."));
+    return;
+  }
+  m_recordSource = {QStringLiteral("SELECT %1 FROM SBL WHERE NORTHCOORD > 0 AND EASTCOORD > 0 AND "
+                                   "(NORTHCOORD > ? AND NORTHCOORD < ?) AND (EASTCOORD > ? AND EASTCOORD < ?) ORDER BY SBLF")
+                        .arg(kListColumns),
+                    {north - 500, north + 500, east - 500, east + 500}};
+  RequeryParcels();
+  if (!dialogAnswer) {
+    iReset->show();
+    showList(true);
+    setFormSize(kFullWidth, kFullHeight);
+  }
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+void sblfrm::iNote_Click() {
+  takeSelectedKey();
+  dialogAnswer = false;
+  workPath.clear();
+  mdb* service = mdb::instance();
+  if (!service->SBLExists(m_selectedKey)) {
+    MsgBox(QStringLiteral("The Section, Block and Lot info cannot be found.\r\nPlease ensure the S-B-L format is followed"),
+           vb::vbCritical, QStringLiteral(" SBL not found"));
+    dialogAnswer = true;
+    return;
+  }
+  service->SBLHasNotes(m_selectedKey);
+  service->SBLHasFailed(m_selectedKey);
+  service->SBLHasOther(m_selectedKey);
+  service->SBLHasViol(m_selectedKey);
+  // The owner goes back as stored: the list's "--" for a missing owner is no name.
+  Postit::showNotes(m_selectedKey, service->fieldText(QStringLiteral("ASSOC")), workPath);
+}
+
+void sblfrm::flagCommand(const QString& which) {
+  mdb* service = mdb::instance();
+  if (which == QLatin1String("Clear Flag")) {
+    takeSelectedKey();
+    if (service->SBLExists(m_selectedKey)) service->SBLClearFlag(m_selectedKey);
+    return;
+  }
+  iNote_Click();
+  if (dialogAnswer) return;
+  if (which == QLatin1String("Flag Failed")) service->SBLSetFailed(m_selectedKey);
+  else if (which == QLatin1String("Flag Other")) service->SBLSetOther(m_selectedKey);
+  else if (which == QLatin1String("Flag Violation")) service->SBLSetViol(m_selectedKey);
+  else if (which == QLatin1String("Flag Complaint")) service->SBLSetComplaint(m_selectedKey);
+}
+
+void sblfrm::IAdd_Click() {
+  Scan::instance()->exec();
+  Scan::unload();
+  resetdb();
+  QApplication::processEvents();
+}
+
+void sblfrm::IEdit_Click() {
+  if (m_selectedKey.trimmed().isEmpty()) {
+    MsgBox(QStringLiteral("You must click and highlight a parcel\r\nfirst before you can edit it."));
+    return;
+  }
+  SBLEdit* editor = SBLEdit::instance();
+  editor->Text11->setText(m_selectedKey);
+  dialogAnswer = true;  // a dialog that closes by itself changed nothing
+  editor->exec();
+  SBLEdit::unload();
+  if (!dialogAnswer) resetdb();
+}
+
+void sblfrm::iDelete_Click() {
+  Delconfirm::instance()->exec();
+  Delconfirm::unload();
+  if (dialogAnswer) return;
+  mdb* service = mdb::instance();
+  if (!service->SBLExists(m_currentKey)) {
+    MsgBox(QStringLiteral("The parcel %1 is no longer in the repository.").arg(m_currentKey), vb::vbCritical,
+           QStringLiteral(" SBL not found"));
+    resetdb();
+    return;
+  }
+  if (!service->deleteCurrent()) return;  // the service has said why
+  resetdb();
+  mdb::unload();
+  QApplication::processEvents();
+}
+
+void sblfrm::recinfod_Click() {
+  takeSelectedKey();
+  hide();
+  ShowRelatedInfo();
+  show();
+}
+
+void sblfrm::ShowRelatedInfo() {
+  dialogAnswer = false;
+  workPath.clear();
+  const int row = model->indexOfKey(m_currentKey);
+  if (row < 0) return;
+  const ParcelListModel::Row& r = model->row(row);
+  addrinfo* box = addrinfo::instance();
+  box->Text3->setText(placeholder(r.location, r.locationNull));
+  box->Text2->setText(placeholder(r.owner, r.ownerNull));
+  box->Text1->setText(mdb::mysbl2SBL(r.key.isNull() ? QStringLiteral("--") : r.key));
+  mdb* service = mdb::instance();
+  if (!service->SBLExists(m_selectedKey)) {
+    addrinfo::unload();
+    return;
+  }
+  box->Text4->setPlainText(addrinfo::otherInfo(*service));
+  box->exec();
+  addrinfo::unload();
+}
+
+void sblfrm::iPrint_Click() {
+  // Print shows the parcel's history in the history editor, where it can be read and,
+  // by those who may write, corrected.
+  takeSelectedKey();
+  mdb* service = mdb::instance();
+  if (!service->SBLExists(m_selectedKey)) {
+    MsgBox(QStringLiteral("That S-B-L cannot be located."));
+    return;
+  }
+  sblinfo::showHistory(service->fieldText(QStringLiteral("HISTORICAL")));
+}
+
+void sblfrm::Import_Click() {
+  if (readOnlyUser) {
+    MsgBox(QStringLiteral("Your user account can view the parcel repository but cannot change it."), vb::vbExclamation,
+           QStringLiteral(" Read Only"));
+    return;
+  }
+  // The import pass works on the roll file the tax-roll import last analysed.
+  const QString file = rpsimport::exists() ? rpsimport::existing()->fileName().trimmed() : QString();
+  if (file.isEmpty()) {
+    MsgBox(QStringLiteral("No tax-roll file has been chosen.\r\nUse \"Import Tax Parcels..\" to choose and analyse one first."),
+           vb::vbExclamation, QStringLiteral(" Import"));
+    return;
+  }
+  rpsimport::existing()->ImportIn(2);
+  resetdb();
+}
+
+void sblfrm::iContinue_Click() {
+  mdb::unload();
+  close();
+}
+
+void openParcelRepository() {
+  sblfrm* window = sblfrm::instance();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}

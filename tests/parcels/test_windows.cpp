@@ -1,0 +1,657 @@
+// The parcel windows: the repository, the notes pop-up, the edit, information and
+// history dialogs and the add dialog, driven as a user drives them.
+#include "parcelfixture.h"
+
+#include "controls/TulnXPButton.h"
+#include "parcels/Postit.h"
+#include "parcels/SBLEdit.h"
+#include "parcels/Scan.h"
+#include "parcels/addrinfo.h"
+#include "parcels/sblfrm.h"
+#include "parcels/sblinfo.h"
+#include "shell/Delconfirm.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest/QTest>
+
+using parceltest::Parcel;
+using parceltest::ParcelFixture;
+using testsupport::onNextModal;
+
+namespace {
+
+class WindowTest : public ParcelFixture {
+ protected:
+  void TearDown() override {
+    sblfrm::unload();
+    ParcelFixture::TearDown();
+  }
+  Parcel flagged(const QString& key, QVariant other, QVariant failed, QVariant viol, const QString& notes = {}) {
+    Parcel p(key, "OWNER " + key, "LOC " + key, "P");
+    p.other = other;
+    p.failed = failed;
+    p.viol = viol;
+    p.notes = notes;
+    return p;
+  }
+  sblfrm* open() {
+    sblfrm* w = sblfrm::instance();
+    w->show();
+    return w;
+  }
+  int rowOf(sblfrm* w, const QString& key) { return w->model->indexOfKey(key); }
+  void select(sblfrm* w, const QString& key) {
+    const int row = rowOf(w, key);
+    ASSERT_GE(row, 0) << key.toStdString();
+    const QModelIndex index = w->model->index(row, 1);
+    w->ListView1->scrollTo(index);
+    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, w->ListView1->visualRect(index).center());
+    ASSERT_EQ(w->selectedKey(), key);
+  }
+  QVariant cell(sblfrm* w, const QString& key, int column, int role = Qt::DisplayRole) {
+    return w->model->data(w->model->index(rowOf(w, key), column), role);
+  }
+  static void click(QWidget* dialog, const char* name) {
+    auto* b = dialog->findChild<QPushButton*>(name);
+    ASSERT_TRUE(b) << name;
+    b->click();
+  }
+};
+
+// ---- repository list ------------------------------------------------------------------
+
+TEST_F(WindowTest, ListShowsCountsPrintFormsPlaceholdersAndFlagColours) {
+  add(flagged("1-0-0-1-1-0-0-0", 0, 0, 0));
+  add(flagged("2-0-0-1-1-0-0-0", 1, 0, 0));
+  add(flagged("3-0-0-1-1-0-0-0", 0, 1, 0));
+  add(flagged("4-0-0-1-1-0-0-0", 0, 2, 0));
+  add(flagged("5-0-0-1-1-0-0-0", 0, 1, 1));  // violation and failed: red wins
+  add(flagged("6-0-0-1-1-0-0-0", 1, 2, 0));  // other and complaint: magenta
+  add(flagged("7-3-0-1-1-4-0-0", QVariant(), QVariant(), QVariant()));
+  add(Parcel("8-0-0-1-1-0-0-0"));  // no owner, location or permit
+  sblfrm* w = open();
+  EXPECT_EQ(w->countLabel->text(), "8");
+  EXPECT_EQ(w->model->rowCount(), 8);
+  EXPECT_FALSE(dialogAnswer);
+
+  struct Case {
+    const char* key;
+    QColor colour;  // invalid: not flagged
+  } cases[] = {
+      {"1-0-0-1-1-0-0-0", QColor()},          {"2-0-0-1-1-0-0-0", QColor(0, 255, 0)},
+      {"3-0-0-1-1-0-0-0", QColor(255, 255, 0)}, {"4-0-0-1-1-0-0-0", QColor(255, 0, 255)},
+      {"5-0-0-1-1-0-0-0", QColor(255, 0, 0)}, {"6-0-0-1-1-0-0-0", QColor(255, 0, 255)},
+      {"7-3-0-1-1-4-0-0", QColor()},
+  };
+  for (const auto& c : cases) {
+    const QVariant colour = cell(w, c.key, 1, Qt::ForegroundRole);
+    EXPECT_EQ(colour.isValid() ? colour.value<QColor>() : QColor(), c.colour) << c.key;
+    const QVariant font = cell(w, c.key, 1, Qt::FontRole);
+    EXPECT_EQ(font.isValid() && font.value<QFont>().bold(), c.colour.isValid()) << c.key;
+    EXPECT_FALSE(cell(w, c.key, 2, Qt::ForegroundRole).isValid()) << "only the key column is coloured";
+  }
+  EXPECT_EQ(cell(w, "7-3-0-1-1-4-0-0", 1).toString(), "7.3-1-1.4");
+  EXPECT_EQ(cell(w, "8-0-0-1-1-0-0-0", 2).toString(), "--");
+  EXPECT_EQ(cell(w, "8-0-0-1-1-0-0-0", 3).toString(), "--");
+  EXPECT_EQ(cell(w, "8-0-0-1-1-0-0-0", 4).toString(), "--");
+  EXPECT_TRUE(w->ListView1->isColumnHidden(0));
+  EXPECT_EQ(w->model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), " Name ");
+  EXPECT_EQ(w->windowTitle(), "  S-B-L Repository");
+  EXPECT_TRUE(recordFormOpen[kParcelList] || !w->isActiveWindow());
+}
+
+TEST_F(WindowTest, AnEmptyTableDisablesTheRowCommands) {
+  sblfrm* w = open();
+  EXPECT_EQ(w->model->rowCount(), 0);
+  EXPECT_EQ(w->countLabel->text(), "");
+  EXPECT_FALSE(w->iNote->isEnabled());
+  EXPECT_FALSE(w->recinfod->isEnabled());
+  EXPECT_FALSE(w->iLook->isEnabled());
+  EXPECT_FALSE(w->iReset->isVisibleTo(w));
+  EXPECT_TRUE(dialogAnswer);
+}
+
+TEST_F(WindowTest, QuickLocateCriteria) {
+  Parcel a("12-0-0-1-23-0-0-0", "O'BRIEN", "1 MAIN ST", "08-1");
+  a.notes = "fence";
+  Parcel b("1-0-0-12-0-0-0-0", "SMITH", "50% LANE", "08-2");
+  b.historical = "*08-2*fence permit";
+  Parcel c("3-0-0-3-3-0-0-0", "SMITH", "9 OAK ST", "08-3");
+  Parcel d("4-0-0-4-4-0-0-0", "OBRIEN", "5 ELM", "08-4");
+  for (const auto& p : {a, b, c, d}) add(p);
+
+  struct Case {
+    QStringList keyBoxes;
+    const char *owner, *permit, *location, *notes;
+    QStringList expected;  // empty: nothing found
+  } cases[] = {
+      // The shortened key "12" is found anywhere in the stored key, not only at its start.
+      {{"12", "", "", "", ""}, "", "", "", "", {"1-0-0-12-0-0-0-0", "12-0-0-1-23-0-0-0"}},
+      {{}, "o'brien", "", "", "", {"12-0-0-1-23-0-0-0"}},
+      {{}, "", "", "50%", "", {"1-0-0-12-0-0-0-0"}},
+      {{}, "", "08-3", "", "", {"3-0-0-3-3-0-0-0"}},
+      {{}, "smith", "", "", "fence", {"1-0-0-12-0-0-0-0"}},  // notes or history, and the owner
+      {{}, "", "", "", "fence", {"1-0-0-12-0-0-0-0", "12-0-0-1-23-0-0-0"}},
+      {{}, "nobody", "", "", "", {}},
+  };
+  sblfrm* w = open();
+  for (const auto& c : cases) {
+    w->iLook_Click();
+    EXPECT_FALSE(w->ListView1->isVisibleTo(w));
+    for (int i = 0; i < c.keyBoxes.size(); ++i)
+      w->searchPanel->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(c.keyBoxes[i]);
+    w->Text2->setText(c.owner);
+    w->Text4->setText(c.permit);
+    w->Text5->setText(c.location);
+    w->Text3->setPlainText(c.notes);
+    w->ILocate_Click();
+    QStringList keys;
+    for (int r = 0; r < w->model->rowCount(); ++r) keys << w->model->row(r).key;
+    EXPECT_EQ(keys, c.expected) << c.owner << "|" << c.notes;
+    EXPECT_TRUE(w->iReset->isVisibleTo(w));
+    EXPECT_EQ(w->ListView1->isVisibleTo(w), !c.expected.isEmpty());
+    if (c.expected.isEmpty()) {
+      EXPECT_LT(w->width(), 450) << "stays at the search panel's size";
+    } else {
+      EXPECT_GT(w->width(), 600);
+    }
+  }
+  w->iReset_Click();
+  EXPECT_EQ(w->model->rowCount(), 4);
+  EXPECT_FALSE(w->iReset->isVisibleTo(w));
+}
+
+TEST_F(WindowTest, QuickLocateWithoutCriteriaDoesNothingAndTheKeyBecomesTheSelection) {
+  add(Parcel("12-0-0-1-23-0-0-0", "A", "B"));
+  add(Parcel("13-0-0-1-23-0-0-0", "A", "B"));
+  sblfrm* w = open();
+  w->iLook_Click();
+  w->ILocate_Click();
+  EXPECT_FALSE(w->ListView1->isVisibleTo(w));
+  EXPECT_EQ(w->model->rowCount(), 2);
+  w->searchPanel->findChild<QLineEdit*>("Text1(2)")->setText("12");
+  w->searchPanel->findChild<QLineEdit*>("Text1(3)")->setText("1");
+  w->ILocate_Click();
+  EXPECT_EQ(w->model->rowCount(), 1);
+  EXPECT_EQ(w->selectedKey(), "12-0-0-1");
+}
+
+TEST_F(WindowTest, HeaderClicksToggleTheSortDirection) {
+  for (const char* k : {"2-0-0-1-1-0-0-0", "1-0-0-1-1-0-0-0", "3-0-0-1-1-0-0-0"}) add(Parcel(k, "O", "L"));
+  sblfrm* w = open();
+  const int before = sblfrm::sortDirection();
+  auto first = [&] { return w->model->row(0).key; };
+  w->headerClicked(1);
+  EXPECT_EQ(sblfrm::sortDirection(), before == 0 ? 1 : 0);
+  const bool descending = sblfrm::sortDirection() == 1;
+  EXPECT_EQ(first(), descending ? "3-0-0-1-1-0-0-0" : "1-0-0-1-1-0-0-0");
+  w->headerClicked(1);
+  EXPECT_EQ(first(), descending ? "1-0-0-1-1-0-0-0" : "3-0-0-1-1-0-0-0");
+  w->headerClicked(3);  // the direction alternates whichever column is clicked
+  EXPECT_EQ(sblfrm::sortDirection() == 1, descending);
+  // Kept when the window opens again.
+  const int kept = sblfrm::sortDirection();
+  sblfrm::unload();
+  open();
+  EXPECT_EQ(sblfrm::sortDirection(), kept);
+}
+
+// ---- notes and flags ---------------------------------------------------------------------
+
+TEST_F(WindowTest, FlagViolationCancelledLeavesTheParcelUnflagged) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "LOC"));
+  isAdmin = true;
+  sblfrm* w = open();
+  select(w, "1-0-0-1-1-0-0-0");
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isEditing()) << "empty notes open ready for typing";
+    note->Text1->setPlainText("typed but cancelled");
+    note->NoteCancel->click();
+  });
+  w->flagCommand("Flag Violation");
+  EXPECT_TRUE(dialogAnswer);
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "VIOL").toInt(), 0);
+  EXPECT_TRUE(stored("1-0-0-1-1-0-0-0", "NOTES").toString().isEmpty());
+}
+
+TEST_F(WindowTest, FlagViolationWithNotesThenClearFlag) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "LOC"));
+  isAdmin = true;
+  sblfrm* w = open();
+  select(w, "1-0-0-1-1-0-0-0");
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    note->Text1->setPlainText("unpermitted deck");
+    note->NoteOveride->click();
+  });
+  w->flagCommand("Flag Violation");
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "VIOL").toInt(), 1);
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "NOTES").toString(), "unpermitted deck");
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "OWNER");
+  // The list shows the new colour after the next refresh only.
+  EXPECT_FALSE(cell(w, "1-0-0-1-1-0-0-0", 1, Qt::ForegroundRole).isValid());
+  w->resetdb();
+  EXPECT_EQ(cell(w, "1-0-0-1-1-0-0-0", 1, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+
+  select(w, "1-0-0-1-1-0-0-0");
+  w->flagCommand("Clear Flag");  // no pop-up, no question
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "VIOL").toInt(), 0);
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "NOTES").toString(), "");
+  EXPECT_TRUE(msgs.calls().empty());
+}
+
+TEST_F(WindowTest, SavingNotesOfAParcelWithoutOwnerNeverStoresThePlaceholder) {
+  Parcel p("1-0-0-1-1-0-0-0");
+  p.notes = "old notes";
+  add(p);
+  sblfrm* w = open();
+  select(w, "1-0-0-1-1-0-0-0");
+  ASSERT_EQ(cell(w, "1-0-0-1-1-0-0-0", 2).toString(), "--");
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    EXPECT_FALSE(note->isEditing());
+    EXPECT_EQ(note->Label1->text(), "old notes");
+    EXPECT_EQ(note->Pass1->text(), "1-0-0-1-1-0-0-0");
+    note->noteEdit->click();
+    EXPECT_EQ(note->Text1->toPlainText(), "old notes");
+    note->Text1->setPlainText("new notes");
+    note->NoteOveride->click();
+  });
+  w->iNote_Click();
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "NOTES").toString(), "new notes");
+  EXPECT_NE(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "--");
+  EXPECT_EQ(workPath, "new notes");
+}
+
+TEST_F(WindowTest, NotesPopupShowingStateAndSpacesOnlyNotes) {
+  Parcel p("1-0-0-1-1-0-0-0", "OWNER", "L");
+  p.notes = "   ";
+  add(p);
+  sblfrm* w = open();
+  select(w, "1-0-0-1-1-0-0-0");
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    EXPECT_FALSE(note->isEditing());
+    note->noteEdit->click();
+    EXPECT_TRUE(note->isEditing());
+    EXPECT_EQ(note->Text1->toPlainText(), "") << "blank notes are not copied";
+    note->NoteCancel->click();
+  });
+  w->iNote_Click();
+  EXPECT_EQ(workPath, "   ") << "Cancel Action leaves workPath";
+  // Save/Continue without Edit writes nothing and leaves the notes in workPath.
+  onNextModal([](QWidget* d) { qobject_cast<Postit*>(d)->NoteOveride->click(); });
+  w->iNote_Click();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(workPath, "   ");
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "OWNER");
+}
+
+TEST_F(WindowTest, NotesOfAParcelThatIsGoneSaySo) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "L"));
+  sblfrm* w = open();
+  select(w, "1-0-0-1-1-0-0-0");
+  ASSERT_TRUE(conn->execute("DELETE FROM SBL"));
+  w->flagCommand("Flag Other");
+  EXPECT_TRUE(dialogAnswer);
+  ASSERT_EQ(msgs.calls().size(), 1u);
+  EXPECT_EQ(msgs.calls()[0].title, " SBL not found");
+  EXPECT_EQ(msgs.calls()[0].text,
+            "The Section, Block and Lot info cannot be found.\r\nPlease ensure the S-B-L format is followed");
+}
+
+TEST_F(WindowTest, ChecklistModeWritesThroughTheChecklistWindow) {
+  QString written;
+  Postit::setChecklistNotesWriter([&](const QString& notes) {
+    written = notes;
+    return true;
+  });
+  postitForChecklist = true;
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    note->Text1->setPlainText("call the engineer");
+    note->NoteOveride->click();
+  });
+  EXPECT_FALSE(Postit::showNotes("", "", ""));
+  EXPECT_EQ(written, "call the engineer");
+  Postit::setChecklistNotesWriter({});
+  // Without a checklist window nothing is written and the note stays open to cancel.
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    note->Text1->setPlainText("lost?");
+    note->NoteOveride->click();
+    EXPECT_TRUE(note->isVisible());
+    note->NoteCancel->click();
+  });
+  EXPECT_TRUE(Postit::showNotes("", "", ""));
+  EXPECT_EQ(msgs.calls().size(), 1u);
+  postitForChecklist = false;
+}
+
+TEST_F(WindowTest, ReadOnlyUsersGetNoWritingCommands) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "L"));
+  readOnlyUser = true;
+  sblfrm* w = open();
+  EXPECT_FALSE(w->IAdd->isVisibleTo(w));
+  EXPECT_FALSE(w->IEdit->isVisibleTo(w));
+  select(w, "1-0-0-1-1-0-0-0");
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    EXPECT_FALSE(note->noteEdit->isEnabled());
+    EXPECT_FALSE(note->isEditing()) << "no editing state, not even for empty notes";
+    note->NoteOveride->click();
+  });
+  w->iNote_Click();
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "OWNER");
+}
+
+TEST_F(WindowTest, CtrlUAndCtrlRRevealDeleteAndXRefForAdministratorsOnly) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "L"));
+  sblfrm* w = open();
+  auto press = [&](Qt::Key key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(w->ListView1, &e);
+  };
+  press(Qt::Key_U);
+  EXPECT_FALSE(w->iDelete->isVisibleTo(w));
+  isAdmin = true;
+  press(Qt::Key_U);
+  press(Qt::Key_R);
+  EXPECT_TRUE(w->iDelete->isVisibleTo(w));
+  EXPECT_EQ(w->iDelete->pos(), QPoint(3885 / 15, 6165 / 15));
+  EXPECT_TRUE(w->iXREF->isVisibleTo(w));
+  EXPECT_EQ(w->iXREF->pos(), QPoint(4830 / 15, 5640 / 15));
+}
+
+TEST_F(WindowTest, DeleteAfterConfirmation) {
+  add(Parcel("1-0-0-1-1-0-0-0", "A", "L"));
+  add(Parcel("2-0-0-1-1-0-0-0", "B", "L"));
+  sblfrm* w = open();
+  select(w, "2-0-0-1-1-0-0-0");
+  onNextModal([](QWidget* d) { d->findChild<QPushButton*>("Command2")->click(); });  // No
+  w->iDelete_Click();
+  EXPECT_EQ(count(), 2);
+  onNextModal([](QWidget* d) { d->findChild<QPushButton*>("Command1")->click(); });  // Yes
+  w->iDelete_Click();
+  EXPECT_EQ(count(), 1);
+  EXPECT_FALSE(stored("2-0-0-1-1-0-0-0", "SBLF").isValid());
+  EXPECT_EQ(w->model->rowCount(), 1);
+  EXPECT_FALSE(mdb::exists()) << "the data service reopens the table when next used";
+}
+
+// ---- add dialog ------------------------------------------------------------------------------
+
+struct ScanInput {
+  QStringList key;
+  const char *owner, *permit, *location;
+};
+
+void fill(Scan* s, const ScanInput& in) {
+  for (int i = 0; i < in.key.size(); ++i) s->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(in.key[i]);
+  s->Text2->setText(in.owner);
+  s->Text3->setText(in.permit);
+  s->Text4->setText(in.location);
+}
+
+TEST_F(WindowTest, AddDialogMissingItemsInTheirOrder) {
+  struct Case {
+    ScanInput in;
+    const char* text;
+  } cases[] = {
+      {{{"12", "", "", "", ""}, "O", "", "L"},
+       "Missing S-B-L\r\nPlease ensure required\r\nfields are filled in correctly."},
+      {{{"", "", "", "", ""}, "  ", "", " "},
+       "Missing S-B-L\r\nAssociation/Owner\r\nProperty Location\r\nPlease ensure required\r\nfields are filled in correctly."},
+      {{{"12", "1", "23", "", ""}, "", "", "L"},
+       "Missing Association/Owner\r\nPlease ensure required\r\nfields are filled in correctly."},
+  };
+  for (const auto& c : cases) {
+    msgs.clear();
+    Scan* s = Scan::instance();
+    fill(s, c.in);
+    s->Command1_Click();
+    ASSERT_EQ(msgs.calls().size(), 1u);
+    EXPECT_EQ(msgs.calls()[0].text, c.text);
+    EXPECT_EQ(msgs.calls()[0].title, " Missing Information");
+    EXPECT_EQ(msgs.calls()[0].icon(), vb::vbCritical);
+    EXPECT_TRUE(dialogAnswer);
+    Scan::unload();
+  }
+  EXPECT_EQ(count(), 0);
+}
+
+TEST_F(WindowTest, AddDialogInvalidKeyDuplicateAndNew) {
+  Parcel old("12-0-0-1-23-0-0-0", "OLD OWNER", "OLD ST", "21-1");
+  old.historical = "*21-1";
+  old.notes = "keep";
+  old.viol = 1;
+  add(old);
+
+  Scan* s = Scan::instance();
+  fill(s, {{"0", "0", "0", "", ""}, "O", "", "L"});
+  s->Command1_Click();
+  ASSERT_EQ(msgs.calls().size(), 1u);
+  EXPECT_EQ(msgs.calls()[0].text, "Invalid SBL.");
+  EXPECT_EQ(msgs.calls()[0].title, "Tamro");
+  EXPECT_EQ(msgs.calls()[0].icon(), 0);
+  Scan::unload();
+
+  // Existing key, No: nothing changes.
+  msgs.clear();
+  msgs.answer(vb::vbNo);
+  s = Scan::instance();
+  fill(s, {{"12", "1", "23", "", ""}, "NEW OWNER", "21-3", "NEW ST"});
+  s->Command1_Click();
+  ASSERT_EQ(msgs.calls().size(), 1u);
+  EXPECT_EQ(msgs.calls()[0].title, " Duplicate SBL");
+  EXPECT_EQ(msgs.calls()[0].text, "The Section, Block and Lot already exist.\r\nDo you want to UPDATE the information instead?");
+  EXPECT_EQ(msgs.calls()[0].buttons(), vb::vbYesNo);
+  EXPECT_EQ(stored(old.key, "ASSOC").toString(), "OLD OWNER");
+  Scan::unload();
+
+  // Existing key, Yes: owner, location and permit history rewritten; flags and notes kept.
+  msgs.clear();
+  msgs.answer(vb::vbYes);
+  s = Scan::instance();
+  fill(s, {{"12", "1", "23", "", ""}, "NEW OWNER", "21-3", "NEW ST"});
+  s->Command1_Click();
+  EXPECT_EQ(stored(old.key, "ASSOC").toString(), "NEW OWNER");
+  EXPECT_EQ(stored(old.key, "LOCN1").toString(), "NEW ST");
+  EXPECT_EQ(stored(old.key, "HISTORICAL").toString(), "*21-3*21-1");
+  EXPECT_EQ(stored(old.key, "NOTES").toString(), "keep");
+  EXPECT_EQ(stored(old.key, "VIOL").toInt(), 1);
+  Scan::unload();
+
+  // A new key: the owner is the contact too; mailing and notes empty.
+  msgs.clear();
+  s = Scan::instance();
+  fill(s, {{"12.3", "1", "23a", "4", ""}, " NEW ", "", " 9 OAK "});
+  s->Command1_Click();
+  EXPECT_TRUE(msgs.calls().empty());
+  const QString key = "12-3-0-1-23A-4-0-0";
+  EXPECT_EQ(stored(key, "ASSOC").toString(), "NEW");
+  EXPECT_EQ(stored(key, "CONTACT").toString(), "NEW");
+  EXPECT_EQ(stored(key, "LOCN1").toString(), "9 OAK");
+  EXPECT_EQ(stored(key, "MAILING").toString(), "");
+  EXPECT_EQ(stored(key, "HISTORICAL").toString(), "*");
+  Scan::unload();
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(WindowTest, AddFromTheRepositoryReloadsTheList) {
+  sblfrm* w = open();
+  EXPECT_EQ(w->model->rowCount(), 0);
+  onNextModal([](QWidget* d) {
+    auto* s = qobject_cast<Scan*>(d);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->windowTitle(), "  Parcel Handler");
+    fill(s, {{"5", "6", "7", "", ""}, "OWNER", "", "LOC"});
+    s->Command1->click();
+  });
+  w->IAdd_Click();
+  EXPECT_EQ(w->model->rowCount(), 1);
+  EXPECT_EQ(w->countLabel->text(), "1");
+}
+
+// ---- edit dialog -------------------------------------------------------------------------------
+
+TEST_F(WindowTest, EditDialogInBothLayouts) {
+  for (int layout : {18, 13}) {
+    useLayout(layout);
+    Parcel p("12-3-0-1-23-4-0-0", "OWNER", "LOC", "08-1");
+    p.historical = "*08-1";
+    add(p);
+    if (layout == 18) {
+      ASSERT_TRUE(conn->execute("UPDATE SBL SET CONTACT = 'C', MAILING = 'M', EASTCOORD = 5, NORTHCOORD = 6"));
+    }
+    sblfrm* w = open();
+    select(w, p.key);
+    onNextModal([layout](QWidget* d) {
+      auto* e = qobject_cast<SBLEdit*>(d);
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->findChild<QLineEdit*>("Text1(2)")->text(), "12.3");
+      EXPECT_EQ(e->findChild<QLineEdit*>("Text1(5)")->text(), "4");
+      EXPECT_FALSE(e->findChild<QLineEdit*>("Text1(2)")->isEnabled());
+      EXPECT_EQ(e->Text2->text(), "OWNER");
+      EXPECT_EQ(e->Text3->toPlainText(), "*08-1");
+      EXPECT_EQ(e->Text2->maxLength(), layout == 18 ? 30 : 20);
+      EXPECT_EQ(e->Text5->maxLength(), layout == 18 ? 80 : 70);
+      EXPECT_EQ(e->isExtendedLayout(), layout == 18);
+      EXPECT_EQ(e->height(), layout == 18 ? 6000 / 15 - 30 : 2910 / 15 - 30);
+      e->Text2->setText("  NEW OWNER  ");
+      e->Text4->setText(" 08-9 ");
+      if (layout == 18) {
+        EXPECT_EQ(e->Text7->text(), "C");
+        e->Text8->setText("123.5abc");
+        e->Text9->setText("north");
+        e->Text10->setText(" 40.7,-73.9 ");
+      }
+      e->ILocate->click();
+    });
+    w->IEdit_Click();
+    EXPECT_FALSE(dialogAnswer);
+    EXPECT_EQ(stored(p.key, "ASSOC").toString(), "NEW OWNER");
+    EXPECT_EQ(stored(p.key, "PERMIT").toString(), "08-9");
+    if (layout == 18) {
+      EXPECT_EQ(stored(p.key, "EASTCOORD").toDouble(), 123.5);
+      EXPECT_EQ(stored(p.key, "NORTHCOORD").toDouble(), 0.0);
+      EXPECT_EQ(stored(p.key, "GISLINK").toString(), "40.7,-73.9");
+      EXPECT_EQ(stored(p.key, "CONTACT").toString(), "C");
+    }
+    sblfrm::unload();
+  }
+}
+
+TEST_F(WindowTest, EditDialogFillsOnceAndClosesByItselfWithoutAParcel) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "LOC"));
+  SBLEdit* e = SBLEdit::instance();
+  e->Text11->setText("1-0-0-1-1-0-0-0");
+  onNextModal([](QWidget* d) {
+    auto* e = qobject_cast<SBLEdit*>(d);
+    e->Text2->setText("TYPED");
+    // Becoming active or shown again must not refill.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(e, &activate);
+    QShowEvent show;
+    QApplication::sendEvent(e, &show);
+    EXPECT_EQ(e->Text2->text(), "TYPED");
+    e->ICancel->click();
+  });
+  e->exec();
+  EXPECT_TRUE(dialogAnswer);
+  SBLEdit::unload();
+
+  dialogAnswer = false;
+  e = SBLEdit::instance();
+  e->Text11->setText("1-0-0-1");  // a shortened search key: no such parcel
+  EXPECT_EQ(e->exec(), QDialog::Rejected);
+  EXPECT_FALSE(dialogAnswer) << "left as it was";
+  SBLEdit::unload();
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "OWNER");
+}
+
+TEST_F(WindowTest, EditWithoutASelectedParcel) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "LOC"));
+  sblfrm* w = open();
+  w->IEdit_Click();
+  ASSERT_EQ(msgs.calls().size(), 1u);
+  EXPECT_EQ(msgs.calls()[0].text, "You must click and highlight a parcel\r\nfirst before you can edit it.");
+}
+
+TEST(SblEditNumbers, LeadingNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"123.5abc", 123.5}, {"  -7", -7}, {"north", 0}, {"", 0}, {"1e3x", 1000}, {".5", 0.5}, {"12 34", 12}};
+  for (const auto& c : cases) EXPECT_EQ(SBLEdit::leadingNumber(c.text), c.value) << c.text;
+}
+
+// ---- related information and history ---------------------------------------------------------
+
+TEST(AddrInfo, OtherInfoText) {
+  struct Case {
+    const char *historical, *notes;
+    int flags;
+    const char* text;
+  } cases[] = {
+      {"*21-3*21-1", "", 0, "Associated Permits: 21-3\n21-1\nAssociated Notes: "},
+      {"", "", 0, "Associated Permits: \nAssociated Notes: "},
+      {"*08-1", "deck", 1, "Associated Permits: 08-1\nAssociated Notes: deck\n\ndeck"},
+      {"08-1*", "  ", 0, "Associated Permits: 08-1\n\nAssociated Notes: "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(addrinfo::otherInfoText(c.historical, c.notes, c.flags), c.text) << c.historical;
+}
+
+TEST_F(WindowTest, RecordInformationShowsTheParcel) {
+  Parcel p("12-0-0-1-23-0-0-0", "OWNER", "1 MAIN ST");
+  p.historical = "*21-3*21-1";
+  p.notes = "deck";
+  p.viol = 1;
+  add(p);
+  sblfrm* w = open();
+  select(w, p.key);
+  onNextModal([](QWidget* d) {
+    auto* box = qobject_cast<addrinfo*>(d);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), " Related Information");
+    EXPECT_EQ(box->Text1->text(), "12-1-23");
+    EXPECT_EQ(box->Text2->text(), "OWNER");
+    EXPECT_EQ(box->Text3->text(), "1 MAIN ST");
+    EXPECT_EQ(box->Text4->toPlainText(), "Associated Permits: 21-3\n21-1\nAssociated Notes: deck\n\ndeck");
+    box->iContinue->click();
+  });
+  w->recinfod_Click();
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(WindowTest, HistoryEditorWritesTheEditedHistory) {
+  Parcel p("1-0-0-1-1-0-0-0", "OWNER", "LOC");
+  p.historical = "*08-1";
+  add(p);
+  sblfrm* w = open();
+  select(w, p.key);
+  onNextModal([](QWidget* d) {
+    auto* h = qobject_cast<sblinfo*>(d);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->Text1->toPlainText(), "*08-1");
+    EXPECT_TRUE(h->Text1->isReadOnly());
+    h->noteEdit->click();
+    h->Text1->setPlainText("*08-2*08-1");
+    h->NoteOveride->click();
+  });
+  w->iPrint_Click();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(stored(p.key, "HISTORICAL").toString(), "*08-2*08-1");
+}
+
+}  // namespace
