@@ -1,4 +1,5 @@
 // The main program. It takes no arguments; start-up does the rest.
+#include "shell/dialogkit.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -6,6 +7,9 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vexa"));
+  QApplication::setApplicationVersion(QStringLiteral(VEXA_VERSION));
+  // Every window is laid out in twips for this face and size.
+  QApplication::setFont(dialogkit::formFont());
   QApplication::setQuitOnLastWindowClosed(true);
   if (!StartProgram()) return 0;
   return app.exec();

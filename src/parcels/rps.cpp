@@ -1,0 +1,493 @@
+#include "parcels/rps.h"
+
+#include "controls/TulnXPButton.h"
+#include "parcels/mdb.h"
+#include "parcels/rpsimport.h"
+#include "parcels/sblextended.h"
+#include "parcels/taxroll.h"
+#include "parcels/taxrollwait.h"
+#include "platform/db/connection.h"
+#include "platform/db/values.h"
+#include "shell/common/msgbox.h"
+#include "shell/common/services.h"
+#include "shell/dialogkit.h"
+#include "shell/mainfrm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using dialogkit::place;
+
+namespace {
+
+// Field widths of RPS, to which every writer cuts its values.
+constexpr int kKeyWidth = 40, kPrintableWidth = 20, kNameWidth = 30, kPlaceWidth = 80, kShortWidth = 20,
+              kFlagWidth = 10;
+
+// The fields in the order of the hidden boxes Text1 .. Text13 (Text12 is TSTAMP's
+// box, which nothing fills).
+const char* const kBoxFields[14] = {nullptr,  "RSBLF",   "RSSBL",  "RASSOC", "RCONTACT", "RLOCN1", "RADDR1",
+                                    "RCOORD1", "RCOORD2", "RMAP", "RPRICE", "RNOTES",   nullptr,  "FLAG"};
+
+const QString kColumns = QStringLiteral(
+    "RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, RMAP, RPRICE, RNOTES, TSTAMP, FLAG");
+
+QString rpsPath() { return QDir(dataFolder).filePath(QStringLiteral("rps.mdb")); }
+
+// The statements name their values after the fields (binding by name is the cheaper
+// way through the driver, which counts with 200 000 rows). `import` leaves out map,
+// price, notes and flag, which the import's statements write as empty texts.
+void bindRow(QSqlQuery& q, const RpsRow& r, const QString& stamp, bool withKey, bool import) {
+  if (withKey) q.bindValue(QStringLiteral(":RSBLF"), r.key);
+  q.bindValue(QStringLiteral(":RSSBL"), mdb::mysbl2SBL(r.key).left(kPrintableWidth));
+  q.bindValue(QStringLiteral(":RASSOC"), r.assoc);
+  q.bindValue(QStringLiteral(":RCONTACT"), r.contact);
+  q.bindValue(QStringLiteral(":RLOCN1"), r.location);
+  q.bindValue(QStringLiteral(":RADDR1"), r.address);
+  q.bindValue(QStringLiteral(":RCOORD1"), r.coord1);
+  q.bindValue(QStringLiteral(":RCOORD2"), r.coord2);
+  if (!import) {
+    q.bindValue(QStringLiteral(":RMAP"), r.map);
+    q.bindValue(QStringLiteral(":RPRICE"), r.price);
+    q.bindValue(QStringLiteral(":RNOTES"), r.notes);
+    q.bindValue(QStringLiteral(":FLAG"), r.flag);
+  }
+  q.bindValue(QStringLiteral(":TSTAMP"), stamp);
+}
+
+}  // namespace
+
+void RpsRow::prepare() {
+  key = key.toUpper().left(kKeyWidth);
+  contact = contact.left(kNameWidth);
+  assoc = assoc.left(kNameWidth);
+  location = location.left(kPlaceWidth);
+  address = address.left(kPlaceWidth);
+  coord1 = coord1.left(kShortWidth);
+  coord2 = coord2.left(kShortWidth);
+  map = map.left(kShortWidth);
+  price = price.left(kShortWidth);
+  flag = flag.left(kFlagWidth);
+  const QString unknown = QStringLiteral("?");
+  if (assoc.isEmpty()) assoc = unknown;
+  if (contact.isEmpty()) contact = unknown;
+  if (location.isEmpty()) location = unknown;
+}
+
+QString GeneralDate(const QDateTime& when) {
+  const QLocale us(QLocale::English, QLocale::UnitedStates);
+  // The general format leaves out a midnight time, as the system's own does.
+  if (when.time() == QTime(0, 0)) return us.toString(when.date(), QStringLiteral("M/d/yyyy"));
+  return us.toString(when, QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+QDateTime ParseGeneralDate(const QString& text) {
+  const QLocale us(QLocale::English, QLocale::UnitedStates);
+  const QString t = text.trimmed();
+  for (const char* f : {"M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss", "M/d/yyyy"}) {
+    const QDateTime d = us.toDateTime(t, QString::fromLatin1(f));
+    if (d.isValid()) return d;
+  }
+  const QDate d = ParseDate(t);
+  return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+}
+
+// ---------------------------------------------------------------------------------
+
+rps::rps() {
+  setObjectName(QStringLiteral("rps"));
+  setWindowTitle(QStringLiteral("   Import Tax Parcels"));
+  dialogkit::fixClientSize(this, 6540, 2475);
+
+  auto* text1 = dialogkit::label(this, "Label1",
+                                 QStringLiteral("Import Tax Parcels is a very specific utility designed to read NYS "
+                                                "RPS converted text file. This file usually identifiable with names "
+                                                "like RPS995T1 and usually comes on a CD."),
+                                 120, 120, 6300, 660);
+  text1->setWordWrap(true);
+  auto* text2 = dialogkit::label(
+      this, "Label2",
+      QStringLiteral("If you are not served by the NYS RPS converted text file, you will need to use the custom import."),
+      120, 840, 6300, 450);
+  text2->setWordWrap(true);
+  dialogkit::label(this, "Label3", QStringLiteral("Target SWIS (leave blank for all)"), 120, 1350, 3300, 255);
+  auto* target = new QLineEdit(this);
+  target->setObjectName(QStringLiteral("Text14"));
+  place(target, 120, 1605, 1695, 315);
+  m_boxes[14] = target;
+
+  auto* cancel = dialogkit::button(this, "iCancel", QStringLiteral("Cancel Import "), 120, 2010, 1815, 375);
+  auto* proceed = dialogkit::button(this, "iProceed", QStringLiteral("Proceed to RPS Import"), 2040, 2010, 2340, 375);
+  auto* custom = dialogkit::button(this, "iCustom", QStringLiteral("Custom Import"), 4485, 2010, 1935, 375);
+  connect(cancel, &TulnXPButton::Click, this, &rps::cancelImport);
+  connect(proceed, &TulnXPButton::Click, this, &rps::proceedToImport);
+  connect(custom, &TulnXPButton::Click, this, &rps::customImport);
+
+  // The boxes that receive a found row lie outside the visible area.
+  for (int i = 1; i <= 13; ++i) {
+    auto* b = new QLineEdit(this);
+    b->setObjectName(QStringLiteral("Text%1").arg(i));
+    b->setToolTip(i == 12 ? QStringLiteral("TSTAMP") : QString::fromLatin1(kBoxFields[i]));
+    place(b, 7000, 120 + i * 300, 1500, 285);
+    b->setVisible(false);
+    m_boxes[i] = b;
+  }
+  resetRPSsbl();
+}
+
+rps::~rps() {
+  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
+}
+
+QLineEdit* rps::box(int index) const { return index >= 1 && index <= 14 ? m_boxes[index] : nullptr; }
+
+void rps::fail(const QString& text) { m_error = text; }
+
+bool rps::resetRPSsbl() {
+  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
+  m_currentKey.clear();
+  m_conn.reset();
+  db::Error error;
+  auto conn = db::Connection::open(rpsPath(), &error);
+  if (!conn) {
+    fail(error.text);
+    return false;
+  }
+  if (!conn->tableExists(QStringLiteral("RPS"))) {
+    fail(QDir::toNativeSeparators(rpsPath()) + QStringLiteral(" has no table RPS."));
+    return false;
+  }
+  m_conn = conn;
+  m_error.clear();
+  return true;
+}
+
+std::shared_ptr<db::Connection> rps::connection() const { return m_conn; }
+
+bool rps::prepared() {
+  if (!m_conn && !resetRPSsbl()) return false;
+  if (m_find) return true;
+  const QSqlDatabase database = m_conn->database();
+  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) *q = std::make_unique<QSqlQuery>(database);
+  m_find->setForwardOnly(true);
+  m_probe->setForwardOnly(true);
+  const QString set = QStringLiteral(
+      "RSSBL = :RSSBL, RASSOC = :RASSOC, RCONTACT = :RCONTACT, RLOCN1 = :RLOCN1, RADDR1 = :RADDR1, "
+      "RCOORD1 = :RCOORD1, RCOORD2 = :RCOORD2, RMAP = :RMAP, RPRICE = :RPRICE, RNOTES = :RNOTES, "
+      "TSTAMP = :TSTAMP, FLAG = :FLAG WHERE RSBLF = :KEY");
+  // The import's own statements leave out what the roll never fills: fewer values to
+  // hand over per row of a roll of a few hundred thousand.
+  const QString importSet = QStringLiteral(
+      "RSSBL = :RSSBL, RASSOC = :RASSOC, RCONTACT = :RCONTACT, RLOCN1 = :RLOCN1, RADDR1 = :RADDR1, "
+      "RCOORD1 = :RCOORD1, RCOORD2 = :RCOORD2, RMAP = '', RPRICE = '', RNOTES = '', TSTAMP = :TSTAMP, "
+      "FLAG = '' WHERE RSBLF = :KEY");
+  const QString values = QStringLiteral(
+      ":RSBLF, :RSSBL, :RASSOC, :RCONTACT, :RLOCN1, :RADDR1, :RCOORD1, :RCOORD2, %1, :TSTAMP, %2");
+  const bool ok =
+      m_find->prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM RPS WHERE RSBLF = :KEY")) &&
+      m_probe->prepare(QStringLiteral("SELECT RSBLF FROM RPS WHERE RSBLF = :KEY")) &&
+      m_insert->prepare(QStringLiteral("INSERT INTO RPS (") + kColumns + QStringLiteral(") VALUES (") +
+                        values.arg(QStringLiteral(":RMAP, :RPRICE, :RNOTES"), QStringLiteral(":FLAG")) +
+                        QLatin1Char(')')) &&
+      m_update->prepare(QStringLiteral("UPDATE RPS SET RSBLF = :RSBLF, ") + set) &&
+      m_rewrite->prepare(QStringLiteral("UPDATE RPS SET ") + importSet) &&
+      m_importAdd->prepare(QStringLiteral("INSERT INTO RPS (") + kColumns + QStringLiteral(") VALUES (") +
+                           values.arg(QStringLiteral("'', '', ''"), QStringLiteral("''")) + QLatin1Char(')'));
+  if (!ok) {
+    QString why;
+    for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) why += (*q)->lastError().text();
+    fail(why);
+    m_find.reset();
+    return false;
+  }
+  return true;
+}
+
+int rps::rowCount() {
+  if (!m_conn && !resetRPSsbl()) return 0;
+  bool ok = false;
+  const QVariant n = m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS"), {}, &ok);
+  return ok ? n.toInt() : 0;
+}
+
+void rps::fillBoxes(const QSqlQuery& q) {
+  const QSqlRecord rec = q.record();
+  for (int i = 1; i <= 13; ++i) {
+    if (!kBoxFields[i]) continue;
+    const QVariant v = q.value(rec.indexOf(QString::fromLatin1(kBoxFields[i])));
+    m_boxes[i]->setText(v.isNull() ? QString() : v.toString());
+  }
+}
+
+bool rps::RPSSBLExists(QString& key) {
+  key = key.toUpper();
+  if (!prepared()) return false;
+  m_find->bindValue(QStringLiteral(":KEY"), key);
+  if (!m_find->exec()) {
+    fail(m_find->lastError().text());
+    m_currentKey.clear();
+    return false;
+  }
+  const bool found = m_find->next();
+  if (found) {
+    m_currentKey = m_find->value(0).toString();
+    fillBoxes(*m_find);
+  } else {
+    m_currentKey.clear();
+  }
+  m_find->finish();
+  return found;
+}
+
+bool rps::RPSSBLExists(const QString& key) {
+  QString copy = key;
+  return RPSSBLExists(copy);
+}
+
+bool rps::store(RpsRow& row, Write how, const QString& stamp) {
+  row.prepare();
+  if (!prepared()) return false;
+  QSqlQuery* q = nullptr;
+  switch (how) {
+    case Write::Add: q = m_insert.get(); break;
+    case Write::Update: q = m_update.get(); break;
+    case Write::ImportAdd: q = m_importAdd.get(); break;
+    case Write::ImportRewrite: q = m_rewrite.get(); break;
+  }
+  const bool import = how == Write::ImportAdd || how == Write::ImportRewrite;
+  const bool rewrite = how == Write::Update || how == Write::ImportRewrite;
+  bindRow(*q, row, stamp, how != Write::ImportRewrite, import);
+  if (rewrite) q->bindValue(QStringLiteral(":KEY"), m_currentKey);
+  if (!q->exec()) {
+    fail(q->lastError().text());
+    return false;
+  }
+  if (rewrite && q->numRowsAffected() < 1) {
+    fail(QStringLiteral("The tax parcel ") + m_currentKey + QStringLiteral(" is no longer in the table."));
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// The members hand their eleven texts by reference and get the prepared values back.
+bool storeFromArgs(QString& key, QString& contact, QString& assoc, QString& location,
+                   QString& coord1, QString& coord2, QString& address, QString& map, QString& price, QString& notes,
+                   QString& flag, const std::function<bool(RpsRow&)>& write) {
+  RpsRow r{key, contact, assoc, location, coord1, coord2, address, map, price, notes, flag};
+  const bool ok = write(r);
+  key = r.key, contact = r.contact, assoc = r.assoc, location = r.location, coord1 = r.coord1;
+  coord2 = r.coord2, address = r.address, map = r.map, price = r.price, notes = r.notes, flag = r.flag;
+  dialogAnswer = !ok;
+  return ok;
+}
+}  // namespace
+
+bool rps::RPSSBLAdd(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1,
+                    QString& coord2, QString& address, QString& map, QString& price, QString& notes, QString& flag) {
+  return storeFromArgs(key, contact, assoc, location, coord1, coord2, address, map, price, notes, flag,
+                       [this](RpsRow& r) {
+                         const bool ok = store(r, Write::Add, db::toBindable(Now()).toString());
+                         if (ok) m_currentKey = r.key;
+                         return ok;
+                       });
+}
+
+bool rps::RPSSBLUpdate2(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1,
+                        QString& coord2, QString& address, QString& map, QString& price, QString& notes,
+                        QString& flag) {
+  return storeFromArgs(key, contact, assoc, location, coord1, coord2, address, map, price, notes, flag,
+                       [this](RpsRow& r) {
+                         if (m_currentKey.isEmpty()) {
+                           r.prepare();
+                           fail(QStringLiteral("No tax parcel has been located."));
+                           return false;
+                         }
+                         const bool ok = store(r, Write::Update, db::toBindable(Now()).toString());
+                         if (ok) m_currentKey = r.key;
+                         return ok;
+                       });
+}
+
+void rps::beginImport() {
+  m_importKeys.clear();
+  bool ok = false;
+  m_importIntoEmpty = m_conn && m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS"), {}, &ok).toInt() == 0 && ok;
+}
+
+bool rps::writeRow(RpsRow& row, const QString& stamp) {
+  row.prepare();
+  if (!prepared()) return false;
+  bool found = false;
+  if (m_importIntoEmpty) {
+    found = m_importKeys.contains(row.key);
+    if (found) m_currentKey = row.key;
+  } else {
+    m_probe->bindValue(QStringLiteral(":KEY"), row.key);
+    if (!m_probe->exec()) {
+      fail(m_probe->lastError().text());
+      return false;
+    }
+    found = m_probe->next();
+    if (found) m_currentKey = m_probe->value(0).toString();
+    m_probe->finish();
+  }
+  if (!store(row, found ? Write::ImportRewrite : Write::ImportAdd, stamp)) return false;
+  if (m_importIntoEmpty && !found) m_importKeys.insert(row.key);
+  m_currentKey = row.key;
+  return true;
+}
+
+QString rps::StripMe(QString& text) {
+  QString t = text;
+  if (t.startsWith(QLatin1Char('"'))) t.remove(0, 1);
+  if (t.endsWith(QLatin1Char('"'))) t.chop(1);
+  text = t;
+  return t.trimmed().isEmpty() ? QStringLiteral("?") : t;
+}
+
+// ---------------------------------------------------------------------------------
+// Synchronisation into the parcel table
+// ---------------------------------------------------------------------------------
+
+void rps::syncSBL() {
+  auto problem = [](const QString& text) {
+    MsgBox(QStringLiteral("The SBL Repository could not be synchronized:") + QLatin1Char('\n') + text +
+               QLatin1Char('\n') + QStringLiteral("Nothing has been changed."),
+           vb::vbCritical, QStringLiteral(" Synchronize SBL Repository"));
+  };
+  if (AdminOnlyRefused(QStringLiteral("synchronize the SBL Repository"))) return;
+  if (!m_conn && !resetRPSsbl()) {
+    problem(m_error);
+    return;
+  }
+  const int n = rowCount();
+  if (n < 1) return;
+  const double step = n >= 2 ? 4360.0 / n : 4360.0;
+
+  SblExtendedWriter writer;
+  if (!writer.open(parcelDbPath)) {
+    problem(writer.lastError());
+    return;
+  }
+  bool done = false;
+  {
+    TaxRollWait wait(QStringLiteral("Synchronizing SBL info.."));
+    // One transaction: the parcel table takes the whole tax roll or nothing of it.
+    db::Transaction transaction(*writer.connection());
+    if (!transaction.isActive()) {
+      problem(transaction.error().text);
+      return;
+    }
+    QSqlQuery read(m_conn->database());
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM RPS"))) {
+      problem(read.lastError().text());
+      return;
+    }
+    auto field = [&](int i) {
+      const QVariant v = read.value(i);
+      return v.isNull() ? QString() : v.toString();
+    };
+    int rows = 0;
+    QStringList lastRow;
+    while (read.next()) {
+      // RSBLF, RCONTACT, RASSOC, RLOCN1, RCOORD1, RCOORD2, RADDR1; map, price, notes
+      // and flag of the tax roll stay out of the parcel table.
+      const ExtendedParcel p{field(0), field(3), field(2), field(4), field(6), field(7), field(5)};
+      bool ok = false;
+      const bool found = writer.exists(p.key, &ok);
+      if (ok) ok = found ? writer.update(p) : writer.add(p);
+      if (!ok) {
+        read.finish();
+        problem(QStringLiteral("Tax parcel ") + p.key + QStringLiteral(": ") + writer.lastError());
+        return;
+      }
+      ++rows;
+      wait.setBar(rows * step);
+      lastRow.clear();
+      for (int i = 0; i < 13; ++i) lastRow << field(i);
+    }
+    if (read.lastError().isValid()) {
+      problem(read.lastError().text());
+      return;
+    }
+    // The boxes hold the last row copied, as after a lookup (TSTAMP's box stays empty).
+    for (int i = 0; i < lastRow.size(); ++i)
+      if (i != 11) m_boxes[i < 11 ? i + 1 : 13]->setText(lastRow[i]);
+    read.finish();
+    done = transaction.commit();
+    if (!done) problem(transaction.error().text);
+  }
+  if (!done) return;
+  mdb::unload();
+  QApplication::processEvents();
+  mdb::instance();
+  // The repository window, when open, lists the parcels afresh.
+  if (QWidget* repository = FindWindow(QStringLiteral("sblfrm")))
+    QMetaObject::invokeMethod(repository, "resetdb", Qt::DirectConnection);
+}
+
+// ---------------------------------------------------------------------------------
+// The dialog
+// ---------------------------------------------------------------------------------
+
+void rps::proceedToImport() {
+  QFileDialog dialog(this, QStringLiteral("Find Import File"), QDir::homePath(), QStringLiteral("All Files (*)"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::ReadOnly, true);
+  dialog.setObjectName(QStringLiteral("FindImportFile"));
+  QString file;
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) file = dialog.selectedFiles().first();
+  if (file.isEmpty()) {
+    dialogAnswer = true;
+    close();
+    return;
+  }
+  startImport(file);
+}
+
+void rps::startImport(const QString& file) {
+  m_pickedFile = file;
+  dialogAnswer = false;
+  rpsimport* preview = rpsimport::instance();
+  preview->setTarget(m_boxes[14]->text().trimmed());
+  preview->setFileName(file);
+  preview->ImportIn(1);
+  close();
+}
+
+void rps::customImport() {
+  const QString program = QDir(programFolder).filePath(QStringLiteral("custom"));
+  if (!FileExists(program)) {
+    MsgBox(QStringLiteral("There is no custom import module in your Tamro program.") + QLatin1Char('\n') +
+               QStringLiteral("Contact Tamro if you need a custom import solution."),
+           vb::vbOKOnly);
+    return;
+  }
+  if (RunNamedProgram(program)) close();
+}
+
+void rps::cancelImport() {
+  dialogAnswer = true;
+  close();
+}
+
+// ---------------------------------------------------------------------------------
+
+void ImportTaxParcels() {
+  rps* dialog = rps::instance();
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+}
+
+void CustomImport() { rps::instance()->customImport(); }

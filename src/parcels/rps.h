@@ -1,0 +1,104 @@
+#pragma once
+// The tax-roll table RPS (rps.mdb in the data folder) and the Import Tax Parcels
+// dialog. One class plays both parts: as a service (created hidden whenever another
+// window calls a member) it looks rows up, adds and rewrites them, and leaves a found
+// row in its hidden boxes Text1..Text13, of which the other windows read Text4
+// (contact), Text5 (location) and Text6 (mailing address); as a dialog it picks the
+// roll file and the target SWIS code and hands them to the analysis window.
+
+#include "shell/common/DefaultInstance.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class QLineEdit;
+class TulnXPButton;
+class QSqlQuery;
+
+namespace db {
+class Connection;
+}
+
+// One row of RPS as its writers prepare it (field widths, "?" defaults).
+struct RpsRow {
+  QString key, contact, assoc, location, coord1, coord2, address, map, price, notes, flag;
+  // Upper-cases the key, cuts every value to its field's width and puts "?" for an
+  // empty association, contact or location.
+  void prepare();
+};
+
+class rps : public QDialog, public DefaultInstance<rps> {
+  Q_OBJECT
+
+ public:
+  rps();
+  ~rps() override;
+
+  // ---- the table service ------------------------------------------------------
+  // (Re)opens table RPS of the data folder's rps.mdb. False (with lastError()) when
+  // the file or the table cannot be opened; the lookups then find nothing.
+  bool resetRPSsbl();
+  // Upper-cases the key in place. Found: the row becomes current and its fields go
+  // into the hidden boxes (Null as ""). Not found: no current row, boxes untouched.
+  bool RPSSBLExists(QString& key);
+  bool RPSSBLExists(const QString& key);
+  // Add a row / rewrite the current row. The prepared values are left in the
+  // arguments. dialogAnswer False on success; True (and lastError()) when the row
+  // could not be stored (a key already present, no current row, a database error).
+  bool RPSSBLAdd(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1,
+                 QString& coord2, QString& address, QString& map, QString& price, QString& notes, QString& flag);
+  bool RPSSBLUpdate2(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1,
+                     QString& coord2, QString& address, QString& map, QString& price, QString& notes,
+                     QString& flag);
+  // Copies every row into the parcel table (add or update by key).
+  void syncSBL();
+  // One quote off each end (without trimming first); "?" when the rest is blank.
+  static QString StripMe(QString& text);
+
+  // The import pass writes through these, inside its transaction on connection():
+  // beginImport() before the first record; writeRow() rewrites the row with the key
+  // when there is one, else adds it (map, price, notes and flag are written empty,
+  // as the roll has none); the hidden boxes are left alone.
+  void beginImport();
+  bool writeRow(RpsRow& row, const QString& stamp);
+  std::shared_ptr<db::Connection> connection() const;
+  QString lastError() const { return m_error; }
+  int rowCount();
+
+  QLineEdit* box(int index) const;  // Text1 .. Text14
+
+  // ---- the dialog -------------------------------------------------------------
+  QString pickedFile() const { return m_pickedFile; }
+  // The buttons. proceedToImport takes the file from the file-open dialog;
+  // startImport is its second half, for a file already chosen.
+  void proceedToImport();
+  void startImport(const QString& file);
+  void customImport();
+  void cancelImport();
+
+ private:
+  enum class Write { Add, Update, ImportAdd, ImportRewrite };
+  bool store(RpsRow& row, Write how, const QString& stamp);
+  void fillBoxes(const QSqlQuery& q);
+  bool prepared();
+  void fail(const QString& text);
+
+  std::shared_ptr<db::Connection> m_conn;
+  // Prepared once: the lookup (whole row, or only its key), the add, the rewrite of
+  // the current row, and the import's rewrite, which leaves the key as it is.
+  std::unique_ptr<QSqlQuery> m_find, m_probe, m_insert, m_update, m_rewrite, m_importAdd;
+  // An import into an empty table needs no lookups: a key is there only when this
+  // import wrote it already.
+  bool m_importIntoEmpty = false;
+  QSet<QString> m_importKeys;
+  QString m_currentKey;  // RSBLF of the current row; empty: none
+  QString m_error;
+  QString m_pickedFile;
+  QLineEdit* m_boxes[15] = {};
+};
+
+// The "system's general date format" of imported.txt: "M/d/yyyy h:mm:ss AM".
+QString GeneralDate(const QDateTime& when);
+QDateTime ParseGeneralDate(const QString& text);
