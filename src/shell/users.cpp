@@ -156,11 +156,23 @@ bool IsStorableField(const QString& text) {
   return true;
 }
 
+// The scrambled fields are bytes of the Windows code page, so the file is written
+// byte for byte (never as UTF-8) and replaced whole.
+static bool writeUsersLines(const QStringList& lines, QString* error = nullptr) {
+  QSaveFile out(UsersFilePath());
+  if (out.open(QIODevice::WriteOnly)) {
+    for (const QString& line : lines) out.write(line.toLatin1() + "\r\n");
+    if (out.commit()) return true;
+  }
+  if (error) *error = out.errorString();
+  return false;
+}
+
 bool LoadUsersFile() {
   const QString path = UsersFilePath();
   if (!QFileInfo::exists(path)) {
     const QString initial = InitialCredentials();
-    if (!WriteTextLines(path, {QStringLiteral("1"),
+    if (!writeUsersLines({QStringLiteral("1"),
                                accountLine(ScrambleField(initial), ScrambleField(HashPassword(initial)),
                                            ScrambleField(QString::fromLatin1(kInitialRole)))})) {
       refuseUsersFile(QStringLiteral("it does not exist and cannot be created."));
@@ -207,13 +219,7 @@ bool WriteUsersFile(QString* error) {
     if (!IsPasswordHash(plain)) userTable[i][1] = ScrambleField(HashPassword(plain));
     lines << accountLine(userTable[i][0], userTable[i][1], userTable[i][2]);
   }
-  QSaveFile out(UsersFilePath());
-  if (out.open(QIODevice::WriteOnly)) {
-    for (const QString& line : lines) out.write(line.toLatin1() + "\r\n");
-    if (out.commit()) return true;
-  }
-  if (error) *error = out.errorString();
-  return false;
+  return writeUsersLines(lines, error);
 }
 
 void LoginCheck(const QString& typedName, const QString& typedPassword) {
