@@ -1,0 +1,44 @@
+#pragma once
+// The report preview. Reports and merged letters are built into its page body
+// (RichTextBox1); RichTextBox2 is the work box through which report lines are
+// appended in its font, RichTextBox3 the footer box. The page body is read-only
+// until "Allow editing before printing" is ticked.
+//
+// Callers empty and fill the boxes and show the window; the dashboard's reports show
+// it modal. Closing it destroys it, so the next report starts with fresh boxes.
+
+#include "shell/common/DefaultInstance.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class RichTextBox;
+class TulnXPButton;
+
+class Editor : public QDialog, public DefaultInstance<Editor> {
+  Q_OBJECT
+
+ public:
+  Editor();
+
+  // The preview for a new report: a preview that was closed but is not destroyed yet
+  // is dropped first, so no report lands in a window on its way out.
+  static Editor* fresh();
+
+  RichTextBox* RichTextBox1;  // page body
+  RichTextBox* RichTextBox2;  // work box
+  RichTextBox* RichTextBox3;  // footer box
+  QCheckBox* Check1;
+  TulnXPButton* iPrint;
+  TulnXPButton* iContinue;
+  TulnXPButton* ICancel;
+
+  // Empties the three boxes and puts each caret at the start.
+  void clearBoxes();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void printBody();
+};

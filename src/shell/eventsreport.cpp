@@ -1,0 +1,116 @@
+#include "shell/eventsreport.h"
+
+#include "documents/Editor.h"
+#include "documents/ReplaceToken.h"
+#include "documents/RichTextBox.h"
+#include "shell/TaskFrm.h"
+#include "shell/common/msgbox.h"
+#include "shell/common/services.h"
+#include "shell/mainfrm.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace eventsreport {
+
+namespace {
+QString padded(QString text, int width) {
+  PadRight(text, width);
+  return text;
+}
+
+// Loads the heading template; without one the report still runs under a plain heading
+// and says which file is missing.
+void loadHeading(RichTextBox* body, const std::function<void(RichTextBox*)>& plugVars) {
+  const QString path = formsFolder + QStringLiteral("/mtghead.rtf");
+  if (QFileInfo::exists(path) && body->loadFile(path).loaded()) {
+    if (plugVars) plugVars(body);
+    return;
+  }
+  body->setText(QStringLiteral("SCHEDULED EVENTS\n(The heading template ") + path +
+                QStringLiteral(" is missing.)\n\n"));
+}
+}  // namespace
+
+db::Query ReportQuery(const QDate& after, const QDate& before, const QString& monthKey) {
+  return {QStringLiteral("SELECT * FROM MEETING WHERE (MDATE > ? AND MDATE < ?) OR (MYEAR = ? OR MFREQ = ?) "
+                         "ORDER BY MDATE"),
+          {after, before, monthKey, QStringLiteral("R")}};
+}
+
+QString MeetingLines(const db::Recordset& rs, int month, int year, const meetingcal::Grid& grid) {
+  QDate date = meetingcal::MeetingDate(rs, year, month, grid);
+  // A recurring row whose code names no day of the month keeps its stored date.
+  if (!date.isValid()) date = rs.value(QStringLiteral("MDATE")).toDate();
+  QString time = rs.text(QStringLiteral("MTIME"));
+  FormatTime12(time);
+  // Remarks of several lines stay on the report's one line.
+  QString notes = rs.text(QStringLiteral("MNOTES"));
+  notes.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+
+  return padded(date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString(), 12) + padded(time, 10) +
+         padded(rs.text(QStringLiteral("MNAME")), 30) + padded(rs.text(QStringLiteral("MLOC")), 30) +
+         QLatin1Char('\n') + QString(12, QLatin1Char(' ')) + padded(rs.text(QStringLiteral("MBY")), 20) +
+         padded(notes, 50) + QLatin1Char('\n');
+}
+
+void PlugVars(RichTextBox* box, int shownMonth, int shownYear) {
+  if (pageNumber < 1) pageNumber = 1;
+  const QDateTime now = Now();
+  const QDate today = now.date();
+  const std::pair<const char*, QString> tokens[] = {
+      {"##", QString::number(pageNumber)},
+      {"%dl", meetingcal::MonthName(today.month()) + today.toString(QStringLiteral(" dd, yyyy"))},
+      {"%ds", today.toString(QStringLiteral("MM-dd-yyyy"))},
+      {"%tm", now.time().toString(QStringLiteral("HH:mm:ss"))},
+      {"%mh", letterhead},
+      {"%sh", workPath},
+      {"%mm", meetingcal::MonthName(shownMonth)},
+      {"%yy", QString::number(shownYear)},
+  };
+  for (const auto& [token, value] : tokens) ReplaceToken(QString::fromLatin1(token), value, 1, box);
+}
+
+bool Build(db::Recordset& rs, const std::shared_ptr<db::Connection>& connection, const Request& request) {
+  Editor* editor = Editor::fresh();
+  editor->clearBoxes();
+  QFont courier(QStringLiteral("Courier New"));
+  courier.setPointSizeF(9);
+  for (RichTextBox* box : {editor->RichTextBox1, editor->RichTextBox2}) {
+    box->document()->setDefaultFont(courier);
+    box->setCurrentFont(courier);
+  }
+  workPath = QStringLiteral("SCHEDULED EVENTS");
+  loadHeading(editor->RichTextBox1, request.plugVars);
+  PauseSeconds(1);
+  editor->RichTextBox1->setSelStart(editor->RichTextBox1->textLength());
+
+  TaskFrm* wait = TaskFrm::existing();
+  double bar = 0;
+  if (wait) wait->setProgress(0);
+
+  if (!connection || !rs.open(connection, ReportQuery(request.after, request.before, request.monthKey))) {
+    const QString reason = connection ? rs.lastError().text : QStringLiteral("The meeting database is not open.");
+    TaskFrm::unload();
+    MsgBox(QStringLiteral("The scheduled events cannot be read:\n") + reason, vb::vbExclamation);
+    return false;
+  }
+  currentDatabase = connection->path();
+  PauseSeconds(1);
+
+  const int n = rs.recordCount();
+  if (n == 0) {
+    CopyTextToClipboard(QStringLiteral("NO MEETINGS SCHEDULED \n"));
+  } else {
+    const double step = double(TaskFrm::kFullWidth) / n;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+      CopyTextToClipboard(MeetingLines(rs, request.month, request.year, meetingGrid));
+      bar += step;
+      if (wait) wait->setProgress(int(bar + 0.5));
+    }
+  }
+  CopyTextToClipboard(QStringLiteral("\n"));
+  return true;
+}
+
+}  // namespace eventsreport

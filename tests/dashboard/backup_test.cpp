@@ -1,0 +1,194 @@
+// Backup and exit: the options, the destination, the copy's layout and its messages.
+#include "fixture.h"
+#include "platform/db/connection.h"
+#include "shell/backup.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+
+using testsupport::MsgBoxScript;
+using testsupport::TempFolders;
+
+namespace {
+const char* const kQuestion = "Do you want to backup your database?    \nClick 'Yes' to backup.";
+const char* const kFailed =
+    "The backup operation has failed or canceled.\nUntil successful, you will not have a good set\nof database "
+    "files. Please check your source and\ndestination folder locations and try again.     ";
+
+QString completion(const QString& shown) {
+  return "You will find the backup database on the location you selected:\n" + shown +
+         "\nPlease ensure the safe removal of your\nremovable media and store it in a safe place. ";
+}
+
+struct ExitRun : TempFolders {
+  bool ended = false;
+  ExitRun() {
+    setProgramEndHook([this]() { ended = true; });
+    sblVersion = 18;
+    QDir().mkpath(path("usb"));
+    QDir().mkpath(data() + "/pics");
+    writeLines(data() + "/pics/A1.txt", {"picture"});
+  }
+  ~ExitRun() { setProgramEndHook({}); }
+  bool copied() const { return QFile::exists(path("usb/databases/meeting.mdb")); }
+};
+
+// Picks `folder` in the folder picker, or cancels it for "".
+void pickFolder(const QString& folder) {
+  testsupport::onNextModal([folder](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_TRUE(dialog) << w->metaObject()->className();
+    EXPECT_EQ(dialog->windowTitle(), "Locate the drive and directory to store the backup databases.");
+    if (folder.isEmpty()) {
+      dialog->reject();
+    } else {
+      dialog->setDirectory(folder);
+      static_cast<QDialog*>(dialog)->accept();
+    }
+  });
+}
+}  // namespace
+
+TEST(ExitApp, BackupOptions) {
+  struct Case {
+    int option;
+    QString folder;  // backupFolder, relative to the temporary root
+    int answer;      // to the question, 0 for none
+    bool copy;
+    QStringList titles;
+  };
+  const Case cases[] = {
+      {2, "usb", 0, false, {}},
+      {0, "usb", vb::vbNo, false, {" Backup database"}},
+      {0, "usb", vb::vbYes, true, {" Backup database", " Completed"}},
+      {1, "usb", 0, true, {" Completed"}},
+  };
+  for (const Case& c : cases) {
+    ExitRun run;
+    MsgBoxScript boxes;
+    if (c.answer) boxes.answer(c.answer);
+    backupOption = c.option;
+    backupFolder = run.path(c.folder);
+    EXPECT_TRUE(ExitApp(nullptr));
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.copied(), c.copy) << c.option;
+    QStringList titles;
+    for (const MsgBoxCall& call : boxes.calls()) titles << call.title;
+    EXPECT_EQ(titles, c.titles) << c.option;
+    if (c.option == 0) {
+      EXPECT_EQ(boxes.calls()[0].text, kQuestion);
+      EXPECT_EQ(boxes.calls()[0].style, vb::vbYesNo | vb::vbQuestion);
+    }
+    if (c.copy) {
+      EXPECT_EQ(boxes.calls().back().text, completion(run.path("usb/databases/")));
+      EXPECT_EQ(boxes.calls().back().style, vb::vbInformation);
+    }
+    EXPECT_EQ(TempFolders::readAll(run.data() + "/sblversion.txt"), " 18 \r\n");
+  }
+}
+
+TEST(ExitApp, AutomaticBackupWithoutAFolderAsksForOne) {
+  ExitRun run;
+  MsgBoxScript boxes;
+  backupOption = 1;
+  pickFolder("");
+  EXPECT_TRUE(ExitApp(nullptr));
+  EXPECT_TRUE(dialogAnswer);
+  EXPECT_TRUE(boxes.calls().empty());
+  EXPECT_FALSE(run.copied());
+  EXPECT_TRUE(run.ended);
+}
+
+TEST(Backup, AMissingDestinationIsReportedAndAnotherPicked) {
+  ExitRun run;
+  MsgBoxScript boxes;
+  backupFolder = run.path("gone");
+  pickFolder(run.path("usb"));
+  BackupDatabases(0, nullptr);
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "The default backup destination " + run.path("gone") + " cannot be found.\nYou must select the destination manually.");
+  EXPECT_EQ(boxes.calls()[0].title, "Tamro");
+  EXPECT_EQ(boxes.calls()[0].style, vb::vbOKOnly);
+  EXPECT_EQ(boxes.calls()[1].title, " Completed");
+  EXPECT_TRUE(run.copied());
+}
+
+TEST(Backup, TheDataFolderArrivesUnderItsOwnNameWithConsistentDatabases) {
+  ExitRun run;
+  MsgBoxScript boxes;
+  // The data folder has a name of its own; the message names it.
+  const QString data = run.path("prog/Board Data");
+  ASSERT_TRUE(QDir().rename(run.data(), data));
+  SetDataFolder(data + "/");  // typed with a trailing slash
+  dashtest::addMeetings({dashtest::once(QDate(2024, 3, 5), "Stored")});
+
+  // Another workstation is half-way through a write while the copy runs.
+  auto other = db::Connection::open(data + "/meeting.mdb");
+  ASSERT_TRUE(other);
+  db::Transaction open(*other);
+  ASSERT_TRUE(other->execute("INSERT INTO MEETING (MNAME) VALUES (?)", {"Not yet stored"}));
+  ASSERT_TRUE(QFile::exists(data + "/meeting.mdb-journal"));
+
+  // An earlier copy is replaced.
+  QDir().mkpath(run.path("usb/Board Data"));
+  TempFolders::writeLines(run.path("usb/Board Data/pics.txt"), {"old"});
+  TempFolders::writeLines(data + "/pics.txt", {"new"});
+
+  backupFolder = run.path("usb") + "/";
+  BackupDatabases(0, nullptr);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, completion(run.path("usb/Board Data/")));
+
+  const QString copy = run.path("usb/Board Data");
+  EXPECT_EQ(TempFolders::readLines(copy + "/pics.txt"), QStringList{"new"});
+  EXPECT_EQ(TempFolders::readLines(copy + "/pics/A1.txt"), QStringList{"picture"});
+  EXPECT_FALSE(QFile::exists(copy + "/meeting.mdb-journal"));
+  for (const QString& name : QDir(data).entryList({"*.mdb"}, QDir::Files))
+    EXPECT_TRUE(QFile::exists(copy + "/" + name)) << name.toStdString();
+  auto backup = db::Connection::open(copy + "/meeting.mdb");
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(backup->scalar("SELECT group_concat(MNAME) FROM MEETING").toString(), "Stored");
+  EXPECT_EQ(backup->scalar("PRAGMA integrity_check").toString(), "ok");
+  EXPECT_FALSE(QFile::exists(copy + "/meeting.mdb.part"));
+}
+
+TEST(Backup, FailuresSayTheBackupFailed) {
+  ExitRun run;
+  MsgBoxScript boxes;
+  // Inside the data folder, and the data folder itself (its parent as destination).
+  for (const QString& destination : {run.data() + "/pics", run.program()}) {
+    boxes.clear();
+    backupFolder = destination;
+    BackupDatabases(0, nullptr);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, kFailed);
+    EXPECT_EQ(boxes.calls()[0].title, " Backup Failed");
+    EXPECT_EQ(boxes.calls()[0].style, vb::vbCritical);
+  }
+  EXPECT_FALSE(QFile::exists(run.data() + "/pics/databases"));
+  QString error;
+  EXPECT_FALSE(CopyDataFolder(run.data(), run.path("usb"), &error, [](qint64, qint64) { return false; }));
+  EXPECT_EQ(error, "The backup was cancelled.");
+}
+
+TEST(ExitApp, AWindowWithUnsavedInputKeepsTheProgramRunning) {
+  ExitRun run;
+  MsgBoxScript boxes;
+  backupOption = 2;
+  struct Unsaved : QWidget {
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+  } unsaved;
+  unsaved.show();
+  QWidget closes;
+  closes.show();
+  EXPECT_FALSE(ExitApp(nullptr));
+  EXPECT_FALSE(run.ended);
+  EXPECT_FALSE(QFile::exists(run.data() + "/sblversion.txt"));
+  unsaved.hide();
+  EXPECT_TRUE(ExitApp(nullptr));
+  EXPECT_TRUE(run.ended);
+  EXPECT_FALSE(closes.isVisible());
+}
