@@ -103,6 +103,20 @@ TEST(EventsReport, HeadingPlaceholders) {
   EXPECT_EQ(pageNumber, 1);
 }
 
+TEST(EventsReport, TheHeadingShippedWithTheProgram) {
+  ReportRun run;
+  letterhead = "{\\rtf1\\ansi Town of Brisa\\par}";
+  QFile shipped(testsupport::sourceFolder() + "/programfolder/forms/mtghead.rtf");
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  const QStringList lines = run.run(QDate(2024, 3, 31), QDate(2024, 4, 11), QString::fromLatin1(shipped.readAll()));
+  const QString text = lines.join('\n');
+  EXPECT_TRUE(text.startsWith("Town of Brisa")) << text.toStdString();
+  EXPECT_TRUE(lines.contains("SCHEDULED EVENTS")) << text.toStdString();
+  EXPECT_TRUE(lines.contains("March 2024")) << text.toStdString();
+  EXPECT_TRUE(text.contains("DATE        TIME      MEETING                       LOCATION")) << text.toStdString();
+  EXPECT_TRUE(lines.contains("NO MEETINGS SCHEDULED ")) << text.toStdString();
+}
+
 TEST(ReplaceTokenTest, TypeCharactersAndKinds) {
   TempFolders folders;
   RichTextBox box;
