@@ -1,0 +1,358 @@
+#include "documents/RichTextBox.h"
+
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+
+namespace {
+
+const QString kRtfMime = QStringLiteral("text/rtf");
+const QStringList kRtfMimes = {kRtfMime, QStringLiteral("application/rtf"),
+                               QStringLiteral("text/richtext")};
+
+QString linesOf(QString text) {
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+// Text files come in UTF-8 or, from older machines, in Windows-1252.
+QString decodeText(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(bytes);
+  if (!utf8.hasError()) return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+  return rtf::fromWindows1252(bytes);
+}
+
+QString familyOf(const QTextCharFormat& f, const QTextDocument* doc) {
+  if (f.hasProperty(QTextFormat::FontFamily) || f.hasProperty(QTextFormat::FontFamilies)) {
+    const QString family = f.font().families().value(0);
+    if (!family.isEmpty()) return family;
+  }
+  return doc->defaultFont().family();
+}
+
+double pointsOf(const QTextCharFormat& f, const QTextDocument* doc) {
+  if (f.hasProperty(QTextFormat::FontPointSize)) return f.fontPointSize();
+  const QFont font = doc->defaultFont();
+  return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+}
+
+bool underlined(const QTextCharFormat& f) {
+  const int style = f.hasProperty(QTextFormat::TextUnderlineStyle) ? f.underlineStyle()
+                    : f.fontUnderline()                            ? QTextCharFormat::SingleUnderline
+                                                                   : QTextCharFormat::NoUnderline;
+  return style != QTextCharFormat::NoUnderline && style != QTextCharFormat::SpellCheckUnderline;
+}
+
+int alignmentCode(Qt::Alignment a) {
+  a &= Qt::AlignHorizontal_Mask;
+  if (a & Qt::AlignHCenter) return RichTextBox::AlignCenterCode;
+  if (a & Qt::AlignJustify) return RichTextBox::AlignJustifyCode;
+  if (a & (Qt::AlignRight | Qt::AlignTrailing)) return RichTextBox::AlignRightCode;
+  return RichTextBox::AlignLeftCode;
+}
+
+}  // namespace
+
+RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
+  setTabStopDistance(720 / 15.0);  // a tab every half inch, as in RTF
+  connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selChange);
+  connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selChange);
+}
+
+// ---------------------------------------------------------------------------------
+// Whole text
+// ---------------------------------------------------------------------------------
+QString RichTextBox::text() const { return toPlainText(); }
+
+void RichTextBox::setText(const QString& text) { setPlainText(text); }
+
+int RichTextBox::textLength() const { return document()->characterCount() - 1; }
+
+QString RichTextBox::textRTF() const { return rtf::toText(rtf::write(*document())); }
+
+rtf::ReadResult RichTextBox::setTextRTF(const QString& rtfText) {
+  if (!rtf::isRtf(rtfText)) {
+    setPlainText(rtfText);
+    return {};
+  }
+  return readWhole(rtf::fromText(rtfText));
+}
+
+rtf::ReadResult RichTextBox::readWhole(const QByteArray& data) {
+  // The document is read off the box and put back: the box then lays it out lazily, as
+  // a new document, instead of in full at once, as an edited one (seconds for a large
+  // text). The box's own document is made ours first, so that taking it off does not
+  // delete it.
+  QTextDocument* doc = document();
+  if (doc->parent() && doc->parent()->inherits("QWidgetTextControl")) doc->setParent(this);
+  QTextDocument standIn;
+  setDocument(&standIn);
+  const rtf::ReadResult result = rtf::read(data, doc);
+  setDocument(doc);
+  return result;
+}
+
+// ---------------------------------------------------------------------------------
+// Selection
+// ---------------------------------------------------------------------------------
+int RichTextBox::selStart() const { return textCursor().selectionStart(); }
+
+int RichTextBox::selLength() const {
+  const QTextCursor c = textCursor();
+  return c.selectionEnd() - c.selectionStart();
+}
+
+void RichTextBox::select(int start, int length) {
+  const int end = textLength();
+  start = std::clamp(start, 0, end);
+  QTextCursor c = textCursor();
+  c.setPosition(start);
+  c.setPosition(std::clamp(start + std::max(0, length), start, end), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
+void RichTextBox::setSelStart(int start) { select(start, 0); }
+
+void RichTextBox::setSelLength(int length) { select(selStart(), length); }
+
+QString RichTextBox::selText() const { return linesOf(textCursor().selectedText()); }
+
+void RichTextBox::setSelText(const QString& text) {
+  QTextCursor c = textCursor();
+  rtf::insertPlainText(c, text);
+  setTextCursor(c);
+}
+
+QString RichTextBox::selRTF() const { return rtf::toText(rtf::write(textCursor())); }
+
+void RichTextBox::setSelRTF(const QString& rtfText) {
+  QTextCursor c = textCursor();
+  if (rtf::isRtf(rtfText)) rtf::insert(rtf::fromText(rtfText), c);
+  else rtf::insertPlainText(c, rtfText);
+  setTextCursor(c);
+}
+
+// ---------------------------------------------------------------------------------
+// Attributes
+// ---------------------------------------------------------------------------------
+template <class T, class Get>
+std::optional<T> RichTextBox::common(Get get) const {
+  const QTextCursor c = textCursor();
+  if (!c.hasSelection()) return get(c.charFormat());
+  std::optional<T> value;
+  const int start = c.selectionStart(), end = c.selectionEnd();
+  for (QTextBlock b = document()->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.position() >= end || f.position() + f.length() <= start) continue;
+      const T v = get(f.charFormat());
+      if (!value) value = v;
+      else if (!(*value == v)) return std::nullopt;
+    }
+  }
+  if (!value) return get(c.charFormat());  // only paragraph breaks are selected
+  return value;
+}
+
+std::optional<QString> RichTextBox::selFontName() const {
+  return common<QString>([this](const QTextCharFormat& f) { return familyOf(f, document()); });
+}
+
+std::optional<double> RichTextBox::selFontSize() const {
+  return common<double>([this](const QTextCharFormat& f) { return pointsOf(f, document()); });
+}
+
+std::optional<bool> RichTextBox::selBold() const {
+  return common<bool>([](const QTextCharFormat& f) { return f.fontWeight() > QFont::Medium; });
+}
+
+std::optional<bool> RichTextBox::selItalic() const {
+  return common<bool>([](const QTextCharFormat& f) { return f.fontItalic(); });
+}
+
+std::optional<bool> RichTextBox::selUnderline() const {
+  return common<bool>([](const QTextCharFormat& f) { return underlined(f); });
+}
+
+std::optional<bool> RichTextBox::selStrikethru() const {
+  return common<bool>([](const QTextCharFormat& f) { return f.fontStrikeOut(); });
+}
+
+std::optional<QColor> RichTextBox::selColor() const {
+  return common<QColor>([](const QTextCharFormat& f) {
+    return f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+               ? f.foreground().color()
+               : QColor(Qt::black);
+  });
+}
+
+std::optional<int> RichTextBox::selAlignment() const {
+  const QTextCursor c = textCursor();
+  std::optional<int> value;
+  const int start = c.selectionStart(), end = c.selectionEnd();
+  for (QTextBlock b = document()->findBlock(start); b.isValid(); b = b.next()) {
+    const int code = alignmentCode(b.blockFormat().alignment());
+    if (!value) value = code;
+    else if (*value != code) return std::nullopt;
+    if (b.position() + b.length() > end) break;
+  }
+  return value;
+}
+
+void RichTextBox::applyToSelection(const QTextCharFormat& format) {
+  // Without a selection this sets the format the next typed text takes.
+  mergeCurrentCharFormat(format);
+}
+
+void RichTextBox::setSelFontName(const QString& name) {
+  QTextCharFormat f;
+  f.setFontFamilies(QStringList{name});
+  applyToSelection(f);
+}
+
+void RichTextBox::setSelFontSize(double points) {
+  if (points <= 0) return;
+  QTextCharFormat f;
+  f.setFontPointSize(points);
+  applyToSelection(f);
+}
+
+void RichTextBox::setSelBold(bool on) {
+  QTextCharFormat f;
+  f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+  applyToSelection(f);
+}
+
+void RichTextBox::setSelItalic(bool on) {
+  QTextCharFormat f;
+  f.setFontItalic(on);
+  applyToSelection(f);
+}
+
+void RichTextBox::setSelUnderline(bool on) {
+  QTextCharFormat f;
+  f.setUnderlineStyle(on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline);
+  applyToSelection(f);
+}
+
+void RichTextBox::setSelStrikethru(bool on) {
+  QTextCharFormat f;
+  f.setFontStrikeOut(on);
+  applyToSelection(f);
+}
+
+void RichTextBox::setSelColor(const QColor& color) {
+  QTextCharFormat f;
+  f.setForeground(color);
+  applyToSelection(f);
+}
+
+void RichTextBox::setSelAlignment(int code) {
+  switch (code) {
+    case AlignLeftCode: setAlignment(Qt::AlignLeft); break;
+    case AlignRightCode: setAlignment(Qt::AlignRight); break;
+    case AlignCenterCode: setAlignment(Qt::AlignHCenter); break;
+    case AlignJustifyCode: setAlignment(Qt::AlignJustify); break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Find, files, undo
+// ---------------------------------------------------------------------------------
+int RichTextBox::find(const QString& text, int start, int end, int options) {
+  const int pos = rtf::findText(*document(), text, start, end, options);
+  if (pos >= 0) select(pos, int(text.size()));
+  return pos;
+}
+
+RichTextBox::LoadResult RichTextBox::loadFile(const QString& path, FileType type) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {LoadStatus::Unreadable, file.errorString()};
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return {LoadStatus::Unreadable, file.errorString()};
+
+  if (type == FileType::Rtf && rtf::isRtf(bytes)) {
+    const rtf::ReadResult r = readWhole(bytes);
+    return {r.status == rtf::ReadStatus::Ok ? LoadStatus::Ok : LoadStatus::Damaged, r.message};
+  }
+  // Text without markup shows as its text; binary content is no document at all.
+  if (bytes.contains('\0'))
+    return {LoadStatus::Unrecognized, QStringLiteral("Unrecognizable format.")};
+  setPlainText(decodeText(bytes));
+  return {};
+}
+
+bool RichTextBox::saveFile(const QString& path, FileType type, QString* error) const {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  if (type == FileType::Rtf) {
+    file.write(rtf::write(*document()));
+  } else {
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    file.write(text.toUtf8());
+  }
+  if (!file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool RichTextBox::canUndo() const { return document()->isUndoAvailable(); }
+
+// ---------------------------------------------------------------------------------
+// Clipboard and drag and drop: RTF goes with the copy, so other programs get the
+// formatting and pictures, and is preferred on paste.
+// ---------------------------------------------------------------------------------
+QMimeData* RichTextBox::createMimeDataFromSelection() const {
+  const QTextCursor c = textCursor();
+  auto* data = new QMimeData;
+  data->setText(linesOf(c.selectedText()));
+  data->setHtml(QTextDocumentFragment(c).toHtml());
+  data->setData(kRtfMime, rtf::write(c));
+  return data;
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const {
+  if (acceptRichText() && (source->hasImage() || std::any_of(kRtfMimes.begin(), kRtfMimes.end(),
+                                                              [&](const QString& m) { return source->hasFormat(m); })))
+    return true;
+  return QTextEdit::canInsertFromMimeData(source);
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData* source) {
+  if (acceptRichText()) {
+    for (const QString& mime : kRtfMimes) {
+      if (!source->hasFormat(mime)) continue;
+      const QByteArray data = source->data(mime);
+      if (!rtf::isRtf(data)) continue;
+      QTextCursor c = textCursor();
+      rtf::insert(data, c);
+      setTextCursor(c);
+      ensureCursorVisible();
+      return;
+    }
+    if (source->hasImage() && !source->hasHtml() && !source->hasText()) {
+      QTextCursor c = textCursor();
+      if (rtf::insertPicture(c, qvariant_cast<QImage>(source->imageData()))) {
+        setTextCursor(c);
+        return;
+      }
+    }
+  }
+  QTextEdit::insertFromMimeData(source);
+}

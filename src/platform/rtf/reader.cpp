@@ -1,0 +1,1020 @@
+// RTF → QTextDocument.
+//
+// One pass over the bytes with a stack of group states. Text is gathered into runs
+// and inserted when the character format changes or a paragraph ends; a paragraph's
+// format is applied when \par ends it, so a property given anywhere in the paragraph
+// applies to all of it, as in every RTF writer we have met.
+//
+// Everything a file can ask for is bounded: group depth, parameters, table sizes, tab
+// stops, picture bytes and picture pixels. Work is linear in the input.
+
+#include "platform/rtf/codepage.h"
+#include "platform/rtf/pictures.h"
+#include "platform/rtf/rtf.h"
+
+#include <QColor>
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace rtf {
+
+namespace {
+
+using detail::PictureKind;
+
+// Twips are 1/1440 inch; the document works in pixels of 15 twips.
+constexpr double kTwipsPerPixel = 15.0;
+constexpr int kMaxTwips = 31680;       // 22 inches: more than any page
+constexpr int kMaxHalfPoints = 3276;   // 1638 points, Word's own ceiling
+constexpr int kMaxFonts = 4096;
+constexpr int kMaxColors = 4096;
+constexpr int kMaxTabs = 64;
+constexpr int kMaxFontName = 255;
+constexpr int kMaxWordLength = 32;
+
+enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, Picture };
+
+struct CharState {
+  int font = -1;  // -1: the default font (\deff)
+  int halfPoints = 24;
+  int color = 0;  // colour table index; 0 is "automatic"
+  int background = 0;
+  quint8 underline = QTextCharFormat::NoUnderline;
+  quint8 vertical = 0;  // 0 normal, 1 superscript, 2 subscript
+  bool bold = false, italic = false, strike = false, hidden = false;
+  bool operator==(const CharState&) const = default;
+};
+
+struct ParaState {
+  quint8 align = 0;  // 0 left, 1 right, 2 centre, 3 justified
+  int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
+  bool slmult = false;
+  bool pageBreakBefore = false;  // \pagebb
+  QTextOption::TabType nextTabType = QTextOption::LeftTab;
+  QList<QTextOption::Tab> tabs;
+};
+
+struct State {
+  Dest dest = Dest::Text;
+  bool inUpr = false;  // inside \upr: \ud brings back `uprDest`
+  Dest uprDest = Dest::Skip;
+  int uc = 1;
+  CharState ch;
+  ParaState para;
+};
+
+enum Kw : quint8 {
+  K_none,
+  // structure
+  K_fonttbl, K_colortbl, K_pict, K_shppict, K_nonshppict, K_upr, K_ud, K_fldinst, K_bin,
+  K_skipdest,
+  // document
+  K_ansi, K_mac, K_pc, K_pca, K_ansicpg, K_deff, K_deftab,
+  // characters
+  K_plain, K_f, K_fs, K_b, K_i, K_ul, K_ulnone, K_uldot, K_uldash, K_uldashdot, K_uldashdotdot,
+  K_ulwave, K_strike, K_cf, K_cb, K_highlight, K_super, K_sub, K_nosupersub, K_v,
+  // paragraphs
+  K_pard, K_ql, K_qc, K_qr, K_qj, K_li, K_ri, K_fi, K_sb, K_sa, K_sl, K_slmult, K_tx, K_tqr,
+  K_tqc, K_tqdec, K_pagebb,
+  // special characters and breaks
+  K_par, K_line, K_tab, K_page, K_sect, K_cell, K_row, K_u, K_uc, K_char,
+  // font table, colour table, pictures
+  K_fcharset, K_cpg, K_red, K_green, K_blue, K_pngblip, K_jpegblip, K_dibitmap, K_unsupportedpict,
+  K_picw, K_pich, K_picwgoal, K_pichgoal, K_picscalex, K_picscaley,
+};
+
+struct KwInfo {
+  Kw kw;
+  char16_t ch = 0;  // for K_char
+};
+
+const std::unordered_map<std::string_view, KwInfo>& keywords() {
+  static const std::unordered_map<std::string_view, KwInfo> table = [] {
+    std::unordered_map<std::string_view, KwInfo> t;
+    auto add = [&](std::initializer_list<std::string_view> words, Kw kw) {
+      for (auto w : words) t[w] = {kw};
+    };
+    add({"fonttbl"}, K_fonttbl);
+    add({"colortbl"}, K_colortbl);
+    add({"pict"}, K_pict);
+    add({"shppict"}, K_shppict);
+    add({"nonshppict"}, K_nonshppict);
+    add({"upr"}, K_upr);
+    add({"ud"}, K_ud);
+    add({"fldinst"}, K_fldinst);
+    add({"bin"}, K_bin);
+    // Destinations whose content is not text of the document, \* or not.
+    add({"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+         "footerr", "footerf", "footnote", "xe", "tc", "txe", "rxe", "pn", "objdata", "objclass",
+         "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "themedata",
+         "colorschememapping", "datastore", "latentstyles", "generator", "mmathPr", "xmlnstbl",
+         "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend", "template", "docvar",
+         "userprops", "pgdsctbl", "background", "shpinst", "nesttableprops", "fchars", "lchars",
+         "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "pnseclvl",
+         "listpicture", "protusertbl", "wgrffmtfilter", "passwordhash", "private", "macro",
+         "falt", "panose", "fname", "picprop", "blipuid"},
+        K_skipdest);
+    add({"ansi"}, K_ansi);
+    add({"mac"}, K_mac);
+    add({"pc"}, K_pc);
+    add({"pca"}, K_pca);
+    add({"ansicpg"}, K_ansicpg);
+    add({"deff"}, K_deff);
+    add({"deftab"}, K_deftab);
+    add({"plain"}, K_plain);
+    add({"f"}, K_f);
+    add({"fs"}, K_fs);
+    add({"b"}, K_b);
+    add({"i"}, K_i);
+    add({"ul", "ulw", "uldb", "ulth"}, K_ul);
+    add({"ulnone"}, K_ulnone);
+    add({"uld", "ulthd"}, K_uldot);
+    add({"uldash", "ulthdash", "ulldash", "ulthldash"}, K_uldash);
+    add({"uldashd", "ulthdashd"}, K_uldashdot);
+    add({"uldashdd", "ulthdashdd"}, K_uldashdotdot);
+    add({"ulwave", "ulhwave", "ululdbwave"}, K_ulwave);
+    add({"strike", "striked"}, K_strike);
+    add({"cf"}, K_cf);
+    add({"cb", "chcbpat"}, K_cb);
+    add({"highlight"}, K_highlight);
+    add({"super"}, K_super);
+    add({"sub"}, K_sub);
+    add({"nosupersub"}, K_nosupersub);
+    add({"v"}, K_v);
+    add({"pard"}, K_pard);
+    add({"ql"}, K_ql);
+    add({"qc"}, K_qc);
+    add({"qr"}, K_qr);
+    add({"qj", "qd"}, K_qj);
+    add({"li", "lin"}, K_li);
+    add({"ri", "rin"}, K_ri);
+    add({"fi"}, K_fi);
+    add({"sb"}, K_sb);
+    add({"sa"}, K_sa);
+    add({"sl"}, K_sl);
+    add({"slmult"}, K_slmult);
+    add({"tx"}, K_tx);
+    add({"tqr"}, K_tqr);
+    add({"tqc"}, K_tqc);
+    add({"tqdec"}, K_tqdec);
+    add({"pagebb"}, K_pagebb);
+    add({"par"}, K_par);
+    add({"line"}, K_line);
+    add({"tab"}, K_tab);
+    add({"page"}, K_page);
+    add({"sect"}, K_sect);
+    add({"cell", "nestcell"}, K_cell);
+    add({"row", "nestrow"}, K_row);
+    add({"u"}, K_u);
+    add({"uc"}, K_uc);
+    add({"fcharset"}, K_fcharset);
+    add({"cpg"}, K_cpg);
+    add({"red"}, K_red);
+    add({"green"}, K_green);
+    add({"blue"}, K_blue);
+    add({"pngblip"}, K_pngblip);
+    add({"jpegblip"}, K_jpegblip);
+    add({"dibitmap"}, K_dibitmap);
+    add({"wbitmap", "wmetafile", "emfblip", "macpict", "pmmetafile"}, K_unsupportedpict);
+    add({"picw"}, K_picw);
+    add({"pich"}, K_pich);
+    add({"picwgoal"}, K_picwgoal);
+    add({"pichgoal"}, K_pichgoal);
+    add({"picscalex"}, K_picscalex);
+    add({"picscaley"}, K_picscaley);
+    const std::pair<std::string_view, char16_t> chars[] = {
+        {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
+        {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+        {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
+        {"zwbo", 0x200B}, {"zwnbo", 0x2060}, {"ltrmark", 0x200E}, {"rtlmark", 0x200F}};
+    for (auto [w, c] : chars) t[w] = {K_char, c};
+    return t;
+  }();
+  return table;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Characters a run may not carry into the document: QTextCursor::insertText would
+// turn some of them into paragraph or frame breaks behind the reader's back.
+void sanitize(QString& text) {
+  QChar* d = text.data();
+  qsizetype out = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t c = d[i].unicode();
+    if (c < 0x20 && c != '\t') continue;
+    if (c == 0x2029) c = 0x2028;
+    else if (c == 0xFFFC || c == 0xFDD0 || c == 0xFDD1 || c == 0xFEFF) c = 0xFFFD;
+    else if (QChar::isHighSurrogate(c)) {
+      if (i + 1 < n && QChar::isLowSurrogate(d[i + 1].unicode())) {
+        d[out++] = QChar(c);
+        c = d[++i].unicode();
+      } else {
+        c = 0xFFFD;
+      }
+    } else if (QChar::isLowSurrogate(c)) {
+      c = 0xFFFD;
+    }
+    d[out++] = QChar(c);
+  }
+  text.truncate(out);
+}
+
+class Reader {
+ public:
+  Reader(const QByteArray& data, QTextCursor& cursor, bool wholeDocument, const Limits& limits)
+      : m_p(data.constData()),
+        m_end(data.constData() + data.size()),
+        m_cursor(cursor),
+        m_doc(cursor.document()),
+        m_whole(wholeDocument),
+        m_limits(limits) {}
+
+  ReadResult run();
+
+ private:
+  // input
+  const char* m_p;
+  const char* m_end;
+  // output
+  QTextCursor& m_cursor;
+  QTextDocument* m_doc;
+  bool m_whole;
+  Limits m_limits;
+  QTextBlockFormat m_hostBlockFormat;
+  QTextCharFormat m_hostCharFormat;
+
+  std::vector<State> m_stack;
+  State m_st;
+  int m_overflow = 0;  // groups beyond maxDepth, read as skipped
+  Dest m_overflowDest = Dest::Text;
+  bool m_star = false;
+  int m_fallback = 0;  // \uc characters still to skip after \u
+  bool m_done = false;
+
+  // the run being gathered
+  bool m_runValid = false;
+  CharState m_runChar;
+  QByteArray m_runBytes;
+  QString m_runText;
+  bool m_paraHasContent = false;
+  bool m_pendingPageBreak = false;
+  bool m_lastWasCellTab = false;
+
+  // document
+  detail::Decoder m_decoder;
+  int m_codePage = 1252;
+  int m_deff = 0;
+  struct Font {
+    QString name;
+    int codePage = 0;
+    bool symbol = false;  // \fcharset2: list bullets are read as the bullets they show
+  };
+  QHash<int, Font> m_fonts;
+  bool m_fontPending = false;
+  int m_fontNumber = 0;
+  int m_fontCodePage = 0;
+  bool m_fontSymbol = false;
+  QByteArray m_fontName;
+  QString m_fontNameText;
+  int fontCodePage() const { return m_fontCodePage > 0 ? m_fontCodePage : m_codePage; }
+  QList<QColor> m_colors;
+  int m_red = 0, m_green = 0, m_blue = 0;
+  bool m_colorSet = false;
+
+  // the picture being gathered
+  bool m_pictActive = false;
+  PictureKind m_pictKind = PictureKind::Unknown;
+  QByteArray m_pictData;
+  int m_nibble = -1;
+  bool m_pictTooLarge = false;
+  qint64 m_pixelsLeft = 0;  // of the document's picture budget
+  int m_picW = 0, m_picH = 0, m_goalW = 0, m_goalH = 0, m_scaleX = 100, m_scaleY = 100;
+
+  CharState m_cachedChar;
+  QTextCharFormat m_cachedFormat;
+  bool m_cacheValid = false;
+
+  QStringList m_problems;
+
+  void parse();
+  void pushGroup();
+  void popGroup();
+  void controlWord();
+  void controlSymbol(char c);
+  void word(std::string_view name, bool hasParam, int param);
+  void text(const char* s, qsizetype n);
+  void byte(char b);
+
+  void ensureRun();
+  void addBytes(const char* s, qsizetype n);
+  void addChar(char16_t c);
+  void flushRun();
+  void decodeRunBytes();
+  int codePageOf(int font) const;
+  const QTextCharFormat& charFormat(const CharState& ch);
+  QTextBlockFormat blockFormat() const;
+  void endParagraph();
+  void pageBreak();
+  void finish();
+
+  void finishFont();
+  void beginPicture();
+  void finishPicture(Dest parent);
+  void problem(const QString& text) {
+    if (!m_problems.contains(text)) m_problems << text;
+  }
+};
+
+ReadResult Reader::run() {
+  if (m_cursor.hasSelection()) m_cursor.removeSelectedText();
+  m_hostBlockFormat = m_cursor.blockFormat();
+  m_hostCharFormat = m_cursor.blockCharFormat();
+  m_paraHasContent = !m_cursor.atBlockStart();
+  m_pixelsLeft = m_limits.maxTotalPixels;
+
+  parse();
+  finish();
+
+  ReadResult result;
+  if (!m_problems.isEmpty()) {
+    result.status = ReadStatus::Damaged;
+    result.message = m_problems.join(QLatin1Char(' '));
+  }
+  return result;
+}
+
+void Reader::parse() {
+  // The caller checked for "{\rtf"; start at that brace.
+  while (m_p < m_end && *m_p != '{') ++m_p;
+  while (m_p < m_end && !m_done) {
+    const char c = *m_p;
+    if (c == '{') {
+      ++m_p;
+      pushGroup();
+    } else if (c == '}') {
+      ++m_p;
+      popGroup();
+    } else if (c == '\\') {
+      ++m_p;
+      if (m_p >= m_end) break;
+      if (isLetter(*m_p)) controlWord();
+      else controlSymbol(*m_p++);
+    } else {
+      const char* s = m_p;
+      while (m_p < m_end && *m_p != '{' && *m_p != '}' && *m_p != '\\' &&
+             static_cast<unsigned char>(*m_p) >= 0x20)
+        ++m_p;
+      if (m_p == s) {
+        // A control character: a tab is text, line ends and the rest are not.
+        if (c == '\t') text(&c, 1);
+        ++m_p;
+      } else {
+        text(s, m_p - s);
+      }
+    }
+  }
+  if (!m_done) {
+    if (!m_stack.empty() || m_overflow > 0)
+      problem(QStringLiteral("The document ends before all of its groups are closed; the text "
+                             "up to that point was read."));
+    // Close what is open, so a picture or font entry under way is ended as a group end
+    // would end it; the outermost group's own state stays for the last paragraph.
+    if (m_overflow > 0) {
+      m_overflow = 0;
+      m_st.dest = m_overflowDest;
+    }
+    while (m_stack.size() > 1) popGroup();
+  }
+}
+
+void Reader::pushGroup() {
+  m_star = false;
+  m_fallback = 0;
+  if (m_overflow > 0 || int(m_stack.size()) >= m_limits.maxDepth) {
+    if (m_overflow == 0)
+      problem(QStringLiteral("The document nests its groups more than %1 deep; the deeper "
+                             "groups were left out.")
+                  .arg(m_limits.maxDepth));
+    if (m_overflow++ == 0) {
+      m_overflowDest = m_st.dest;
+      m_st.dest = Dest::Skip;
+    }
+    return;
+  }
+  m_stack.push_back(m_st);
+}
+
+void Reader::popGroup() {
+  m_star = false;
+  m_fallback = 0;
+  if (m_overflow > 0) {
+    if (--m_overflow == 0) m_st.dest = m_overflowDest;
+    return;
+  }
+  if (m_stack.empty()) return;
+  if (m_stack.size() == 1) {
+    // The end of the document: the outermost group's state governs the last paragraph.
+    m_done = true;
+    return;
+  }
+  const State inner = m_st;
+  m_st = m_stack.back();
+  m_stack.pop_back();
+  if (inner.dest == Dest::FontTable) finishFont();
+  if (inner.dest == Dest::Picture && m_st.dest != Dest::Picture) finishPicture(m_st.dest);
+}
+
+void Reader::controlWord() {
+  const char* s = m_p;
+  while (m_p < m_end && isLetter(*m_p)) ++m_p;
+  std::string_view name(s, size_t(m_p - s));
+  if (name.size() > kMaxWordLength) name = {};  // no word of ours is that long
+
+  bool hasParam = false;
+  bool negative = false;
+  qint64 value = 0;
+  if (m_p + 1 < m_end && *m_p == '-' && isDigit(m_p[1])) {
+    negative = true;
+    ++m_p;
+  }
+  while (m_p < m_end && isDigit(*m_p)) {
+    hasParam = true;
+    if (value < 10'000'000'000LL) value = value * 10 + (*m_p - '0');
+    ++m_p;
+  }
+  if (m_p < m_end && *m_p == ' ') ++m_p;  // the delimiter is not text
+  value = std::clamp<qint64>(negative ? -value : value, -2147483647LL, 2147483647LL);
+
+  if (name == "bin") {
+    // Binary data follows; it counts as one fallback character and is never parsed.
+    const qsizetype n = hasParam && value > 0 ? std::min<qint64>(value, m_end - m_p) : 0;
+    const char* data = m_p;
+    m_p += n;
+    if (m_fallback > 0) {
+      --m_fallback;
+      return;
+    }
+    m_star = false;
+    if (m_st.dest == Dest::Picture && !m_pictTooLarge) {
+      if (m_pictData.size() + n > m_limits.maxPictureBytes) m_pictTooLarge = true;
+      else m_pictData.append(data, n);
+    }
+    return;
+  }
+  if (m_fallback > 0) {
+    --m_fallback;
+    return;
+  }
+  word(name, hasParam, int(value));
+}
+
+void Reader::controlSymbol(char c) {
+  if (c == '\'') {
+    const int hi = m_p < m_end ? hexValue(m_p[0]) : -1;
+    const int lo = m_p + 1 < m_end ? hexValue(m_p[1]) : -1;
+    if (hi < 0) return;
+    if (lo < 0) {  // half a byte: dropped
+      ++m_p;
+      return;
+    }
+    m_p += 2;
+    if (m_fallback > 0) {
+      --m_fallback;
+      return;
+    }
+    m_star = false;
+    byte(char(hi * 16 + lo));
+    return;
+  }
+  if (m_fallback > 0) {
+    --m_fallback;
+    return;
+  }
+  switch (c) {
+    case '*': m_star = true; return;
+    case '\\': case '{': case '}': text(&c, 1); return;
+    case '\r': case '\n': m_star = false; word("par", false, 0); return;
+    case '~': m_star = false; if (m_st.dest == Dest::Text) addChar(0x00A0); return;
+    case '-': m_star = false; if (m_st.dest == Dest::Text) addChar(0x00AD); return;
+    case '_': m_star = false; if (m_st.dest == Dest::Text) addChar(0x2011); return;
+    default: m_star = false; return;  // \| \: and the rest carry nothing we show
+  }
+}
+
+void Reader::byte(char b) {
+  switch (m_st.dest) {
+    case Dest::Text:
+      if (!m_st.ch.hidden) addBytes(&b, 1);
+      return;
+    case Dest::FontTable:
+      if (m_fontPending && m_fontName.size() < kMaxFontName) m_fontName.append(b);
+      return;
+    default: return;
+  }
+}
+
+void Reader::text(const char* s, qsizetype n) {
+  m_star = false;
+  if (m_fallback > 0) {
+    const qsizetype k = std::min<qsizetype>(n, m_fallback);
+    s += k;
+    n -= k;
+    m_fallback -= int(k);
+    if (n == 0) return;
+  }
+  switch (m_st.dest) {
+    case Dest::Text:
+      if (!m_st.ch.hidden) addBytes(s, n);
+      return;
+    case Dest::FontTable:
+      for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == ';') finishFont();
+        else if (m_fontPending && m_fontName.size() < kMaxFontName) m_fontName.append(s[i]);
+      }
+      return;
+    case Dest::ColorTable:
+      for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] != ';') continue;
+        if (m_colors.size() < kMaxColors) {
+          m_colors << (m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
+        }
+        m_red = m_green = m_blue = 0;
+        m_colorSet = false;
+      }
+      return;
+    case Dest::Picture:
+      if (m_pictTooLarge) return;
+      for (qsizetype i = 0; i < n; ++i) {
+        const int v = hexValue(s[i]);
+        if (v < 0) continue;
+        if (m_nibble < 0) {
+          m_nibble = v;
+        } else {
+          m_pictData.append(char(m_nibble * 16 + v));
+          m_nibble = -1;
+          if (m_pictData.size() >= m_limits.maxPictureBytes) {
+            m_pictTooLarge = true;
+            return;
+          }
+        }
+      }
+      return;
+    case Dest::Skip: return;
+  }
+}
+
+void Reader::word(std::string_view name, bool hasParam, int param) {
+  const auto& table = keywords();
+  const auto found = table.find(name);
+  const KwInfo info = found == table.end() ? KwInfo{K_none} : found->second;
+  const bool star = m_star;
+  m_star = false;
+
+  if (star) {
+    // An optional destination: read the ones we know inside, skip the rest whole.
+    if (info.kw == K_shppict) return;
+    if (info.kw == K_ud) {
+      m_st.dest = m_st.inUpr ? m_st.uprDest : Dest::Skip;
+      return;
+    }
+    if (info.kw != K_pict && info.kw != K_fldinst) {
+      m_st.dest = Dest::Skip;
+      return;
+    }
+  }
+  if (info.kw == K_ud) {
+    if (m_st.inUpr) m_st.dest = m_st.uprDest;
+    return;
+  }
+  if (m_st.dest == Dest::Skip || info.kw == K_none) return;
+
+  const int on = hasParam ? param : 1;
+  auto twips = [&](int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); };
+  CharState& ch = m_st.ch;
+  ParaState& para = m_st.para;
+
+  // Words that mean the same wherever they stand.
+  switch (info.kw) {
+    case K_fonttbl: m_st.dest = Dest::FontTable; return;
+    case K_colortbl:
+      // Index 0 is "automatic" whatever the table's first entry says.
+      m_st.dest = Dest::ColorTable;
+      m_colors.clear();
+      return;
+    case K_nonshppict: case K_fldinst: case K_skipdest: m_st.dest = Dest::Skip; return;
+    case K_pict: beginPicture(); return;
+    case K_upr:
+      m_st.inUpr = true;
+      m_st.uprDest = m_st.dest;
+      m_st.dest = Dest::Skip;
+      return;
+    case K_uc: m_st.uc = std::clamp(on, 0, 16); return;
+    case K_u:
+      if (hasParam) {
+        const char16_t c = char16_t(param < 0 ? param + 65536 : param);
+        if (param < -32768 || param > 65535) {
+          // No character; its fallback is still not text.
+        } else if (m_st.dest == Dest::Text && !ch.hidden) {
+          addChar(c);
+        } else if (m_st.dest == Dest::FontTable && m_fontPending && m_fontNameText.size() < kMaxFontName) {
+          m_decoder.append(fontCodePage(), m_fontName.constData(), m_fontName.size(), m_fontNameText);
+          m_fontName.clear();
+          m_fontNameText.append(QChar(c));
+        }
+        m_fallback = m_st.uc;
+      }
+      return;
+    case K_ansi: m_codePage = 1252; return;
+    case K_mac: m_codePage = 10000; return;
+    case K_pc: m_codePage = 437; return;
+    case K_pca: m_codePage = 850; return;
+    case K_ansicpg: if (param > 0 && param < 100000) m_codePage = param; return;
+    case K_deff: m_deff = param; return;
+    case K_deftab:
+      if (m_whole && param > 0) {
+        QTextOption option = m_doc->defaultTextOption();
+        option.setTabStopDistance(std::min(param, kMaxTwips) / kTwipsPerPixel);
+        m_doc->setDefaultTextOption(option);
+      }
+      return;
+    default: break;
+  }
+
+  switch (m_st.dest) {
+    case Dest::FontTable:
+      switch (info.kw) {
+        case K_f:
+          finishFont();
+          m_fontPending = true;
+          m_fontNumber = param;
+          m_fontCodePage = 0;
+          m_fontSymbol = false;
+          return;
+        case K_fcharset:
+          if (!m_fontPending) return;
+          if (detail::codePageOfCharset(param)) m_fontCodePage = detail::codePageOfCharset(param);
+          m_fontSymbol = param == 2;
+          return;
+        case K_cpg:
+          if (m_fontPending && param > 0 && param < 100000) m_fontCodePage = param;
+          return;
+        default: return;
+      }
+    case Dest::ColorTable:
+      switch (info.kw) {
+        case K_red: m_red = std::clamp(param, 0, 255); m_colorSet = true; return;
+        case K_green: m_green = std::clamp(param, 0, 255); m_colorSet = true; return;
+        case K_blue: m_blue = std::clamp(param, 0, 255); m_colorSet = true; return;
+        default: return;
+      }
+    case Dest::Picture:
+      switch (info.kw) {
+        case K_pngblip: m_pictKind = PictureKind::Png; return;
+        case K_jpegblip: m_pictKind = PictureKind::Jpeg; return;
+        case K_dibitmap: m_pictKind = PictureKind::Dib; return;
+        case K_unsupportedpict: m_pictKind = PictureKind::Unsupported; return;
+        case K_picw: m_picW = std::clamp(param, 0, kMaxTwips); return;
+        case K_pich: m_picH = std::clamp(param, 0, kMaxTwips); return;
+        case K_picwgoal: m_goalW = std::clamp(param, 0, kMaxTwips); return;
+        case K_pichgoal: m_goalH = std::clamp(param, 0, kMaxTwips); return;
+        case K_picscalex: m_scaleX = std::clamp(param, 1, 1000); return;
+        case K_picscaley: m_scaleY = std::clamp(param, 1, 1000); return;
+        default: return;
+      }
+    case Dest::Skip: return;
+    case Dest::Text: break;
+  }
+
+  switch (info.kw) {
+    // characters
+    case K_plain: ch = CharState{}; return;
+    case K_f: ch.font = std::clamp(param, 0, 65535); return;
+    case K_fs: ch.halfPoints = hasParam && param > 0 ? std::min(param, kMaxHalfPoints) : 24; return;
+    case K_b: ch.bold = on != 0; return;
+    case K_i: ch.italic = on != 0; return;
+    case K_ul: ch.underline = on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline; return;
+    case K_ulnone: ch.underline = QTextCharFormat::NoUnderline; return;
+    case K_uldot: ch.underline = on ? QTextCharFormat::DotLine : QTextCharFormat::NoUnderline; return;
+    case K_uldash: ch.underline = on ? QTextCharFormat::DashUnderline : QTextCharFormat::NoUnderline; return;
+    case K_uldashdot: ch.underline = on ? QTextCharFormat::DashDotLine : QTextCharFormat::NoUnderline; return;
+    case K_uldashdotdot: ch.underline = on ? QTextCharFormat::DashDotDotLine : QTextCharFormat::NoUnderline; return;
+    case K_ulwave: ch.underline = on ? QTextCharFormat::WaveUnderline : QTextCharFormat::NoUnderline; return;
+    case K_strike: ch.strike = on != 0; return;
+    case K_cf: ch.color = std::clamp(param, 0, kMaxColors); return;
+    case K_cb: case K_highlight: ch.background = std::clamp(param, 0, kMaxColors); return;
+    case K_super: ch.vertical = 1; return;
+    case K_sub: ch.vertical = 2; return;
+    case K_nosupersub: ch.vertical = 0; return;
+    case K_v: ch.hidden = on != 0; return;
+    // paragraphs
+    case K_pard: para = ParaState{}; return;
+    case K_ql: para.align = 0; return;
+    case K_qr: para.align = 1; return;
+    case K_qc: para.align = 2; return;
+    case K_qj: para.align = 3; return;
+    case K_li: para.li = twips(param); return;
+    case K_ri: para.ri = twips(param); return;
+    case K_fi: para.fi = twips(param); return;
+    case K_sb: para.sb = std::clamp(param, 0, kMaxTwips); return;
+    case K_sa: para.sa = std::clamp(param, 0, kMaxTwips); return;
+    case K_sl: para.sl = twips(param); return;
+    case K_slmult: para.slmult = on != 0; return;
+    case K_tqr: para.nextTabType = QTextOption::RightTab; return;
+    case K_tqc: para.nextTabType = QTextOption::CenterTab; return;
+    case K_tqdec: para.nextTabType = QTextOption::DelimiterTab; return;
+    case K_tx:
+      if (para.tabs.size() < kMaxTabs) {
+        QTextOption::Tab tab(std::clamp(param, 0, kMaxTwips) / kTwipsPerPixel, para.nextTabType);
+        if (tab.type == QTextOption::DelimiterTab) tab.delimiter = QLatin1Char('.');
+        para.tabs << tab;
+      }
+      para.nextTabType = QTextOption::LeftTab;
+      return;
+    case K_pagebb: para.pageBreakBefore = on != 0; return;
+    // breaks and special characters
+    case K_par: endParagraph(); return;
+    case K_sect:
+      if (m_paraHasContent || !m_runText.isEmpty() || !m_runBytes.isEmpty()) endParagraph();
+      return;
+    case K_line: if (!ch.hidden) addChar(0x2028); return;
+    case K_tab: if (!ch.hidden) addChar('\t'); return;
+    case K_char: if (!ch.hidden) addChar(info.ch); return;
+    case K_page: pageBreak(); return;
+    case K_cell:
+      addChar('\t');
+      m_lastWasCellTab = true;
+      return;
+    case K_row:
+      // Cells become tab-separated text, one paragraph per row.
+      if (m_lastWasCellTab && m_runBytes.isEmpty() && m_runText.endsWith(QLatin1Char('\t')))
+        m_runText.chop(1);
+      endParagraph();
+      return;
+    default: return;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Runs and paragraphs
+// ---------------------------------------------------------------------------------
+void Reader::ensureRun() {
+  if (m_runValid && m_runChar == m_st.ch) return;
+  flushRun();
+  m_runChar = m_st.ch;
+  m_runValid = true;
+}
+
+void Reader::addBytes(const char* s, qsizetype n) {
+  ensureRun();
+  m_runBytes.append(s, n);
+  m_lastWasCellTab = false;
+}
+
+void Reader::addChar(char16_t c) {
+  ensureRun();
+  decodeRunBytes();
+  m_runText.append(QChar(c));
+  m_lastWasCellTab = false;
+}
+
+int Reader::codePageOf(int font) const {
+  const auto found = m_fonts.constFind(font < 0 ? m_deff : font);
+  if (found != m_fonts.constEnd() && found->codePage > 0) return found->codePage;
+  return m_codePage;
+}
+
+void Reader::decodeRunBytes() {
+  if (m_runBytes.isEmpty()) return;
+  const auto font = m_fonts.constFind(m_runChar.font < 0 ? m_deff : m_runChar.font);
+  if (font != m_fonts.constEnd() && font->symbol) {
+    for (const char b : std::as_const(m_runBytes)) {
+      if (const char16_t c = detail::symbolFontChar(font->name, uchar(b))) m_runText.append(QChar(c));
+      else m_decoder.append(1252, &b, 1, m_runText);
+    }
+  } else {
+    m_decoder.append(codePageOf(m_runChar.font), m_runBytes.constData(), m_runBytes.size(), m_runText);
+  }
+  m_runBytes.clear();
+}
+
+void Reader::flushRun() {
+  decodeRunBytes();
+  if (m_runText.isEmpty()) return;
+  sanitize(m_runText);
+  if (!m_runText.isEmpty()) {
+    m_cursor.insertText(m_runText, charFormat(m_runChar));
+    m_paraHasContent = true;
+  }
+  m_runText.clear();
+}
+
+const QTextCharFormat& Reader::charFormat(const CharState& ch) {
+  if (m_cacheValid && m_cachedChar == ch) return m_cachedFormat;
+  QTextCharFormat f;
+  const auto font = m_fonts.constFind(ch.font < 0 ? m_deff : ch.font);
+  if (font != m_fonts.constEnd() && !font->name.isEmpty()) f.setFontFamilies(QStringList{font->name});
+  f.setFontPointSize(ch.halfPoints / 2.0);
+  if (ch.bold) f.setFontWeight(QFont::Bold);
+  if (ch.italic) f.setFontItalic(true);
+  if (ch.underline != QTextCharFormat::NoUnderline)
+    f.setUnderlineStyle(QTextCharFormat::UnderlineStyle(ch.underline));
+  if (ch.strike) f.setFontStrikeOut(true);
+  if (ch.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+  if (ch.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+  if (ch.color > 0 && ch.color < m_colors.size() && m_colors[ch.color].isValid())
+    f.setForeground(m_colors[ch.color]);
+  if (ch.background > 0 && ch.background < m_colors.size() && m_colors[ch.background].isValid())
+    f.setBackground(m_colors[ch.background]);
+  m_cachedChar = ch;
+  m_cachedFormat = f;
+  m_cacheValid = true;
+  return m_cachedFormat;
+}
+
+QTextBlockFormat Reader::blockFormat() const {
+  const ParaState& p = m_st.para;
+  QTextBlockFormat f;
+  static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
+                                             Qt::AlignJustify};
+  f.setAlignment(kAlign[p.align]);
+  f.setLeftMargin(p.li / kTwipsPerPixel);
+  f.setRightMargin(p.ri / kTwipsPerPixel);
+  f.setTextIndent(p.fi / kTwipsPerPixel);
+  f.setTopMargin(p.sb / kTwipsPerPixel);
+  f.setBottomMargin(p.sa / kTwipsPerPixel);
+  if (p.sl != 0) {
+    if (p.slmult && p.sl > 0)
+      f.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (p.sl > 0)
+      f.setLineHeight(p.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    else
+      f.setLineHeight(-p.sl / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
+  }
+  if (!p.tabs.isEmpty()) f.setTabPositions(p.tabs);
+  if (m_pendingPageBreak || p.pageBreakBefore) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+  return f;
+}
+
+void Reader::endParagraph() {
+  if (m_st.dest != Dest::Text) return;
+  flushRun();
+  m_cursor.setBlockFormat(blockFormat());
+  m_cursor.setBlockCharFormat(charFormat(m_st.ch));
+  if (m_whole) m_cursor.insertBlock();
+  else m_cursor.insertBlock(m_hostBlockFormat, m_hostCharFormat);
+  m_paraHasContent = false;
+  m_pendingPageBreak = false;
+  m_lastWasCellTab = false;
+}
+
+void Reader::pageBreak() {
+  if (m_st.dest != Dest::Text) return;
+  flushRun();
+  // "\par\page" must not leave an empty paragraph: the break goes on the paragraph
+  // that follows; text before it on the same line ends its own paragraph.
+  if (m_paraHasContent) endParagraph();
+  m_pendingPageBreak = true;
+}
+
+void Reader::finish() {
+  flushRun();
+  if (m_whole) {
+    m_cursor.setBlockFormat(blockFormat());
+    m_cursor.setBlockCharFormat(charFormat(m_st.ch));
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Font table and pictures
+// ---------------------------------------------------------------------------------
+void Reader::finishFont() {
+  if (!m_fontPending) return;
+  m_fontPending = false;
+  if (m_fonts.size() >= kMaxFonts && !m_fonts.contains(m_fontNumber)) {
+    m_fontName.clear();
+    m_fontNameText.clear();
+    return;
+  }
+  QString name = std::exchange(m_fontNameText, {});
+  m_decoder.append(fontCodePage(), m_fontName.constData(), m_fontName.size(), name);
+  m_fontName.clear();
+  name.removeIf([](QChar c) { return c.unicode() < 0x20; });
+  sanitize(name);
+  m_fonts.insert(m_fontNumber, Font{name.trimmed(), m_fontCodePage, m_fontSymbol});
+}
+
+void Reader::beginPicture() {
+  if (m_st.dest != Dest::Text || m_pictActive) {
+    m_st.dest = Dest::Skip;
+    return;
+  }
+  m_st.dest = Dest::Picture;
+  m_pictActive = true;
+  m_pictKind = PictureKind::Unknown;
+  m_pictData.clear();
+  m_nibble = -1;
+  m_pictTooLarge = false;
+  m_picW = m_picH = m_goalW = m_goalH = 0;
+  m_scaleX = m_scaleY = 100;
+}
+
+void Reader::finishPicture(Dest parent) {
+  m_pictActive = false;
+  const QByteArray data = std::exchange(m_pictData, {});
+  if (parent != Dest::Text || m_pictKind == PictureKind::Unsupported) return;
+  if (m_pictTooLarge) {
+    problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
+    return;
+  }
+  // A small file can hold a large picture: the document's pictures share a budget.
+  Limits limits = m_limits;
+  limits.maxPicturePixels = std::min(limits.maxPicturePixels, m_pixelsLeft);
+  const QImage image = detail::decodePicture(data, m_pictKind, limits);
+  if (image.isNull()) {
+    problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
+    return;
+  }
+  m_pixelsLeft -= qint64(image.width()) * image.height();
+  // The goal size is what the writer meant to show; without one the picture shows
+  // at its own size. Scaling applies on top of either.
+  double w = m_goalW > 0 ? m_goalW / kTwipsPerPixel : image.width();
+  double h = m_goalH > 0 ? m_goalH / kTwipsPerPixel : image.height();
+  if (m_goalW > 0 && m_goalH <= 0) h = w * image.height() / image.width();
+  if (m_goalH > 0 && m_goalW <= 0) w = h * image.width() / image.height();
+  const double maxSide = kMaxTwips / kTwipsPerPixel;
+  w = std::clamp(w * m_scaleX / 100.0, 1.0, maxSide);
+  h = std::clamp(h * m_scaleY / 100.0, 1.0, maxSide);
+
+  flushRun();
+  const PictureKind kind = m_pictKind == PictureKind::Unknown
+                               ? (data.startsWith("\x89PNG") ? PictureKind::Png : PictureKind::Jpeg)
+                               : m_pictKind;
+  m_cursor.insertImage(detail::addPicture(m_doc, image, data, kind, QSizeF(w, h)));
+  m_paraHasContent = true;
+  m_lastWasCellTab = false;
+}
+
+bool startsWithRtf(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
+  return end - p >= 5 && std::string_view(p, 5) == "{\\rtf";
+}
+
+}  // namespace
+
+bool isRtf(const QByteArray& data) { return startsWithRtf(data.constData(), data.constData() + data.size()); }
+
+bool isRtf(const QString& text) {
+  const QString t = text.left(64).trimmed();
+  return t.startsWith(QLatin1String("{\\rtf"));
+}
+
+ReadResult read(const QByteArray& data, QTextDocument* doc, const Limits& limits) {
+  if (!doc) return {ReadStatus::NotRtf, QStringLiteral("There is no document to read into.")};
+  if (!isRtf(data))
+    return {ReadStatus::NotRtf, QStringLiteral("The text is not in rich text format.")};
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextOption option = doc->defaultTextOption();
+  option.setTabStopDistance(720 / kTwipsPerPixel);  // RTF's default half inch
+  doc->setDefaultTextOption(option);
+  QTextCursor cursor(doc);
+  // Emptied inside the edit block, the document is laid out once, lazily, as a new one.
+  cursor.beginEditBlock();
+  doc->clear();
+  const ReadResult result = Reader(data, cursor, true, limits).run();
+  cursor.endEditBlock();
+  doc->setUndoRedoEnabled(undo);
+  doc->setModified(false);
+  return result;
+}
+
+ReadResult insert(const QByteArray& data, QTextCursor& cursor, const Limits& limits) {
+  if (!cursor.document()) return {ReadStatus::NotRtf, QStringLiteral("There is no document to read into.")};
+  if (!isRtf(data))
+    return {ReadStatus::NotRtf, QStringLiteral("The text is not in rich text format.")};
+  cursor.beginEditBlock();
+  const ReadResult result = Reader(data, cursor, false, limits).run();
+  cursor.endEditBlock();
+  return result;
+}
+
+}  // namespace rtf
