@@ -4,6 +4,7 @@
 #include "shell/UserMgr.h"
 #include "shell/PswFrm.h"
 #include "shell/common/msgbox.h"
+#include "controls/TulnXPButton.h"
 #include "shell/dialogkit.h"
 #include "shell/mainfrm.h"
 #include "shell/users.h"
@@ -68,14 +69,10 @@ NewFrm::NewFrm() {
   UpperCaseAsTyped(Text1);
   UpperCaseAsTyped(Text2);
 
-  Command1 = new QPushButton(QStringLiteral("OK"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
+  Command1 = dialogkit::button(this, "Command1", QStringLiteral("OK"), 2040, 2340, 1140, 420);
   Command1->setDefault(true);
-  Command1->setGeometry(px(2040), px(2340), px(1140), px(420));
-  Command2 = new QPushButton(QStringLiteral("Cancel"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
+  Command2 = dialogkit::button(this, "Command2", QStringLiteral("Cancel"), 3360, 2340, 1140, 420);
   Command2->setAutoDefault(false);
-  Command2->setGeometry(px(3360), px(2340), px(1140), px(420));
   connect(Command1, &QPushButton::clicked, this, &NewFrm::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &NewFrm::Command2_Click);
 
