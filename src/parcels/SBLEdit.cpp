@@ -112,12 +112,6 @@ bool SBLEdit::fill() {
   return true;
 }
 
-double SBLEdit::leadingNumber(const QString& text) {
-  static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
-  const QRegularExpressionMatch m = number.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
-
 void SBLEdit::saveChanges() {
   std::vector<std::pair<QString, QVariant>> values = {
       {QStringLiteral("ASSOC"), Text2->text().trimmed()},
@@ -129,8 +123,8 @@ void SBLEdit::saveChanges() {
     values.emplace_back(QStringLiteral("CONTACT"), Text7->text().trimmed());
     values.emplace_back(QStringLiteral("MAILING"), Text6->text().trimmed());
     values.emplace_back(QStringLiteral("GISLINK"), Text10->text().trimmed());
-    values.emplace_back(QStringLiteral("EASTCOORD"), leadingNumber(Text8->text()));
-    values.emplace_back(QStringLiteral("NORTHCOORD"), leadingNumber(Text9->text()));
+    values.emplace_back(QStringLiteral("EASTCOORD"), Val(Text8->text()));
+    values.emplace_back(QStringLiteral("NORTHCOORD"), Val(Text9->text()));
   }
   // The row is found again by its key, whatever another window looked up meanwhile; a
   // refused or failed write keeps the dialog open with what was typed.

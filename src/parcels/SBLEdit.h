@@ -30,9 +30,6 @@ class SBLEdit : public QDialog, public DefaultInstance<SBLEdit> {
   bool fill();
   bool isExtendedLayout() const { return m_extended; }
 
-  // The number a text starts with (blanks, a sign, digits, a point, an exponent);
-  // 0 when it starts with none.
-  static double leadingNumber(const QString& text);
 
  protected:
   void showEvent(QShowEvent* event) override;

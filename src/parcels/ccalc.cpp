@@ -32,7 +32,6 @@ QLineEdit* box(QWidget* parent, const QString& name, int maxLength, int left, in
   return e;
 }
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 // What a conversion box lets through when typed (control keys always pass).
 enum class Filter { DigitsAndMinus, Digits, DigitsAndPoint };
@@ -57,7 +56,7 @@ void setWholeText(QLineEdit* e, const QString& text) {
 }
 
 // A box read as a number by Convert and Map.
-double boxNumber(const QLineEdit* e) { return ccalc::leadingNumber(e->text().trimmed()); }
+double boxNumber(const QLineEdit* e) { return Val(e->text().trimmed()); }
 
 }  // namespace
 
@@ -191,7 +190,7 @@ void ccalc::tag() {
 
 void ccalc::map() {
   const QString latText = Text7->text().trimmed(), lonText = Text8->text().trimmed();
-  const double lat = leadingNumber(latText), lon = leadingNumber(lonText);
+  const double lat = Val(latText), lon = Val(lonText);
   QString message;
   if (!(lat >= -90 && lat <= 90)) message += QStringLiteral("Latitude cannot be mapped.\r\n");
   if (!(lon >= -180 && lon <= 180)) message += QStringLiteral("Longitude cannot be mapped.\r\n");
@@ -219,80 +218,6 @@ double ccalc::toDecimalDegrees(double degrees, double minutes, double seconds) {
   return std::signbit(degrees) ? -value : value;
 }
 
-double ccalc::leadingNumber(const QString& text) {
-  // Collect the number's characters (skipping blanks), then convert what was collected.
-  const int n = int(text.size());
-  int i = 0;
-  auto skipBlanks = [&] {
-    while (i < n && isBlank(text[i])) ++i;
-  };
-  auto digitAt = [&](int k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
-
-  skipBlanks();
-  bool negative = false;
-  if (i < n && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-
-  std::string number;
-  bool point = false;
-  int digits = 0;
-  int firstSignificant = 0;  // decimal exponent of the first non-zero digit (0: none yet)
-  bool significant = false;
-  int integerDigits = 0;     // significant digits before the point
-  int digitsBeforePoint = 0;
-  for (;; ++i) {
-    skipBlanks();
-    if (digitAt(i)) {
-      const char c = char(text[i].unicode());
-      number += c;
-      ++digits;
-      if (!point) ++digitsBeforePoint;
-      if (!point && (significant || c != '0')) ++integerDigits;
-      if (!significant && c != '0') {
-        significant = true;
-        if (point) firstSignificant = -(digits - digitsBeforePoint);
-      }
-    } else if (i < n && text[i] == u'.' && !point) {
-      point = true;
-      number += '.';
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return 0.0;
-
-  int exponent = 0;
-  const int beforeExponent = i;
-  if (i < n && QStringLiteral("eEdD").contains(text[i])) {
-    ++i;
-    skipBlanks();
-    bool expNegative = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) expNegative = text[i++] == u'-';
-    skipBlanks();
-    if (digitAt(i)) {
-      std::string expDigits;
-      for (; digitAt(i) || (i < n && isBlank(text[i])); ++i)
-        if (digitAt(i)) expDigits += char(text[i].unicode());
-      // Beyond six digits the value is far outside the range of a double anyway.
-      exponent = expDigits.size() > 6 ? 999999 : std::stoi(expDigits);
-      if (expNegative) exponent = -exponent;
-      number += 'e' + std::to_string(exponent);
-    } else {
-      i = beforeExponent;  // "12e" is 12
-    }
-  }
-
-  double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too large gives infinity (out of every range), too small gives 0.
-    const int magnitude = (integerDigits > 0 ? integerDigits - 1 : firstSignificant) + exponent;
-    value = significant && magnitude > 0 ? HUGE_VAL : 0.0;
-  } else if (result.ec != std::errc()) {
-    value = 0;
-  }
-  return negative ? -value : value;
-}
-
 QString ccalc::canonicalNumber(double value) {
   if (!std::isfinite(value)) return QString();
   if (value == 0) return QStringLiteral("0");  // also -0
@@ -316,6 +241,6 @@ QString ccalc::canonicalNumber(double value) {
 }
 
 bool ccalc::isNumber(const QString& text) {
-  const QString canonical = canonicalNumber(leadingNumber(text));
+  const QString canonical = canonicalNumber(Val(text));
   return !canonical.isEmpty() && canonical.size() == text.size();
 }

@@ -27,12 +27,6 @@ class ccalc : public QDialog, public DefaultInstance<ccalc> {
   // ".5", "40.7128", "-73.5" are; "0.5", "40.50", "040", "+5", "12a" and "" are not.
   static bool isNumber(const QString& text);
 
-  // The leading numeric value of a text: optional sign, digits with at most one
-  // decimal point, optional exponent, read up to the first character that cannot
-  // continue the number; blanks inside the number are skipped. A text that does not
-  // start with a number is 0. "-0" keeps its sign (std::signbit).
-  static double leadingNumber(const QString& text);
-
   // A value as its canonical text: at most 15 significant digits, "-" for negative
   // values, no "+", no zero before the decimal point (.5), no trailing zeros or point,
   // an exponent ("1E+15", "1.5E-05") from 1E+15 up and below 1E-04. Empty for values

@@ -45,39 +45,6 @@ void ExtendedParcel::prepare() {
   if (location.isEmpty()) location = kUnknown;
 }
 
-double LeadingNumber(const QString& text) {
-  QString t;
-  for (QChar c : text)
-    if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) t += c;
-  qsizetype i = 0;
-  QString number;
-  if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) number += t[i++];
-  bool digits = false, point = false;
-  for (; i < t.size(); ++i) {
-    const QChar c = t[i];
-    if (c.isDigit() && c.unicode() < 128) {
-      number += c;
-      digits = true;
-    } else if (c == QLatin1Char('.') && !point) {
-      number += c;
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!digits) return 0;
-  // An exponent counts only when digits follow it.
-  if (i + 1 < t.size() && (t[i] == QLatin1Char('E') || t[i] == QLatin1Char('e'))) {
-    qsizetype j = i + 1;
-    QString exp = QStringLiteral("e");
-    if (t[j] == QLatin1Char('+') || t[j] == QLatin1Char('-')) exp += t[j++];
-    const qsizetype start = j;
-    while (j < t.size() && t[j].isDigit() && t[j].unicode() < 128) exp += t[j++];
-    if (j > start) number += exp;
-  }
-  return number.toDouble();
-}
-
 // ---------------------------------------------------------------------------------
 
 SblExtendedWriter::SblExtendedWriter() = default;
@@ -142,8 +109,8 @@ bool SblExtendedWriter::run(QSqlQuery& q, const ExtendedParcel& p, bool withKey)
   if (m_fieldCount > kOlderLayoutFields) {
     q.bindValue(i++, p.contact);
     q.bindValue(i++, p.mailing);
-    q.bindValue(i++, LeadingNumber(p.east));
-    q.bindValue(i++, LeadingNumber(p.north));
+    q.bindValue(i++, Val(p.east));
+    q.bindValue(i++, Val(p.north));
   }
   if (withKey) q.bindValue(i++, p.key);
   if (!q.exec()) {
@@ -192,8 +159,8 @@ bool SBLUpdateExtended(const QString& key, const QString& contact, const QString
   if (sblVersion > kOlderLayoutFields) {
     values.push_back({QStringLiteral("CONTACT"), p.contact});
     values.push_back({QStringLiteral("MAILING"), p.mailing});
-    values.push_back({QStringLiteral("EASTCOORD"), LeadingNumber(p.east)});
-    values.push_back({QStringLiteral("NORTHCOORD"), LeadingNumber(p.north)});
+    values.push_back({QStringLiteral("EASTCOORD"), Val(p.east)});
+    values.push_back({QStringLiteral("NORTHCOORD"), Val(p.north)});
   }
   const bool ok = mdb::instance()->writeFields(values);
   QApplication::processEvents();

@@ -24,8 +24,6 @@ struct ExtendedParcel {
   void prepare();
 };
 
-// The number at the start of a text, blanks ignored; 0 when there is none.
-double LeadingNumber(const QString& text);
 
 // Writes parcels with their extended fields into one parcel file. The fields of the
 // extended layout are written only when the file has them (more than 13 fields).

@@ -18,6 +18,8 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <charconv>
+#include <string>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -457,6 +459,87 @@ void LoadCaseCounters() {
 }
 
 // ---------------------------------------------------------------------------------
+// Numbers typed as text
+// ---------------------------------------------------------------------------------
+namespace {
+bool isValBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+}  // namespace
+
+double Val(const QString& text) {
+  // Collect the number's characters (skipping blanks), then convert what was collected.
+  const int n = int(text.size());
+  int i = 0;
+  auto skipBlanks = [&] {
+    while (i < n && isValBlank(text[i])) ++i;
+  };
+  auto digitAt = [&](int k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+
+  skipBlanks();
+  bool negative = false;
+  if (i < n && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+
+  std::string number;
+  bool point = false;
+  int digits = 0;
+  int firstSignificant = 0;  // decimal exponent of the first non-zero digit (0: none yet)
+  bool significant = false;
+  int integerDigits = 0;     // significant digits before the point
+  int digitsBeforePoint = 0;
+  for (;; ++i) {
+    skipBlanks();
+    if (digitAt(i)) {
+      const char c = char(text[i].unicode());
+      number += c;
+      ++digits;
+      if (!point) ++digitsBeforePoint;
+      if (!point && (significant || c != '0')) ++integerDigits;
+      if (!significant && c != '0') {
+        significant = true;
+        if (point) firstSignificant = -(digits - digitsBeforePoint);
+      }
+    } else if (i < n && text[i] == u'.' && !point) {
+      point = true;
+      number += '.';
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return 0.0;
+
+  int exponent = 0;
+  const int beforeExponent = i;
+  if (i < n && QStringLiteral("eEdD").contains(text[i])) {
+    ++i;
+    skipBlanks();
+    bool expNegative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) expNegative = text[i++] == u'-';
+    skipBlanks();
+    if (digitAt(i)) {
+      std::string expDigits;
+      for (; digitAt(i) || (i < n && isValBlank(text[i])); ++i)
+        if (digitAt(i)) expDigits += char(text[i].unicode());
+      // Beyond six digits the value is far outside the range of a double anyway.
+      exponent = expDigits.size() > 6 ? 999999 : std::stoi(expDigits);
+      if (expNegative) exponent = -exponent;
+      number += 'e' + std::to_string(exponent);
+    } else {
+      i = beforeExponent;  // "12e" is 12
+    }
+  }
+
+  double value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large gives infinity (out of every range), too small gives 0.
+    const int magnitude = (integerDigits > 0 ? integerDigits - 1 : firstSignificant) + exponent;
+    value = significant && magnitude > 0 ? HUGE_VAL : 0.0;
+  } else if (result.ec != std::errc()) {
+    value = 0;
+  }
+  return negative ? -value : value;
+}
+
+// ---------------------------------------------------------------------------------
 // Dates, day numbers and formats
 // ---------------------------------------------------------------------------------
 int DateToDayNumber(int y, int m, int d) {
@@ -477,8 +560,8 @@ void DayNumberToDate(int n, int& year, int& month, int& day) {
 }
 
 namespace {
-// The number at the start of a text (leading blanks skipped), 0 when there is none.
-long long leadingNumber(const QString& text, int* digits = nullptr) {
+// The whole number at the start of a text (leading blanks skipped), 0 when there is none.
+long long leadingDigits(const QString& text, int* digits = nullptr) {
   int i = 0;
   while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
   long long v = 0;
@@ -504,23 +587,23 @@ QString NormalizeDate(const QString& typed) {
   }
   if (first < 0) return typed;
 
-  const QString month = twoDigits(leadingNumber(typed.left(first)));
+  const QString month = twoDigits(leadingDigits(typed.left(first)));
   QString afterFirst = typed.mid(first + 1);
   const int second = afterFirst.indexOf(sep);
-  const QString day = twoDigits(leadingNumber(second >= 0 ? afterFirst.left(second) : afterFirst));
+  const QString day = twoDigits(leadingDigits(second >= 0 ? afterFirst.left(second) : afterFirst));
 
   // A year typed with three or four digits is kept as typed; shorter ones pivot at 28.
   QString year;
   if (second >= 0) {
     int digits = 0;
-    const long long typedYear = leadingNumber(afterFirst.mid(second + 1), &digits);
+    const long long typedYear = leadingDigits(afterFirst.mid(second + 1), &digits);
     if (digits >= 3 && digits <= 4) year = QString::number(typedYear).rightJustified(4, QLatin1Char('0'));
   }
   if (year.isEmpty()) {
     QString last2 = typed.right(2);
     if (last2.startsWith(QLatin1Char('/'))) last2 = last2.mid(1);
     if (last2 == QLatin1String("/")) last2 = QStringLiteral("0");
-    const long long yy = leadingNumber(last2);
+    const long long yy = leadingDigits(last2);
     year = QString::number(yy < 28 ? 2000 + yy : 1900 + yy);
   }
   return month + QLatin1Char('/') + day + QLatin1Char('/') + year;
@@ -603,7 +686,7 @@ QString FormatShortDate(QString& text) {
   // A date written as a date is shown as that date; anything else is read as a day
   // count from 30 December 1899.
   QDate d = ParseDate(text);
-  if (!d.isValid()) d = QDate(1899, 12, 30).addDays(leadingNumber(text));
+  if (!d.isValid()) d = QDate(1899, 12, 30).addDays(leadingDigits(text));
   text = d.toString(QStringLiteral("MM/dd/yyyy"));
   return text;
 }

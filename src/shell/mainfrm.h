@@ -167,6 +167,12 @@ bool ReadTextLines(const QString& path, QStringList* lines);
 bool WriteTextLines(const QString& path, const QStringList& lines);
 QString DecodeText(const QByteArray& bytes);
 
+// The number at the start of a text, as people type numbers: blanks anywhere are
+// skipped, then an optional sign, digits with one decimal point and an optional
+// exponent ("1.5e2"); 0 when there is none, infinity when too large, and "-0" keeps
+// its sign.
+double Val(const QString& text);
+
 // ---------------------------------------------------------------------------------
 // Dates, day numbers and formats
 // ---------------------------------------------------------------------------------

@@ -28,25 +28,8 @@ QString defaultDataFolder() {
   return folder + QStringLiteral("/databases");
 }
 
-// The number at the start of a text, as a reader of typed numbers takes it: leading
-// blanks skipped, an optional sign, digits and one decimal point; 0 when none.
-double leadingNumber(const QString& text) {
-  int i = 0;
-  while (i < text.size() && text.at(i).isSpace()) ++i;
-  const int start = i;
-  if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) ++i;
-  bool point = false;
-  while (i < text.size() && (text.at(i).isDigit() || (!point && text.at(i) == QLatin1Char('.')))) {
-    point = point || text.at(i) == QLatin1Char('.');
-    ++i;
-  }
-  bool ok = false;
-  const double v = text.mid(start, i - start).toDouble(&ok);
-  return ok ? v : 0.0;
-}
-
 int backupOptionOf(const QString& line) {
-  const double v = std::nearbyint(leadingNumber(line));  // halves to even, as the old reader rounded
+  const double v = std::nearbyint(Val(line));  // halves to even, as the old reader rounded
   if (v < std::numeric_limits<short>::min() || v > std::numeric_limits<short>::max()) return 0;
   return static_cast<int>(v);
 }

@@ -57,20 +57,6 @@ TEST(IsNumber, CanonicalForms) {
   for (const auto& c : cases) EXPECT_EQ(ccalc::canonicalNumber(c.value), QString::fromLatin1(c.text)) << c.text;
 }
 
-TEST(IsNumber, LeadingNumber) {
-  const struct {
-    const char* text;
-    double value;
-  } cases[] = {
-      {"12a", 12}, {"  -7.5xyz", -7.5}, {"1 2", 12}, {"1.5e2", 150}, {"2e", 2}, {"1.2.3", 1.2},
-      {"abc", 0},  {"", 0},              {"-", 0},   {".", 0},      {"- 3", -3}, {"1e-2", 0.01},
-  };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ccalc::leadingNumber(QString::fromLatin1(c.text)), c.value) << c.text;
-  EXPECT_TRUE(std::signbit(ccalc::leadingNumber(QStringLiteral("-0"))));
-  EXPECT_TRUE(std::isinf(ccalc::leadingNumber(QStringLiteral("1e400"))));
-  EXPECT_EQ(ccalc::leadingNumber(QStringLiteral("1e-400")), 0.0);
-}
-
 TEST_F(Lookup, ConvertShowsDecimalDegreesThatMapAccepts) {
   const struct {
     const char *deg, *min, *sec, *expected;

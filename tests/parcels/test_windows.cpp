@@ -588,14 +588,6 @@ TEST_F(WindowTest, EditWithoutASelectedParcel) {
   EXPECT_EQ(msgs.calls()[0].text, "You must click and highlight a parcel\r\nfirst before you can edit it.");
 }
 
-TEST(SblEditNumbers, LeadingNumber) {
-  struct Case {
-    const char* text;
-    double value;
-  } cases[] = {{"123.5abc", 123.5}, {"  -7", -7}, {"north", 0}, {"", 0}, {"1e3x", 1000}, {".5", 0.5}, {"12 34", 12}};
-  for (const auto& c : cases) EXPECT_EQ(SBLEdit::leadingNumber(c.text), c.value) << c.text;
-}
-
 // ---- related information and history ---------------------------------------------------------
 
 TEST(AddrInfo, OtherInfoText) {

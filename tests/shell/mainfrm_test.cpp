@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <sys/stat.h>
 
 using testsupport::MsgBoxScript;
@@ -255,6 +256,24 @@ TEST(SmallFiles, TextLinesEndAtAnyLineBreak) {
   ASSERT_TRUE(ReadTextLines(folders.path("utf8.txt"), &lines));
   EXPECT_EQ(lines, QStringList({"/home/pb/Dátos"}));
   EXPECT_EQ(DecodeText("Caf\xe9 \x80"), QString::fromUtf8("Café €"));
+}
+
+// ---------------------------------------------------------------------------------
+// Numbers typed as text
+// ---------------------------------------------------------------------------------
+TEST(TypedNumbers, ValReadsTheNumberAtTheStart) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"12a", 12},     {"  -7.5xyz", -7.5}, {"1 2", 12},   {" 1 2 3", 123}, {"1.5e2", 150}, {"1e3x", 1000},
+      {"2e", 2},       {"1.2.3", 1.2},      {"abc", 0},    {"", 0},         {"-", 0},       {".", 0},
+      {"- 3", -3},     {"1e-2", 0.01},      {".5", 0.5},   {"42.5", 42.5},  {"-7.25ft", -7.25},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.text)), c.value) << c.text;
+  EXPECT_TRUE(std::signbit(Val(QStringLiteral("-0"))));
+  EXPECT_TRUE(std::isinf(Val(QStringLiteral("1e400"))));
+  EXPECT_EQ(Val(QStringLiteral("1e-400")), 0.0);
 }
 
 // ---------------------------------------------------------------------------------

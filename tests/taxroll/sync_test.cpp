@@ -313,15 +313,6 @@ TEST_F(SyncTest, MissingBlankDatabaseStopsTheConversion) {
   EXPECT_EQ(testsupport::TempFolders::readAll(data("sbl.mdb")), old);
 }
 
-TEST(LeadingNumber, AsTheSystemReadsNumbers) {
-  struct Case {
-    const char* text;
-    double value;
-  } cases[] = {{"42.5", 42.5}, {"", 0}, {"abc", 0}, {" 1 2 3", 123}, {"-7.25ft", -7.25}, {"1e3", 1000}, {"2e", 2},
-               {".5", 0.5}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
-}
-
 TEST_F(SyncTest, OnlyTheAdministratorWrites) {
   rpsRow({"5-0-0-1-1-0-0-0", "5-1-1", "O", "C", "L", "M", "1", "2", "", "", "", "2008-11-12 10:30:00", ""});
   isAdmin = false;
