@@ -1,6 +1,7 @@
 // How long the parcel finders take to answer over 100 000 parcels (and as many tax-roll
 // rows): from Search to a filled list, for narrow and broad searches.
 //   bench_finders [parcels]
+#include "benchutil.h"
 #include "parcels/adloc.h"
 #include "parcels/rpsloc.h"
 #include "parcels/sblloc.h"
@@ -65,21 +66,9 @@ bool fill(const QString& path, int count) {
   return t.commit();
 }
 
-double medianMs(const std::function<void()>& run, int times = 7) {
-  std::vector<double> ms;
-  for (int i = 0; i < times; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    run();
-    ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
 void report(const char* what, ParcelFinder* f, const std::function<void()>& setBoxes) {
   setBoxes();
-  const double ms = medianMs([&] {
+  const double ms = bench::medianMs([&] {
     f->search();
     QApplication::processEvents();  // lay the list out
     f->ListView1->viewport()->repaint();  // and draw its rows

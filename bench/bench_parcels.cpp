@@ -1,6 +1,7 @@
 // The parcel repository over a large parcel table: opening the window until its list
 // shows, and Quick Locate searches from "Find" to a filled list.
 //   bench_parcels [parcels]        (default 100 000)
+#include "benchutil.h"
 #include "parcels/mdb.h"
 #include "parcels/sblfrm.h"
 #include "platform/db/connection.h"
@@ -58,19 +59,6 @@ bool fill(const QString& path, int count) {
   return t.commit();
 }
 
-double medianMs(const std::function<void()>& setup, const std::function<void()>& run, int times = 7) {
-  std::vector<double> ms;
-  for (int i = 0; i < times; ++i) {
-    setup();
-    QElapsedTimer clock;
-    clock.start();
-    run();
-    ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +93,7 @@ int main(int argc, char** argv) {
   isAdmin = true;
 
   // Opening: from nothing to the window painted with its list.
-  const double open = medianMs([] { sblfrm::unload(); },
+  const double open = bench::medianMs([] { sblfrm::unload(); },
                                [] {
                                  sblfrm* w = sblfrm::instance();
                                  w->show();
@@ -118,7 +106,7 @@ int main(int argc, char** argv) {
   std::printf("repository opens and shows its list: %.1f ms (median of 7; %d rows listed)\n", open,
               w->model->rowCount());
 
-  const double reset = medianMs([] {}, [w] { w->resetdb(); });
+  const double reset = bench::medianMs([] {}, [w] { w->resetdb(); });
   std::printf("Reset (whole table again):          %.1f ms\n", reset);
 
   struct Search {
@@ -136,7 +124,7 @@ int main(int argc, char** argv) {
   };
   for (const auto& s : searches) {
     int rows = 0;
-    const double ms = medianMs([w] { w->iLook_Click(); },
+    const double ms = bench::medianMs([w] { w->iLook_Click(); },
                                [&] {
                                  for (int i = 0; i < s.key.size(); ++i)
                                    w->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(s.key[i]);
