@@ -18,23 +18,13 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using dialogtest::DesktopRecorder;
 using dialogtest::screenshot;
 using dialogtest::withModal;
 using testsupport::MsgBoxScript;
 using testsupport::TempFolders;
 
 namespace {
-struct DesktopRecorder {
-  QList<QUrl> opened;
-  bool succeed = true;
-  DesktopRecorder() {
-    setDesktopOpenHook([this](const QUrl& url) {
-      opened << url;
-      return succeed;
-    });
-  }
-  ~DesktopRecorder() { setDesktopOpenHook({}); }
-};
 
 // The settings store as files in the temporary program folder, so that no test writes
 // the user's own store.

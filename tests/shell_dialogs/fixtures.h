@@ -2,7 +2,11 @@
 // What the dialog tests share: a fake calling window with the hidden Pass boxes, a
 // runner for modal dialogs, and screenshots for looking at the windows.
 
+#include "shell/common/services.h"
+
 #include <QLineEdit>
+#include <QList>
+#include <QUrl>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -17,6 +21,19 @@ struct FakeCaller {
   explicit FakeCaller(const QString& objectName = QStringLiteral("feesfrm"));
   QLineEdit* pass(int n) const;
   QString text(int n) const { return pass(n)->text(); }
+};
+
+// Records what would have gone to the desktop instead of opening it.
+struct DesktopRecorder {
+  QList<QUrl> opened;
+  bool succeed = true;
+  DesktopRecorder() {
+    setDesktopOpenHook([this](const QUrl& url) {
+      opened << url;
+      return succeed;
+    });
+  }
+  ~DesktopRecorder() { setDesktopOpenHook({}); }
 };
 
 // Runs `show` (which opens a modal dialog) and, once the dialog is up, `drive` on it.

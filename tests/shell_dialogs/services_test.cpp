@@ -3,6 +3,7 @@
 #include "shell/common/msgbox.h"
 #include "shell/common/services.h"
 #include "shell/mainfrm.h"
+#include "fixtures.h"
 #include "support/support.h"
 
 #include <QApplication>
@@ -22,23 +23,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using dialogtest::DesktopRecorder;
 using testsupport::MsgBoxScript;
 using testsupport::TempFolders;
 
 namespace {
 
-// Records what would have gone to the desktop.
-struct DesktopRecorder {
-  QList<QUrl> opened;
-  bool succeed = true;
-  DesktopRecorder() {
-    setDesktopOpenHook([this](const QUrl& url) {
-      opened << url;
-      return succeed;
-    });
-  }
-  ~DesktopRecorder() { setDesktopOpenHook({}); }
-};
 
 void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
   QFile f(path);
