@@ -31,27 +31,15 @@ NewFrm::NewFrm() {
   Label1 = new QLabel(QStringLiteral("Add a new user:"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(px(240), px(180), px(3000), px(300));
-  auto label = [this](const char* name, const QString& text, int top) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(px(240), px(top), px(1200), px(300));
-    return l;
-  };
-  auto box = [this](const char* name, const QString& tip, int top) {
-    auto* t = new QLineEdit(this);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setToolTip(tip);
-    t->setMaxLength(25);
-    t->setGeometry(px(1500), px(top), px(3000), px(375));
-    return t;
-  };
-  Label2 = label("Label2", QStringLiteral("User name:"), 705);
-  Text1 = box("Text1", QStringLiteral(" New user name"), 660);
+  Label2 = dialogkit::label(this, "Label2", QStringLiteral("User name:"), 240, 705, 1200, 300);
+  Text1 = dialogkit::textBox(this, "Text1", QStringLiteral(" New user name"), 1500, 660, 3000, 375);
+  Text1->setMaxLength(25);
   Text1->setValidator(storable);
-  Label3 = label("Label3", QStringLiteral("Password:"), 1185);
-  Text2 = box("Text2", QStringLiteral(" Default password"), 1140);
+  Label3 = dialogkit::label(this, "Label3", QStringLiteral("Password:"), 240, 1185, 1200, 300);
+  Text2 = dialogkit::textBox(this, "Text2", QStringLiteral(" Default password"), 1500, 1140, 3000, 375);
+  Text2->setMaxLength(25);
   MaskAsPassword(Text2);
-  Label4 = label("Label4", QStringLiteral("Access:"), 1665);
+  Label4 = dialogkit::label(this, "Label4", QStringLiteral("Access:"), 240, 1665, 1200, 300);
   Combo1 = new QComboBox(this);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setToolTip(QStringLiteral(" Access rights"));

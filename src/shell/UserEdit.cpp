@@ -30,28 +30,15 @@ UserEdit::UserEdit() {
   setModal(true);
   setFixedSize(px(4800), px(2580));
 
-  auto label = [this](const char* name, const QString& text, int top) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(px(240), px(top), px(1200), px(300));
-    return l;
-  };
-  auto box = [this](const char* name, const QString& tip, int top) {
-    auto* t = new QLineEdit(this);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setToolTip(tip);
-    t->setGeometry(px(1500), px(top), px(3000), px(375));
-    return t;
-  };
-  Label5 = label("Label5", QStringLiteral("User ID:"), 285);
-  Text1 = box("Text1", QStringLiteral(" User ID used to log in"), 240);
+  Label5 = dialogkit::label(this, "Label5", QStringLiteral("User ID:"), 240, 285, 1200, 300);
+  Text1 = dialogkit::textBox(this, "Text1", QStringLiteral(" User ID used to log in"), 1500, 240, 3000, 375);
   Text1->setReadOnly(true);
-  Label3 = label("Label3", QStringLiteral("Password:"), 765);
-  Text2 = box("Text2", QStringLiteral(" Default user password"), 720);
+  Label3 = dialogkit::label(this, "Label3", QStringLiteral("Password:"), 240, 765, 1200, 300);
+  Text2 = dialogkit::textBox(this, "Text2", QStringLiteral(" Default user password"), 1500, 720, 3000, 375);
   Text2->setMaxLength(25);
   MaskAsPassword(Text2);
   Text2->setPlaceholderText(QStringLiteral("(unchanged)"));
-  Label2 = label("Label2", QStringLiteral("Access:"), 1245);
+  Label2 = dialogkit::label(this, "Label2", QStringLiteral("Access:"), 240, 1245, 1200, 300);
   Combo1 = new QComboBox(this);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setToolTip(QStringLiteral(" Access level"));

@@ -54,6 +54,15 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
   return l;
 }
 
+QLineEdit* textBox(QWidget* parent, const char* name, const QString& toolTip, int left, int top, int width,
+                   int height) {
+  auto* t = new QLineEdit(parent);
+  t->setObjectName(QString::fromLatin1(name));
+  t->setToolTip(toolTip);
+  place(t, left, top, width, height);
+  return t;
+}
+
 TulnXPButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                      int height) {
   auto* b = new TulnXPButton(QString::fromLatin1(name), caption, parent);

@@ -22,6 +22,8 @@ void place(QWidget* widget, int left, int top, int width, int height);
 void fixClientSize(QWidget* window, int width, int height);
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height);
+QLineEdit* textBox(QWidget* parent, const char* name, const QString& toolTip, int left, int top, int width,
+                   int height);
 TulnXPButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
                      int height);
 
