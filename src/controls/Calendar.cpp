@@ -215,6 +215,13 @@ void Calendar::computeLayout() {
 
 void Calendar::rebuild() {
   if (m_locked) return;
+  // Marks belong to the days of the shown month: a resize, a new day or a repaint of the
+  // same month keeps them; only another month starts without marks.
+  std::array<std::pair<int, std::array<QString, 6>>, 32> kept{};
+  const bool sameMonth = m_builtYear == m_calYear && m_builtMonth == m_calMonth && m_builtFirstWeekDay == m_firstWeekDay;
+  if (sameMonth)
+    for (int day = 1; day <= m_monthDays && day <= 31; ++day)
+      kept[day] = {m_cells[cellOfDay(day)].markBits, m_cells[cellOfDay(day)].markTips};
   m_cells = {};
   m_monthDays = (m_calYear == 9999 && m_calMonth == 12) ? 31 : GetMonthDays();
   // A picked day that the new month lacks moves to its last day, so that CalDay,
@@ -279,6 +286,14 @@ void Calendar::rebuild() {
     w.dayText = QString::number(weekNumber(y, m, dayNumber));
     w.longText = QStringLiteral("Week: ") + w.dayText;
   }
+  if (sameMonth)
+    for (int day = 1; day <= m_monthDays; ++day) {
+      m_cells[cellOfDay(day)].markBits = kept[day].first;
+      m_cells[cellOfDay(day)].markTips = kept[day].second;
+    }
+  m_builtYear = m_calYear;
+  m_builtMonth = m_calMonth;
+  m_builtFirstWeekDay = m_firstWeekDay;
   drawCells();
 }
 

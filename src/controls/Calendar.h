@@ -114,6 +114,7 @@ class Calendar : public QWidget {
   std::array<int, 6> m_markColors{};
 
   std::array<DayCell, 56> m_cells;  // as changed since the last paint
+  int m_builtYear = 0, m_builtMonth = 0, m_builtFirstWeekDay = 0;  // the month the cells hold
   std::array<DayCell, 56> m_shown;  // as painted
   int m_firstDayCell = 0;
   int m_monthDays = 31;

@@ -126,6 +126,12 @@ TEST(MonthCalendar, MarksLastUntilTheMonthChanges) {
   EXPECT_FALSE(cal.IsDayMarked(5, 5));
   cal.DayMarking(20, 5, true);
   cal.Refresh();
+  cal.show();
+  cal.resize(cal.width() + 40, cal.height() + 30);  // laid out again: same month, same marks
+  testsupport::processEvents();
+  cal.setCalDay(21);
+  EXPECT_TRUE(cal.IsDayMarked(20, 5));
+  EXPECT_TRUE(cal.IsDayMarked(7, 5));
   cal.setCalMonth(12);
   EXPECT_FALSE(cal.IsDayMarked(20, 5)) << "a new month starts without marks";
 }
