@@ -99,14 +99,14 @@ TEST(DashboardWindow, WidthsCaptionAndScreenshots) {
   EXPECT_EQ(d->Width(), 7980);
   d->iClose->click();
   EXPECT_EQ(d->Width(), 7980);
-  EXPECT_TRUE(d->grab().save("/tmp/dashboard_browse.png"));
+  testsupport::screenshot(d, "dashboard_browse");
   d->iManage->click();
   d->iManage->click();
   EXPECT_EQ(d->Width(), 12960);
   // The panel's inputs start 8160 twips from the left edge.
   EXPECT_EQ(d->Text2->x(), 8160 / 15);
   d->ListView1->clicked(d->ListView1->model()->index(0, 0));
-  EXPECT_TRUE(d->grab().save("/tmp/dashboard_manage.png"));
+  testsupport::screenshot(d, "dashboard_manage");
   d->iClose->click();
   EXPECT_EQ(d->Width(), 7980);
   EXPECT_EQ(d->mexit->Caption(), "      Quit       ");
@@ -356,7 +356,7 @@ TEST(EventsReportOnTheDashboard, BuiltShownAndThePositionRestored) {
     dashtest::onModal<Editor>([&body](Editor* editor) {
       EXPECT_TRUE(editor->RichTextBox1->isReadOnly());
       body = editor->RichTextBox1->text();
-      EXPECT_TRUE(editor->grab().save("/tmp/dashboard_report.png"));
+      testsupport::screenshot(editor, "dashboard_report");
       editor->iContinue->click();
     });
     picker->ok->click();

@@ -23,11 +23,8 @@
 namespace {
 
 void shot(QWidget* w, const char* name) {
-  const QString folder = qEnvironmentVariable("VEXA_SCREENSHOTS");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(folder);
   testsupport::processEvents(50);
-  EXPECT_TRUE(w->grab().save(QDir(folder).filePath(QString::fromLatin1(name) + ".png")));
+  testsupport::screenshot(w, QString::fromLatin1(name));
 }
 
 void click(QWidget* w) {

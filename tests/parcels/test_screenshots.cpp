@@ -1,5 +1,5 @@
 // Pictures of the parcel windows for a person to look at: written only when
-// PARCELS_SCREENSHOT_DIR names a folder.
+// VEXA_SCREENSHOTS names a folder.
 #include "parcelfixture.h"
 
 #include "parcels/Postit.h"
@@ -23,8 +23,8 @@ namespace {
 class Screenshots : public parceltest::ParcelFixture {
  protected:
   void SetUp() override {
-    folder = qEnvironmentVariable("PARCELS_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "PARCELS_SCREENSHOT_DIR not set";
+    folder = qEnvironmentVariable("VEXA_SCREENSHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "VEXA_SCREENSHOTS not set";
     QDir().mkpath(folder);
     ParcelFixture::SetUp();
   }

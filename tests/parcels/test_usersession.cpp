@@ -1,6 +1,6 @@
 // A session at the repository driven only through the mouse and the keyboard: add a
 // parcel, flag it with notes, find it with Quick Locate, edit it. Under xvfb-run with
-// QT_QPA_PLATFORM=xcb it runs on a real X server; PARCELS_SCREENSHOT_DIR keeps pictures.
+// QT_QPA_PLATFORM=xcb it runs on a real X server; VEXA_SCREENSHOTS keeps pictures.
 #include "parcelfixture.h"
 
 #include "controls/TulnXPButton.h"
@@ -35,7 +35,7 @@ class UserSession : public parceltest::ParcelFixture {
   }
   static QLineEdit* keyBox(QWidget* w, int i) { return w->findChild<QLineEdit*>(QString("Text1(%1)").arg(i)); }
   void shoot(QWidget* w, const char* name) {
-    const QString folder = qEnvironmentVariable("PARCELS_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("VEXA_SCREENSHOTS");
     if (folder.isEmpty()) return;
     testsupport::processEvents(100);
     w->grab().save(QDir(folder).filePath(QString("session_%1.png").arg(name)));

@@ -30,11 +30,6 @@ void withModal(const std::function<void(QWidget*)>& drive, const std::function<v
   show();
 }
 
-void screenshot(QWidget* window, const QString& name) {
-  const QString dir = qEnvironmentVariable("VEXA_SCREENSHOTS");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+void screenshot(QWidget* window, const QString& name) { testsupport::screenshot(window, name); }
 
 }  // namespace dialogtest

@@ -43,6 +43,18 @@ TEST(SettingsStore, RegistryRoundTripAndTheBlankForAnEmptyValue) {
   EXPECT_EQ(text.count("EP="), 1);
 }
 
+TEST(SettingsStore, BeforeAKeyIsChosenTheProgramsOwnKeyIsUsed) {
+  Installation inst;
+  settingsKeyPath.clear();  // nothing has chosen the store yet
+  WriteStoredSetting(settingsAppName, kSettings, "EP", "/opt/vexa");
+  QString value;
+  ASSERT_TRUE(RegReadString(RegistryHive::LocalMachine, QString::fromLatin1(kOwnSettingsKey), "EP", value));
+  EXPECT_EQ(value, "/opt/vexa");
+  EXPECT_EQ(readStored("VERSION", "NI"), "NI");
+  ASSERT_TRUE(RegReadString(RegistryHive::LocalMachine, QString::fromLatin1(kOwnSettingsKey), "VERSION", value));
+  EXPECT_EQ(value, "NI");
+}
+
 TEST(SettingsStore, AMissingValueTakesTheDefaultAndStoresIt) {
   Installation inst;
   ChooseSettingsStore();

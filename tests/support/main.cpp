@@ -3,10 +3,15 @@
 #include "shell/common/msgbox.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Tests never touch the settings store of the account running them.
+  QTemporaryDir registryFolder;
+  if (qEnvironmentVariableIsEmpty("VEXA_REGISTRY"))
+    qputenv("VEXA_REGISTRY", (registryFolder.path() + "/registry.ini").toLocal8Bit());
   QApplication app(argc, argv);
   setPausesEnabled(false);
   // A message box nobody scripted must never wait for a click that cannot come.

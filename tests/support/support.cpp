@@ -139,4 +139,11 @@ void processEvents(int ms) {
   } while (t.elapsed() < ms);
 }
 
+void screenshot(QWidget* window, const QString& name) {
+  const QString folder = qEnvironmentVariable("VEXA_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QDir().mkpath(folder);
+  EXPECT_TRUE(window->grab().save(folder + '/' + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
 }  // namespace testsupport

@@ -69,4 +69,8 @@ void onNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 // Lets queued events run for a while.
 void processEvents(int ms = 0);
 
+// Saves the window's picture as <folder>/<name>.png when VEXA_SCREENSHOTS names a
+// folder, for looking at the windows; does nothing otherwise.
+void screenshot(QWidget* window, const QString& name);
+
 }  // namespace testsupport

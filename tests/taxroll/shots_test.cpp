@@ -1,4 +1,4 @@
-// The windows as they look. With TAXROLL_SHOTS naming a folder, each is also saved
+// The windows as they look. With VEXA_SCREENSHOTS naming a folder, each is also saved
 // there as a PNG for a person to look at.
 #include "fixture.h"
 
@@ -8,8 +8,7 @@ namespace {
 void keep(QWidget* w, const QString& name) {
   const QPixmap shot = w->grab();
   EXPECT_FALSE(shot.isNull()) << name.toStdString();
-  const QString folder = qEnvironmentVariable("TAXROLL_SHOTS");
-  if (!folder.isEmpty()) shot.save(QDir(folder).filePath(name + ".png"));
+  testsupport::screenshot(w, name);
 }
 }  // namespace
 

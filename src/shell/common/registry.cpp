@@ -255,13 +255,21 @@ QString FileSettingRead(const QString& name, const QString& defaultText) {
   return defaultText;
 }
 
+namespace {
+// The key the store works on: the program's own until a caller chose another.
+QString storeKey() {
+  if (settingsKeyPath.isEmpty()) UseOwnSettingsKey();
+  return settingsKeyPath;
+}
+}  // namespace
+
 void WriteStoredSetting(const QString& /*appName*/, const QString& /*section*/, const QString& name,
                         const QString& text) {
   if (settingsInFiles) {
     FileSettingWrite(name, text);
   } else {
     QString value = text;
-    RegWriteString(RegistryHive::LocalMachine, settingsKeyPath, name, value);
+    RegWriteString(RegistryHive::LocalMachine, storeKey(), name, value);
   }
 }
 
@@ -269,10 +277,10 @@ QString ReadStoredSetting(const QString& /*appName*/, const QString& /*section*/
                           const QString& defaultText) {
   if (settingsInFiles) return FileSettingRead(name, defaultText);
   QString value;
-  RegReadString(RegistryHive::LocalMachine, settingsKeyPath, name, value);
+  RegReadString(RegistryHive::LocalMachine, storeKey(), name, value);
   if (value.isEmpty()) {
     value = defaultText;
-    RegWriteString(RegistryHive::LocalMachine, settingsKeyPath, name, value);
+    RegWriteString(RegistryHive::LocalMachine, storeKey(), name, value);
   }
   return value;
 }
