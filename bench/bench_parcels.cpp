@@ -6,8 +6,8 @@
 #include "parcels/sblfrm.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
-#include "shell/common/msgbox.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The main program. It takes no arguments; start-up does the rest.
-#include "shell/dialogkit.h"
+#include "dialogs/dialogkit.h"
 #include "shell/startup.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "controls/Calendar.h"
 
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,9 +3,9 @@
 #include "controls/TulnXPButton.h"
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
-#include "shell/common/msgbox.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 
 #include <QCheckBox>
 #include <QPrintDialog>

@@ -7,7 +7,7 @@
 // Callers empty and fill the boxes and show the window; the dashboard's reports show
 // it modal. Closing it destroys it, so the next report starts with fresh boxes.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

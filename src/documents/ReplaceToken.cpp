@@ -2,7 +2,7 @@
 
 #include "documents/RichTextBox.h"
 #include "platform/rtf/rtf.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 
 #include <QLocale>
 

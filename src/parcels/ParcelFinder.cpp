@@ -5,8 +5,8 @@
 #include "parcels/mdb.h"
 #include "parcels/rps.h"
 #include "platform/db/values.h"
-#include "shell/common/msgbox.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
 
 #include <QAbstractTableModel>
 #include <QDir>

@@ -10,7 +10,7 @@
 //   ZPermits: Text1(12) owner, Text1(13) mailing address, Text1(7) location;
 //   adjfrm:   Text5 owner or contact, Text8 mailing address, Text1(7) site location.
 
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 
 #include <QString>
 #include <QWidget>

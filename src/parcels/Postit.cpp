@@ -3,8 +3,8 @@
 #include "controls/TulnXPButton.h"
 #include "parcels/mdb.h"
 #include "parcels/parcelui.h"
-#include "shell/common/msgbox.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
 
 #include <QKeyEvent>
 #include <QLabel>

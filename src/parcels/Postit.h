@@ -5,7 +5,7 @@
 // the note modal and reads dialogAnswer (False: "Save/Continue", True: "Cancel Action")
 // and, after an edit, workPath.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 #include <functional>

@@ -4,7 +4,7 @@
 // after "&Save Changes" and True after "&Cancel". The boxes are filled once, when the
 // dialog opens, so nothing typed is lost when it becomes active again.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

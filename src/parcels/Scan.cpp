@@ -2,8 +2,8 @@
 
 #include "parcels/mdb.h"
 #include "parcels/parcelui.h"
-#include "shell/common/msgbox.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
 
 #include <QKeyEvent>
 #include <QLabel>

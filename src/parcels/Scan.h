@@ -2,7 +2,7 @@
 // The add-parcel dialog: one new parcel typed into the five key boxes with its owner,
 // an optional permit and its location.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

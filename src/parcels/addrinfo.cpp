@@ -3,7 +3,7 @@
 #include "controls/TulnXPButton.h"
 #include "parcels/mdb.h"
 #include "parcels/parcelui.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

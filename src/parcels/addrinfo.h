@@ -2,7 +2,7 @@
 // The related-information box: a parcel's key, owner, location, history entries and
 // notes, read-only.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

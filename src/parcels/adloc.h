@@ -3,7 +3,7 @@
 // Shown modal by the case window and the adjacent-owners window. See ParcelFinder.h.
 
 #include "parcels/ParcelFinder.h"
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 class adloc : public ParcelFinder, public DefaultInstance<adloc> {
   Q_OBJECT

@@ -1,8 +1,8 @@
 #include "parcels/ccalc.h"
 
 #include "controls/TulnXPButton.h"
-#include "shell/common/msgbox.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -9,7 +9,7 @@
 // afterwards. The dialog is unloaded when it closes, so each opening starts with empty
 // conversion boxes.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 #include <QString>

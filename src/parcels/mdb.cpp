@@ -2,8 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
-#include "shell/common/msgbox.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
 
 #include <QDir>
 #include <optional>

@@ -10,7 +10,7 @@
 // The key conversions (MakeSBL, ExtractSBL, ...) are static: they need no database
 // and may be called as mdb::MakeSBL(w) or mdb::instance()->MakeSBL(w).
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QString>
 #include <QVariant>

@@ -3,8 +3,8 @@
 // dialogAnswer: False for "Convert my SBL Repository", True for "Cancel Convert" and
 // for a prompt closed any other way.
 
-#include "shell/common/DefaultInstance.h"
-#include "shell/dialogkit.h"
+#include "common/DefaultInstance.h"
+#include "dialogs/dialogkit.h"
 
 class oldSBL : public AnswerDialog, public DefaultInstance<oldSBL> {
   Q_OBJECT

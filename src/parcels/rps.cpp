@@ -8,10 +8,10 @@
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
-#include "shell/common/msgbox.h"
-#include "shell/common/services.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/services.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 
 #include <QApplication>
 #include <QDir>

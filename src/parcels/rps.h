@@ -6,7 +6,7 @@
 // (contact), Text5 (location) and Text6 (mailing address); as a dialog it picks the
 // roll file and the target SWIS code and hands them to the analysis window.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 #include <QSet>

@@ -7,9 +7,9 @@
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
-#include "shell/common/msgbox.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // and gives a confidence figure; its import pass writes every usable record into
 // table RPS, all in one transaction.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // menu ("Tax Parcel Locator") also shows it modeless. See ParcelFinder.h.
 
 #include "parcels/ParcelFinder.h"
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 class rpsloc : public ParcelFinder, public DefaultInstance<rpsloc> {
   Q_OBJECT

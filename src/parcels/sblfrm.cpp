@@ -11,10 +11,10 @@
 #include "parcels/sblinfo.h"
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
-#include "shell/Delconfirm.h"
-#include "shell/TaskFrm.h"
-#include "shell/common/msgbox.h"
-#include "shell/mainfrm.h"
+#include "dialogs/Delconfirm.h"
+#include "dialogs/TaskFrm.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
 
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // searched (Quick Locate), added, edited, deleted, annotated and flagged.
 
 #include "platform/db/recordset.h"
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

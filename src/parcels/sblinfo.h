@@ -2,7 +2,7 @@
 // The history editor: the twin of the notes pop-up for a parcel's HISTORICAL field.
 // The opener locates the parcel through the data service and hands over its history.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "parcels/taxrollwait.h"
 
-#include "shell/TaskFrm.h"
-#include "shell/common/msgbox.h"
-#include "shell/mainfrm.h"
+#include "dialogs/TaskFrm.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "parcels/taxroll.h"
 #include "controls/TulnXPButton.h"
 #include "platform/db/connection.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 
 #include <QAbstractTableModel>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The tax-roll viewer: every row of table RPS, one line each. It only reads.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 #include <QString>

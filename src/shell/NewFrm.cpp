@@ -3,10 +3,10 @@
 #include "shell/UserEdit.h"
 #include "shell/UserMgr.h"
 #include "shell/PswFrm.h"
-#include "shell/common/msgbox.h"
+#include "common/msgbox.h"
 #include "controls/TulnXPButton.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 #include "shell/users.h"
 
 #include <QApplication>

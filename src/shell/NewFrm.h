@@ -1,7 +1,7 @@
 #pragma once
 // Adds an account to the user manager's list (which must be open).
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "shell/PrefFrm.h"
 
 #include "controls/TulnXPButton.h"
-#include "shell/common/msgbox.h"
-#include "shell/common/registry.h"
-#include "shell/common/services.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/registry.h"
+#include "common/services.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 #include "shell/settingsfile.h"
 
 #if __has_include("documents/HeaderFrm.h")

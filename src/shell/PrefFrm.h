@@ -4,7 +4,7 @@
 // links, the web page window's default address and browser choice, the letter font.
 // Reads the configuration files when it opens and writes them on Save.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "shell/PswFrm.h"
 
 #include "controls/TulnXPButton.h"
-#include "shell/common/msgbox.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 #include "shell/pswhelp.h"
 #include "shell/users.h"
 

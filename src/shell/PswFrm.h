@@ -1,7 +1,7 @@
 #pragma once
 // The login dialog. Start-up shows it and waits; loginOk tells how it ended.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // the logged-in role allows, its access. Answers through dialogAnswer and the
 // edited* values. An empty password box keeps the stored password.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

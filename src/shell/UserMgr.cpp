@@ -2,9 +2,9 @@
 
 #include "shell/UserEdit.h"
 #include "shell/NewFrm.h"
-#include "shell/common/msgbox.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 #include "shell/users.h"
 
 #include <QApplication>

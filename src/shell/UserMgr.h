@@ -3,7 +3,7 @@
 // back by Done. Also serves the dashboard's Change Password command, which uses its
 // members without showing it.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

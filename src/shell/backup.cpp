@@ -1,9 +1,9 @@
 #include "shell/backup.h"
 
 #include "platform/db/connection.h"
-#include "shell/common/msgbox.h"
-#include "shell/common/services.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/services.h"
+#include "common/mainfrm.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "documents/Editor.h"
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
-#include "shell/TaskFrm.h"
-#include "shell/common/msgbox.h"
-#include "shell/common/services.h"
-#include "shell/mainfrm.h"
+#include "dialogs/TaskFrm.h"
+#include "common/msgbox.h"
+#include "common/services.h"
+#include "common/mainfrm.h"
 
 #include <QApplication>
 #include <QFileInfo>

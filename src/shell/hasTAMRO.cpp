@@ -1,8 +1,8 @@
 #include "shell/hasTAMRO.h"
 
 #include "controls/TulnXPButton.h"
-#include "shell/dialogkit.h"
-#include "shell/mainfrm.h"
+#include "dialogs/dialogkit.h"
+#include "common/mainfrm.h"
 
 #include <QApplication>
 #include <QFontMetrics>

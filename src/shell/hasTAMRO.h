@@ -2,7 +2,7 @@
 // The first-run question, asked when the sibling suite is installed: share its
 // parcel table or keep one of our own. Answers through dialogAnswer (False: share).
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "shell/meetingcalendar.h"
 
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 
 #include <QLocale>
 #include <cmath>

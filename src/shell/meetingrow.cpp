@@ -1,7 +1,7 @@
 #include "shell/meetingrow.h"
 
 #include "platform/db/recordset.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "shell/pswhelp.h"
 
-#include "shell/dialogkit.h"
+#include "dialogs/dialogkit.h"
 #include "shell/users.h"
 
 #include <QFontMetrics>

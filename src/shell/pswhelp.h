@@ -2,7 +2,7 @@
 // The login dialog's help pop-up: who hands out the user names, and the initial
 // credentials of a new installation. Any key, any click or losing the focus closes it.
 
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // which meetings are scheduled. Closing it ends the program through the exit path.
 
 #include "platform/db/recordset.h"
-#include "shell/common/DefaultInstance.h"
+#include "common/DefaultInstance.h"
 
 #include <QMainWindow>
 #include <QSet>

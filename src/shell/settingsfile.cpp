@@ -1,9 +1,9 @@
 #include "shell/settingsfile.h"
 
-#include "shell/common/msgbox.h"
-#include "shell/common/registry.h"
+#include "common/msgbox.h"
+#include "common/registry.h"
 #include "shell/hasTAMRO.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 #include "platform/rtf/rtf.h"
 
 #include <QDir>

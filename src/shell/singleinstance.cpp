@@ -1,6 +1,6 @@
 #include "shell/singleinstance.h"
 
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 
 #include <QApplication>
 #include <QDir>

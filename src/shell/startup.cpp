@@ -2,16 +2,16 @@
 
 #include "parcels/mdb.h"
 #include "shell/PswFrm.h"
-#include "shell/common/msgbox.h"
-#include "shell/common/registry.h"
-#include "shell/common/services.h"
-#include "shell/frmAbout.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/registry.h"
+#include "common/services.h"
+#include "dialogs/frmAbout.h"
+#include "common/mainfrm.h"
 #include "shell/scheduler.h"
 #include "shell/settingsfile.h"
 #include "shell/singleinstance.h"
 #include "shell/users.h"
-#include "shell/waitfrm.h"
+#include "dialogs/waitfrm.h"
 
 #include "controls/TulnXPButton.h"
 

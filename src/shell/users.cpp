@@ -1,8 +1,8 @@
 #include "shell/users.h"
 
-#include "shell/common/msgbox.h"
-#include "shell/common/registry.h"
-#include "shell/mainfrm.h"
+#include "common/msgbox.h"
+#include "common/registry.h"
+#include "common/mainfrm.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -6,13 +6,13 @@
 #include "documents/RichTextBox.h"
 #include "fixture.h"
 #include "platform/db/connection.h"
-#include "shell/Delconfirm.h"
-#include "shell/TaskFrm.h"
+#include "dialogs/Delconfirm.h"
+#include "dialogs/TaskFrm.h"
 #include "shell/backup.h"
-#include "shell/dtrange.h"
+#include "dialogs/dtrange.h"
 #include "shell/meetingrow.h"
 #include "shell/scheduler.h"
-#include "shell/updatenotice.h"
+#include "dialogs/updatenotice.h"
 
 #include <QAction>
 #include <QComboBox>

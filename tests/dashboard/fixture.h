@@ -3,7 +3,7 @@
 // quick way to put meetings into MEETING.
 
 #include "platform/db/recordset.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 #include "support/support.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
 #include "fixture.h"
-#include "shell/TaskFrm.h"
+#include "dialogs/TaskFrm.h"
 #include "shell/eventsreport.h"
 
 #include <QFile>

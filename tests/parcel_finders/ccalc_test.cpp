@@ -2,9 +2,9 @@
 // filters, and the dashboard's web map command.
 #include "controls/TulnXPButton.h"
 #include "parcels/ccalc.h"
-#include "shell/common/services.h"
-#include "shell/mainfrm.h"
-#include "shell/webmap.h"
+#include "common/services.h"
+#include "common/mainfrm.h"
+#include "parcels/webmap.h"
 #include "support/support.h"
 
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "parcels/rpsloc.h"
 #include "parcels/sblloc.h"
 #include "platform/db/connection.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 #include "support/support.h"
 
 #include <QCoreApplication>

@@ -9,9 +9,9 @@
 #include "parcels/rps.h"
 #include "parcels/rpsloc.h"
 #include "parcels/sblloc.h"
-#include "shell/common/services.h"
-#include "shell/mainfrm.h"
-#include "shell/webmap.h"
+#include "common/services.h"
+#include "common/mainfrm.h"
+#include "parcels/webmap.h"
 #include "support/support.h"
 
 #include <QDir>

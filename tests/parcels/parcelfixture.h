@@ -5,7 +5,7 @@
 #include "parcels/mdb.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 #include "support/support.h"
 
 #include <QDir>

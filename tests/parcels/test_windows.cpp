@@ -9,7 +9,7 @@
 #include "parcels/addrinfo.h"
 #include "parcels/sblfrm.h"
 #include "parcels/sblinfo.h"
-#include "shell/Delconfirm.h"
+#include "dialogs/Delconfirm.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "fixture.h"
 
-#include "shell/common/registry.h"
-#include "shell/mainfrm.h"
+#include "common/registry.h"
+#include "common/mainfrm.h"
 #include "shell/users.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "controls/TulnXPButton.h"
 #include "shell/PrefFrm.h"
-#include "shell/common/registry.h"
-#include "shell/mainfrm.h"
+#include "common/registry.h"
+#include "common/mainfrm.h"
 #include "shell/settingsfile.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 #include "fixture.h"
 
 #include "controls/TulnXPButton.h"
-#include "shell/common/registry.h"
+#include "common/registry.h"
 #include "shell/hasTAMRO.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 #include "shell/settingsfile.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // chosen by w7.txt.
 #include "fixture.h"
 
-#include "shell/common/registry.h"
-#include "shell/mainfrm.h"
+#include "common/registry.h"
+#include "common/mainfrm.h"
 
 #include <QDir>
 #include <QFile>

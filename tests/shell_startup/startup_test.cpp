@@ -3,14 +3,14 @@
 
 #include "parcels/mdb.h"
 #include "shell/PswFrm.h"
-#include "shell/common/registry.h"
-#include "shell/frmAbout.h"
-#include "shell/mainfrm.h"
+#include "common/registry.h"
+#include "dialogs/frmAbout.h"
+#include "common/mainfrm.h"
 #include "shell/scheduler.h"
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "shell/users.h"
-#include "shell/waitfrm.h"
+#include "dialogs/waitfrm.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "shell/NewFrm.h"
 #include "shell/UserEdit.h"
 #include "shell/UserMgr.h"
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 #include "shell/users.h"
 
 #include <QComboBox>

@@ -4,9 +4,9 @@
 
 #include "controls/TulnXPButton.h"
 #include "shell/PswFrm.h"
-#include "shell/dialogkit.h"
-#include "shell/common/registry.h"
-#include "shell/mainfrm.h"
+#include "dialogs/dialogkit.h"
+#include "common/registry.h"
+#include "common/mainfrm.h"
 #include "shell/pswhelp.h"
 #include "shell/users.h"
 

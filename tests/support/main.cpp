@@ -1,6 +1,6 @@
 // The main of every test executable: offscreen Qt, no pauses, message boxes scripted.
-#include "shell/mainfrm.h"
-#include "shell/common/msgbox.h"
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

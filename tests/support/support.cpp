@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "shell/mainfrm.h"
+#include "common/mainfrm.h"
 
 #include <QApplication>
 #include <QDir>

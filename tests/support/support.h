@@ -3,7 +3,7 @@
 // program and data folders with blank databases, the scripted message box, a fixed
 // clock and helpers to drive modal dialogs.
 
-#include "shell/common/msgbox.h"
+#include "common/msgbox.h"
 
 #include <QDateTime>
 #include <QString>

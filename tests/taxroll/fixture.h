@@ -9,8 +9,8 @@
 #include "parcels/viewRPS.h"
 #include "platform/db/connection.h"
 #include "rollgen.h"
-#include "shell/TaskFrm.h"
-#include "shell/mainfrm.h"
+#include "dialogs/TaskFrm.h"
+#include "common/mainfrm.h"
 #include "support/support.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "controls/TulnXPButton.h"
 #include "fixture.h"
 #include "parcels/taxroll.h"
-#include "shell/dialogkit.h"
+#include "dialogs/dialogkit.h"
 
 #include <QFile>
 #include <QLabel>

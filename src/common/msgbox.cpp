@@ -1,0 +1,68 @@
+#include "common/msgbox.h"
+
+#include "common/mainfrm.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+const char* const kProgramTitle = "Tamro";
+
+namespace {
+MsgBoxHook& hook() {
+  static MsgBoxHook h;
+  return h;
+}
+
+int showDialog(const MsgBoxCall& call) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(call.title);
+  box.setText(call.text);
+  switch (call.icon()) {
+    case vb::vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vb::vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vb::vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vb::vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  struct B { QMessageBox::StandardButton button; int answer; };
+  std::vector<B> buttons;
+  switch (call.buttons()) {
+    case vb::vbOKCancel: buttons = {{QMessageBox::Ok, vb::vbOK}, {QMessageBox::Cancel, vb::vbCancel}}; break;
+    case vb::vbAbortRetryIgnore:
+      buttons = {{QMessageBox::Abort, vb::vbAbort}, {QMessageBox::Retry, vb::vbRetry}, {QMessageBox::Ignore, vb::vbIgnore}};
+      break;
+    case vb::vbYesNoCancel:
+      buttons = {{QMessageBox::Yes, vb::vbYes}, {QMessageBox::No, vb::vbNo}, {QMessageBox::Cancel, vb::vbCancel}};
+      break;
+    case vb::vbYesNo: buttons = {{QMessageBox::Yes, vb::vbYes}, {QMessageBox::No, vb::vbNo}}; break;
+    case vb::vbRetryCancel: buttons = {{QMessageBox::Retry, vb::vbRetry}, {QMessageBox::Cancel, vb::vbCancel}}; break;
+    default: buttons = {{QMessageBox::Ok, vb::vbOK}}; break;
+  }
+  QMessageBox::StandardButtons set;
+  for (const B& b : buttons) set |= b.button;
+  box.setStandardButtons(set);
+  int defaultIndex = (call.style & vb::vbDefaultButton3) ? 2 : (call.style & vb::vbDefaultButton2) ? 1 : 0;
+  if (defaultIndex < static_cast<int>(buttons.size())) box.setDefaultButton(buttons[defaultIndex].button);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (const B& b : buttons)
+    if (clicked == box.button(b.button)) return b.answer;
+  // Closed with Escape or the close box: the cancelling answer, as Windows gives it.
+  if (set.testFlag(QMessageBox::Cancel)) return vb::vbCancel;
+  if (call.buttons() == vb::vbYesNo) return vb::vbNo;
+  return vb::vbOK;
+}
+}  // namespace
+
+int MsgBox(const QString& text, int style, const QString& title) {
+  MsgBoxCall call;
+  call.text = text;
+  call.style = style;
+  call.title = title.isEmpty() ? QString::fromLatin1(kProgramTitle) : title;
+  int answer = hook() ? hook()(call) : showDialog(call);
+  response = answer;
+  return answer;
+}
+
+void setMsgBoxHook(MsgBoxHook h) { hook() = std::move(h); }
