@@ -1,0 +1,46 @@
+#pragma once
+// The progress window of an update and the updates themselves: over the Internet
+// (doUpdate), to a transfer folder (storeupdates) and from one (loadUpdates).
+
+#include "common/DefaultInstance.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+
+namespace upd {
+
+class frmUpdate final : public QWidget, public DefaultInstance<frmUpdate> {
+  Q_OBJECT
+ public:
+  frmUpdate();
+
+  QGroupBox* fraStatus;
+  QLabel* lblStatus;
+  QProgressBar* barStatus;
+  QStatusBar* staBar;
+  QLabel* staPanel[2];
+  // True while the window may be closed: never while files of the installation are
+  // being replaced.
+  bool updDone = true;
+
+  void doUpdate();
+  void storeupdates();
+  void loadUpdates();
+  // Copies source to target whole (the target changes only when every byte arrived);
+  // `sha256`, when given, gets the copy's hash. A missing source is an error.
+  bool HardCopy(const QString& source, const QString& target, const QString& status, QByteArray* sha256 = nullptr);
+  void FinishProgressBar();
+  void setPanel(int panel, const QString& text);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void runUpdate(bool web);
+};
+
+}  // namespace upd

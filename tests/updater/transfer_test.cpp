@@ -1,0 +1,106 @@
+// Updates carried through a folder: send from one installation, receive into another.
+#include "updater/updfixture.h"
+
+using namespace updtest;
+
+namespace {
+
+class Transfer : public Installation {
+ protected:
+  // A second installation that has only the main program.
+  QString other() const { return folders.path("other"); }
+  void receiveInto(const QString& installation, const QString& from) {
+    programFolder = installation;
+    upd::sourceFolder = from;
+    upd::targetFolder = installation;
+    upd::mainExePath = installation + "/vexa";
+    upd::frmUpdate::instance()->loadUpdates();
+    upd::frmUpdate::unload();
+  }
+  void sendTo(const QString& folder) {
+    upd::sourceFolder = prog();
+    upd::targetFolder = folder;
+    upd::frmUpdate::instance()->storeupdates();
+    upd::frmUpdate::unload();
+  }
+};
+
+TEST_F(Transfer, SendThenReceiveBringsASecondInstallationUpToDate) {
+  // The first installation is up to date from the server.
+  publish({"1.3.0", offer("vexa", "1.3.0", "vexa", "main 1.3"), offer("crev.htm", "1.3.0", "crev.htm", "<p>notes</p>"),
+           offer("form.rtf", "1.0.0", "forms\\form.rtf", "{\\rtf1}")});
+  runWebUpdate();
+  ASSERT_EQ(readFile(prog() + "/forms/form.rtf"), "{\\rtf1}");
+  boxes.clear();
+  upd::filesUpdated = false;
+
+  const QString drive = folders.path("drive");
+  QDir().mkpath(drive);
+  sendTo(drive + "/");
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('\n').toStdString();
+  EXPECT_EQ(readFile(drive + "/form.rtf"), "{\\rtf1}");
+  EXPECT_EQ(readFile(drive + "/vexa"), "main 1.3");
+  EXPECT_EQ(readFile(drive + "/v.dat"), published);
+  EXPECT_FALSE(upd::filesUpdated);
+
+  writeFile(other() + "/vexa", "main 1.0");
+  QFile::setPermissions(other() + "/vexa", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  writeFile(other() + "/v.dat", "1.0.0\r\nvexa,1.0.0,vexa\r\n");
+  receiveInto(other(), drive);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "There is an update available for the Tamro\r\n from version 1.0.0 to version 1.3.0\r\n\r\n"
+            "Do you want to update your program now?");
+  EXPECT_EQ(readFile(other() + "/vexa"), "main 1.3");
+  EXPECT_EQ(readFile(other() + "/forms/form.rtf"), "{\\rtf1}");
+  EXPECT_EQ(readFile(other() + "/v.dat"), published);
+  EXPECT_TRUE(upd::filesUpdated);
+  EXPECT_FALSE(QFile::exists(other() + "/updated.fl"));
+}
+
+TEST_F(Transfer, ReceivingAnEqualListCopiesNothingButTheList) {
+  const QStringList lines = {"1.0.0", "a.dll,1.0.0,a.dll"};
+  installList(lines);
+  const QString drive = folders.path("drive");
+  publish(lines);
+  writeFile(drive + "/v.dat", published);
+  writeFile(drive + "/v.dat.sig", sign(published));
+  const auto before = snapshot(prog());
+  receiveInto(prog(), drive);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, "No Update Available");
+  EXPECT_EQ(boxes.calls()[0].text,
+            "You currently have the latest version of the Tamro\r\nand it's components. At this time, no update is necessary.");
+  EXPECT_EQ(snapshot(prog()), before);
+  EXPECT_EQ(readFile(prog() + "/s.dat"), published);
+}
+
+TEST_F(Transfer, AComponentMissingOnTheDriveStopsWithNothingReplaced) {
+  installList({"1.0.0", "a.dll,1.0.0,a.dll"});
+  writeFile(prog() + "/a.dll", "a1");
+  const QString drive = folders.path("drive");
+  publish({"1.1.0", "a.dll,1.1.0,a.dll", "b.dll,1.0.0,b.dll"});
+  writeFile(drive + "/v.dat", published);
+  writeFile(drive + "/v.dat.sig", sign(published));
+  writeFile(drive + "/a.dll", "a2");
+  const auto before = snapshot(prog());
+  receiveInto(prog(), drive);
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  EXPECT_EQ(boxes.calls()[1].title, "Error Updating");
+  EXPECT_TRUE(boxes.calls()[1].text.startsWith("Error #53 (File not found: " + drive + "/b.dll)"))
+      << boxes.calls()[1].text.toStdString();
+  EXPECT_EQ(snapshot(prog()), before);
+}
+
+TEST_F(Transfer, AnUnsignedListOnTheDriveIsRefused) {
+  installList({"1.0.0"});
+  const QString drive = folders.path("drive");
+  writeFile(drive + "/v.dat", "2.0.0\r\nvexa,2.0.0,vexa\r\n");
+  writeFile(drive + "/vexa", "planted");
+  const auto before = snapshot(prog());
+  receiveInto(prog(), drive);
+  EXPECT_EQ(boxes.calls().at(0).title, "Error Connecting");
+  EXPECT_EQ(snapshot(prog()), before);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// The update over the Internet against a server on 127.0.0.1.
+#include "updater/updfixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSslCertificate>
+
+using namespace updtest;
+
+namespace {
+
+const QString kNoUpdate =
+    "You currently have the latest version of the Tamro Virevoda Varid Software\r\n"
+    "and it's components. Please check back again in the future.";
+const QString kConnecting = "The program encountered difficulties with the Internet\r\nconnection. Please try this operation again later.";
+
+class WebUpdate : public Installation {};
+
+TEST_F(WebUpdate, WithoutLocalListEverythingIsFetchedAndTheListKept) {
+  publish({"1.2.0", offer("vexa", "1.2.0", "vexa", "new main program"),
+           offer("help.htm", "1.0.0", "help\\help.htm", "<p>help</p>")});
+  runWebUpdate();
+
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, "Update Available");
+  EXPECT_EQ(boxes.calls()[0].text,
+            "There is an update available for the Tamro Virevoda Varid Software\r\n from version 0.0.0 to version "
+            "1.2.0\r\n\r\nDo you want to update your program now?");
+  EXPECT_EQ(readFile(prog() + "/vexa"), "new main program");
+  EXPECT_EQ(readFile(prog() + "/help/help.htm"), "<p>help</p>");
+  EXPECT_EQ(readFile(prog() + "/v.dat"), published);
+  EXPECT_EQ(readFile(prog() + "/s.dat"), published);
+  EXPECT_EQ(readFile(prog() + "/updated.fl"), "True\r\n");
+  EXPECT_TRUE(upd::filesUpdated);
+  // The replaced program keeps its mode; the request asked for the bytes as they are.
+  EXPECT_EQ(QFile::permissions(prog() + "/vexa") & 0x7077,
+            (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) & 0x7077);
+  EXPECT_EQ(server.log().back().header("Accept-Encoding"), "identity");
+  EXPECT_EQ(server.requestedPaths(),
+            QStringList({"/pdist/v.dat", "/pdist/v.dat.sig", "/pdist/vexa", "/pdist/help.htm"}));
+}
+
+TEST_F(WebUpdate, IdenticalListsSayNoUpdateAndWriteOnlyTheFetchedList) {
+  const QStringList lines = {"1.2.0", offer("vexa", "1.2.0", "vexa", "new")};
+  publish(lines);
+  installList(lines);
+  const auto before = snapshot(prog());
+  runWebUpdate();
+
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, "No Update Available");
+  EXPECT_EQ(boxes.calls()[0].text, kNoUpdate);
+  EXPECT_EQ(snapshot(prog()), before);
+  EXPECT_EQ(readFile(prog() + "/s.dat"), published);
+  EXPECT_FALSE(QFile::exists(prog() + "/updated.fl"));
+  EXPECT_FALSE(upd::filesUpdated);
+}
+
+TEST_F(WebUpdate, OnlyMissingAndOlderComponentsAreFetchedNamesWithoutCase) {
+  installList({"1.0.0", "same.dll,1.0.0,same.dll", "OLDER.DLL,1.0.9,older.dll", "newer.dll,2.0.0,newer.dll"});
+  publish({"1.0.0", offer("same.dll", "1.0.0", "same.dll", "s"), offer("older.dll", "1.1.0", "older.dll", "o"),
+           offer("newer.dll", "1.5.0", "newer.dll", "n"), offer("fresh.dll", "0.0.1", "fresh.dll", "f")});
+  runWebUpdate();
+
+  EXPECT_EQ(boxes.calls().at(0).text,
+            "There is an update available for the component(s) of the Tamro Virevoda Varid Software.\r\n\r\n"
+            "Do you want to update the components now?");
+  EXPECT_EQ(server.requestedPaths(),
+            QStringList({"/pdist/v.dat", "/pdist/v.dat.sig", "/pdist/older.dll", "/pdist/fresh.dll"}));
+  EXPECT_EQ(readFile(prog() + "/older.dll"), "o");
+  EXPECT_FALSE(QFile::exists(prog() + "/same.dll"));
+}
+
+TEST_F(WebUpdate, NewerProductAloneFetchesNothingButRecordsTheList) {
+  installList({"1.0.0", "a.dll,1.0.0,a.dll"});
+  publish({"1.1.0", offer("a.dll", "1.0.0", "a.dll", "a")});
+  runWebUpdate();
+
+  EXPECT_TRUE(boxes.calls().at(0).text.endsWith("Do you want to update your program now?"));
+  EXPECT_EQ(server.requestedPaths(), QStringList({"/pdist/v.dat", "/pdist/v.dat.sig"}));
+  EXPECT_EQ(readFile(prog() + "/v.dat"), published);
+  EXPECT_EQ(readFile(prog() + "/updated.fl"), "True\r\n");
+}
+
+TEST_F(WebUpdate, AnsweringNoChangesNothingButTheFetchedList) {
+  installList({"1.0.0"});
+  publish({"1.1.0", offer("a.dll", "1.0.0", "a.dll", "a")});
+  const auto before = snapshot(prog());
+  boxes.answer(vb::vbNo);
+  runWebUpdate();
+
+  EXPECT_EQ(snapshot(prog()), before);
+  EXPECT_EQ(readFile(prog() + "/s.dat"), published);
+}
+
+TEST_F(WebUpdate, MainProgramGoesWhereTheSettingsPointAndNewProgramsAreExecutable) {
+  const QString elsewhere = folders.path("elsewhere");
+  writeFile(elsewhere + "/v.dat", "1.0.0");
+  writeFile(elsewhere + "/vexa", "old");
+  QFile::setPermissions(elsewhere + "/vexa", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::ReadOther | QFileDevice::ExeOther);
+  upd::mainExePath = elsewhere + "/vexa";
+  publish({"1.0.0", offer("VEXA.EXE", "1.0.0", "vexa", "moved main"), offer("Brisa1", "1.0.0", "Brisa1", "updater"),
+           offer("deep.txt", "1.0.0", "a\\b\\deep.txt", "deep")});
+  runWebUpdate();
+
+  EXPECT_EQ(readFile(elsewhere + "/vexa"), "moved main");
+  EXPECT_EQ(readFile(prog() + "/vexa"), "old main program");
+  EXPECT_EQ(readFile(prog() + "/a/b/deep.txt"), "deep");
+  EXPECT_TRUE(QFileInfo(elsewhere + "/vexa").permissions() & QFileDevice::ExeOther);
+  EXPECT_TRUE(QFileInfo(prog() + "/Brisa1").isExecutable());
+  EXPECT_FALSE(QFileInfo(prog() + "/a/b/deep.txt").isExecutable());
+}
+
+// Each failure leaves the installation exactly as it was and says so.
+struct Failure {
+  const char* what;
+  std::function<void(Installation*, testsupport::HttpTestServer&, QStringList& lines)> arrange;
+  const char* title;
+  const char* textStart;
+};
+
+class WebUpdateFailure : public WebUpdate, public ::testing::WithParamInterface<int> {};
+
+const std::vector<Failure>& failures() {
+  static const std::vector<Failure> list = {
+      {"component 404", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", testsupport::HttpAnswer{404, "gone", {}, true, 0, {}}); },
+       "Error Connecting", "The program encountered"},
+      {"no Content-Length", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", testsupport::HttpAnswer{200, "b2", {}, false, 0, {}}); },
+       "Error Connecting", "The program encountered"},
+      {"short body", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", testsupport::HttpAnswer{200, "b2", {}, true, 1, {}}); },
+       "Error Connecting", "The program encountered"},
+      {"wrong hash", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", "tampered"); },
+       "Error Updating", "Error #1001 (b.dll does not match the signed version list) was encountered"},
+      {"parent folder target", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "evil,1.0.0,..\\evil"; },
+       "Error Updating", "Error #52 (Bad file name or number: evil,1.0.0,..\\evil) was encountered"},
+      {"absolute folder", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "evil,1.0.0,evil,C:\\Windows\\"; },
+       "Error Updating", "Error #52"},
+      {"name with a path", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "../evil,1.0.0,evil"; },
+       "Error Updating", "Error #52"},
+      {"server version not a number", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.a.0,x.dll"; },
+       "Error Connecting", "The program encountered"},
+      {"short line", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.0.0"; },
+       "Error Updating", "Error #9 (Subscript out of range)"},
+  };
+  return list;
+}
+
+TEST_P(WebUpdateFailure, LeavesEveryInstalledFileAsItWas) {
+  const Failure& f = failures()[GetParam()];
+  SCOPED_TRACE(f.what);
+  installList({"1.0.0", "a.dll,1.0.0,a.dll", "b.dll,1.0.0,b.dll"});
+  writeFile(prog() + "/a.dll", "a1");
+  writeFile(prog() + "/b.dll", "b1");
+  QStringList lines = {"1.1.0", offer("a.dll", "1.1.0", "a.dll", "a2"), offer("b.dll", "1.1.0", "b.dll", "b2")};
+  f.arrange(this, server, lines);
+  publish(lines);
+  const auto before = snapshot(prog());
+  runWebUpdate();
+
+  EXPECT_EQ(snapshot(prog()), before);
+  EXPECT_FALSE(upd::filesUpdated);
+  ASSERT_FALSE(boxes.calls().empty());
+  EXPECT_EQ(boxes.calls().back().title, f.title);
+  EXPECT_TRUE(boxes.calls().back().text.startsWith(f.textStart)) << boxes.calls().back().text.toStdString();
+  EXPECT_EQ(boxes.calls().back().icon(), vb::vbCritical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebUpdateFailure, ::testing::Range(0, int(failures().size())));
+
+TEST_F(WebUpdate, AListThatIsNotSignedWithTheKeyIsRefused) {
+  installList({"1.0.0"});
+  const auto before = snapshot(prog());
+  for (const QByteArray& signature : {QByteArray(), QByteArray("garbage"), upd::SignData("other", m_private)}) {
+    boxes.clear();
+    publish({"2.0.0", offer("a.dll", "1.0.0", "a.dll", "a")});
+    if (signature.isNull())
+      server.answer("/pdist/v.dat.sig", testsupport::HttpAnswer{404, "", {}, true, 0, {}});
+    else
+      server.answer("/pdist/v.dat.sig", signature);
+    runWebUpdate();
+    EXPECT_EQ(snapshot(prog()), before);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Error Connecting");
+    EXPECT_EQ(boxes.calls()[0].text, kConnecting);
+  }
+  EXPECT_FALSE(server.requestedPaths().contains("/pdist/a.dll"));
+}
+
+TEST_F(WebUpdate, ErrorUpdatingPutsTheErrorOnTheClipboard) {
+  installList({"1.0.0"});
+  publish({"1.0.0", "x.dll,1.0.0"});
+  runWebUpdate();
+  EXPECT_EQ(boxes.calls().at(0).text,
+            "Error #9 (Subscript out of range) was encountered\r\nduring the update process.\r\n\r\n"
+            "This data has been copied to your ClipBoard");
+  EXPECT_EQ(QApplication::clipboard()->text(), "Error #9 - Subscript out of range.");
+}
+
+TEST_F(WebUpdate, AnUnreadableLocalListStartsAgainFromNothing) {
+  installList({"1.x.0", "a.dll,1.0.0,a.dll"});
+  publish({"1.0.0", offer("a.dll", "1.0.0", "a.dll", "a")});
+  runWebUpdate();
+  EXPECT_EQ(upd::frmUpdate::exists(), false);
+  EXPECT_EQ(readFile(prog() + "/a.dll"), "a");
+  EXPECT_EQ(readFile(prog() + "/v.dat"), published);
+}
+
+TEST_F(WebUpdate, HttpsWithATrustedCertificateOnlyIsAccepted) {
+  testsupport::HttpTestServer tls(true);
+  ASSERT_FALSE(tls.certificate().isNull());
+  setSetting("UPDATESERVER", tls.base());
+  installList({"1.0.0"});
+  publish({"1.0.0", offer("a.dll", "1.0.0", "a.dll", "over tls", &tls)}, &tls);
+
+  const auto before = snapshot(prog());
+  runWebUpdate();  // nobody trusts the test's certificate yet
+  EXPECT_EQ(boxes.calls().at(0).title, "Error Connecting");
+  EXPECT_EQ(snapshot(prog()), before);
+
+  boxes.clear();
+  upd::setExtraTrustedCertificates({tls.certificate()});
+  runWebUpdate();
+  EXPECT_EQ(boxes.calls().at(0).title, "Update Available");
+  EXPECT_EQ(readFile(prog() + "/a.dll"), "over tls");
+  EXPECT_EQ(tls.requestedPaths(), QStringList({"/pdist/v.dat", "/pdist/v.dat.sig", "/pdist/a.dll"}));
+}
+
+TEST_F(WebUpdate, ServerSettingTakesABareHostOrAnAddress) {
+  struct Case {
+    const char* setting;
+    const char* base;
+  } cases[] = {{"updates.example.org", "http://updates.example.org"},
+               {"https://updates.example.org:8443/", "https://updates.example.org:8443"},
+               {"HTTP://h", "HTTP://h"},
+               {"", ""}};
+  for (const Case& c : cases) {
+    setSetting("UPDATESERVER", c.setting);
+    EXPECT_EQ(upd::UpdateServerBase(), c.base) << c.setting;
+  }
+}
+
+}  // namespace
