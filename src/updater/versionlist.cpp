@@ -132,7 +132,10 @@ QString ComponentTarget(const Component& component, const QString& installFolder
   QString path = installFolder;
   if (!folder.isEmpty()) path += QLatin1Char('/') + folder;
   path += QLatin1Char('/') + destination;
-  return QDir::cleanPath(path);
+  path = QDir::cleanPath(path);
+  // "." and the like name the folder itself, never a file in it.
+  const QString inside = QDir::cleanPath(installFolder) + QLatin1Char('/');
+  return path.startsWith(inside) && path.size() > inside.size() ? path : QString();
 }
 
 bool IsMainProgramComponent(const QString& name) {

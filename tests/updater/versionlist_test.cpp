@@ -82,6 +82,9 @@ TEST(VersionList, TargetsStayInsideTheInstallation) {
       {"a.txt", "/usr/", ""},
       {"", "", ""},
       {"sub\\", "", ""},
+      {".", "", ""},
+      {"sub\\..\\.", "", ""},
+      {"a.txt", ".", "/p/a.txt"},
   };
   for (const Case& c : cases) {
     Component comp;
