@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSaveFile>
@@ -212,6 +214,12 @@ frmUpdate::frmUpdate() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
     staPanel[i]->setObjectName(QStringLiteral("staPanel%1").arg(i + 1));
     staBar->addWidget(staPanel[i], 1);
   }
+}
+
+void frmUpdate::showEvent(QShowEvent* event) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  QWidget::showEvent(event);
 }
 
 void frmUpdate::setPanel(int panel, const QString& text) { staPanel[panel - 1]->setText(text); }

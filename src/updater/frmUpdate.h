@@ -38,6 +38,7 @@ class frmUpdate final : public QWidget, public DefaultInstance<frmUpdate> {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void runUpdate(bool web);

@@ -67,7 +67,10 @@ class Flow : public Installation {
 TEST_F(Flow, CancelInLocateSkipsTheUpdateAndOkRestartsByAbsolutePath) {
   run({{"frmAbout", "Command1"},
        {"locate", "Command3",
-        [this](QWidget* w) { EXPECT_EQ(w->findChild<QLineEdit*>("Text1")->text(), prog() + "/vexa"); }},
+        [this](QWidget* w) {
+          EXPECT_EQ(w->findChild<QLineEdit*>("Text1")->text(), prog() + "/vexa");
+          testsupport::screenshot(w, "updater_locate");
+        }},
        {"exitf", "Command1"}});
   EXPECT_TRUE(server.log().empty());
   ASSERT_EQ(started.size(), 1u);
@@ -100,7 +103,8 @@ TEST_F(Flow, AFolderWithoutListIsRefusedAndTheDialogStaysOpen) {
     EXPECT_EQ(prompt, "Locate the source drive or folder with the updated files.");
     return empty;
   });
-  run({{"frmAbout", "Command3"}, {"locate", "Command2"}, {"localupdate", "Command2"},
+  run({{"frmAbout", "Command3"}, {"locate", "Command2"},
+       {"localupdate", "Command2", [](QWidget* w) { testsupport::screenshot(w, "updater_localupdate"); }},
        {"localupdate", "Command3"}, {"frmAbout", "Command2"}, {"exitf", "Command2"}});
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].text, "The source drive or folder does not seem to contain update files.");

@@ -130,6 +130,13 @@ const std::vector<Failure>& failures() {
        "Error Connecting", "The program encountered"},
       {"short body", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", testsupport::HttpAnswer{200, "b2", {}, true, 1, {}}); },
        "Error Connecting", "The program encountered"},
+      {"redirect to another host",
+       [](Installation*, testsupport::HttpTestServer& s, QStringList&) {
+         s.answer("/pdist/b.dll", testsupport::HttpAnswer{302, "", {}, true, 0,
+                                                          {{"Location", "http://localhost:" + QByteArray::number(s.serverPort()) + "/pdist/b2.dll"}}});
+         s.answer("/pdist/b2.dll", "b2");
+       },
+       "Error Connecting", "The program encountered"},
       {"wrong hash", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", "tampered"); },
        "Error Updating", "Error #1001 (b.dll does not match the signed version list) was encountered"},
       {"parent folder target", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "evil,1.0.0,..\\evil"; },
