@@ -55,6 +55,17 @@ TEST(VersionList, RefusesWhatItCannotUse) {
   }
 }
 
+TEST(VersionList, ListsOfAnyLengthAreComparedWhole) {
+  QByteArray server = "1.0.0\r\n", local = "1.0.0\r\n";
+  for (int i = 0; i < 1500; ++i) {
+    server += "c" + QByteArray::number(i) + ",1.0." + QByteArray::number(i % 2) + ",c\r\n";
+    local += "C" + QByteArray::number(i) + ",1.0.0,c\r\n";
+  }
+  // Every odd-numbered component is newer on the server.
+  EXPECT_EQ(ComponentsToFetch(read(local), read(server)).size(), 750u);
+  EXPECT_EQ(ComponentsToFetch(VersionList{}, read(server)).size(), 1500u);
+}
+
 TEST(VersionList, VersionsCompareByPartsWhereTheOldNumberCollided) {
   EXPECT_EQ(ConvertVersion2Num("1.71.2"), 171020);
   EXPECT_EQ(ConvertVersion2Num("0.9.3.7"), 9030);

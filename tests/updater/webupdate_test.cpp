@@ -145,6 +145,12 @@ const std::vector<Failure>& failures() {
        "Error Updating", "Error #52"},
       {"name with a path", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "../evil,1.0.0,evil"; },
        "Error Updating", "Error #52"},
+      {"main program not where the settings point",
+       [](Installation*, testsupport::HttpTestServer&, QStringList& l) {
+         upd::mainExePath = "/nonexistent/vexa";
+         l << "vexa,1.1.0,vexa";
+       },
+       "Error Updating", "Error #53 (File not found: /nonexistent/vexa) was encountered"},
       {"server version not a number", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.a.0,x.dll"; },
        "Error Connecting", "The program encountered"},
       {"short line", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.0.0"; },
