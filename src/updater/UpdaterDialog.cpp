@@ -46,6 +46,10 @@ QPushButton* UpdaterDialog::addButton(const QString& name, const QString& captio
   return button;
 }
 
+void UpdaterDialog::reject() {
+  if (m_escape) m_escape->click();
+}
+
 void UpdaterDialog::paintEvent(QPaintEvent* event) {
   if (!m_backdrop) return QDialog::paintEvent(event);
   QPainter p(this);

@@ -14,6 +14,9 @@ class UpdaterDialog : public QDialog {
   Q_OBJECT
  public:
   UpdaterDialog(const QString& name, int widthTwips, int heightTwips, bool backdrop = true);
+  // Escape does what this button does; without one, Escape is ignored (the user must
+  // answer with a button, as every answer sets the updater's state).
+  void reject() override;
 
  protected:
   QLabel* addLabel(const QString& name, const QString& text, int left, int top, int width, int height,
@@ -21,9 +24,11 @@ class UpdaterDialog : public QDialog {
   QPushButton* addButton(const QString& name, const QString& caption, int left, int top, int width, int height);
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void setEscapeButton(QPushButton* button) { m_escape = button; }
 
  private:
   bool m_backdrop;
+  QPushButton* m_escape = nullptr;
 };
 
 }  // namespace upd

@@ -21,7 +21,7 @@ exitf::exitf() : UpdaterDialog(QStringLiteral("exitf"), 4470, 2655) {
   });
   connect(Command2, &QPushButton::clicked, this, [this] {
     noRestart = true;
-    reject();
+    done(QDialog::Rejected);
   });
 }
 

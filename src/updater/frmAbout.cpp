@@ -36,6 +36,7 @@ frmAbout::frmAbout() : UpdaterDialog(QStringLiteral("frmAbout"), 4530, 3540) {
   Label6->setWordWrap(false);
   Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Local Updates"), 120, 2640, 1400, 420);
   Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("Cancel"), 1620, 2640, 1260, 420);
+  setEscapeButton(Command2);
   Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Continue"), 2980, 2640, 1400, 420);
   connect(Command1, &QPushButton::clicked, this, [this] {
     localMode = false;
@@ -46,7 +47,7 @@ frmAbout::frmAbout() : UpdaterDialog(QStringLiteral("frmAbout"), 4530, 3540) {
   connect(Command2, &QPushButton::clicked, this, [this] {
     localMode = false;
     noRestart = true;
-    reject();
+    done(QDialog::Rejected);
   });
   connect(Command3, &QPushButton::clicked, this, [this] {
     localMode = true;

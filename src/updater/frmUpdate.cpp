@@ -225,11 +225,17 @@ void frmUpdate::showEvent(QShowEvent* event) {
 void frmUpdate::setPanel(int panel, const QString& text) { staPanel[panel - 1]->setText(text); }
 
 void frmUpdate::closeEvent(QCloseEvent* event) {
-  if (!updDone) {
+  if (!updDone || m_running) {
     event->ignore();
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void frmUpdate::finish() {
+  m_running = false;
+  updDone = true;
+  close();
 }
 
 void frmUpdate::FinishProgressBar() {
@@ -278,6 +284,7 @@ void frmUpdate::runUpdate(bool web) {
   const QString product = web ? QStringLiteral("Tamro Virevoda Varid Software") : QStringLiteral("Tamro");
   filesUpdated = false;
   runonceDelivered.clear();
+  m_running = true;
   show();
   QApplication::processEvents();
   updDone = true;
@@ -400,11 +407,11 @@ void frmUpdate::runUpdate(bool web) {
   if (!web) FinishProgressBar();
   PauseSeconds(2);
   QApplication::processEvents();
-  updDone = true;
-  close();
+  finish();
 }
 
 void frmUpdate::storeupdates() {
+  m_running = true;
   show();
   QApplication::processEvents();
   updDone = true;
@@ -453,7 +460,7 @@ void frmUpdate::storeupdates() {
   lblStatus->setText(QStringLiteral("Finalizing..."));
   FinishProgressBar();
   QApplication::processEvents();
-  close();
+  finish();
 }
 
 }  // namespace upd

@@ -42,6 +42,8 @@ class frmUpdate final : public QWidget, public DefaultInstance<frmUpdate> {
 
  private:
   void runUpdate(bool web);
+  void finish();
+  bool m_running = false;  // a run is working on this window: it stays until the run ends
 };
 
 }  // namespace upd

@@ -24,6 +24,7 @@ localupdate::localupdate() : UpdaterDialog(QStringLiteral("localupdate"), 4560, 
   Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("Receive Updates from a Removable Drive"), 120, 3200,
                        4320, 450);
   Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Cancel"), 1560, 3780, 1440, 420);
+  setEscapeButton(Command3);
   connect(Command1, &QPushButton::clicked, this, [this] {
     dialogAnswer = false;
     const QString folder = PickFolder(QStringLiteral("Locate the destination drive or folder to store the updated files."));
@@ -55,7 +56,7 @@ localupdate::localupdate() : UpdaterDialog(QStringLiteral("localupdate"), 4560, 
   });
   connect(Command3, &QPushButton::clicked, this, [this] {
     dialogAnswer = true;
-    reject();
+    done(QDialog::Rejected);
   });
 }
 

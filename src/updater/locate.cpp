@@ -25,6 +25,7 @@ locate::locate() : UpdaterDialog(QStringLiteral("locate"), 5220, 3885) {
                     120, 1440, 4980, 1440);
   Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Change.."), 120, 3000, 1500, 420);
   Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Cancel"), 1860, 3000, 1500, 420);
+  setEscapeButton(Command3);
   Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("Continue"), 3600, 3000, 1500, 420);
   connect(Command2, &QPushButton::clicked, this, [this] {
     dialogAnswer = false;
@@ -32,13 +33,13 @@ locate::locate() : UpdaterDialog(QStringLiteral("locate"), 5220, 3885) {
   });
   connect(Command3, &QPushButton::clicked, this, [this] {
     dialogAnswer = true;
-    reject();
+    done(QDialog::Rejected);
   });
   connect(Command1, &QPushButton::clicked, this, [this] {
     const QString picked = PickFile(QStringLiteral("Find TAMROPB"), QStringLiteral("vexa"));
     if (picked.isEmpty()) {
       dialogAnswer = true;
-      reject();
+      done(QDialog::Rejected);
       return;
     }
     dialogAnswer = false;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -25,7 +26,8 @@ void clickThrough(std::shared_ptr<std::vector<Step>> steps, size_t at = 0) {
     EXPECT_EQ(w->objectName(), step.window) << "step " << at;
     if (step.check) step.check(w);
     clickThrough(steps, at + 1);
-    if (auto* b = w->findChild<QPushButton*>(step.button)) b->click();
+    if (step.button == "<Escape>") QTest::keyClick(w, Qt::Key_Escape);
+    else if (auto* b = w->findChild<QPushButton*>(step.button)) b->click();
     else ADD_FAILURE() << "no button " << step.button.toStdString() << " in " << w->objectName().toStdString();
   });
 }
@@ -80,7 +82,12 @@ TEST_F(Flow, CancelInLocateSkipsTheUpdateAndOkRestartsByAbsolutePath) {
 }
 
 TEST_F(Flow, CancelInTheIntroGoesStraightToTheRestartQuestion) {
-  run({{"frmAbout", "Command2"}, {"exitf", "Command2"}});
+  // Escape is the intro's Cancel; the restart question wants a button.
+  run({{"frmAbout", "<Escape>"},
+       {"exitf", "Command2", [](QWidget* w) {
+          QTest::keyClick(w, Qt::Key_Escape);
+          EXPECT_TRUE(w->isVisible());
+        }}});
   EXPECT_TRUE(server.log().empty());
   EXPECT_TRUE(started.empty());
   EXPECT_TRUE(upd::noRestart);

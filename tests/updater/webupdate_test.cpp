@@ -200,6 +200,20 @@ TEST_F(WebUpdate, AListThatIsNotSignedWithTheKeyIsRefused) {
   EXPECT_FALSE(server.requestedPaths().contains("/pdist/a.dll"));
 }
 
+TEST_F(WebUpdate, TheProgressWindowStaysWhileARunWorksOnIt) {
+  installList({"1.0.0"});
+  publish({"1.1.0"});
+  bool stayed = false;
+  setMsgBoxHook([&](const MsgBoxCall&) {
+    upd::frmUpdate* w = upd::frmUpdate::existing();
+    w->close();
+    stayed = upd::frmUpdate::exists() && w->isVisible();
+    return int(vb::vbNo);
+  });
+  runWebUpdate();
+  EXPECT_TRUE(stayed);
+}
+
 TEST_F(WebUpdate, ErrorUpdatingPutsTheErrorOnTheClipboard) {
   installList({"1.0.0"});
   publish({"1.0.0", "x.dll,1.0.0"});
