@@ -320,8 +320,8 @@ void frmUpdate::runUpdate(bool web) {
       signature = fetchSmall(QStringLiteral("v.dat.sig"));
     } else {
       const QString offered = sourceFolder + QStringLiteral("/v.dat");
-      QByteArray unused;
-      if (!HardCopy(offered, sdat, QStringLiteral("Checking version..."), &unused)) throw updatingError(kErrNotFound, offered);
+      if (!HardCopy(offered, sdat, QStringLiteral("Checking version...")))
+        throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + offered);
       FinishProgressBar();
       listBytes = readWhole(sdat);
       QFile sig(signatureOf(offered));
