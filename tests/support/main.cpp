@@ -6,6 +6,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/support.h"
+
+namespace {
+// A dialog wait that outlives its test must not act on the next test's dialog.
+class ModalWaitCheck : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { testsupport::dropPendingModalWaits(); }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Tests never touch the settings store of the account running them.
@@ -21,5 +30,6 @@ int main(int argc, char** argv) {
     return int(vb::vbOK);
   });
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ModalWaitCheck);
   return RUN_ALL_TESTS();
 }

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
+#include <set>
 
 namespace testsupport {
 
@@ -107,24 +109,47 @@ QStringList MsgBoxScript::texts() const {
   return out;
 }
 
+namespace {
+// Waits for a modal dialog that has not come yet. A waiter still pending when its test
+// ends fails that test and is dropped, so it can never act on a later test's dialog;
+// that is what lets the wait itself be long enough for a slow, busy machine.
+std::set<QTimer*>& pendingModalWaits() {
+  static std::set<QTimer*> waits;
+  return waits;
+}
+}  // namespace
+
+void dropPendingModalWaits() {
+  auto& waits = pendingModalWaits();
+  if (waits.empty()) return;
+  ADD_FAILURE() << "no modal dialog appeared before the test ended";
+  for (QTimer* t : waits) {
+    t->stop();
+    t->deleteLater();
+  }
+  waits.clear();
+}
+
 void onNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
   auto* timer = new QTimer;
-  auto* clock = new QElapsedTimer;
+  auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs]() {
+  pendingModalWaits().insert(timer);
+  auto finish = [timer]() {
+    timer->stop();
+    timer->deleteLater();
+    pendingModalWaits().erase(timer);
+  };
+  QObject::connect(timer, &QTimer::timeout, [finish, clock, action, timeoutMs]() {
     QWidget* w = QApplication::activeModalWidget();
     if (w && w->isVisible()) {
-      timer->stop();
-      timer->deleteLater();
-      delete clock;
+      finish();
       action(w);
       return;
     }
     if (clock->elapsed() > timeoutMs) {
-      timer->stop();
-      timer->deleteLater();
-      delete clock;
+      finish();
       ADD_FAILURE() << "no modal dialog appeared";
     }
   });

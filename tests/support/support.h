@@ -64,7 +64,10 @@ class MsgBoxScript {
 // Runs `action` on the next modal dialog that appears (polling every 10 ms, up to
 // `timeoutMs`), then lets the caller's exec() return. Use before the call that
 // shows the dialog.
-void onNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+void onNextModal(std::function<void(QWidget*)> action, int timeoutMs = 60000);
+// Fails the running test when a wait of onNextModal is still pending, and drops it. The
+// test main calls it at the end of every test.
+void dropPendingModalWaits();
 
 // Lets queued events run for a while.
 void processEvents(int ms = 0);
