@@ -202,7 +202,7 @@ bool TulnXPButton::event(QEvent* event) {
 
 void TulnXPButton::paintEvent(QPaintEvent*) {
   // Callers may also set the text or the default flag through the button's base.
-  if (text() != m_laidOutCaption) {
+  if (text() != m_keyedCaption) {
     SetAccessKey();
     LayoutCaption();
     repaint0();
@@ -621,6 +621,7 @@ void TulnXPButton::focusOutEvent(QFocusEvent* event) {
 void TulnXPButton::SetAccessKey() {
   m_accessKey.clear();
   const QString c = text();
+  m_keyedCaption = c;
   auto keyAfter = [&](qsizetype amp) -> QString {
     if (amp < 0 || amp + 1 >= c.size() || c.at(amp + 1) == QLatin1Char('&')) return {};
     return c.at(amp + 1).toLower();
@@ -775,7 +776,7 @@ void TulnXPButton::MeasurePicture() {
 
 void TulnXPButton::LayoutCaption() {
   const int W = m_width, H = m_height, pw = m_pictureWidth, ph = m_pictureHeight;
-  m_laidOutCaption = text();
+  const QString caption = text();
   GdiRect r = m_captionRect;
   switch (m_picturePosition) {
     case 0: r = {pw + 1, 1, W - 2, H - 2}; break;
@@ -785,13 +786,13 @@ void TulnXPButton::LayoutCaption() {
     case 4: r = {1, 1, W - 2, H - 2}; break;
     default: break;
   }
-  if (m_laidOutCaption.isEmpty()) {
+  if (caption.isEmpty()) {
     r.right = r.left;
     r.bottom = r.top;
   } else {
     const QRect measured = QFontMetrics(font()).boundingRect(
         QRect(r.left, r.top, std::max(r.right - r.left, 1), 100000),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, m_laidOutCaption);
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
     r.right = r.left + measured.width();
     r.bottom = r.top + measured.height();
   }

@@ -229,7 +229,7 @@ class TulnXPButton : public QPushButton {
   // State.
   int m_width = 0, m_height = 0;
   int m_lastState = 0, m_lastButton = 0, m_lastKeyDown = 0, m_lastCaptionMode = 0;
-  QString m_lastCaption, m_accessKey, m_laidOutCaption;
+  QString m_lastCaption, m_accessKey, m_keyedCaption;
   quint32 m_textColour = 0;
   bool m_hasFocus = false, m_mouseIsOver = false, m_refreshOn = true, m_capturing = false;
   bool m_inMouseRelease = false, m_paintedDefault = false, m_painting = false;

@@ -40,7 +40,7 @@ QPixmap testPicture(int width = 16) {
   img.fill(QColor(0xC0, 0xC0, 0xC0));
   for (int y = 4; y < 12; ++y)
     for (int x = 4; x < width - 4; ++x) img.setPixelColor(x, y, QColor(0x20, 0x40, 0x80));
-  img.setPixelColor(5, 5, QColor(0xF0, 0xF0, 0xF0));
+  img.setPixelColor(4, 4, QColor(0xF0, 0xF0, 0xF0));
   return QPixmap::fromImage(img);
 }
 
@@ -249,4 +249,404 @@ TEST(ButtonStyle3, HoverBorderAndMouseOverOut) {
   QTRY_COMPARE(outs, 1);
   EXPECT_FALSE(b.MouseIsOver());
   EXPECT_EQ(at(b, 1, 12), 0xE7AE8Cu) << "focus border again";
+}
+
+// Every style in its four looks (up with the focus, hover, pressed, disabled), with a
+// picture and no caption, against pictures made once and looked at. Set
+// VEXA_UPDATE_REFERENCES to write them again.
+TEST(ButtonStyles, EachStyleLooksAsStored) {
+  Host h{QString()};
+  h.window.setPalette(pinnedPalette());
+  h.window.setAutoFillBackground(true);
+  TulnXPButton& b = *h.b;
+  b.setPalette(pinnedPalette());
+  b.setColorScheme(3);
+  b.setSpecialEffect(1);
+  b.setPictureNormal(testPicture());
+  const QString folder = testsupport::sourceFolder() + QStringLiteral("/tests/controls/reference");
+  const bool update = !qEnvironmentVariableIsEmpty("VEXA_UPDATE_REFERENCES");
+  for (int style = 1; style <= 14; ++style) {
+    if (style == 3) continue;  // pinned pixel by pixel above
+    SCOPED_TRACE(style);
+    b.setEnabled(true);
+    h.moveTo({-20, -20});
+    QTRY_VERIFY(!b.MouseIsOver());
+    b.setButtonType(style);
+    b.setFocus();
+    QImage strip(4 * 77, 25, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    p.drawImage(0, 0, b.surface());
+    h.moveTo({37, 12});
+    p.drawImage(77, 0, b.surface());
+    QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(37, 12));
+    p.drawImage(2 * 77, 0, b.surface());
+    QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(37, 12));
+    h.moveTo({-20, -20});
+    QTRY_VERIFY(!b.MouseIsOver());
+    b.setEnabled(false);
+    p.drawImage(3 * 77, 0, b.surface());
+    p.end();
+    const QString file = folder + QStringLiteral("/style%1.png").arg(style, 2, 10, QLatin1Char('0'));
+    if (update) {
+      QDir().mkpath(folder);
+      strip.save(file);
+    }
+    EXPECT_EQ(strip, QImage(file).convertToFormat(QImage::Format_RGB32)) << file.toStdString();
+  }
+}
+
+TEST(ButtonShape, RegionOfEachStyle) {
+  QWidget host;
+  TulnXPButton b(&host);
+  b.resize(75, 25);
+  host.show();
+  auto pixels = [&] {
+    int n = 0;
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 75; ++x) n += b.ButtonRegion().contains(QPoint(x, y));
+    return n;
+  };
+  const struct {
+    int style, removed;
+  } cases[] = {{1, 4}, {14, 4}, {5, 2}, {4, 12}, {2, 0}, {9, 0}};
+  for (const auto& c : cases) {
+    b.setButtonType(c.style);
+    EXPECT_EQ(pixels(), 75 * 25 - c.removed) << c.style;
+  }
+  b.setButtonType(5);
+  EXPECT_FALSE(b.ButtonRegion().contains(QPoint(74, 0)));
+  EXPECT_TRUE(b.ButtonRegion().contains(QPoint(0, 0)));
+  b.setButtonType(13);
+  EXPECT_TRUE(b.ButtonRegion().contains(QPoint(37, 12)));
+  EXPECT_FALSE(b.ButtonRegion().contains(QPoint(2, 2)));
+  EXPECT_LT(pixels(), 75 * 25 * 82 / 100);
+}
+
+TEST(ButtonPicture, MaskGreyscaleAndSilhouettes) {
+  Style3 s;
+  TulnXPButton& b = s.b;
+  b.setPictureNormal(testPicture());
+  const QPoint at0 = b.PicturePos();
+  EXPECT_EQ(at0, QPoint((75 - 16) / 2, (25 - 16) / 2)) << "no caption: centred";
+  const int x = at0.x(), y = at0.y();
+  const quint32 dark = 0x804020, face7 = at(b, x + 1, y + 7);
+  EXPECT_EQ(at(b, x + 6, y + 6), dark);
+  EXPECT_EQ(face7, b.ShiftColor(0xF0F0F0, -(y + 7), true)) << "grey mask pixels let the face through";
+
+  b.setUseMaskColor(false);
+  EXPECT_EQ(at(b, x + 1, y + 7), 0xC0C0C0u) << "without the mask the grey shows";
+  b.setUseMaskColor(true);
+  b.setMaskColor(0xFFFFFF);
+  EXPECT_EQ(at(b, x + 1, y + 7), 0xC0C0C0u) << "another mask colour leaves the grey opaque";
+  b.setMaskColor(0xC0C0C0);
+
+  b.setUseGreyscale(true);
+  const int g = int(std::nearbyint(int(std::nearbyint(0.3 * 0x20)) + 0.59 * 0x40 + 0.11 * 0x80));
+  EXPECT_EQ(at(b, x + 6, y + 6), quint32(g * 0x010101));
+  b.setUseGreyscale(false);
+
+  b.setEnabled(false);  // style 3: greyscale, one pixel down and right
+  EXPECT_EQ(at(b, x + 7, y + 7), quint32(g * 0x010101));
+  EXPECT_EQ(at(b, x + 4, y + 4), b.ShiftColor(0xF0F0F0, -24, true)) << "moved off its first row";
+
+  b.setButtonType(2);  // embossed silhouette of the dark pixels only
+  EXPECT_EQ(at(b, x + 6, y + 6), 0x808080u);
+  EXPECT_EQ(at(b, x + 7, y + 7), 0x808080u);
+  EXPECT_EQ(at(b, x + 12, y + 12), 0xFFFFFFu) << "the highlight copy below right";
+  EXPECT_EQ(at(b, x + 4, y + 4), 0xC0C0C0u) << "a light pixel leaves no silhouette";
+
+  // An odd width is not skewed.
+  b.setEnabled(true);
+  b.setPictureNormal(testPicture(15));
+  const QPoint p15 = b.PicturePos();
+  for (int row = 5; row < 12; ++row) {
+    EXPECT_EQ(at(b, p15.x() + 4, p15.y() + row), dark) << row;
+    EXPECT_EQ(at(b, p15.x() + 10, p15.y() + row), dark) << row;
+  }
+}
+
+TEST(ButtonPicture, PictureOverOnlyWithANormalPictureAndLayout) {
+  Host h{QString()};
+  TulnXPButton& b = *h.b;
+  b.setColorScheme(3);
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  b.setPictureOver(red);
+  h.moveTo({37, 12});
+  ASSERT_TRUE(b.MouseIsOver());
+  EXPECT_NE(b.surface().pixel(37, 12), qRgb(255, 0, 0));
+  b.setPictureNormal(testPicture());
+  EXPECT_EQ(b.surface().pixel(37, 12), qRgb(255, 0, 0)) << "hover shows PictureOver";
+
+  // The caption and the picture side by side, and a blank caption centres the picture.
+  b.resize(120, 40);
+  b.setCaption(QStringLiteral("Scan"));
+  const auto cap = b.CaptionRect();
+  EXPECT_EQ(b.PicturePos(), QPoint(cap.left - 16 - 4, (40 - 16) / 2));
+  b.setPicturePosition(1);
+  EXPECT_EQ(b.PicturePos().x(), b.CaptionRect().right + 4);
+  b.setPicturePosition(2);
+  EXPECT_EQ(b.PicturePos(), QPoint((120 - 16) / 2, b.CaptionRect().top - 16 - 2));
+  b.setCaption(QStringLiteral("   "));
+  EXPECT_EQ(b.PicturePos(), QPoint((120 - 16) / 2, (40 - 16) / 2));
+}
+
+TEST(ButtonColours, SchemeTwoHoverFaceIsBorrowedForThePaint) {
+  Host h{QString()};
+  TulnXPButton& b = *h.b;
+  b.setButtonType(2);
+  b.setColorScheme(2);
+  b.setBackColor(0x0000C0);
+  b.setBackOver(0xC00000);
+  EXPECT_EQ(at(b, 37, 12), 0x0000C0u);
+  h.moveTo({37, 12});
+  EXPECT_EQ(at(b, 37, 12), 0xC00000u);
+  EXPECT_EQ(b.BackColor(), 0x0000C0u);
+  EXPECT_EQ(b.colors().FaceColor, 0x0000C0u);
+}
+
+TEST(ButtonEvents, AccessKeys) {
+  const struct {
+    const char* caption;
+    const char* key;
+  } cases[] = {{"&Save", "s"}, {"a&&b", ""}, {"a&&b&x", "x"}, {"&", ""}, {"Fees && &Bonds", "b"},
+               {"a&&b&&c&x", ""}, {"ab&", ""}, {"E&XIT", "x"}, {"", ""}};
+  TulnXPButton b;
+  for (const auto& c : cases) {
+    b.setCaption(QString::fromUtf8(c.caption));
+    EXPECT_EQ(b.AccessKey(), QString::fromUtf8(c.key)) << c.caption;
+  }
+  Host h;
+  int clicks = 0;
+  QObject::connect(h.b, &TulnXPButton::Click, [&] { ++clicks; });
+  EXPECT_EQ(h.b->shortcut(), QKeySequence(QStringLiteral("Alt+S")));
+  QTest::keyClick(&h.window, Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(clicks, 1);
+  h.b->setCaption(QStringLiteral("a&&b"));
+  QTest::keyClick(&h.window, Qt::Key_S, Qt::AltModifier);
+  QTest::keyClick(&h.window, Qt::Key_B, Qt::AltModifier);
+  EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+// Records the mouse events and clicks of a button.
+struct Recorder {
+  QStringList log;
+  explicit Recorder(TulnXPButton* b) {
+    QObject::connect(b, &TulnXPButton::MouseDown,
+                     [this](int& button, int&, float& x, float&) { log << QStringLiteral("down%1@%2").arg(button).arg(x); });
+    QObject::connect(b, &TulnXPButton::MouseUp, [this](int& button, int&, float&, float&) {
+      log << QStringLiteral("up%1").arg(button);
+    });
+    QObject::connect(b, &TulnXPButton::Click, [this] { log << QStringLiteral("click"); });
+  }
+};
+}  // namespace
+
+TEST(ButtonEvents, MouseButtonsPressesAndDrags) {
+  Host h;
+  TulnXPButton& b = *h.b;
+  Recorder r(&b);
+  QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(r.log, QStringList({"down1@10", "up1", "click"}));
+
+  // The right button never looks pressed and never clicks.
+  r.log.clear();
+  QTest::mousePress(&b, Qt::RightButton, {}, QPoint(10, 10));
+  EXPECT_EQ(b.LastState(), 0);
+  QTest::mouseRelease(&b, Qt::RightButton, {}, QPoint(10, 10));
+  EXPECT_EQ(r.log, QStringList({"down2@10", "up2"}));
+
+  // A handler that turns the press into a right one stops the click.
+  r.log.clear();
+  auto c = QObject::connect(&b, &TulnXPButton::MouseDown, [](int& button, int&, float&, float&) { button = 2; });
+  QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+  QObject::disconnect(c);
+  EXPECT_EQ(r.log, QStringList({"down1@10", "up1"}));
+
+  // Press, drag out (up look), back in (pressed), out again and release: no click.
+  r.log.clear();
+  h.moveTo({10, 10});
+  QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(b.LastState(), 2);
+  h.moveTo({200, 10}, Qt::LeftButton);
+  EXPECT_EQ(b.LastState(), 0);
+  h.moveTo({12, 10}, Qt::LeftButton);
+  EXPECT_EQ(b.LastState(), 2);
+  EXPECT_FALSE(b.MouseIsOver()) << "cleared after each pressed paint";
+  h.moveTo({200, 10}, Qt::LeftButton);
+  QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(200, 10));
+  EXPECT_EQ(r.log, QStringList({"down1@10", "up1"}));
+  EXPECT_EQ(b.LastState(), 0);
+
+  // A double-click replays the press: pressed look again, one click in all.
+  r.log.clear();
+  QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseDClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(r.log.first(3), QStringList({"down1@10", "up1", "click"}));
+  EXPECT_TRUE(r.log.contains("down1@0")) << r.log.join(' ').toStdString();
+  EXPECT_EQ(r.log.count("click"), 1);
+
+  // A disabled button takes no input.
+  r.log.clear();
+  b.setEnabled(false);
+  QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+  b.click();
+  EXPECT_TRUE(r.log.isEmpty());
+}
+
+TEST(ButtonEvents, KeysSpaceArrowsAndToggle) {
+  Host h;
+  TulnXPButton& b = *h.b;
+  Recorder r(&b);
+  b.setFocus();
+  QTest::keyPress(&b, Qt::Key_Space);
+  EXPECT_EQ(b.LastState(), 2);
+  EXPECT_TRUE(r.log.isEmpty());
+  QTest::keyRelease(&b, Qt::Key_Space);
+  EXPECT_EQ(r.log, QStringList({"click"}));
+  EXPECT_EQ(b.LastState(), 0);
+
+  QTest::keyPress(&b, Qt::Key_A);
+  QTest::keyRelease(&b, Qt::Key_Space);  // no space down before it
+  EXPECT_EQ(r.log.size(), 1);
+
+  QTest::keyClick(&b, Qt::Key_Right);
+  EXPECT_TRUE(h.after->hasFocus());
+  b.setFocus();
+  QTest::keyClick(&b, Qt::Key_Up);
+  EXPECT_TRUE(h.before->hasFocus());
+  b.setFocus();
+  QList<int> codes;
+  QObject::connect(&b, &TulnXPButton::KeyDown, [&](int& code, int&) {
+    codes << code;
+    code = 0;
+  });
+  QTest::keyClick(&b, Qt::Key_Left);
+  EXPECT_TRUE(b.hasFocus()) << "a handler that clears KeyCode keeps the focus";
+  EXPECT_EQ(codes, QList<int>({37}));
+
+  // Toggle: every click inverts Value before Click; a set Value looks pressed.
+  QList<bool> seen;
+  QObject::connect(&b, &TulnXPButton::Click, [&] { seen << b.Value(); });
+  b.setCheckBoxBehaviour(true);
+  QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(b.LastState(), 2);
+  b.click();
+  EXPECT_EQ(b.LastState(), 0);
+  QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(seen, QList<bool>({true, false, true}));
+  b.setValue(false);
+  EXPECT_EQ(b.LastState(), 0);
+  EXPECT_EQ(seen.size(), 3) << "Value set in code raises nothing";
+}
+
+TEST(ButtonEvents, DisableRefreshHoldsThePaint) {
+  Style3 s;
+  TulnXPButton& b = s.b;
+  const QImage before = b.surface();
+  b.DisableRefresh();
+  b.setColorScheme(2);
+  b.setBackColor(0x00FF00);
+  b.setCaption(QStringLiteral("&New"));
+  EXPECT_EQ(b.surface(), before);
+  b.Refresh();
+  EXPECT_NE(b.surface(), before);
+  EXPECT_EQ(at(b, 0, 0), 0x733C00u);
+  EXPECT_EQ(at(b, 4, 12), b.ShiftColor(b.ShiftColor(0x00FF00, 48, true), -12, true));
+}
+
+TEST(ButtonBag, LoadsWithDefaultsAndSavesEveryKeyInOrder) {
+  QWidget host;
+  host.setPalette(pinnedPalette());
+  TulnXPButton b(&host);
+  QList<QString> notices;
+  QObject::connect(&b, &TulnXPButton::PropertyChanged, [&](const QString& k) { notices << k; });
+  b.setPictureOver(testPicture());
+  EXPECT_EQ(notices, QList<QString>({"PICO"}));
+
+  b.ReadProperties({{"tx", "&Locate"}, {"BCOL", 0x123456}, {"fx", 1}});
+  EXPECT_EQ(b.ButtonType(), 2);
+  EXPECT_EQ(b.Caption(), "&Locate");
+  EXPECT_EQ(b.AccessKey(), "l");
+  EXPECT_EQ(b.BackColor(), 0x123456u);
+  EXPECT_EQ(b.BackOver(), 0x123456u) << "missing BCOLO takes BCOL";
+  EXPECT_EQ(b.ForeColor(), 0x80000012u);
+  EXPECT_EQ(b.ForeOver(), 0x80000012u);
+  EXPECT_EQ(b.MaskColor(), 0xC0C0C0u);
+  EXPECT_EQ(b.ColorScheme(), 1);
+  EXPECT_EQ(b.SpecialEffect(), 1);
+  EXPECT_TRUE(b.Enabled());
+  EXPECT_TRUE(b.ShowFocusRect());
+  EXPECT_TRUE(b.UseMaskColor());
+  EXPECT_TRUE(b.PictureOver().isNull());
+
+  QStringList keys;
+  for (const auto& kv : b.WriteProperties()) keys << kv.first;
+  EXPECT_EQ(keys.join(' '), "BTYPE TX ENAB FONT COLTYPE FOCUSR BCOL BCOLO FCOL FCOLO MCOL MPTR UMCOL SOFT PICPOS NGREY "
+                            "FX HAND CHECK VALUE");
+  EXPECT_FALSE(b.WriteProperties()[17].second.toBool()) << "HAND is False for a loaded button";
+
+  TulnXPButton fresh(&host);
+  EXPECT_EQ(fresh.ButtonType(), 3);
+  EXPECT_EQ(fresh.BackColor(), 0xFFFFFFu);
+  EXPECT_EQ(fresh.ForeOver(), 0xFF0000u);
+  EXPECT_EQ(fresh.FontName(), "Verdana");
+  EXPECT_EQ(fresh.FontSize(), 8);
+  EXPECT_EQ(fresh.Version(), "2.0.6");
+  fresh.setPictureNormal(testPicture());
+  fresh.setCheckBoxBehaviour(true);
+  fresh.setValue(true);
+  QVariantMap bag;
+  for (const auto& kv : fresh.WriteProperties()) bag.insert(kv.first, kv.second);
+  EXPECT_TRUE(bag.value("HAND").toBool());
+  EXPECT_FALSE(bag.contains("ImageIndex"));
+  TulnXPButton copy(&host);
+  copy.ReadProperties(bag);
+  EXPECT_EQ(copy.ButtonType(), 3);
+  EXPECT_EQ(copy.BackColor(), 0xFFFFFFu);
+  EXPECT_TRUE(copy.Value());
+  EXPECT_EQ(copy.PictureNormal().size(), QSize(16, 16));
+}
+
+TEST(ButtonEvents, WindowsKeepTheirMembers) {
+  QWidget window;
+  TulnXPButton b("iDoc", "&Save", &window);
+  b.setLeft(1500);
+  b.setTop(600);
+  EXPECT_EQ(b.pos(), QPoint(100, 40));
+  EXPECT_EQ(b.Left(), 1500);
+  EXPECT_EQ(b.Top(), 600);
+  b.setToolTipText(" Save record ");
+  EXPECT_EQ(b.toolTip(), " Save record ");
+  b.setText("&Edit");  // through the base: the access key follows at the next paint
+  b.resize(75, 25);
+  window.show();
+  QTest::qWait(0);
+  b.repaint();
+  EXPECT_EQ(b.AccessKey(), "e");
+}
+
+// For looking at the buttons: every style in every scheme, up, focused and disabled.
+TEST(ButtonStyles, Screenshot) {
+  if (qEnvironmentVariableIsEmpty("VEXA_SCREENSHOTS")) GTEST_SKIP() << "VEXA_SCREENSHOTS not set";
+  QWidget window;
+  window.resize(4 * 3 * 82 + 10, 14 * 30 + 10);
+  for (int scheme = 1; scheme <= 4; ++scheme)
+    for (int look = 0; look < 3; ++look)
+      for (int style = 1; style <= 14; ++style) {
+        auto* b = new TulnXPButton(QStringLiteral("b"), QStringLiteral("&Save"), &window);
+        b->setGeometry(5 + ((scheme - 1) * 3 + look) * 82, 5 + (style - 1) * 30, 78, 26);
+        b->setColorScheme(scheme);
+        b->setButtonType(style);
+        b->setSpecialEffect(look == 1 ? 1 : 0);
+        b->setBackColor(0xE0C0A0);
+        if (style % 2) b->setPictureNormal(testPicture());
+        if (look == 1) b->setDefault(true);
+        if (look == 2) b->setEnabled(false);
+      }
+  window.show();
+  QTest::qWait(50);
+  testsupport::screenshot(&window, QStringLiteral("TulnXPButton"));
 }
