@@ -268,37 +268,20 @@ void TulnXPButton::setCaption(const QString& caption) {
   emit PropertyChanged(QStringLiteral("TX"));
 }
 
-void TulnXPButton::setFontBold(bool on) {
+void TulnXPButton::editFont(const std::function<void(QFont&)>& change) {
   QFont f = font();
-  f.setBold(on);
-  setFont(f);
+  change(f);
+  setFont(f);  // the font change lays the caption out again and repaints
 }
 
-void TulnXPButton::setFontItalic(bool on) {
-  QFont f = font();
-  f.setItalic(on);
-  setFont(f);
-}
-
-void TulnXPButton::setFontUnderline(bool on) {
-  QFont f = font();
-  f.setUnderline(on);
-  setFont(f);
-}
-
-void TulnXPButton::setFontSize(int points) {
-  QFont f = font();
-  f.setPointSize(points);
-  setFont(f);
-}
+void TulnXPButton::setFontBold(bool on) { editFont([on](QFont& f) { f.setBold(on); }); }
+void TulnXPButton::setFontItalic(bool on) { editFont([on](QFont& f) { f.setItalic(on); }); }
+void TulnXPButton::setFontUnderline(bool on) { editFont([on](QFont& f) { f.setUnderline(on); }); }
+void TulnXPButton::setFontSize(int points) { editFont([points](QFont& f) { f.setPointSize(points); }); }
 
 int TulnXPButton::FontSize() const { return roundEven(font().pointSizeF()); }
 
-void TulnXPButton::setFontName(const QString& name) {
-  QFont f = font();
-  f.setFamily(name);
-  setFont(f);
-}
+void TulnXPButton::setFontName(const QString& name) { editFont([&name](QFont& f) { f.setFamily(name); }); }
 
 void TulnXPButton::setColorScheme(int scheme) {
   m_colorScheme = scheme;
@@ -346,17 +329,14 @@ void TulnXPButton::setPicturePosition(int position) {
   PaintButton(m_lastState, true);
 }
 
-void TulnXPButton::setUseMaskColor(bool on) {
-  m_useMaskColor = on;
+void TulnXPButton::setPictureFlag(bool& slot, bool on, const char* key) {
+  slot = on;
   if (!m_pictureNormal.isNull()) PaintButton(m_lastState, true);
-  emit PropertyChanged(QStringLiteral("UMCOL"));
+  emit PropertyChanged(QString::fromLatin1(key));
 }
 
-void TulnXPButton::setUseGreyscale(bool on) {
-  m_useGreyscale = on;
-  if (!m_pictureNormal.isNull()) PaintButton(m_lastState, true);
-  emit PropertyChanged(QStringLiteral("NGREY"));
-}
+void TulnXPButton::setUseMaskColor(bool on) { setPictureFlag(m_useMaskColor, on, "UMCOL"); }
+void TulnXPButton::setUseGreyscale(bool on) { setPictureFlag(m_useGreyscale, on, "NGREY"); }
 
 void TulnXPButton::setSpecialEffect(int effect) {
   m_specialEffect = effect;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QVariant>
+#include <functional>
 
 class QTimer;
 
@@ -194,6 +195,8 @@ class TulnXPButton : public QPushButton {
   void fontChanged();
   void setColourProperty(quint32& slot, quint32 ole, const char* key);
   void setFlag(bool& slot, bool on, const char* key);
+  void setPictureFlag(bool& slot, bool on, const char* key);
+  void editFont(const std::function<void(QFont&)>& change);
 
   // Drawing, all on m_surface.
   void fill(int x, int y, int w, int h, quint32 c);

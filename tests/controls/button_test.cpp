@@ -62,6 +62,13 @@ struct Host {
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
+  // The button in the fixed grey scheme with the focus.
+  TulnXPButton& grey() {
+    b->setPalette(pinnedPalette());
+    b->setColorScheme(3);
+    b->setFocus();
+    return *b;
+  }
   // Moves the cursor to a point of the button (or outside it) and tells the button.
   void moveTo(QPoint p, Qt::MouseButtons held = Qt::NoButton) {
     QCursor::setPos(b->mapToGlobal(p));
@@ -179,10 +186,7 @@ TEST(ButtonStyle3, UpLookGradientFrameAndEdges) {
 
 TEST(ButtonStyle3, FocusDefaultAndPressedLooks) {
   Host h{QString()};
-  TulnXPButton& b = *h.b;
-  b.setPalette(pinnedPalette());
-  b.setColorScheme(3);
-  b.setFocus();
+  TulnXPButton& b = h.grey();
   ASSERT_TRUE(b.hasFocus());
   const quint32 blue[] = {0xE7AE8C, 0xEF826B, 0xFFE7CE, 0xF7D7BD, 0xF0D1B5};
   auto border = [&](const quint32* c) {
@@ -223,10 +227,7 @@ TEST(ButtonStyle3, FocusDefaultAndPressedLooks) {
 
 TEST(ButtonStyle3, HoverBorderAndMouseOverOut) {
   Host h{QString()};
-  TulnXPButton& b = *h.b;
-  b.setPalette(pinnedPalette());
-  b.setColorScheme(3);
-  b.setFocus();
+  TulnXPButton& b = h.grey();
   int overs = 0, outs = 0;
   QObject::connect(&b, &TulnXPButton::MouseOver, [&] { ++overs; });
   QObject::connect(&b, &TulnXPButton::MouseOut, [&] { ++outs; });
