@@ -609,6 +609,18 @@ TEST(ButtonBag, LoadsWithDefaultsAndSavesEveryKeyInOrder) {
   EXPECT_EQ(copy.BackColor(), 0xFFFFFFu);
   EXPECT_TRUE(copy.Value());
   EXPECT_EQ(copy.PictureNormal().size(), QSize(16, 16));
+
+  // ImageIndex takes a picture of the window's image list; an index it lacks changes nothing.
+  QObject list(&host);
+  list.setObjectName(QStringLiteral("IMG"));
+  QPixmap wide(24, 8);
+  wide.fill(Qt::blue);
+  list.setProperty("ListImages", QVariantList{QVariant::fromValue(wide)});
+  copy.setImageIndex(1);
+  EXPECT_EQ(copy.PictureNormal().size(), QSize(24, 8));
+  copy.setImageIndex(2);
+  EXPECT_EQ(copy.PictureNormal().size(), QSize(24, 8));
+  EXPECT_EQ(copy.WriteProperties().last(), qMakePair(QString("ImageIndex"), QVariant(2)));
 }
 
 TEST(ButtonEvents, WindowsKeepTheirMembers) {
