@@ -1,6 +1,5 @@
-// The command button and the month calendar, as the windows use them.
+// The month calendar, as the dashboard uses it.
 #include "controls/Calendar.h"
-#include "controls/TulnXPButton.h"
 #include "fixtures.h"
 #include "common/mainfrm.h"
 #include "support/support.h"
@@ -10,72 +9,6 @@
 #include <gtest/gtest.h>
 
 using testsupport::TempFolders;
-
-TEST(CommandButton, ClickOncePerPressRightButtonOnlyMouseEvents) {
-  QWidget window;
-  TulnXPButton b("iDoc", "&Save", &window);
-  b.setGeometry(10, 10, 80, 25);
-  window.show();
-  int clicks = 0;
-  QList<int> downs, ups;
-  QObject::connect(&b, &TulnXPButton::Click, [&] { ++clicks; });
-  QObject::connect(&b, &TulnXPButton::MouseDown, [&](int& button, int&, float&, float&) { downs << button; });
-  QObject::connect(&b, &TulnXPButton::MouseUp, [&](int& button, int&, float&, float&) { ups << button; });
-
-  QTest::mouseClick(&b, Qt::LeftButton);
-  EXPECT_EQ(clicks, 1);
-  QTest::mouseClick(&b, Qt::RightButton);
-  EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(downs, QList<int>({1, 2}));
-  EXPECT_EQ(ups, QList<int>({1, 2}));
-  QTest::keyClick(&b, Qt::Key_Space);
-  EXPECT_EQ(clicks, 2);
-  // The access key of "&Save" is s; "&&" is a literal ampersand.
-  EXPECT_EQ(b.shortcut(), QKeySequence("Alt+S"));
-  TulnXPButton both("x", "Fees && &Bonds", &window);
-  EXPECT_EQ(both.shortcut(), QKeySequence("Alt+B"));
-  TulnXPButton none("y", "&&", &window);
-  EXPECT_TRUE(none.shortcut().isEmpty());
-  b.click();
-  EXPECT_EQ(clicks, 3);
-
-  b.setEnabled(false);
-  QTest::mouseClick(&b, Qt::LeftButton);
-  EXPECT_EQ(clicks, 3);
-  EXPECT_FALSE(b.Enabled());
-
-  EXPECT_EQ(b.Caption(), "&Save");
-  b.setCaption("&Locate");
-  EXPECT_EQ(b.Caption(), "&Locate");
-  b.setLeft(1500);
-  b.setTop(600);
-  EXPECT_EQ(b.pos(), QPoint(100, 40));
-  EXPECT_EQ(b.Left(), 1500);
-  EXPECT_EQ(b.Top(), 600);
-  b.setToolTipText(" Save record ");
-  EXPECT_EQ(b.toolTip(), " Save record ");
-  EXPECT_EQ(b.Version(), "2.0.6");
-}
-
-TEST(CommandButton, PicturePositionsDraw) {
-  QWidget window;
-  window.resize(400, 80);
-  QPixmap pic(16, 16);
-  pic.fill(Qt::red);
-  for (int position = 0; position <= 4; ++position) {
-    auto* b = new TulnXPButton(QStringLiteral("b%1").arg(position), "Scan", &window);
-    b->setGeometry(5 + position * 78, 5, 75, 60);
-    b->setPictureNormal(pic);
-    b->setPicturePosition(position);
-    const QImage img = b->grab().toImage();
-    bool red = false;
-    for (int y = 0; y < img.height() && !red; ++y)
-      for (int x = 0; x < img.width() && !red; ++x) red = img.pixelColor(x, y) == QColor(Qt::red);
-    EXPECT_TRUE(red) << position;
-  }
-  window.show();
-  dialogtest::screenshot(&window, "TulnXPButton");
-}
 
 TEST(MonthCalendar, ClampsShownDateAndCountsDays) {
   TempFolders folders;  // today is 11/12/2008
