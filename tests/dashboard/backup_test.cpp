@@ -37,7 +37,7 @@ struct ExitRun : TempFolders {
 
 // Picks `folder` in the folder picker, or cancels it for "".
 void pickFolder(const QString& folder) {
-  testsupport::onNextModal([folder](QWidget* w) {
+  testsupport::onNextModalOf("QFileDialog", [folder](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
     ASSERT_TRUE(dialog) << w->metaObject()->className();
     EXPECT_EQ(dialog->windowTitle(), "Locate the drive and directory to store the backup databases.");

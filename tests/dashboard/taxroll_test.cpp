@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTreeView>
 
 using TaxRollFromDashboard = TaxRollTest;
@@ -25,11 +26,15 @@ TEST_F(TaxRollFromDashboard, ImportViewSynchroniseFind) {
 
   command("updateparcel");
   ASSERT_TRUE(rps::existing() && rps::existing()->isVisible());
-  testsupport::onNextModal([&](QWidget* w) {
+  testsupport::onNextModalOf("QFileDialog", [&](QWidget* w) {
     auto* picker = qobject_cast<QFileDialog*>(w);
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->windowTitle(), "Find Import File");
-    picker->selectFile(file);
+    // Typed into the name box as a clerk would: selectFile leaves the box alone once it
+    // has the focus, which under load it may already have.
+    auto* name = picker->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    name->setText(file);
     QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
   });
   rps::existing()->findChild<TulnXPButton*>("iProceed")->click();

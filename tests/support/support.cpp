@@ -131,6 +131,10 @@ void dropPendingModalWaits() {
 }
 
 void onNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
+  onNextModalOf(nullptr, std::move(action), timeoutMs);
+}
+
+void onNextModalOf(const char* className, std::function<void(QWidget*)> action, int timeoutMs) {
   auto* timer = new QTimer;
   auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
@@ -141,9 +145,9 @@ void onNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
     timer->deleteLater();
     pendingModalWaits().erase(timer);
   };
-  QObject::connect(timer, &QTimer::timeout, [finish, clock, action, timeoutMs]() {
+  QObject::connect(timer, &QTimer::timeout, [finish, clock, action, timeoutMs, className]() {
     QWidget* w = QApplication::activeModalWidget();
-    if (w && w->isVisible()) {
+    if (w && w->isVisible() && (!className || w->inherits(className))) {
       finish();
       action(w);
       return;

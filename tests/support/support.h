@@ -65,6 +65,9 @@ class MsgBoxScript {
 // `timeoutMs`), then lets the caller's exec() return. Use before the call that
 // shows the dialog.
 void onNextModal(std::function<void(QWidget*)> action, int timeoutMs = 60000);
+// The same for the next modal dialog of a class ("QFileDialog"): a modal window already
+// open beneath it is passed over.
+void onNextModalOf(const char* className, std::function<void(QWidget*)> action, int timeoutMs = 60000);
 // Fails the running test when a wait of onNextModal is still pending, and drops it. The
 // test main calls it at the end of every test.
 void dropPendingModalWaits();
