@@ -279,7 +279,8 @@ void Calendar::setValue(Prop p, const QVariant& v) {
 }
 
 void Calendar::setCalDay(int day) {
-  day = qBound(1, day, m_monthDays);
+  // While locked the month may have changed since the last repaint.
+  day = qBound(1, day, m_locked ? GetMonthDays() : m_monthDays);
   if (m_selectionType == 0) {
     DaySelect(m_calDay, false);
     DaySelect(day, true);
