@@ -268,7 +268,17 @@ QString HelpTopicPage(const QString& helpFile, int context) {
   return QFileInfo(page).isFile() ? page : QString();
 }
 
+namespace {
+HelpTopicHandler& helpTopicHandler() {
+  static HelpTopicHandler handler;
+  return handler;
+}
+}  // namespace
+
+void setHelpTopicHandler(HelpTopicHandler handler) { helpTopicHandler() = std::move(handler); }
+
 void ShowHelpTopic(QWidget* owner, const QString& helpFile, int context) {
+  if (helpTopicHandler() && helpTopicHandler()(owner, helpFile, context)) return;
   const QString contents = HelpTopicPage(helpFile, 0);
   QString page = HelpTopicPage(helpFile, context);
   if (page.isEmpty()) page = contents;
