@@ -789,6 +789,7 @@ void Calendar::Repaint() {
   // always name a real date; a picked last day stays on the last day.
   const int asked = (m_lastDayPicked || m_askedDay > m_monthDays) ? m_monthDays : m_askedDay;
   m_calDay = asked;
+  m_cells[0].DayText = QString::number(DayOfYear()).leftJustified(3, QLatin1Char(' '));
   const QString blank = QStringLiteral("   ");
   auto text3 = [](int n) { return QString::number(n).leftJustified(3, QLatin1Char(' ')); };
   int day = 0, next = 1;

@@ -101,6 +101,9 @@ HTMLHelpWindow::HTMLHelpWindow(QHelpEngine* engine, QWidget* owner) : QWidget(ow
     setWindowTitle(title.isEmpty() ? QStringLiteral(" Help") : QStringLiteral(" Help - ") + title);
   });
   connect(contents, &QHelpContentWidget::linkActivated, this, &HTMLHelpWindow::showTopic);
+  // The topics show at once under the file's title.
+  connect(engine->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents]() { contents->expandToDepth(0); });
+  contents->expandToDepth(0);
   connect(index, &QHelpIndexWidget::documentActivated, this,
           [this](const QHelpLink& link, const QString&) { showTopic(link.url); });
   connect(index, &QHelpIndexWidget::documentsActivated, this, [this](const QList<QHelpLink>& links, const QString&) {

@@ -311,6 +311,11 @@ TEST(CalendarMouse, NavigationButtonsAndTheMonthEndRule) {
   QTest::mouseClick(&c.cal, Qt::LeftButton, {}, forward);
   EXPECT_EQ(c.shown(), QDate(2028, 6, 30));
 
+  c.cal.DayMarking(12, 5, true, "Board meeting");
+  c.cal.DayMarking(12, 1, true);
+  c.cal.DayMarking(20, 3, true);
+  c.cal.Refresh();
+  testsupport::screenshot(&c.cal, "calendar-bars");
   EXPECT_EQ(c.cal.button(3).text, "June 2029");
   EXPECT_EQ(c.cal.button(2).text, "July");
   c.cal.setCalYear(9999);

@@ -193,6 +193,8 @@ TEST(HelpFile, TheProgramsHelpHasContentsIndexAndSearch) {
   w->resize(900, 600);
   w->showTab(HTMLHelpWindow::TabContents);
   testsupport::screenshot(w, "help-contents");
+  w->showTab(HTMLHelpWindow::TabIndex);
+  testsupport::screenshot(w, "help-index");
   w->showTab(HTMLHelpWindow::TabSearch);
   testsupport::screenshot(w, "help-search");
   setHelpTopicHandler({});
