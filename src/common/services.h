@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <functional>
 
+class QAbstractButton;
 class QComboBox;
+class QTextBrowser;
 class QUrl;
 class QWidget;
 
@@ -37,6 +39,8 @@ QString HelpTopicPage(const QString& helpFile, int context);
 // when it cannot show the file, and the pages of the help folder are shown instead.
 using HelpTopicHandler = std::function<bool(QWidget* owner, const QString& helpFile, int context)>;
 void setHelpTopicHandler(HelpTopicHandler handler);
+// A help window's Back and Forward follow its page's history and its title the page's.
+void ConnectHelpPage(QWidget* window, QTextBrowser* page, QAbstractButton* back, QAbstractButton* forward);
 
 // The folder picker, titled with the prompt: the folder, or "" when cancelled. A
 // filesystem root keeps its trailing "/", other folders have none.

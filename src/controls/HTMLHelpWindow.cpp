@@ -1,5 +1,7 @@
 #include "controls/HTMLHelpWindow.h"
 
+#include "common/services.h"
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHelpContentWidget>
@@ -72,8 +74,6 @@ HTMLHelpWindow::HTMLHelpWindow(QHelpEngine* engine, QWidget* owner) : QWidget(ow
   m_page->setObjectName(QStringLiteral("page"));
   auto* back = new QPushButton(QStringLiteral("&Back"));
   auto* forward = new QPushButton(QStringLiteral("&Forward"));
-  back->setEnabled(false);
-  forward->setEnabled(false);
   auto* right = new QWidget;
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(back);
@@ -92,14 +92,7 @@ HTMLHelpWindow::HTMLHelpWindow(QHelpEngine* engine, QWidget* owner) : QWidget(ow
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split);
 
-  connect(back, &QPushButton::clicked, m_page, &QTextBrowser::backward);
-  connect(forward, &QPushButton::clicked, m_page, &QTextBrowser::forward);
-  connect(m_page, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
-  connect(m_page, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
-  connect(m_page, &QTextBrowser::sourceChanged, this, [this]() {
-    const QString title = m_page->documentTitle();
-    setWindowTitle(title.isEmpty() ? QStringLiteral(" Help") : QStringLiteral(" Help - ") + title);
-  });
+  ConnectHelpPage(this, m_page, back, forward);
   connect(contents, &QHelpContentWidget::linkActivated, this, &HTMLHelpWindow::showTopic);
   // The topics show at once under the file's title.
   connect(engine->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents]() { contents->expandToDepth(0); });
