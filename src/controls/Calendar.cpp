@@ -59,7 +59,7 @@ const PropSpec kProps[] = {
     {"CellSelectForeColor", kButtonText, kButtonText, kRedraw, false},
     {"CellSelectHeaderForeColor", 0, 0xFF0000, kRedraw, false},
     {"CellSelectStyle", 0, 0, kRedraw, false},
-    {"DateFormat", 0, 0, kRedraw, false},
+    {"DateFormat", 0, 0, kRepaint, false},  // the caption and the today button's tip too
     {"FrameStyle", 0, 0, kRepaint, false},
     {"FrameColor", 0xFF0000, 0xFF0000, kRedraw, false},
     {"GradientColor", kContainerBack, kContainerBack, kRepaintIfGradient, false},
@@ -1242,14 +1242,17 @@ void Calendar::MarkSelectedDay(QPainter& p) {
   if (m_headerMarkCell) DrawCell(p, m_headerMarkCell, false, false);
   if (m_weekMarkCell) DrawCell(p, m_weekMarkCell, false, false);
   const int last = CellOfDay(m_monthDays);
-  m_cells[m_selectedCell].CellState = m_selectedCell > last ? 1 : 2;
+  // In multiple selection the days the user picked stay as they are; the marker only
+  // shows the day asked for.
+  const bool single = m_selectionType == 0;
+  if (single) m_cells[m_selectedCell].CellState = m_selectedCell > last ? 1 : 2;
   if (m_selectedCell >= 9 && m_selectedCell % 8 != 0) {
     DrawCell(p, m_selectedCell, false, false);
     DrawMarks(p, m_selectedCell);
   }
   m_selectedCell = (m_lastDayPicked || m_askedDay > m_monthDays) ? last : CellOfDay(m_askedDay);
   DayCell& sel = m_cells[m_selectedCell];
-  sel.CellState = 3;
+  if (single) sel.CellState = 3;
   DrawCell(p, m_selectedCell, false, false);
   DrawMarks(p, m_selectedCell);
   const int s = m_cellHeight < 32 ? m_cellHeight + 2 : 32;

@@ -283,6 +283,50 @@ TEST(CalendarMouse, EventOrderOfTheCommonGestures) {
                                     "DayDblClick(10)", "DateChanged(-1)"}));
 }
 
+TEST(CalendarMouse, MultipleSelectionAndTips) {
+  TempFolders folders;
+  Cal c(QDate(2024, 3, 15));  // Monday first: 1 March is a Friday, column 5
+  c.cal.show();
+  Events ev(&c.cal);
+  c.cal.setSelectionType(1);
+  QTest::mouseClick(&c.cal, Qt::LeftButton, {}, c.centre(c.cal.CellOfDay(20)));
+  QTest::mouseClick(&c.cal, Qt::LeftButton, {}, c.centre(c.cal.CellOfDay(15)));  // the selected day: off again
+  EXPECT_EQ(ev.take(), QStringList({"DayClick(20/3)", "SelChanged", "DayClick(15/3)", "SelChanged"}));
+  EXPECT_TRUE(c.cal.IsDaySel(20));
+  EXPECT_FALSE(c.cal.IsDaySel(15));
+  EXPECT_EQ(c.cal.CalDay(), 15);
+
+  QTest::mouseClick(&c.cal, Qt::LeftButton, {}, c.centre(2));  // the Tuesday column
+  EXPECT_EQ(ev.take(), QStringList({"SelChanged"}));
+  QList<int> selected;
+  for (int day = 1; day <= 31; ++day)
+    if (c.cal.IsDaySel(day)) selected << day;
+  EXPECT_EQ(selected, QList<int>({5, 12, 19, 26})) << "only the month's own Tuesdays";
+  EXPECT_EQ(c.cal.cell(10).CellState, 1) << "27 February stays as it was";
+
+  c.cal.setSelectionType(0);
+  selected.clear();
+  for (int day = 1; day <= 31; ++day)
+    if (c.cal.IsDaySel(day)) selected << day;
+  EXPECT_EQ(selected, QList<int>({15})) << "back to the one day CalDay";
+
+  // A mark answers with its tip where its colour is; the other cells with their long text.
+  c.cal.DayMarking(12, 5, true, "Board meeting");
+  c.cal.Refresh();
+  const Calendar::DayCell& cell = c.cal.cell(c.cal.CellOfDay(12));
+  const int mh = qRound(c.cal.CellHeight() / 10.0);
+  const QPoint onBar(int(cell.CellLeft) + 4, int(cell.CellTop) + c.cal.CellHeight() - mh - 4);
+  move(&c.cal, onBar, Qt::NoButton);
+  EXPECT_EQ(c.cal.toolTip(), " Board meeting ");
+  move(&c.cal, c.centre(2), Qt::NoButton);
+  EXPECT_EQ(c.cal.toolTip(), " Tuesday ");
+  move(&c.cal, c.centre(9), Qt::NoButton);
+  EXPECT_EQ(c.cal.toolTip(), " February ");
+  c.cal.setShowToolTipText(false);
+  move(&c.cal, c.centre(2), Qt::NoButton);
+  EXPECT_EQ(c.cal.toolTip(), "");
+}
+
 TEST(CalendarMouse, NavigationButtonsAndTheMonthEndRule) {
   TempFolders folders;
   Cal c(QDate(2028, 1, 30), 2, QSize(400, 400));
