@@ -1,4 +1,5 @@
 // The main program. It takes no arguments; start-up does the rest.
+#include "controls/HTMLHelp.h"
 #include "dialogs/dialogkit.h"
 #include "shell/startup.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   // Every window is laid out in twips for this face and size.
   QApplication::setFont(dialogkit::formFont());
   QApplication::setQuitOnLastWindowClosed(true);
+  HTMLHelp::InstallAsProgramHelp();
   if (!StartProgram()) return 0;
   return app.exec();
 }

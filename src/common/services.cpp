@@ -137,16 +137,7 @@ class HelpWindow : public QWidget {
     connect(contents, &QPushButton::clicked, this, [this]() {
       if (!m_contents.isEmpty()) m_page->setSource(QUrl::fromLocalFile(m_contents));
     });
-    connect(back, &QPushButton::clicked, m_page, &QTextBrowser::backward);
-    connect(forward, &QPushButton::clicked, m_page, &QTextBrowser::forward);
-    connect(m_page, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
-    connect(m_page, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
-    connect(m_page, &QTextBrowser::sourceChanged, this, [this]() {
-      const QString title = m_page->documentTitle();
-      setWindowTitle(title.isEmpty() ? QStringLiteral(" Help") : QStringLiteral(" Help - ") + title);
-    });
-    back->setEnabled(false);
-    forward->setEnabled(false);
+    ConnectHelpPage(this, m_page, back, forward);
   }
 
   void showPage(const QString& page, const QString& contents) {
@@ -268,7 +259,30 @@ QString HelpTopicPage(const QString& helpFile, int context) {
   return QFileInfo(page).isFile() ? page : QString();
 }
 
+void ConnectHelpPage(QWidget* window, QTextBrowser* page, QAbstractButton* back, QAbstractButton* forward) {
+  QObject::connect(back, &QAbstractButton::clicked, page, &QTextBrowser::backward);
+  QObject::connect(forward, &QAbstractButton::clicked, page, &QTextBrowser::forward);
+  QObject::connect(page, &QTextBrowser::backwardAvailable, back, &QAbstractButton::setEnabled);
+  QObject::connect(page, &QTextBrowser::forwardAvailable, forward, &QAbstractButton::setEnabled);
+  QObject::connect(page, &QTextBrowser::sourceChanged, window, [window, page]() {
+    const QString title = page->documentTitle();
+    window->setWindowTitle(title.isEmpty() ? QStringLiteral(" Help") : QStringLiteral(" Help - ") + title);
+  });
+  back->setEnabled(false);
+  forward->setEnabled(false);
+}
+
+namespace {
+HelpTopicHandler& helpTopicHandler() {
+  static HelpTopicHandler handler;
+  return handler;
+}
+}  // namespace
+
+void setHelpTopicHandler(HelpTopicHandler handler) { helpTopicHandler() = std::move(handler); }
+
 void ShowHelpTopic(QWidget* owner, const QString& helpFile, int context) {
+  if (helpTopicHandler() && helpTopicHandler()(owner, helpFile, context)) return;
   const QString contents = HelpTopicPage(helpFile, 0);
   QString page = HelpTopicPage(helpFile, context);
   if (page.isEmpty()) page = contents;

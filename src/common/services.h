@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <functional>
 
+class QAbstractButton;
 class QComboBox;
+class QTextBrowser;
 class QUrl;
 class QWidget;
 
@@ -33,6 +35,12 @@ bool RunNamedProgram(const QString& absolutePath, const QStringList& arguments =
 void ShowHelpTopic(QWidget* owner, const QString& helpFile, int context);
 // The page that a context number opens, "" when the help folder lacks it.
 QString HelpTopicPage(const QString& helpFile, int context);
+// The compiled help (contents, index, search) registers itself here; it answers false
+// when it cannot show the file, and the pages of the help folder are shown instead.
+using HelpTopicHandler = std::function<bool(QWidget* owner, const QString& helpFile, int context)>;
+void setHelpTopicHandler(HelpTopicHandler handler);
+// A help window's Back and Forward follow its page's history and its title the page's.
+void ConnectHelpPage(QWidget* window, QTextBrowser* page, QAbstractButton* back, QAbstractButton* forward);
 
 // The folder picker, titled with the prompt: the folder, or "" when cancelled. A
 // filesystem root keeps its trailing "/", other folders have none.

@@ -33,7 +33,7 @@ TEST(MonthCalendar, ClampsShownDateAndCountsDays) {
   EXPECT_EQ(cal.GetMonthDays(4), 30);
   EXPECT_EQ(cal.GetMonthName(1), "January");
   EXPECT_EQ(cal.GetMonthName(12), "December");
-  EXPECT_EQ(cal.GetMonthName(0), "");
+  EXPECT_EQ(cal.GetMonthName(0), "February") << "no month given: the shown one";
 }
 
 TEST(MonthCalendar, MarksLastUntilTheMonthChanges) {
