@@ -8,8 +8,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-int pageNumber = 0;
-
 namespace {
 QString longDate(const QDate& d) {
   QString month = monthNames[d.month()];

@@ -10,15 +10,14 @@
 // typed into a description is never filled. The mark lives only in the document;
 // saving as RTF drops it.
 
+#include "common/mainfrm.h"  // pageNumber
+
 #include <QString>
 
 #include <functional>
 
 class QTextCursor;
 class RichTextBox;
-
-// The page counter of the printed page header: the value of "##".
-extern int pageNumber;
 
 // The character-format property that marks inserted values.
 constexpr int kDataMark = 0x100000 + 16;  // QTextFormat::UserProperty + 16
