@@ -161,9 +161,9 @@ void PrintPageFooter() {
   ++pageNumber;
 }
 
-bool PrintRichText(RichTextBox* box, int startTop) {
-  if (!box) return false;
-  FillLetterPlaceholders(box);
+namespace {
+// The page loop of PrintRichText; false when the job could not be opened or failed.
+bool printPages(RichTextBox* box, int startTop) {
   if (!PrinterSetup(marginLeft * 1440.0, marginTop * 1440.0, marginRight * 1440.0, marginBottom * 1440.0))
     return false;
   pageTextTop = startTop >= 1 ? startTop : int(std::lround(marginTop * 1440.0));
@@ -174,18 +174,10 @@ bool PrintRichText(RichTextBox* box, int startTop) {
                                drawArea.bottom - drawArea.top);
   const int count = pages.pageCount();
   for (int i = 0; i < count; ++i) {
-    if (i > 0 && !g_job->target.printer->newPage()) {
-      g_job->painter.end();
-      g_job.reset();
-      MsgBox(QStringLiteral("The printer stopped on page ") + QString::number(i + 1) +
-                 QStringLiteral(". The printout is incomplete."),
-             vb::vbExclamation, QStringLiteral("Printer error"));
-      return false;
-    }
-    if (print::pageCheck() && !print::pageCheck()(i)) {
+    const bool failed = (i > 0 && !g_job->target.printer->newPage()) || (print::pageCheck() && !print::pageCheck()(i));
+    if (failed) {
       g_job->target.printer->abort();
-      g_job->painter.end();
-      g_job.reset();
+      EndRichTextPrint(box);
       MsgBox(QStringLiteral("The printer stopped on page ") + QString::number(i + 1) +
                  QStringLiteral(". The printout is incomplete."),
              vb::vbExclamation, QStringLiteral("Printer error"));
@@ -198,6 +190,22 @@ bool PrintRichText(RichTextBox* box, int startTop) {
   nextPrintChar = printTextLength;
   EndRichTextPrint(box);
   return true;
+}
+}  // namespace
+
+bool PrintRichText(RichTextBox* box, int startTop) {
+  if (!box) return false;
+  // What the box held goes back when nothing or not all was printed.
+  QTextDocument* before = box->document()->clone(box);
+  const int pageBefore = pageNumber;
+  FillLetterPlaceholders(box);
+  if (printPages(box, startTop)) {
+    delete before;
+    return true;
+  }
+  box->setDocument(before);
+  pageNumber = pageBefore;
+  return false;
 }
 
 void EndRichTextPrint(RichTextBox*) {

@@ -22,6 +22,10 @@
 
 #include <cmath>
 
+#if __has_include("documents/NotepadFrm.h")
+#include "documents/NotepadFrm.h"
+#endif
+
 namespace {
 std::function<void()>& notepadOpener() {
   static std::function<void()> open;
@@ -133,10 +137,15 @@ bool EditBeforePrint(RichTextBox* body) {
   }
   currentDocName = path;
   workPath = path;
-  if (notepadOpener())
+  if (notepadOpener()) {
     notepadOpener()();
-  else
+  } else {
+#if __has_include("documents/NotepadFrm.h")
+    NotepadFrm::instance()->show();
+#else
     MsgBox(QStringLiteral("The notepad is not available in this version."), vb::vbInformation);
+#endif
+  }
   return true;
 }
 

@@ -41,6 +41,5 @@ QString TemplateListPath(int windowCode);
 // when the file cannot be written.
 bool EditBeforePrint(RichTextBox* body);
 
-// The notepad registers how it opens the file named in workPath; until then the
-// hand-over says the notepad is not available.
+// Replaces how the hand-over opens the notepad (tests watch it); empty: the notepad.
 void RegisterNotepadOpener(std::function<void()> open);
