@@ -42,6 +42,10 @@ Paginator::Paginator(const QTextDocument& source, QPrinter* printer, double widt
       m_scaleY(printer->logicalDpiY() / double(kTwipsPerInch)) {
   m_doc->documentLayout()->setPaintDevice(printer);
   m_doc->setDocumentMargin(0);
+  // A box on screen may show long lines unwrapped; on paper they wrap.
+  QTextOption option = m_doc->defaultTextOption();
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  m_doc->setDefaultTextOption(option);
   m_pageHeight = std::max(1.0, pageHeightTwips * m_scaleY);
   m_doc->setPageSize(QSizeF(std::max(1.0, widthTwips * m_scaleX), m_pageHeight));
 }
