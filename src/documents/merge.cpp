@@ -75,30 +75,44 @@ void SplitAddress(const QString& name, const QString& address) {
 
 void FillLetterPlaceholders(RichTextBox* box) {
   if (!box) return;
+  // Long reports hold few of the codes: each is looked for in one copy of the text,
+  // taken again after the letterhead, the only fill whose text is filled further.
+  QString raw = box->document()->toRawText();
+  const auto present = [&raw](const QString& token) { return raw.contains(token, Qt::CaseInsensitive); };
+  const auto plain = [&](const QString& token, const QString& value) {
+    if (present(token)) ReplaceTokenPlain(token, value, 1, box);
+  };
+  const auto typed = [&](const QString& token, const QString& value) {
+    if (present(token)) ReplaceToken(token, value, 1, box);
+  };
   if (pageNumber < 1) pageNumber = 1;
-  ReplaceTokenPlain(QStringLiteral("##"), QString::number(pageNumber), 1, box);
+  plain(QStringLiteral("##"), QString::number(pageNumber));
   const QDateTime now = Now();
   const QDate today = now.date();
   const QString month = monthNames[today.month()].isEmpty()
                             ? QLocale(QLocale::English).monthName(today.month())
                             : monthNames[today.month()];
-  ReplaceTokenPlain(QStringLiteral("%dl"), month + today.toString(QStringLiteral(" dd, yyyy")), 1, box);
-  ReplaceTokenPlain(QStringLiteral("%ds"), today.toString(QStringLiteral("MM-dd-yyyy")), 1, box);
-  ReplaceTokenPlain(QStringLiteral("%tm"), now.time().toString(QStringLiteral("HH:mm:ss")), 1, box);
-  for (const char* t : {"%ln", "%mi", "%id"}) ReplaceTokenPlain(QString::fromLatin1(t), QString(), 1, box);
-  ReplaceTokenRich(QStringLiteral("%mh"), letterhead, box, true);
-  for (const char* t : {"%ms", "%me"}) ReplaceTokenPlain(QString::fromLatin1(t), QString(), 1, box);
-  ReplaceToken(QStringLiteral("%nm"), addresseeName, 1, box);
-  ReplaceToken(QStringLiteral("%ad"), addresseeStreet, 1, box);
-  ReplaceToken(QStringLiteral("%zp"), addresseeCityStateZip, 1, box);
+  plain(QStringLiteral("%dl"), month + today.toString(QStringLiteral(" dd, yyyy")));
+  plain(QStringLiteral("%ds"), today.toString(QStringLiteral("MM-dd-yyyy")));
+  plain(QStringLiteral("%tm"), now.time().toString(QStringLiteral("HH:mm:ss")));
+  for (const char* t : {"%ln", "%mi", "%id"}) plain(QString::fromLatin1(t), QString());
+  if (present(QStringLiteral("%mh"))) {
+    ReplaceTokenRich(QStringLiteral("%mh"), letterhead, box, true);
+    raw = box->document()->toRawText();
+  }
+  for (const char* t : {"%ms", "%me"}) plain(QString::fromLatin1(t), QString());
+  typed(QStringLiteral("%nm"), addresseeName);
+  typed(QStringLiteral("%ad"), addresseeStreet);
+  typed(QStringLiteral("%zp"), addresseeCityStateZip);
   const QString data = dataFolderSetting;
-  fillPicture(box, QStringLiteral("%pi"), data + QStringLiteral("/pics/MP"), -1);
-  fillPicture(box, QStringLiteral("%si"), data + QStringLiteral("/memos/sig.bmp"), -1);
-  fillPicture(box, QStringLiteral("%lo"), data + QStringLiteral("/memos/logo.bmp"), 1);
+  if (present(QStringLiteral("%pi"))) fillPicture(box, QStringLiteral("%pi"), data + QStringLiteral("/pics/MP"), -1);
+  if (present(QStringLiteral("%si"))) fillPicture(box, QStringLiteral("%si"), data + QStringLiteral("/memos/sig.bmp"), -1);
+  if (present(QStringLiteral("%lo"))) fillPicture(box, QStringLiteral("%lo"), data + QStringLiteral("/memos/logo.bmp"), 1);
+  if (!present(QStringLiteral("%"))) return;
   for (int i = 1; i <= 25; ++i) {
     const QString digits = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-    ReplaceTokenPlain(QLatin1Char('%') + digits, receiptValues[i], 1, box);
-    ReplaceToken(QStringLiteral("%$") + digits, receiptValues[i], 1, box);
+    plain(QLatin1Char('%') + digits, receiptValues[i]);
+    typed(QStringLiteral("%$") + digits, receiptValues[i]);
   }
 }
 
