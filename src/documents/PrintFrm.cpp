@@ -23,6 +23,15 @@ using namespace dialogkit;
 
 float PrintFrm::dialogMargins[4] = {0, 0, 0, 0};
 
+void ShowHeaderEditor() {
+#if __has_include("documents/HeaderFrm.h")
+  HeaderFrm::instance()->exec();
+#else
+  MsgBox(QStringLiteral("The letterhead editor is not available in this version."), vb::vbOKOnly | vb::vbInformation,
+         QStringLiteral(" Set Default Header"));
+#endif
+}
+
 QString CheckMargins(const QString& text, double low, double high) {
   const double v = Val(text);
   if (v < low) return QString::number(low);
@@ -97,14 +106,7 @@ PrintFrm::PrintFrm() {
 
   connect(iPrint, &TulnXPButton::Click, this, &PrintFrm::iPrintClick);
   connect(ICancel, &TulnXPButton::Click, this, [this]() { answer(true); });
-  connect(TulnXPButton1, &TulnXPButton::Click, this, []() {
-#if __has_include("documents/HeaderFrm.h")
-    HeaderFrm::instance()->exec();
-#else
-    MsgBox(QStringLiteral("The letterhead editor is not available in this version."), vb::vbOKOnly | vb::vbInformation,
-           QStringLiteral(" Set Default Header"));
-#endif
-  });
+  connect(TulnXPButton1, &TulnXPButton::Click, this, &ShowHeaderEditor);
   connect(Combo2, &QComboBox::editTextChanged, this, [](const QString& text) {
     if (text.startsWith(QStringLiteral("Ros"))) labelTemplate = QStringLiteral("roster");
   });

@@ -21,6 +21,10 @@ class TulnXPButton;
 // high, any other text stays as typed. Text that is no number counts as 0.
 QString CheckMargins(const QString& text, double low, double high);
 
+// Opens the letterhead editor modally (the print dialog's and the preferences' header
+// buttons).
+void ShowHeaderEditor();
+
 class PrintFrm : public AnswerDialog, public DefaultInstance<PrintFrm> {
   Q_OBJECT
 
