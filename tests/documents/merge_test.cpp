@@ -100,6 +100,22 @@ TEST(FillLetterPlaceholders, Pictures) {
   box.setText(QStringLiteral("%pi"));
   FillLetterPlaceholders(&box);
   EXPECT_EQ(box.text(), QStringLiteral("%pi"));
+  // Nor does one whose header claims 20 000 x 20 000 pixels: it is never decoded.
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  bad.write(doctest::bmpHeader(20000, 20000));
+  bad.close();
+  FillLetterPlaceholders(&box);
+  EXPECT_EQ(box.text(), QStringLiteral("%pi"));
+}
+
+TEST(FillLetterPlaceholders, TenThousandTokens) {
+  TempFolders folders(false);
+  SplitAddress(QStringLiteral("Jane"), QString());
+  RichTextBox box;
+  box.setText(QStringLiteral("%nm %01 ").repeated(10000));
+  receiptValues[1] = QStringLiteral("v");
+  FillLetterPlaceholders(&box);
+  EXPECT_EQ(box.text(), QStringLiteral("Jane v ").repeated(10000));
 }
 
 TEST(TemplateList, CountCapAndCutShortLists) {
@@ -219,6 +235,17 @@ TEST_F(MergeFixture, EditBeforePrintHandsOverTmpRtf) {
   const QByteArray saved = TempFolders::readAll(tmp);
   EXPECT_TRUE(saved.startsWith("{\\rtf"));
   EXPECT_TRUE(saved.contains("case"));
+
+  // A tmp.rtf that cannot be written is reported, and the notepad is not opened.
+  QFile::remove(tmp);
+  ASSERT_TRUE(QDir().mkpath(tmp));  // a folder in the file's place
+  boxes.clear();
+  opened = 0;
+  EXPECT_FALSE(MergeLetter("letter.rtf", 0));
+  EXPECT_EQ(opened, 0);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The document could not be saved for editing as " + tmp));
+  ASSERT_TRUE(QDir(tmp).removeRecursively());
 
   // Without a notepad the hand-over says so.
   RegisterNotepadOpener({});

@@ -3,6 +3,7 @@
 #include "documents/Editor.h"
 #include "documents/LabelFrm.h"
 #include "documents/PrintFrm.h"
+#include "documents/cPrint.h"
 #include "controls/TulnXPButton.h"
 #include "common/services.h"
 #include "common/mainfrm.h"
@@ -11,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -182,10 +185,56 @@ TEST_F(Windows, PreviewEditingPrintToFileAndItsAnswers) {
   EXPECT_TRUE(boxes.calls()[0].text.startsWith("Text written to a file called 'print.txt'\n"));
   EXPECT_EQ(boxes.calls()[0].title, " Text Written");
 
+  // A Print.txt that cannot be written is reported with its reason.
+  QFile::remove(file);
+  ASSERT_TRUE(QDir().mkpath(file));
+  boxes.clear();
+  e->iPrint2File->click();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The text could not be written to "));
+  EXPECT_EQ(e->RichTextBox1->text(), "Bold line\nsecond\n");
+  ASSERT_TRUE(QDir(file).removeRecursively());
+
   dialogAnswer = false;
   e->iContinue->click();
   EXPECT_FALSE(dialogAnswer);
   e = preview("x");
   e->ICancel->click();
   EXPECT_TRUE(dialogAnswer);
+}
+
+TEST_F(Windows, WithoutAPrinterAGroupOfJobsAsksForOnePdfFile) {
+  if (!print::systemPrinterName().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  print::setTargetSource({});
+  RichTextBox box;
+  marginLeft = marginTop = marginRight = marginBottom = 0.8f;
+  const QString chosen = folders.path("letters.pdf");
+  {
+    cPrint::JobGroup group;
+    onNextModal([&](QWidget* w) {
+      auto* picker = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(picker);
+      picker->selectFile(chosen);
+      QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+    });
+    box.setText("First letter");
+    ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
+    box.setText("Second letter");
+    ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
+  }
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "No printer is installed on this computer. The printout is saved as a PDF file instead.");
+  EXPECT_TRUE(pdfText(chosen).contains("First letter"));
+  EXPECT_TRUE(pdfText(folders.path("letters-2.pdf")).contains("Second letter"));
+  EXPECT_EQ(pdfPages(chosen), 1);
+
+  // Cancelling the file counts as Abort: nothing printed, the text kept.
+  boxes.clear();
+  onNextModal([](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); });
+  box.setText("Third %nm");
+  dialogAnswer = false;
+  EXPECT_FALSE(cPrint::PrintRichText(&box, 0));
+  EXPECT_TRUE(dialogAnswer);
+  EXPECT_EQ(box.text(), "Third %nm");
 }
