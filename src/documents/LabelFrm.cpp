@@ -103,20 +103,27 @@ LabelFrm::LabelFrm() {
   Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   place(Text5, 120, 2520, 3000, 495);
 
-  Frame1 = new QGroupBox(QStringLiteral(" Label Position "), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  place(Frame1, 120, 1200, 3000, 615);
-  label(Frame1, "", QStringLiteral("Row:"), 120, 270, 540, 255)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Text2 = textBox(Frame1, "Text2", QString(), 720, 240, 495, 315);
-  label(Frame1, "", QStringLiteral("Col:"), 1440, 270, 540, 255)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Text1 = textBox(Frame1, "Text1", QString(), 2040, 240, 495, 315);
-  Frame5 = new QGroupBox(QStringLiteral(" Offset "), this);
-  Frame5->setObjectName(QStringLiteral("Frame5"));
-  place(Frame5, 120, 1860, 3000, 615);
-  label(Frame5, "", QStringLiteral("Top:"), 120, 270, 540, 255)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Text4 = textBox(Frame5, "Text4", QString(), 720, 240, 615, 315);
-  label(Frame5, "", QStringLiteral("Left:"), 1440, 270, 540, 255)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Text3 = textBox(Frame5, "Text3", QString(), 2040, 240, 615, 315);
+  // A frame holding two labelled boxes side by side.
+  const auto framePair = [this](const char* name, const QString& title, int top, const char* caption1,
+                                const char* box1, const char* caption2, const char* box2, int boxWidth,
+                                QLineEdit** first, QLineEdit** second) {
+    auto* frame = new QGroupBox(title, this);
+    frame->setObjectName(QString::fromLatin1(name));
+    place(frame, 120, top, 3000, 615);
+    const char* captions[] = {caption1, caption2};
+    const char* boxes[] = {box1, box2};
+    QLineEdit** out[] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+      label(frame, "", QString::fromLatin1(captions[i]), 120 + i * 1320, 270, 540, 255)
+          ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      *out[i] = textBox(frame, boxes[i], QString(), 720 + i * 1320, 240, boxWidth, 315);
+    }
+    return frame;
+  };
+  Frame1 = framePair("Frame1", QStringLiteral(" Label Position "), 1200, "Row:", "Text2", "Col:", "Text1", 495,
+                     &Text2, &Text1);
+  Frame5 = framePair("Frame5", QStringLiteral(" Offset "), 1860, "Top:", "Text4", "Left:", "Text3", 615, &Text4,
+                     &Text3);
   for (QLineEdit* box : {Text2, Text1}) box->setMaxLength(2);
   for (QLineEdit* box : {Text4, Text3}) box->setMaxLength(5);
   for (QLineEdit* box : {Text2, Text1, Text4, Text3}) box->installEventFilter(this);
