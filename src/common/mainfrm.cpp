@@ -96,6 +96,27 @@ bool autoResolveDuplicates;
 double pauseStart;
 float pauseEnd;
 
+// Printing, templates and labels
+int pageNumber;
+float marginLeft, marginTop, marginRight, marginBottom;
+bool reserveFooter;
+QString footerRtf;
+int printMode;
+QString printChoice;
+QString printChoices[16];
+int printChoiceCount;
+bool editBeforePrint;
+QString currentDocName;
+QString labelTemplate;
+bool labelMode, labelListMode;
+int labelsAcross, labelsDown;
+float labelHeight, labelWidth, labelTopOffset, labelLeftOffset, labelColumnGap, labelRowGap;
+int labelStartRow, labelStartColumn;
+QString labelDefinitionFiles[101];
+QString labelPreviewBitmap;
+QString receiptValues[26];
+QString addresseeName, addresseeStreet, addresseeCityStateZip;
+
 namespace {
 QDateTime g_fixedClock;
 bool g_pausesEnabled = true;
@@ -180,6 +201,27 @@ void resetProgramValues() {
   autoResolveDuplicates = false;
   pauseStart = 0;
   pauseEnd = 0;
+
+  // Printing, templates and labels
+  pageNumber = 0;
+  marginLeft = marginTop = marginRight = marginBottom = 0;
+  reserveFooter = false;
+  footerRtf.clear();
+  printMode = 0;
+  printChoice.clear();
+  fill(printChoices, QString());
+  printChoiceCount = 0;
+  editBeforePrint = false;
+  currentDocName.clear();
+  labelTemplate.clear();
+  labelMode = labelListMode = false;
+  labelsAcross = labelsDown = 0;
+  labelHeight = labelWidth = labelTopOffset = labelLeftOffset = labelColumnGap = labelRowGap = 0;
+  labelStartRow = labelStartColumn = 0;
+  fill(labelDefinitionFiles, QString());
+  labelPreviewBitmap.clear();
+  fill(receiptValues, QString());
+  addresseeName.clear(); addresseeStreet.clear(); addresseeCityStateZip.clear();
 }
 
 // ---------------------------------------------------------------------------------

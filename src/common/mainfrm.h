@@ -117,6 +117,27 @@ extern bool autoResolveDuplicates;
 extern double pauseStart;
 extern float pauseEnd;
 
+// Printing, templates and labels
+extern int pageNumber;  // page counter of printed documents: the value of "##"
+extern float marginLeft, marginTop, marginRight, marginBottom;  // inches
+extern bool reserveFooter;
+extern QString footerRtf;
+extern int printMode;
+extern QString printChoice;
+extern QString printChoices[16];  // 1..15
+extern int printChoiceCount;
+extern bool editBeforePrint;
+extern QString currentDocName;
+extern QString labelTemplate;
+extern bool labelMode, labelListMode;
+extern int labelsAcross, labelsDown;
+extern float labelHeight, labelWidth, labelTopOffset, labelLeftOffset, labelColumnGap, labelRowGap;  // inches
+extern int labelStartRow, labelStartColumn;
+extern QString labelDefinitionFiles[101];  // 1..100: the catalogue's definition files
+extern QString labelPreviewBitmap;
+extern QString receiptValues[26];  // 1..25 the numbered placeholders
+extern QString addresseeName, addresseeStreet, addresseeCityStateZip;
+
 // Puts every value above back to its start value (tests call it between cases).
 void resetProgramValues();
 

@@ -7,10 +7,17 @@
 #include "dialogs/dialogkit.h"
 #include "common/mainfrm.h"
 
+#include "documents/LabelFrm.h"
+#include "documents/PrintFrm.h"
+#include "documents/cPrint.h"
+#include "dialogs/TaskFrm.h"
+#include "common/services.h"
+
+#include <QApplication>
 #include <QCheckBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QDir>
+#include <QLabel>
+#include <QSaveFile>
 
 using namespace dialogkit;
 
@@ -43,9 +50,11 @@ Editor::Editor() {
   });
 
   iPrint = new TulnXPButton(QStringLiteral("iPrint"), QStringLiteral("Print "), this);
+  iPrint2File = new TulnXPButton(QStringLiteral("iPrint2File"), QStringLiteral("Print to File"), this);
   iContinue = new TulnXPButton(QStringLiteral("iContinue"), QStringLiteral("Continue"), this);
   ICancel = new TulnXPButton(QStringLiteral("ICancel"), QStringLiteral("Cancel "), this);
-  connect(iPrint, &TulnXPButton::Click, this, &Editor::printBody);
+  connect(iPrint, &TulnXPButton::Click, this, &Editor::iPrintClick);
+  connect(iPrint2File, &TulnXPButton::Click, this, &Editor::iPrint2FileClick);
   connect(iContinue, &TulnXPButton::Click, this, [this]() { accept(); });
   connect(ICancel, &TulnXPButton::Click, this, [this]() {
     dialogAnswer = true;
@@ -75,17 +84,72 @@ void Editor::resizeEvent(QResizeEvent* event) {
   const int bw = px(1335), bh = px(405), gap = px(120);
   ICancel->setGeometry(w - gap - bw, top, bw, bh);
   iContinue->setGeometry(w - 2 * (gap + bw), top, bw, bh);
-  iPrint->setGeometry(w - 3 * (gap + bw), top, bw, bh);
+  iPrint2File->setGeometry(w - 3 * (gap + bw), top, bw, bh);
+  iPrint->setGeometry(w - 4 * (gap + bw), top, bw, bh);
+}
+
+void Editor::iPrintClick() {
+  pageNumber = 1;
+  marginLeft = marginTop = marginRight = marginBottom = 0.8f;
+  if (activeFormCode == kDashboard || activeFormCode >= 8) {
+    printChoiceCount = 3;
+    printChoices[1] = QStringLiteral("Current report");
+    if (printMode == 81) {
+      printChoices[2] = QStringLiteral("Letters for Expired Zoning Permits");
+      printChoices[3] = QStringLiteral("Labels for Expired Zoning Permits");
+      labelTemplate = QStringLiteral("zexpired.rtf");
+    } else if (printMode == 82) {
+      printChoices[2] = QStringLiteral("Letters for Anticipated Expiring Permits");
+      printChoices[3] = QStringLiteral("Labels for Anticipated Expiring Permits");
+      labelTemplate = QStringLiteral("zexpiring.rtf");
+    }
+    labelMode = false;
+    if (printMode != 0) {
+      PrintFrm::showModal();
+      if (dialogAnswer) return;
+      const QString choice = printChoice.left(3);
+      if (choice != QLatin1String("CUR")) {
+        // Letters and labels are carried out by the window that opened the preview.
+        if (choice == QLatin1String("LAB")) {
+          labelMode = true;
+          labelTemplate = QStringLiteral("lab.rtf");
+          LabelFrm::showModal();
+          if (dialogAnswer) return;
+        }
+        hide();
+        close();
+        return;
+      }
+    }
+  }
+  printBody();
 }
 
 void Editor::printBody() {
-  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-    MsgBox(QStringLiteral("No printer is installed on this computer."), vb::vbExclamation, QStringLiteral(" Print"));
+  TaskFrm* wait = TaskFrm::instance();
+  wait->Label1->setText(QStringLiteral("Printing to default printer..."));
+  wait->show();
+  PauseSeconds(1);
+  QApplication::processEvents();
+  cPrint::PrintRichText(RichTextBox1, 0);
+  TaskFrm::unload();
+}
+
+void Editor::iPrint2FileClick() {
+  dialogAnswer = false;
+  const QString folder = TempFolderPath();
+  const QString path = folder + QStringLiteral("Print.txt");
+  QString text = RichTextBox1->toPlainText();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  const QByteArray bytes = text.toUtf8();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    response = MsgBox(QStringLiteral("The text could not be written to ") + QDir::toNativeSeparators(path) +
+                          QStringLiteral(":\n") + file.errorString(),
+                      vb::vbExclamation, QStringLiteral(" Text Written"));
     return;
   }
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  pageNumber = 1;
-  RichTextBox1->document()->print(&printer);
+  response = MsgBox(QStringLiteral("Text written to a file called 'print.txt'\ninside the folder ") +
+                        QDir::toNativeSeparators(QDir(folder).absolutePath()) + QStringLiteral("."),
+                    vb::vbInformation, QStringLiteral(" Text Written"));
 }

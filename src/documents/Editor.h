@@ -30,6 +30,7 @@ class Editor : public QDialog, public DefaultInstance<Editor> {
   RichTextBox* RichTextBox3;  // footer box
   QCheckBox* Check1;
   TulnXPButton* iPrint;
+  TulnXPButton* iPrint2File;
   TulnXPButton* iContinue;
   TulnXPButton* ICancel;
 
@@ -40,5 +41,7 @@ class Editor : public QDialog, public DefaultInstance<Editor> {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void iPrintClick();
   void printBody();
+  void iPrint2FileClick();
 };

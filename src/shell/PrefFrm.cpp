@@ -8,9 +8,7 @@
 #include "common/mainfrm.h"
 #include "shell/settingsfile.h"
 
-#if __has_include("documents/HeaderFrm.h")
-#include "documents/HeaderFrm.h"
-#endif
+#include "documents/PrintFrm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -389,14 +387,7 @@ void PrefFrm::Command9_Click() {
   Text15->clear();
 }
 
-void PrefFrm::TulnXPButton1_Click() {
-#if __has_include("documents/HeaderFrm.h")
-  HeaderFrm::instance()->exec();
-#else
-  MsgBox(QStringLiteral("The letterhead editor is not available in this version."), vb::vbOKOnly | vb::vbInformation,
-         QStringLiteral(" Set Default Header"));
-#endif
-}
+void PrefFrm::TulnXPButton1_Click() { ShowHeaderEditor(); }
 
 void PrefFrm::Command2_Click() { close(); }
 

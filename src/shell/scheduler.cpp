@@ -4,6 +4,7 @@
 #include "controls/TulnXPButton.h"
 #include "documents/Editor.h"
 #include "documents/RichTextBox.h"
+#include "documents/placeholders.h"
 #include "parcels/sblfrm.h"
 #include "parcels/taxroll.h"
 #include "dialogs/Delconfirm.h"
@@ -176,9 +177,12 @@ scheduler::scheduler() {
   LockFields();
   SetBrowseMode();
   qApp->installEventFilter(this);
+  // Letters merged for the dashboard take its placeholders.
+  RegisterPlugVars(kDashboard, [this](RichTextBox* box) { PlugVars(box); });
 }
 
 scheduler::~scheduler() {
+  UnregisterPlugVars(kDashboard);
   qApp->removeEventFilter(this);
   recordFormOpen[kDashboard] = false;
   EnableCaseWindowButtons(kDashboard);

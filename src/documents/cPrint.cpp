@@ -1,0 +1,246 @@
+#include "documents/cPrint.h"
+
+#include "documents/RichTextBox.h"
+#include "documents/merge.h"
+#include "common/msgbox.h"
+#include "common/mainfrm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextDocument>
+
+#include <cmath>
+#include <memory>
+
+namespace cPrint {
+
+int printOffsetLeft = 0, printOffsetTop = 0;
+print::Edges printArea, pageArea, drawArea;
+int pageTextTop = 0;
+int printTextLength = 0;
+int nextPrintChar = 0;
+
+namespace {
+struct Job {
+  print::Target target;
+  QPainter painter;
+};
+std::unique_ptr<Job> g_job;
+
+int g_groupDepth = 0;
+QString g_groupFile;  // the PDF file the user chose for the group's first job
+int g_groupJobs = 0;
+
+// With no printer installed: a PDF file the user picks (once per group).
+std::unique_ptr<QPrinter> pdfFallback() {
+  QString file;
+  if (g_groupDepth > 0 && !g_groupFile.isEmpty()) {
+    const QFileInfo first(g_groupFile);
+    file = first.path() + QLatin1Char('/') + first.completeBaseName() + QLatin1Char('-') +
+           QString::number(++g_groupJobs) + QStringLiteral(".pdf");
+  } else {
+    if (g_groupDepth > 0 && g_groupJobs > 0) return nullptr;  // the group's file was refused
+    MsgBox(QStringLiteral("No printer is installed on this computer. The printout is saved as a PDF file instead."),
+           vb::vbInformation, QStringLiteral(" Print"));
+    file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Save the printout as"),
+                                        QDir::homePath() + QStringLiteral("/printout.pdf"),
+                                        QStringLiteral("PDF files (*.pdf)"));
+    if (g_groupDepth > 0) {
+      g_groupJobs = 1;
+      g_groupFile = file;
+    }
+    if (file.isEmpty()) return nullptr;
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+    if (g_groupDepth > 0) g_groupFile = file;
+  }
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(file);
+  printer->setPageSize(QPageSize(QPageSize::Letter));
+  return printer;
+}
+
+print::Target openTarget(bool& cancelled) {
+  cancelled = false;
+  if (print::targetSource()) return print::targetSource()();
+  print::Target t;
+  const QString name = print::systemPrinterName();
+  if (name.isEmpty()) {
+    t.printer = pdfFallback();
+    cancelled = !t.printer;
+    return t;
+  }
+  t.printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+  const QMarginsF strip = t.printer->pageLayout().minimumMargins();  // points
+  const QPageLayout::Unit unit = t.printer->pageLayout().units();
+  const double toTwips = unit == QPageLayout::Point ? 20.0 : unit == QPageLayout::Inch ? 1440.0
+                                                     : unit == QPageLayout::Millimeter ? 1440.0 / 25.4 : 20.0;
+  t.stripLeft = int(std::lround(strip.left() * toTwips));
+  t.stripTop = int(std::lround(strip.top() * toTwips));
+  return t;
+}
+
+QSizeF paperTwips(QPrinter* printer) {
+  const QRectF full = printer->pageLayout().fullRect(QPageLayout::Point);
+  return {full.width() * 20.0, full.height() * 20.0};
+}
+
+QPointF deviceCorner(const print::Edges& e) {
+  return {double(printOffsetLeft + e.left), double(printOffsetTop + e.top)};
+}
+
+RichTextBox* footerBox() {
+  static RichTextBox* box = nullptr;
+  if (!box) box = new RichTextBox;
+  return box;
+}
+
+void drawInto(RichTextBox* box, const print::Edges& area) {
+  if (!g_job) return;
+  const print::Paginator p(*box->document(), g_job->target.printer.get(), area.right - area.left,
+                           area.bottom - area.top);
+  p.drawClipped(g_job->painter, deviceCorner(area), QSizeF(area.right - area.left, area.bottom - area.top));
+}
+}  // namespace
+
+bool JobOpen() { return bool(g_job); }
+
+bool PrinterSetup(double left, double top, double right, double bottom) {
+  Q_UNUSED(top);
+  EndRichTextPrint();
+  for (;;) {
+    bool cancelled = false;
+    auto job = std::make_unique<Job>();
+    job->target = openTarget(cancelled);
+    if (cancelled) {
+      dialogAnswer = true;
+      return false;
+    }
+    if (job->target.printer) {
+      job->target.printer->setFullPage(true);
+      if (job->painter.begin(job->target.printer.get())) {
+        g_job = std::move(job);
+        break;
+      }
+    }
+    response = MsgBox(QStringLiteral("Error  ") + QString::number(kPrinterOpenError) + QStringLiteral(" has occured."),
+                      vb::vbAbortRetryIgnore, QStringLiteral("Printer error"));
+    if (response == vb::vbRetry) continue;
+    if (response == vb::vbAbort) dialogAnswer = true;
+    return false;
+  }
+  pageTextTop = 0;
+  QPrinter* printer = g_job->target.printer.get();
+  printOffsetLeft = g_job->target.stripLeft;
+  printOffsetTop = g_job->target.stripTop;
+  printArea = print::textArea(paperTwips(printer), printOffsetLeft, printOffsetTop, int(std::lround(left)),
+                              int(std::lround(right)), int(std::lround(bottom)));
+  const QSizeF paper = paperTwips(printer);
+  pageArea = {0, 0, int(std::lround(paper.width())) - 2 * printOffsetLeft,
+              int(std::lround(paper.height())) - 2 * printOffsetTop};
+  return true;
+}
+
+void RenderFooterBand(RichTextBox* box) {
+  drawArea = print::footerBand(printArea);
+  if (reserveFooter && box) drawInto(box, drawArea);
+}
+
+void PrintPageFooter() {
+  if (pageNumber < 1) pageNumber = 1;
+  RichTextBox* box = footerBox();
+  box->clear();
+  if (!footerRtf.isEmpty()) box->setTextRTF(footerRtf);
+  FillLetterPlaceholders(box);
+  RenderFooterBand(box);
+  ++pageNumber;
+}
+
+namespace {
+// The page loop of PrintRichText; false when the job could not be opened or failed.
+bool printPages(RichTextBox* box, int startTop) {
+  if (!PrinterSetup(marginLeft * 1440.0, marginTop * 1440.0, marginRight * 1440.0, marginBottom * 1440.0))
+    return false;
+  pageTextTop = startTop >= 1 ? startTop : int(std::lround(marginTop * 1440.0));
+  printTextLength = box->textLength();
+  nextPrintChar = 0;
+  drawArea = print::bodyArea(printArea, pageTextTop, reserveFooter);
+  const print::Paginator pages(*box->document(), g_job->target.printer.get(), drawArea.right - drawArea.left,
+                               drawArea.bottom - drawArea.top);
+  const int count = pages.pageCount();
+  for (int i = 0; i < count; ++i) {
+    const bool failed = (i > 0 && !g_job->target.printer->newPage()) || (print::pageCheck() && !print::pageCheck()(i));
+    if (failed) {
+      g_job->target.printer->abort();
+      EndRichTextPrint(box);
+      MsgBox(QStringLiteral("The printer stopped on page ") + QString::number(i + 1) +
+                 QStringLiteral(". The printout is incomplete."),
+             vb::vbExclamation, QStringLiteral("Printer error"));
+      return false;
+    }
+    drawArea = print::bodyArea(printArea, pageTextTop, reserveFooter);
+    pages.drawPage(g_job->painter, i, deviceCorner(drawArea));
+    PrintPageFooter();
+  }
+  nextPrintChar = printTextLength;
+  EndRichTextPrint(box);
+  return true;
+}
+}  // namespace
+
+bool PrintRichText(RichTextBox* box, int startTop) {
+  if (!box) return false;
+  // What the box held goes back when nothing or not all was printed.
+  QTextDocument* before = box->document()->clone(box);
+  const int pageBefore = pageNumber;
+  FillLetterPlaceholders(box);
+  if (printPages(box, startTop)) {
+    delete before;
+    return true;
+  }
+  box->setDocument(before);
+  pageNumber = pageBefore;
+  return false;
+}
+
+void EndRichTextPrint(RichTextBox*) {
+  if (!g_job) return;
+  g_job->painter.end();
+  g_job.reset();
+}
+
+void NewPrintPage() {
+  if (g_job) g_job->target.printer->newPage();
+}
+
+void PrintLabelText(int column, int row, RichTextBox* box) {
+  if (!box || !g_job) return;
+  FillLetterPlaceholders(box);
+  const print::LabelSheet sheet{labelWidth, labelHeight, labelColumnGap, labelRowGap, marginLeft, marginTop};
+  const QPointF origin = print::labelCellOrigin(sheet, column, row);
+  printTextLength = box->textLength();
+  nextPrintChar = 0;
+  const int left = int(std::lround(origin.x() + printArea.left));
+  const int top = int(std::lround(origin.y() + pageTextTop));
+  drawArea = {left, top, printArea.right, printArea.bottom};
+  const print::Edges cell{left, top, left + int(std::lround(labelWidth * 1440.0)),
+                          top + int(std::lround(labelHeight * 1440.0))};
+  drawInto(box, cell);
+  nextPrintChar = printTextLength;
+}
+
+JobGroup::JobGroup() {
+  if (g_groupDepth++ == 0) {
+    g_groupFile.clear();
+    g_groupJobs = 0;
+  }
+}
+
+JobGroup::~JobGroup() { --g_groupDepth; }
+
+}  // namespace cPrint

@@ -1,0 +1,240 @@
+// The print dialog and the report preview as the user drives them.
+
+#include "documents/Editor.h"
+#include "documents/LabelFrm.h"
+#include "documents/PrintFrm.h"
+#include "documents/cPrint.h"
+#include "controls/TulnXPButton.h"
+#include "common/services.h"
+#include "common/mainfrm.h"
+#include "fixture.h"
+#include "support/pdfprinter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+struct Windows : ::testing::Test {
+  TempFolders folders{false};
+  MsgBoxScript boxes;
+  PdfPrinter printer{folders.path("out")};
+  void SetUp() override { std::fill(std::begin(PrintFrm::dialogMargins), std::end(PrintFrm::dialogMargins), 0.f); }
+  void TearDown() override {
+    PrintFrm::unload();
+    LabelFrm::unload();
+    Editor::unload();
+  }
+  void choices(const QStringList& list) {
+    printChoiceCount = int(list.size());
+    for (int i = 0; i < list.size(); ++i) printChoices[i + 1] = list[i];
+  }
+  PrintFrm* openPrint() {
+    PrintFrm::unload();
+    PrintFrm* f = PrintFrm::instance();
+    f->show();
+    return f;
+  }
+  Editor* preview(const QString& text) {
+    Editor* e = Editor::fresh();
+    e->clearBoxes();
+    e->RichTextBox1->setText(text);
+    e->show();
+    return e;
+  }
+};
+}  // namespace
+
+TEST_F(Windows, PrintDialogMargins) {
+  PrintFrm* f = openPrint();
+  for (const auto& [typed, kept] : {std::pair{"5", "3"}, {"0.1", "0.5"}, {"abc", "0.5"}, {"3", "3"}, {"1.2", "1.2"}})
+    EXPECT_EQ(f->checkMargins(typed), kept) << typed;
+  EXPECT_EQ(f->Text3->text(), ".8");
+  EXPECT_EQ(f->Text4->text(), ".67");
+  EXPECT_EQ(f->Text5->text(), ".8");
+  EXPECT_EQ(f->Text6->text(), ".67");
+  EXPECT_TRUE(reserveFooter);
+  EXPECT_EQ(f->Combo1->currentText(), "9");
+  screenshot(f, "PrintFrm");
+
+  // A top margin of 0.5 is used now and raised to .67 at the next opening.
+  choices({"Current report"});
+  f = openPrint();
+  f->Text4->setText("0.5");
+  f->iPrint->click();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_FLOAT_EQ(marginTop, 0.5f);
+  EXPECT_EQ(printChoice, "CURRENT REPORT");
+  f = openPrint();
+  EXPECT_EQ(f->Text4->text(), ".67");
+}
+
+TEST_F(Windows, PrintDialogChoices) {
+  choices({"Roster of members"});
+  PrintFrm* f = openPrint();
+  EXPECT_EQ(f->Combo2->currentText(), "Roster of members");
+  EXPECT_EQ(labelTemplate, "roster");
+
+  choices({"Current report", "ID cards", "Letters"});
+  f = openPrint();
+  EXPECT_EQ(f->Combo2->currentText(), "");
+  boxes.clear();
+  f->iPrint->click();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "You must select a report type from the pop down list prior to proceeding.");
+  EXPECT_TRUE(dialogAnswer);
+  EXPECT_TRUE(f->isVisible());
+  f->Combo2->setCurrentIndex(1);
+  emit f->Combo2->activated(1);
+  for (QWidget* w : std::initializer_list<QWidget*>{f->Text3, f->Text4, f->Text5, f->Text6, f->Combo1})
+    EXPECT_FALSE(w->isEnabled());
+
+  // Cancel changes nothing.
+  printChoice = "BEFORE";
+  marginLeft = 1.5f;
+  editBeforePrint = false;
+  f->Check1->setChecked(true);
+  f->ICancel->click();
+  EXPECT_TRUE(dialogAnswer);
+  EXPECT_EQ(printChoice, "BEFORE");
+  EXPECT_FLOAT_EQ(marginLeft, 1.5f);
+  EXPECT_FALSE(editBeforePrint);
+}
+
+TEST_F(Windows, PreviewPrintsAtOnceFromTheRecordWindows) {
+  for (int code : {0, 3, 7}) {
+    SCOPED_TRACE(code);
+    activeFormCode = code;
+    printMode = 81;
+    marginLeft = 2;
+    const int jobs = printer.files().size();
+    Editor* e = preview("Body text");
+    e->iPrint->click();
+    EXPECT_EQ(printer.files().size(), jobs + 1);
+    EXPECT_FLOAT_EQ(marginLeft, 0.8f);
+    EXPECT_TRUE(pdfText(printer.last()).contains("Body text"));
+    EXPECT_TRUE(e->isVisible());
+  }
+}
+
+TEST_F(Windows, PreviewFromTheDashboardOffersLettersAndLabels) {
+  activeFormCode = kDashboard;
+  printMode = 82;
+  // A cancelled print dialog keeps the preview open.
+  Editor* e = preview("Report");
+  onNextModal([](QWidget* w) { static_cast<PrintFrm*>(w)->ICancel->click(); });
+  e->iPrint->click();
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_EQ(printer.files().size(), 0);
+  EXPECT_EQ(printChoiceCount, 3);
+  EXPECT_EQ(printChoices[2], "Letters for Anticipated Expiring Permits");
+  EXPECT_EQ(printChoices[3], "Labels for Anticipated Expiring Permits");
+
+  // "Current report" prints.
+  onNextModal([](QWidget* w) {
+    auto* f = static_cast<PrintFrm*>(w);
+    EXPECT_EQ(f->Combo2->count(), 3);
+    f->Combo2->setCurrentIndex(0);
+    f->iPrint->click();
+  });
+  e->iPrint->click();
+  EXPECT_EQ(printer.files().size(), 1);
+
+  // A labels entry opens the label dialog, then closes the preview.
+  onNextModal([](QWidget* w) {
+    auto* f = static_cast<PrintFrm*>(w);
+    f->Combo2->setCurrentIndex(2);
+    onNextModal([](QWidget* l) { static_cast<LabelFrm*>(l)->Command3->click(); });
+    f->iPrint->click();
+  });
+  e->iPrint->click();
+  EXPECT_TRUE(labelMode);
+  EXPECT_EQ(labelTemplate, "lab.rtf");
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(printer.files().size(), 1);
+}
+
+TEST_F(Windows, PreviewEditingPrintToFileAndItsAnswers) {
+  activeFormCode = 0;
+  Editor* e = preview("Line one");
+  EXPECT_TRUE(e->RichTextBox1->isReadOnly());
+  e->Check1->setChecked(true);
+  EXPECT_FALSE(e->RichTextBox1->isReadOnly());
+  e->Check1->setChecked(false);
+  EXPECT_FALSE(e->RichTextBox1->isReadOnly());
+  e->RichTextBox1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(e->RichTextBox1, " and typed");
+  e->iPrint->click();
+  EXPECT_TRUE(pdfText(printer.last()).contains("Line one and typed"));
+  screenshot(e, "Editor");
+
+  // Print to File: unformatted text with CR LF, an earlier file replaced.
+  const QString file = TempFolderPath() + "Print.txt";
+  TempFolders::writeLines(file, {"old", "old", "old", "old"});
+  e->RichTextBox1->setTextRTF("{\\rtf1\\ansi {\\b Bold} line\\par second\\par}");
+  boxes.clear();
+  e->iPrint2File->click();
+  EXPECT_EQ(TempFolders::readAll(file), QByteArray("Bold line\r\nsecond\r\n"));
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("Text written to a file called 'print.txt'\n"));
+  EXPECT_EQ(boxes.calls()[0].title, " Text Written");
+
+  // A Print.txt that cannot be written is reported with its reason.
+  QFile::remove(file);
+  ASSERT_TRUE(QDir().mkpath(file));
+  boxes.clear();
+  e->iPrint2File->click();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The text could not be written to "));
+  EXPECT_EQ(e->RichTextBox1->text(), "Bold line\nsecond\n");
+  ASSERT_TRUE(QDir(file).removeRecursively());
+
+  dialogAnswer = false;
+  e->iContinue->click();
+  EXPECT_FALSE(dialogAnswer);
+  e = preview("x");
+  e->ICancel->click();
+  EXPECT_TRUE(dialogAnswer);
+}
+
+TEST_F(Windows, WithoutAPrinterAGroupOfJobsAsksForOnePdfFile) {
+  if (!print::systemPrinterName().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  print::setTargetSource({});
+  RichTextBox box;
+  marginLeft = marginTop = marginRight = marginBottom = 0.8f;
+  const QString chosen = folders.path("letters.pdf");
+  {
+    cPrint::JobGroup group;
+    onNextModal([&](QWidget* w) {
+      auto* picker = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(picker);
+      picker->selectFile(chosen);
+      QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+    });
+    box.setText("First letter");
+    ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
+    box.setText("Second letter");
+    ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
+  }
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "No printer is installed on this computer. The printout is saved as a PDF file instead.");
+  EXPECT_TRUE(pdfText(chosen).contains("First letter"));
+  EXPECT_TRUE(pdfText(folders.path("letters-2.pdf")).contains("Second letter"));
+  EXPECT_EQ(pdfPages(chosen), 1);
+
+  // Cancelling the file counts as Abort: nothing printed, the text kept.
+  boxes.clear();
+  onNextModal([](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); });
+  box.setText("Third %nm");
+  dialogAnswer = false;
+  EXPECT_FALSE(cPrint::PrintRichText(&box, 0));
+  EXPECT_TRUE(dialogAnswer);
+  EXPECT_EQ(box.text(), "Third %nm");
+}
