@@ -5,6 +5,8 @@
 #include "common/mainfrm.h"
 
 #include <QLocale>
+#include <QTextCursor>
+#include <QTextDocument>
 
 int pageNumber = 0;
 
@@ -13,6 +15,22 @@ QString longDate(const QDate& d) {
   QString month = monthNames[d.month()];
   if (month.isEmpty()) month = QLocale(QLocale::English).monthName(d.month());
   return month + d.toString(QStringLiteral(" dd, yyyy"));
+}
+
+bool isMarked(const QTextDocument* doc, int from, int to) {
+  // The format of the character at p is the cursor's format at p + 1.
+  QTextCursor probe(const_cast<QTextDocument*>(doc));
+  for (const int p : {from, to - 1}) {
+    probe.setPosition(p + 1);
+    if (probe.charFormat().hasProperty(kDataMark)) return true;
+  }
+  return false;
+}
+
+QString kindText(const QString& value, int kind) {
+  if (kind != 2) return value;
+  const QDate d = ParseDate(value);
+  return d.isValid() ? longDate(d) : value;
 }
 }  // namespace
 
@@ -31,12 +49,59 @@ QString FormatTokenValue(const QString& token, const QString& value) {
   }
 }
 
+int ReplaceTokenWith(const QString& token, RichTextBox* box,
+                     const std::function<bool(QTextCursor&)>& fill, int maxCount, bool fillable) {
+  if (!box || token.isEmpty() || !fill) return 0;
+  QTextDocument* doc = box->document();
+  return rtf::replaceToken(
+      doc, token,
+      [&](QTextCursor& c) {
+        const int start = c.selectionStart();
+        if (isMarked(doc, start, c.selectionEnd())) return false;
+        if (!fill(c)) return false;
+        if (!fillable && c.position() > start) {
+          QTextCursor mark(doc);
+          mark.setPosition(start);
+          mark.setPosition(c.position(), QTextCursor::KeepAnchor);
+          QTextCharFormat f;
+          f.setProperty(kDataMark, true);
+          mark.mergeCharFormat(f);
+        }
+        return true;
+      },
+      maxCount);
+}
+
+int ReplaceTokenPlain(const QString& token, const QString& value, int kind, RichTextBox* box) {
+  if (kind != 1 && kind != 2) return 0;
+  const QString text = kindText(value, kind);
+  return ReplaceTokenWith(token, box, [&](QTextCursor& c) {
+    rtf::insertPlainText(c, text);
+    return true;
+  });
+}
+
 int ReplaceToken(const QString& token, const QString& value, int kind, RichTextBox* box) {
-  if (!box || token.isEmpty() || (kind != 1 && kind != 2)) return 0;
-  QString text = FormatTokenValue(token, value);
-  if (kind == 2) {
-    const QDate d = ParseDate(text);
-    if (d.isValid()) text = longDate(d);
+  if (kind != 1 && kind != 2) return 0;
+  return ReplaceTokenPlain(token, FormatTokenValue(token, value), kind, box);
+}
+
+int ReplaceTokenRich(const QString& token, const QString& rtfValue, RichTextBox* box, bool fillable) {
+  if (!rtf::isRtf(rtfValue)) {
+    return ReplaceTokenWith(
+        token, box,
+        [&](QTextCursor& c) {
+          rtf::insertPlainText(c, rtfValue);
+          return true;
+        },
+        -1, fillable);
   }
-  return rtf::replaceToken(box->document(), token, text);
+  const QByteArray bytes = rtf::fromText(rtfValue);
+  return ReplaceTokenWith(
+      token, box,
+      [&](QTextCursor& c) {
+        rtf::insert(bytes, c);
+        return true;
+      },
+      -1, fillable);
 }

@@ -3,6 +3,7 @@
 #include "documents/Editor.h"
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
+#include "documents/placeholders.h"
 #include "dialogs/TaskFrm.h"
 #include "common/msgbox.h"
 #include "common/services.h"
@@ -55,20 +56,9 @@ QString MeetingLines(const db::Recordset& rs, int month, int year, const meeting
 }
 
 void PlugVars(RichTextBox* box, int shownMonth, int shownYear) {
-  if (pageNumber < 1) pageNumber = 1;
-  const QDateTime now = Now();
-  const QDate today = now.date();
-  const std::pair<const char*, QString> tokens[] = {
-      {"##", QString::number(pageNumber)},
-      {"%dl", meetingcal::MonthName(today.month()) + today.toString(QStringLiteral(" dd, yyyy"))},
-      {"%ds", today.toString(QStringLiteral("MM-dd-yyyy"))},
-      {"%tm", now.time().toString(QStringLiteral("HH:mm:ss"))},
-      {"%mh", letterhead},
-      {"%sh", workPath},
-      {"%mm", meetingcal::MonthName(shownMonth)},
-      {"%yy", QString::number(shownYear)},
-  };
-  for (const auto& [token, value] : tokens) ReplaceToken(QString::fromLatin1(token), value, 1, box);
+  FillCommonCodes(box);
+  ReplaceToken(QStringLiteral("%mm"), meetingcal::MonthName(shownMonth), 1, box);
+  ReplaceToken(QStringLiteral("%yy"), QString::number(shownYear), 1, box);
 }
 
 bool Build(db::Recordset& rs, const std::shared_ptr<db::Connection>& connection, const Request& request) {
