@@ -11,10 +11,7 @@
 #include "dialogs/recinfo.h"
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
-#if __has_include("documents/placeholders.h")
 #include "documents/placeholders.h"
-#define VEXA_HAVE_PLACEHOLDERS 1
-#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,17 +102,13 @@ RecordForm::RecordForm(RecordFormSpec spec, QWidget* parent) : QMainWindow(paren
   for (const FieldEntry& e : m_map.entries())
     if (e.box > 0 && e.width > 0) setBoxLimit(e.box, e.width);
   RegisterOpenRecordForm(m_spec.windowCode, this);
-#ifdef VEXA_HAVE_PLACEHOLDERS
   RegisterPlugVars(m_spec.windowCode, [this](RichTextBox* b) { PlugVars(b); });
-#endif
 }
 
 RecordForm::~RecordForm() {
   recordFormOpen[m_spec.windowCode] = false;
   UnregisterOpenRecordForm(m_spec.windowCode, this);
-#ifdef VEXA_HAVE_PLACEHOLDERS
   UnregisterPlugVars(m_spec.windowCode);
-#endif
   if (reportRecordset == &datPrimaryRS) reportRecordset = nullptr;
   if (m_spec.windowCode != kCaseWindow) EnableCaseWindowButtons(m_spec.windowCode);
 }
@@ -856,17 +849,13 @@ void RecordForm::ctrlU() {
 void RecordForm::PlugVars(RichTextBox* target) {
   if (!target) return;
   m_map = m_spec.loadFieldMap ? m_spec.loadFieldMap() : m_map;
-#ifdef VEXA_HAVE_PLACEHOLDERS
   FillCommonCodes(target);
-#endif
   if (m_spec.plugVarsExtras) m_spec.plugVarsExtras(target);
   ReplaceToken(QStringLiteral("%proj"), currentProject, 1, target);
-#ifdef VEXA_HAVE_PLACEHOLDERS
   QList<FieldPlaceholder> fields;
   for (const FieldEntry& e : m_map.entries()) fields.append(FieldPlaceholder{e.field, false});
   FillFieldPlaceholders(target, fields, [this](const QString& f) { return datPrimaryRS.value(f); },
                         m_spec.placeholdersWithTime);
-#endif
 }
 
 // ---------------------------------------------------------------------------------
