@@ -160,6 +160,7 @@ void RecordForm::buildStandardControls() {
   ListView3->setModel(listModel);
   ListView3->header()->setSectionsClickable(true);
   ListView3->header()->setStretchLastSection(false);
+  ListView3->header()->setMinimumSectionSize(1);  // a 10-twip column stays practically invisible
   for (int c = 0; c < m_spec.listColumns.size(); ++c)
     ListView3->header()->resizeSection(c, qMax(1, px(m_spec.listColumns[c].width)));
   place(ListView3, m_spec.detailLeft, detailTop, W - m_spec.detailLeft, detailHeight);
@@ -167,13 +168,13 @@ void RecordForm::buildStandardControls() {
   connect(ListView3->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView3_ColumnClick(c + 1); });
   connect(ListView3, &QTreeView::clicked, this, [this](const QModelIndex& i) { ListView3_ItemClick(i.row()); });
 
-  Label14 = dialogkit::label(central, "Label14", QStringLiteral("V  O  I  D"), m_spec.detailLeft + 120, 60, 2400, 420);
+  Label14 = dialogkit::label(central, "Label14", QStringLiteral("V  O  I  D"), W - 4100, H - 1830, 2700, 480);
   Label14->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 18pt;"));
   Label14->hide();
   Image4 = new QLabel(central);
   Image4->setObjectName(QStringLiteral("Image4"));
   Image4->setPixmap(dialogkit::picture(dialogkit::Picture::Delete, 28));
-  place(Image4, m_spec.detailLeft + 2520, 60, 480, 480);
+  place(Image4, W - 1300, H - 1830, 480, 480);
   Image4->hide();
 
   const int top = H - 1140;

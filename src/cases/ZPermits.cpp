@@ -64,10 +64,12 @@ struct Placer {
     return e;
   }
   QPlainTextEdit* memo(int index, const QString& caption, int left, int top, int width, int height) {
-    if (!caption.isEmpty()) dialogkit::label(parent, "", caption, left, top, width, 300);
+    // A long caption wraps onto a second line above its box.
+    const int captionHeight = caption.size() * 90 > width ? 480 : 300;
+    if (!caption.isEmpty()) dialogkit::label(parent, "", caption, left, top, width, captionHeight)->setWordWrap(true);
     auto* e = new QPlainTextEdit(parent);
     e->setObjectName(QStringLiteral("Text1(%1)").arg(index));
-    place(e, left, top + (caption.isEmpty() ? 0 : 300), width, height);
+    place(e, left, top + (caption.isEmpty() ? 0 : captionHeight), width, height);
     return e;
   }
   QComboBox* combo(const char* name, const QString& caption, const QStringList& items, int left, int top,
@@ -200,37 +202,37 @@ void ZPermits::buildCaseDetail(QWidget* d) {
 
   // ---- Case ----
   Placer p{page0};
-  p.box(1, QStringLiteral("Case Number:"), 120, 150, 1320, 1500);
-  Label28 = dialogkit::label(page0, "Label28", QString(), 2990, 150, 315, 315);
+  p.box(1, QStringLiteral("Case Number:"), 120, 150, 1560, 1500);
+  Label28 = dialogkit::label(page0, "Label28", QString(), 3240, 150, 315, 315);
   Label28->setAutoFillBackground(true);
   Label28->setFrameShape(QFrame::Panel);
   Label28->setFrameShadow(QFrame::Sunken);
-  Combo10 = p.combo("Combo10", QStringLiteral("Status:"), kCaseStatusList, 3420, 150, 780, 2100);
-  p.box(62, QStringLiteral("File Date:"), 6420, 150, 960, 1200);
+  Combo10 = p.combo("Combo10", QStringLiteral("Status:"), kCaseStatusList, 3660, 150, 780, 2100);
+  p.box(62, QStringLiteral("File Date:"), 6600, 150, 960, 1200);
   DTPicker3 = new QDateEdit(page0);
   DTPicker3->setObjectName(QStringLiteral("DTPicker3"));
   DTPicker3->setCalendarPopup(true);
   DTPicker3->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-  place(DTPicker3, 8640, 150, 1500, 315);
+  place(DTPicker3, 8820, 150, 1500, 315);
   connect(DTPicker3, &QDateEdit::dateChanged, this, [this](const QDate& date) {
     if (DTPicker3->isEnabled())
       if (QWidget* b = box(62)) setControlText(b, date.toString(QStringLiteral("MM/dd/yyyy")));
   });
-  p.box(7, QStringLiteral("Property Location:"), 120, 570, 1320, 5000);
-  p.box(60, QStringLiteral("Subdivision:"), 6500, 570, 1100, 2600);
-  p.box(2, QStringLiteral("Section"), 120, 990, 1320, 1150);
-  p.box(3, QStringLiteral("Block"), 2590, 990, 600, 800);
-  p.box(4, QStringLiteral("Lot"), 4000, 990, 450, 800);
-  QLineEdit* s1 = p.box(5, QStringLiteral("s1"), 5260, 990, 360, 600);
-  QLineEdit* s2 = p.box(6, QStringLiteral("s2"), 6230, 990, 360, 600);
+  p.box(7, QStringLiteral("Property Location:"), 120, 570, 1560, 4800);
+  p.box(60, QStringLiteral("Subdivision:"), 6600, 570, 1100, 2600);
+  p.box(2, QStringLiteral("Section"), 120, 990, 1560, 1150);
+  p.box(3, QStringLiteral("Block"), 2900, 990, 600, 800);
+  p.box(4, QStringLiteral("Lot"), 4400, 990, 450, 800);
+  QLineEdit* s1 = p.box(5, QStringLiteral("s1"), 5700, 990, 360, 600);
+  QLineEdit* s2 = p.box(6, QStringLiteral("s2"), 6700, 990, 360, 600);
   s1->setToolTip(QStringLiteral("Sublot 1"));
   s2->setToolTip(QStringLiteral("Sublot 2"));
-  dialogkit::button(page0, "iSBLLoc", QStringLiteral("SBL.."), 6940, 990, 700, 315)->setToolTipText(QStringLiteral(" Find parcel by SBL"));
-  dialogkit::button(page0, "finda", QStringLiteral("Find"), 7680, 990, 700, 315)->setToolTipText(QStringLiteral(" Find Specific SBL  "));
-  dialogkit::button(page0, "image6", QStringLiteral("Tax Roll"), 8420, 990, 900, 315)->setToolTipText(QStringLiteral(" Tax Parcel Locator"));
-  dialogkit::button(page0, "Image7", QStringLiteral("GPS"), 9360, 990, 700, 315)->setToolTipText(QStringLiteral(" Coordinates and web map"));
-  p.box(69, QStringLiteral("Project Name:"), 120, 1410, 1320, 5000);
-  p.box(59, QStringLiteral("Map No:"), 6500, 1410, 1100, 2600);
+  dialogkit::button(page0, "iSBLLoc", QStringLiteral("SBL.."), 7760, 990, 700, 315)->setToolTipText(QStringLiteral(" Find parcel by SBL"));
+  dialogkit::button(page0, "finda", QStringLiteral("Find"), 8500, 990, 700, 315)->setToolTipText(QStringLiteral(" Find Specific SBL  "));
+  dialogkit::button(page0, "image6", QStringLiteral("Tax Roll"), 9240, 990, 900, 315)->setToolTipText(QStringLiteral(" Tax Parcel Locator"));
+  dialogkit::button(page0, "Image7", QStringLiteral("GPS"), 10180, 990, 700, 315)->setToolTipText(QStringLiteral(" Coordinates and web map"));
+  p.box(69, QStringLiteral("Project Name:"), 120, 1410, 1560, 4800);
+  p.box(59, QStringLiteral("Map No:"), 6600, 1410, 1100, 2600);
   struct Who { const char* frame; const char* caption; int name, addr, mail, tel; const char* check; const char* checkText; };
   const Who people[] = {{"Frame1", "Applicant", 8, 9, 11, 10, "Check7", "Same as Owner below"},
                         {"Frame2", "Owner", 12, 13, 15, 14, "Check1", "Same as Applicant info above"},
@@ -255,7 +257,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   Combo2 = r.combo("Combo2", QStringLiteral("Proposed Use:"), kCombo2, 120, 570, 1800, 2700);
   Combo3 = r.combo("Combo3", QStringLiteral("Accesory / Structure:"), kCombo3, 120, 990, 1800, 2700);
   Combo4 = r.combo("Combo4", QStringLiteral("Current Zoning:"), kCombo4, 120, 1410, 1800, 2700);
-  r.memo(24, QStringLiteral("Describe project, if changes, describe current use and proposed changes:"), 120, 1860, 4620, 2400);
+  r.memo(24, QStringLiteral("Describe project, if changes, describe current use and proposed changes:"), 120, 1860, 4620, 2220);
   r.memo(58, QStringLiteral("Variances, Restrictions, and notes"), 120, 4650, 4620, 2400);
   r.box(22, QStringLiteral("Cost of project:"), 4860, 150, 1800, 1500);
   r.box(23, QStringLiteral("Value after project:"), 4860, 570, 1800, 1500);
@@ -280,7 +282,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   dq.box(66, QStringLiteral("Light:"), 2820, 720, 900, 1800);
   dq.box(65, QStringLiteral("Water:"), 60, 1140, 900, 1800);
   dq.box(68, QStringLiteral("Sewer:"), 2820, 1140, 900, 1800);
-  auto* calc = dialogkit::button(page1, "Image5", QStringLiteral("Calc"), 9100, 990, 700, 315);
+  auto* calc = dialogkit::button(page1, "Image5", QStringLiteral("Calc"), 10000, 990, 700, 315);
   calc->setToolTipText(QStringLiteral(" Lot calculator"));
 
   // ---- Structure ----
@@ -310,7 +312,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   t.box(39, QStringLiteral("Sign Dimension:"), 7320, 1350, 2400, 1500);
   t.check("Check11", QStringLiteral("Lighted Sign"), 9720, 1750, 1700);
   dialogkit::label(page2, "", QStringLiteral("Misc."), 7380, 2130, 1000, 300);
-  t.memo(56, QStringLiteral("Other:"), 7380, 2430, 4000, 930);
+  t.memo(56, QStringLiteral("Other:"), 7380, 2430, 3900, 930);
   QGroupBox* utility = t.frame("Frame10", QStringLiteral("Utility"), 4200, 3480, 7200, 2280);
   Placer u{utility};
   const struct { int box; const char* caption; const char* priv; const char* pub; } utilities[] = {
@@ -363,9 +365,9 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   place(Image1, 75, 120, 480, 480);
   Label25 = dialogkit::label(central, "Label25", QStringLiteral("Scheduler"), 600, 210, 1000, 300);
   Label25->setToolTip(QStringLiteral(" Scheduler"));
-  mexit = dialogkit::button(central, "mexit", QStringLiteral(" Exit Cases"), 75, 7600, 1500, 360);
+  mexit = dialogkit::button(central, "mexit", QStringLiteral(" Exit Cases"), 75, 7950, 1500, 360);
   connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
-  iContinue = dialogkit::button(central, "iContinue", QStringLiteral("Checklist"), 75, 7130, 1500, 330);
+  iContinue = dialogkit::button(central, "iContinue", QStringLiteral("Checklist"), 75, 7455, 1500, 330);
   iContinue->setToolTipText(QStringLiteral(" Checklist "));
   for (int i = 1; i <= 4; ++i) {
     QLineEdit* pass = new QLineEdit(central);
