@@ -31,6 +31,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTreeView>
+#include <cstdio>
 
 using dialogkit::place;
 using dialogkit::px;
@@ -42,12 +43,33 @@ std::function<void()> RecordForm::beepHook = [] { QApplication::beep(); };
 // ---------------------------------------------------------------------------------
 QString listText(const QVariant& stored) { return stored.isNull() ? QString() : stored.toString(); }
 
-QString listDate(const QVariant& stored) {
+QDate storedDate(const QVariant& stored) {
   if (stored.isNull()) return {};
-  QDate d = stored.typeId() == QMetaType::QDate ? stored.toDate()
-                                                 : QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-  if (!d.isValid()) d = ParseDate(stored.toString());
-  return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+  if (stored.typeId() == QMetaType::QDate) return stored.toDate();
+  // Read by hand: a list of 100 000 dates would spend most of its time parsing formats.
+  const QString s = stored.toString();
+  auto digits = [&s](int from, int count) {
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+      const char16_t c = s[i].unicode();
+      if (c < u'0' || c > u'9') return -1;
+      n = n * 10 + (c - u'0');
+    }
+    return n;
+  };
+  if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y >= 0 && m >= 0 && d >= 0) return QDate(y, m, d);
+  }
+  return ParseDate(s);
+}
+
+QString listDate(const QVariant& stored) {
+  const QDate d = storedDate(stored);
+  if (!d.isValid()) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.month(), d.day(), d.year());
+  return QString::fromLatin1(text);
 }
 
 QString listStatus(const QVariant& stored) { return statusVerbose(listText(stored)); }

@@ -1,6 +1,10 @@
 #include "cases/RecordList.h"
 
 #include "platform/db/recordset.h"
+#include "platform/db/values.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -29,30 +33,48 @@ bool RecordListModel::fill(const db::Recordset& rows, QString* error) {
   const db::Query& source = rows.query();
   static const QRegularExpression selectAll(QStringLiteral("^\\s*SELECT\\s+\\*"),
                                             QRegularExpression::CaseInsensitiveOption);
+  // Each field is read once, however many columns show it.
   QStringList fields;
-  for (const ListColumn& c : m_columns) fields << c.field;
+  QList<int> fieldOfColumn;
+  for (const ListColumn& c : m_columns) {
+    int at = int(fields.indexOf(c.field));
+    if (at < 0) {
+      at = int(fields.size());
+      fields << c.field;
+    }
+    fieldOfColumn << at;
+  }
   QString sql = source.sql;
   sql.replace(selectAll, QStringLiteral("SELECT rowid, ") + fields.join(QStringLiteral(", ")));
   std::vector<Line> lines;
   if (rows.connection() && sql != source.sql) {
-    bool ok = true;
-    const auto result = rows.connection()->rows(sql, source.params, &ok);
+    // Forward only: the lines are read once, in order, without the query keeping them.
+    QSqlQuery query(rows.connection()->database());
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    for (const QVariant& p : db::toBindable(source.params)) query.addBindValue(p);
+    ok = ok && query.exec();
     if (!ok) {
-      if (error) *error = rows.connection()->lastError().text;
+      if (error) *error = query.lastError().text();
       clear();
       return false;
     }
-    lines.reserve(result.size());
-    for (const QVariantList& r : result) {
+    const int columns = int(m_columns.size());
+    int dateColumn = -1;
+    for (int c = 0; c < columns; ++c)
+      if (m_columns[c].sortsByDate && dateColumn < 0) dateColumn = c;
+    lines.reserve(size_t(qMax(0, rows.recordCount())));
+    QVariantList stored(fields.size());
+    while (query.next()) {
       Line line;
-      line.key = r.value(0);
-      line.texts.reserve(m_columns.size());
-      for (int c = 0; c < m_columns.size(); ++c) {
-        const QVariant stored = r.value(c + 1);
-        line.texts << (m_columns[c].value ? m_columns[c].value(stored) : stored.toString());
-        if (m_columns[c].sortsByDate && !line.date.isValid())
-          line.date = QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+      line.key = query.value(0);
+      for (int f = 0; f < fields.size(); ++f) stored[f] = query.value(f + 1);
+      line.texts.reserve(columns);
+      for (int c = 0; c < columns; ++c) {
+        const QVariant& v = stored[fieldOfColumn[c]];
+        line.texts << (m_columns[c].value ? m_columns[c].value(v) : v.toString());
       }
+      if (dateColumn >= 0) line.date = storedDate(stored[fieldOfColumn[dateColumn]]);
       lines.push_back(std::move(line));
     }
   }

@@ -13,6 +13,9 @@ namespace db {
 class Recordset;
 }
 
+// The date of a stored date value (ISO text or a QDate), or an invalid date.
+QDate storedDate(const QVariant& stored);
+
 class RecordListModel final : public QAbstractTableModel {
   Q_OBJECT
 
