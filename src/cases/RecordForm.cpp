@@ -429,6 +429,10 @@ void RecordForm::RecsIntoView() {
   if (line >= 0) ListView3->setCurrentIndex(listModel->index(line, 0));
 }
 
+void RecordForm::refreshListLine() {
+  listModel->refreshLine(datPrimaryRS.bookmark(), [this](const QString& f) { return datPrimaryRS.value(f); });
+}
+
 void RecordForm::ShowCurrentRecord() {
   if (QWidget* caseBox = box(1)) caseBox->setStyleSheet(QString());
   Image4->hide();
@@ -692,7 +696,7 @@ void RecordForm::ISave_Click() {
     if (SaveRecordEdits()) {
       LockFields();
       norm();
-      RecsIntoView();
+      refreshListLine();
       placedata();
       updatethermo(position);
     }
@@ -734,6 +738,7 @@ void RecordForm::VoidRecord() {
     reportStoreFailure(datPrimaryRS.lastError());
     return;
   }
+  refreshListLine();
   placedata();
   updatethermo(0);
 }
@@ -743,6 +748,7 @@ void RecordForm::UnvoidRecord() {
     reportStoreFailure(datPrimaryRS.lastError());
     return;
   }
+  refreshListLine();
   placedata();
   updatethermo(0);
 }

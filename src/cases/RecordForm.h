@@ -112,6 +112,7 @@ class RecordForm : public QMainWindow {
   void placedata();
   void updatethermo(int position);
   void RecsIntoView();
+  void refreshListLine();  // the list line of the current row, after it was stored
   void norm();
   void SetFindMode();
   void SetAddMode();

@@ -116,6 +116,18 @@ int RecordListModel::lineOf(const QVariant& key) const {
   return m_lineOfKey.value(key.toLongLong(), -1);
 }
 
+void RecordListModel::refreshLine(const QVariant& key, const std::function<QVariant(const QString&)>& value) {
+  const int row = lineOf(key);
+  if (row < 0) return;
+  Line& line = m_lines[size_t(row)];
+  for (int c = 0; c < m_columns.size(); ++c) {
+    const QVariant v = value(m_columns[c].field);
+    line.texts[c] = m_columns[c].value ? m_columns[c].value(v) : v.toString();
+    if (m_columns[c].sortsByDate) line.date = storedDate(v);
+  }
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 int RecordListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_lines.size()); }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }

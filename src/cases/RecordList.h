@@ -36,6 +36,8 @@ class RecordListModel final : public QAbstractTableModel {
   void sortBy(int column, bool descending);
 
   int lineOf(const QVariant& key) const;  // -1 when not listed
+  // Rewrites the line of a row from its values (after a store of that row).
+  void refreshLine(const QVariant& key, const std::function<QVariant(const QString& field)>& value);
   const Line& line(int row) const { return m_lines.at(size_t(row)); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

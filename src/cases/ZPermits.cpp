@@ -556,6 +556,7 @@ void ZPermits::hopOnEmptyTable() {
 // ---------------------------------------------------------------------------------
 void ZPermits::enableWhenAlone() {
   postitForChecklist = false;
+  mexit->setEnabled(true);
   for (int i = 3; i <= 14; ++i)
     if (recordFormOpen[i]) return;
   for (const char* n : kRecordButtons)

@@ -896,6 +896,10 @@ void scheduler::iPlaning_Click() {
   TaskFrm::instance()->show();
   QApplication::processEvents();
   planningb_Click();
+  // Without a window manager the case window may never be activated; the wait window,
+  // which takes every command while it is up, must not outlive the load it covered.
+  QApplication::processEvents();
+  if (TaskFrm::exists()) TaskFrm::unload();
 }
 
 void scheduler::planningb_Click() {

@@ -257,6 +257,7 @@ TEST_F(CaseWindow, VoidAndUnvoidAskAndChangeOnlyTheStatus) {
   EXPECT_TRUE(w->isVoided());
   EXPECT_TRUE(w->Label14->isVisibleTo(w));
   EXPECT_TRUE(w->Image4->isVisibleTo(w));
+  EXPECT_EQ(w->listModel->line(0).texts.value(6), "Voided");
   testsupport::screenshot(w, "case-voided");
 
   boxes.clear();
