@@ -2,7 +2,9 @@
 // delete, record information and the list.
 #include "casefixture.h"
 
+#include "cases/FormRegistry.h"
 #include "dialogs/Delconfirm.h"
+#include "dialogs/dialogkit.h"
 #include "dialogs/recinfo.h"
 
 #include <QFile>
@@ -452,4 +454,21 @@ TEST_F(CaseWindow, BadDataFilesGiveAMessageAndAnUsableWindow) {
     EXPECT_TRUE(w->INew->isEnabled());
     ZPermits::unload();
   }
+}
+
+TEST_F(CaseWindow, ParcelFindersAndTheOpenerRegistryReachTheCaseWindow) {
+  addCase("24-1");
+  ZPermits* w = open();
+  EXPECT_EQ(OpenForm(kCaseWindow), w);
+  PickTarget* target = pickTargetFor(kCaseWindow);
+  ASSERT_EQ(target, static_cast<PickTarget*>(w));
+  w->IEdit_Click();
+  mdb::ExtractSBL(target->keyBoxWindow(), QString("5-0-0-6-7-0-0-0"));
+  target->setPickedParcel("NEW OWNER", "1 MAIN ST, TOWN", "5 ELM ST");
+  EXPECT_EQ(text(w, 2), "5");
+  EXPECT_EQ(text(w, 3), "6");
+  EXPECT_EQ(text(w, 12), "NEW OWNER");
+  EXPECT_EQ(text(w, 13), "1 MAIN ST, TOWN");
+  EXPECT_EQ(text(w, 7), "5 ELM ST");
+  EXPECT_EQ(dialogkit::passBox(w, "Pass1"), w->Pass1);
 }
