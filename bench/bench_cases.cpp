@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QRandomGenerator>
 #include <cstdio>
 
@@ -53,6 +54,14 @@ int main(int argc, char** argv) {
   std::printf("  of which: row set requery %.1f ms, list fill %.1f ms\n",
               bench::medianMs([w] { w->datPrimaryRS.requery(); }, 3),
               bench::medianMs([w] { QString e; w->listModel->fill(w->datPrimaryRS, &e); }, 3));
+  std::printf("  the list's query alone, read through Qt: %.1f ms\n", bench::medianMs([w] {
+                QSqlQuery q(w->datPrimaryRS.connection()->database());
+                q.setForwardOnly(true);
+                q.exec("SELECT rowid, PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE");
+                int n = 0;
+                while (q.next())
+                  for (int c = 0; c < 7; ++c) n += q.value(c).isNull() ? 0 : 1;
+              }, 3));
   QElapsedTimer shell;
   shell.start();
   QProcess sqlite;

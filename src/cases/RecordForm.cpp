@@ -266,6 +266,10 @@ void RecordForm::buildStandardControls() {
 
 // Without a layout of its own a window shows each mapped box under its field's name.
 void RecordForm::buildDefaultDetail() {
+  if (!m_spec.projectLabel.isEmpty())
+    dialogkit::label(detail, m_spec.projectLabel.toLatin1().constData(), QString(), 120, 120, 5000, 330);
+  if (!m_spec.caseLabel.isEmpty())
+    dialogkit::label(detail, m_spec.caseLabel.toLatin1().constData(), QString(), 5200, 120, 2000, 330);
   int row = 0;
   const int colWidth = (m_spec.width - m_spec.detailLeft) / 2;
   for (const FieldEntry& e : m_map.entries()) {
@@ -284,6 +288,7 @@ void RecordForm::buildDefaultDetail() {
 // Controls by name
 // ---------------------------------------------------------------------------------
 QWidget* RecordForm::control(const QString& name) const {
+  if (name.isEmpty()) return nullptr;
   auto it = m_controls.constFind(name);
   if (it != m_controls.constEnd() && it.value()) return qobject_cast<QWidget*>(it.value());
   QWidget* w = findChild<QWidget*>(name);
@@ -924,11 +929,15 @@ void RecordForm::Form_Activate() {
   }
   if (code != kCaseWindow) {
     lockCaseWindow();
-    currentProject = m_case;
     if (m_case != currentCase && m_state != FormState::Add && m_state != FormState::Edit) {
       m_case = currentCase;
       BindRecordset();
     }
+    currentProject = m_case;
+    if (QWidget* caseWindow = FindWindow(QStringLiteral("ZPermits")))
+      if (QWidget* project = control(m_spec.projectLabel))
+        setControlText(project, controlText(caseWindow->findChild<QWidget*>(QStringLiteral("Text1(69)"))));
+    if (QWidget* number = control(m_spec.caseLabel)) setControlText(number, m_case);
   }
   if (!boundToCurrentFolder() && m_state != FormState::Add && m_state != FormState::Edit) BindRecordset();
   if (m_spec.onActivate) m_spec.onActivate(this);

@@ -51,6 +51,8 @@ struct RecordFormSpec {
   QString libraryCode;
   int helpTopic = 0;
   QString ownButton;   // its record button on the case window ("iMaps"); "" for the case window
+  // Its labels that show the case's project name and number (per-case windows).
+  QString projectLabel, caseLabel;
 
   // --- data ---
   QString databaseFile;  // "pbproj.mdb"

@@ -22,6 +22,8 @@ RecordFormSpec mapsSpec(int code, const QString& ownButton, bool locksPages) {
   s.windowCode = code;
   s.libraryCode = "09";
   s.ownButton = ownButton;
+  s.projectLabel = "Label5";
+  s.caseLabel = "Label6";
   s.databaseFile = "pbmaps.mdb";
   s.table = "PBMAPS";
   s.keyField = "SEQ";
@@ -110,7 +112,7 @@ TEST_F(PerCaseWindow, OpeningLocksTheCaseWindowAndClosingTheLastFreesIt) {
 
 TEST_F(PerCaseWindow, ShowsOnlyItsCaseAndFollowsTheCaseWindow) {
   addCase("24-1");
-  addCase("24-17");
+  addCase("24-17", {{"PBPROJNAME", "Project 17"}});
   addCase("24-'5");
   addMap("24-1", "first A");
   addMap("24-1", "second A", "2024-02-01");
@@ -131,6 +133,9 @@ TEST_F(PerCaseWindow, ShowsOnlyItsCaseAndFollowsTheCaseWindow) {
   cw->IMoveNext_Click();  // 24-17
   m->Form_Activate();
   EXPECT_EQ(m->windowCase(), "24-17");
+  EXPECT_EQ(RecordForm::controlText(m->control("Label5")), "Project 17");
+  EXPECT_EQ(RecordForm::controlText(m->control("Label6")), "24-17");
+  EXPECT_EQ(currentProject, "24-17");
   EXPECT_EQ(m->Label40->text(), "Record 1 of 1");
   EXPECT_EQ(m->getdata("MPORIGINATOR"), "other");
 
