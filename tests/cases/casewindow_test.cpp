@@ -472,3 +472,15 @@ TEST_F(CaseWindow, ParcelFindersAndTheOpenerRegistryReachTheCaseWindow) {
   EXPECT_EQ(text(w, 7), "5 ELM ST");
   EXPECT_EQ(dialogkit::passBox(w, "Pass1"), w->Pass1);
 }
+
+TEST_F(CaseWindow, AFileAnotherWorkstationHoldsGivesAMessageAndTheProgramGoesOn) {
+  addCase("24-1");
+  ASSERT_TRUE(cases->execute("BEGIN EXCLUSIVE"));
+  ZPermits* w = open();  // waits out the busy timeout
+  ASSERT_FALSE(boxes.calls().empty());
+  EXPECT_FALSE(boxes.calls()[0].text.isEmpty());
+  EXPECT_EQ(w->Label40->text(), "empty database");
+  ASSERT_TRUE(cases->execute("ROLLBACK"));
+  w->iReset_Click();
+  EXPECT_EQ(w->Label40->text(), "Record 1 of 1");
+}
