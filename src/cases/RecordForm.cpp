@@ -525,23 +525,17 @@ void RecordForm::SetFindMode() { applyState(FormState::Find); }
 void RecordForm::SetAddMode() { applyState(FormState::Add); }
 void RecordForm::SetEditMode() { applyState(FormState::Edit); }
 
-void RecordForm::LockFields() {
+void RecordForm::setInputsEnabled(bool on) {
   for (int i = 0; i <= m_spec.boxCount; ++i)
-    if (QWidget* w = box(i)) w->setEnabled(false);
+    if (QWidget* w = box(i)) w->setEnabled(on);
   for (const QString& n : m_spec.inputControls)
-    if (QWidget* w = control(n)) w->setEnabled(false);
+    if (QWidget* w = control(n)) w->setEnabled(on);
   for (const QString& n : m_spec.enabledWhileLocked)
-    if (QWidget* w = control(n)) w->setEnabled(true);
+    if (QWidget* w = control(n)) w->setEnabled(!on);
 }
 
-void RecordForm::UnlockFields() {
-  for (int i = 0; i <= m_spec.boxCount; ++i)
-    if (QWidget* w = box(i)) w->setEnabled(true);
-  for (const QString& n : m_spec.inputControls)
-    if (QWidget* w = control(n)) w->setEnabled(true);
-  for (const QString& n : m_spec.enabledWhileLocked)
-    if (QWidget* w = control(n)) w->setEnabled(false);
-}
+void RecordForm::LockFields() { setInputsEnabled(false); }
+void RecordForm::UnlockFields() { setInputsEnabled(true); }
 
 void RecordForm::ClearFields() {
   for (int i = 0; i <= m_spec.boxCount; ++i) {

@@ -153,6 +153,7 @@ class RecordForm : public QMainWindow {
  private:
   void buildStandardControls();
   void buildDefaultDetail();
+  void setInputsEnabled(bool on);
   void lockCaseWindow();
   bool openRecordset();
   bool storeNewRecord();
