@@ -116,6 +116,20 @@ QString labelDefinitionFiles[101];
 QString labelPreviewBitmap;
 QString receiptValues[26];
 QString addresseeName, addresseeStreet, addresseeCityStateZip;
+QString fieldMapNames[201];
+short fieldMapControls[201];
+short fieldMapWidths[201];
+short fieldMapCount;
+short fieldBoxCount[41];
+QString formConnStrings[21];
+db::Query formRecordSources[21];
+int listColumnCount;
+QString listColumnCaptions[21];
+int listColumnWidths[21];
+QString currentProject, caseStatusText, caseSbl, caseProperty, caseOwner, caseProject;
+short caseTab;
+int libraryFileNumber;
+db::Recordset* reportRecordset;
 
 namespace {
 QDateTime g_fixedClock;
@@ -222,6 +236,21 @@ void resetProgramValues() {
   labelPreviewBitmap.clear();
   fill(receiptValues, QString());
   addresseeName.clear(); addresseeStreet.clear(); addresseeCityStateZip.clear();
+  fill(fieldMapNames, QString());
+  fill(fieldMapControls, short(0));
+  fill(fieldMapWidths, short(0));
+  fieldMapCount = 0;
+  fill(fieldBoxCount, short(0));
+  fill(formConnStrings, QString());
+  fill(formRecordSources, db::Query());
+  listColumnCount = 0;
+  fill(listColumnCaptions, QString());
+  fill(listColumnWidths, 0);
+  currentProject.clear(); caseStatusText.clear(); caseSbl.clear();
+  caseProperty.clear(); caseOwner.clear(); caseProject.clear();
+  caseTab = 0;
+  libraryFileNumber = 0;
+  reportRecordset = nullptr;
 }
 
 // ---------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/db/recordset.h"
+
 // ---------------------------------------------------------------------------------
 // Window codes
 // ---------------------------------------------------------------------------------
@@ -137,6 +139,21 @@ extern QString labelDefinitionFiles[101];  // 1..100: the catalogue's definition
 extern QString labelPreviewBitmap;
 extern QString receiptValues[26];  // 1..25 the numbered placeholders
 extern QString addresseeName, addresseeStreet, addresseeCityStateZip;
+// Record windows: the field map in force, the list layout, the case shown
+extern QString fieldMapNames[201];
+extern short fieldMapControls[201];
+extern short fieldMapWidths[201];
+extern short fieldMapCount;
+extern short fieldBoxCount[41];
+extern QString formConnStrings[21];
+extern db::Query formRecordSources[21];
+extern int listColumnCount;
+extern QString listColumnCaptions[21];
+extern int listColumnWidths[21];  // twips
+extern QString currentProject, caseStatusText, caseSbl, caseProperty, caseOwner, caseProject;
+extern short caseTab;
+extern int libraryFileNumber;
+extern db::Recordset* reportRecordset;  // the row set of the window that printed last
 
 // Puts every value above back to its start value (tests call it between cases).
 void resetProgramValues();

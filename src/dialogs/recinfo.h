@@ -1,6 +1,6 @@
 #pragma once
 // Who changed a record last and when: the caller fills Text1 (user) and Text2 (date
-// and time) and shows the box modal. OK closes it and answers nothing.
+// and time, two lines) and shows the box modal. OK closes it and answers nothing.
 
 #include "common/DefaultInstance.h"
 
@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class TulnXPButton;
 
 class recinfo : public QDialog, public DefaultInstance<recinfo> {
@@ -18,7 +19,7 @@ class recinfo : public QDialog, public DefaultInstance<recinfo> {
   QLabel* Label1;
   QLineEdit* Text1;
   QLabel* Label2;
-  QLineEdit* Text2;
+  QPlainTextEdit* Text2;  // two lines
   TulnXPButton* Command1;
 
  protected:

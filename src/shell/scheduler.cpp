@@ -1,5 +1,6 @@
 #include "shell/scheduler.h"
 
+#include "cases/ZPermits.h"
 #include "controls/Calendar.h"
 #include "controls/TulnXPButton.h"
 #include "documents/Editor.h"
@@ -252,7 +253,7 @@ void scheduler::buildMenus() {
   addCommand(medit, "savep", QStringLiteral("Save to File.."));
   medit->menuAction()->setVisible(false);
 
-  connect(planningb, &QAction::triggered, this, &scheduler::iPlaning_Click);
+  connect(planningb, &QAction::triggered, this, &scheduler::planningb_Click);
   connect(runtamro, &QAction::triggered, this, &scheduler::runtamro_Click);
   connect(maplookup, &QAction::triggered, this, []() { showCoordinateLookup(); });
   connect(Quit, &QAction::triggered, this, &scheduler::ExitApp);
@@ -893,11 +894,24 @@ void scheduler::iPrint_Click() {
 // =====================================================================================
 // Buttons and menu commands that lead elsewhere
 // =====================================================================================
-void scheduler::notAvailable(const QString& what) {
-  MsgBox(what + QStringLiteral(" is not available in this version."), vb::vbInformation);
+// The button shows the wait window while the case window loads its cases; the case
+// window closes it when it becomes active. The menu command opens the window alone.
+void scheduler::iPlaning_Click() {
+  TaskFrm::instance()->show();
+  QApplication::processEvents();
+  planningb_Click();
+  // Without a window manager the case window may never be activated; the wait window,
+  // which takes every command while it is up, must not outlive the load it covered.
+  QApplication::processEvents();
+  if (TaskFrm::exists()) TaskFrm::unload();
 }
 
-void scheduler::iPlaning_Click() { notAvailable(QStringLiteral("The case register (Virevoda Varid)")); }
+void scheduler::planningb_Click() {
+  ZPermits* cases = ZPermits::instance();
+  cases->show();
+  cases->raise();
+  cases->activateWindow();
+}
 
 void scheduler::runtamro_Click() {
   if (siblingFolder.trimmed().isEmpty()) {

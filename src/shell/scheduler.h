@@ -167,6 +167,7 @@ class scheduler : public QMainWindow, public DefaultInstance<scheduler> {
   void iManage_Click();
   void iPrint_Click();
   void iPlaning_Click();
+  void planningb_Click();
   void runtamro_Click();
   void repair_Click();
   void checkupdates_Click();
@@ -193,7 +194,6 @@ class scheduler : public QMainWindow, public DefaultInstance<scheduler> {
   void markMeetingDays();
   void moveCalendarDay(int day);
   void activated();
-  void notAvailable(const QString& what);
   void reportFailure(const QString& what);
 
   std::shared_ptr<db::Connection> m_conn;

@@ -5,6 +5,7 @@
 #include "documents/Editor.h"
 #include "documents/RichTextBox.h"
 #include "fixture.h"
+#include "cases/ZPermits.h"
 #include "platform/db/connection.h"
 #include "dialogs/Delconfirm.h"
 #include "dialogs/TaskFrm.h"
@@ -429,7 +430,21 @@ TEST(DashboardPrograms, ApplicationInfoInThePreviewAndAMissingContactPage) {
   d->backupto->trigger();
   EXPECT_TRUE(boxes.calls().empty());
   EXPECT_FALSE(run.ended);
+}
 
+TEST(DashboardPrograms, TheCaseRegisterOpensTheCaseWindow) {
+  Dashboard run;
+  MsgBoxScript boxes;
+  scheduler* d = run.open();
   d->iPlaning->click();
-  EXPECT_EQ(boxes.texts(), QStringList({"The case register (Virevoda Varid) is not available in this version."}));
+  testsupport::processEvents(20);
+  ASSERT_TRUE(ZPermits::exists());
+  EXPECT_TRUE(ZPermits::existing()->isVisible());
+  EXPECT_FALSE(TaskFrm::exists() && TaskFrm::existing()->isVisible());
+  ZPermits::unload();
+  d->planningb->trigger();
+  ASSERT_TRUE(ZPermits::exists());
+  EXPECT_TRUE(ZPermits::existing()->isVisible());
+  EXPECT_TRUE(boxes.calls().empty());
+  ZPermits::unload();
 }

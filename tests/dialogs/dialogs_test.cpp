@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -130,12 +131,12 @@ TEST(RecordInformation, ShowsTheCallersTextsAndAnswersNothing) {
   for (bool before : {true, false}) {
     recinfo* box = recinfo::instance();
     box->Text1->setText("JSMITH");
-    box->Text2->setText("11/12/2008 10:30:00 AM");
+    box->Text2->setPlainText("11/12/2008 10:30:00 AM");
     const bool after = answerOf<recinfo>(before, [](recinfo* d) {
       EXPECT_EQ(d->windowTitle(), QString(15, ' ') + "Record Information");
       EXPECT_EQ(QApplication::focusWidget(), d->Command1);
       EXPECT_EQ(d->Text1->text(), "JSMITH");
-      EXPECT_EQ(d->Text2->text(), "11/12/2008 10:30:00 AM");
+      EXPECT_EQ(d->Text2->toPlainText(), "11/12/2008 10:30:00 AM");
       EXPECT_EQ(d->Text1->toolTip(), " User ID of record");
       EXPECT_EQ(d->Text2->toolTip(), " Last modified date and time");
       screenshot(d, "recinfo");

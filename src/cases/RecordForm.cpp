@@ -1,0 +1,957 @@
+#include "cases/RecordForm.h"
+
+#include "cases/FormRegistry.h"
+#include "cases/RecordList.h"
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
+#include "controls/TulnXPButton.h"
+#include "dialogs/Delconfirm.h"
+#include "dialogs/TaskFrm.h"
+#include "dialogs/dialogkit.h"
+#include "dialogs/recinfo.h"
+#include "documents/ReplaceToken.h"
+#include "documents/RichTextBox.h"
+#include "documents/placeholders.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <cstdio>
+
+using dialogkit::place;
+using dialogkit::px;
+
+std::function<void()> RecordForm::beepHook = [] { QApplication::beep(); };
+
+// ---------------------------------------------------------------------------------
+// List column texts
+// ---------------------------------------------------------------------------------
+QString listText(const QVariant& stored) { return stored.isNull() ? QString() : stored.toString(); }
+
+QDate storedDate(const QVariant& stored) {
+  if (stored.isNull()) return {};
+  if (stored.typeId() == QMetaType::QDate) return stored.toDate();
+  // Read by hand: a list of 100 000 dates would spend most of its time parsing formats.
+  const QString s = stored.toString();
+  auto digits = [&s](int from, int count) {
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+      const char16_t c = s[i].unicode();
+      if (c < u'0' || c > u'9') return -1;
+      n = n * 10 + (c - u'0');
+    }
+    return n;
+  };
+  if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y >= 0 && m >= 0 && d >= 0) return QDate(y, m, d);
+  }
+  return ParseDate(s);
+}
+
+QString listDate(const QVariant& stored) {
+  const QDate d = storedDate(stored);
+  if (!d.isValid()) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.month(), d.day(), d.year());
+  return QString::fromLatin1(text);
+}
+
+QString listStatus(const QVariant& stored) { return statusVerbose(listText(stored)); }
+
+// ---------------------------------------------------------------------------------
+// The state table rows every record window shares; cells in FormState order:
+// browse over an empty table, browse over rows, find, add, edit.
+// ---------------------------------------------------------------------------------
+namespace {
+const QList<StateRule>& commonStates() {
+  static const QList<StateRule> rules = {
+      {"INew", "+ + - - -"},       {"ILocate", "- + + - -"},    {"iBrowse", "- + + - -"},
+      {"IAdd", "- - - + -"},       {"IEdit", "- + - - -"},      {"ISave", "- - - - +"},
+      {"ICancel", "- - + + +"},    {"iDelete", "- + - - -"},    {"IDoc", "- + - - -"},
+      {"IPic", "- + - - -"},       {"iNote", "- + - . -"},      {"recinfod", "- + - . -"},
+      {"iPrint", "- + - . -"},     {"IMoveFirst", "- . - - -"}, {"IMovePrev", "- . - - -"},
+      {"IMoveNext", "- . - - -"},  {"IMoveLast", "- . - - -"},  {"File", "+ + - - -"},
+      {"help", "+ + . - -"},       {"About", "+ + . . ."},      {"newr", "+ + . . ."},
+      {"addr", "- - . . ."},       {"saver", "- - . . ."},      {"delr", "- + . . ."},
+      {"find", "- + . . ."},       {"doprint", "- + . . ."},    {"Quit", "+ + . . ."},
+  };
+  return rules;
+}
+
+const char* const kReadOnlyHidden[] = {"INew", "IAdd", "IEdit", "ISave"};
+const char* const kReadOnlyOff[] = {"newr", "addr", "saver", "delr"};
+const char* const kCaseWindowButtons[] = {"ifees",   "iMeetings", "iReview", "iBonds", "iActions",  "iMaps",
+                                          "iParcel", "iWetlands", "iIssues", "iSEQRA", "iAdjacents"};
+
+void setControlEnabled(QObject* o, bool on) {
+  if (auto* menu = qobject_cast<QMenu*>(o)) menu->menuAction()->setEnabled(on);
+  else if (auto* action = qobject_cast<QAction*>(o)) action->setEnabled(on);
+  else if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(on);
+}
+
+QString lineBreak() { return QStringLiteral("\r\n"); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------------
+RecordForm::RecordForm(RecordFormSpec spec, QWidget* parent) : QMainWindow(parent), m_spec(std::move(spec)) {
+  setObjectName(m_spec.objectName);
+  setWindowTitle(m_spec.caption);
+  setFont(dialogkit::formFont());
+  m_map = m_spec.loadFieldMap ? m_spec.loadFieldMap() : FieldMap();
+  if (m_spec.windowCode != kCaseWindow) m_case = currentCase;
+  buildStandardControls();
+  if (m_spec.buildDetail) m_spec.buildDetail(this, detail);
+  else buildDefaultDetail();
+  // Box limits hold for typing; a stored value is shown whole (see showValue).
+  for (const FieldEntry& e : m_map.entries())
+    if (e.box > 0 && e.width > 0) setBoxLimit(e.box, e.width);
+  RegisterOpenRecordForm(m_spec.windowCode, this);
+  RegisterPlugVars(m_spec.windowCode, [this](RichTextBox* b) { PlugVars(b); });
+}
+
+RecordForm::~RecordForm() {
+  recordFormOpen[m_spec.windowCode] = false;
+  UnregisterOpenRecordForm(m_spec.windowCode, this);
+  UnregisterPlugVars(m_spec.windowCode);
+  if (reportRecordset == &datPrimaryRS) reportRecordset = nullptr;
+  if (m_spec.windowCode != kCaseWindow) EnableCaseWindowButtons(m_spec.windowCode);
+}
+
+QAction* RecordForm::addCommand(QMenu* menu, const char* name, const QString& text) {
+  QAction* a = menu->addAction(text);
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+void RecordForm::buildStandardControls() {
+  const int W = m_spec.width, H = m_spec.height;
+  central = new QWidget(this);
+  central->setObjectName(QStringLiteral("central"));
+  setCentralWidget(central);
+  central->setFixedSize(px(W), px(H));
+
+  File = menuBar()->addMenu(QStringLiteral("&File"));
+  File->setObjectName(QStringLiteral("File"));
+  newr = addCommand(File, "newr", QStringLiteral("&New Record"));
+  addr = addCommand(File, "addr", QStringLiteral("&Add Record"));
+  delr = addCommand(File, "delr", QStringLiteral("&Void Record"));
+  saver = addCommand(File, "saver", QStringLiteral("&Save Changes"));
+  File->addSeparator();
+  find = addCommand(File, "find", QStringLiteral("&Locate - Search"));
+  doprint = addCommand(File, "doprint", QStringLiteral("&Print.."));
+  sminutes = addCommand(File, "sminutes", QStringLiteral("Search &Minutes.."));
+  File->addSeparator();
+  Quit = addCommand(File, "Quit", QStringLiteral("E&xit"));
+  help = new QMenu(QStringLiteral("&Help"), this);
+  help->setObjectName(QStringLiteral("help"));
+  dohelp = addCommand(help, "dohelp", QStringLiteral("&Contents"));
+  contact = addCommand(help, "contact", QStringLiteral("&Contact.."));
+  About = addCommand(help, "About", QStringLiteral("&About.."));
+  menuBar()->addMenu(help);
+
+  const int detailTop = 0, detailHeight = H - 1200;
+  detail = new QWidget(central);
+  detail->setObjectName(QStringLiteral("detail"));
+  place(detail, m_spec.detailLeft, detailTop, W - m_spec.detailLeft, detailHeight);
+
+  listModel = new RecordListModel(this);
+  listModel->setColumns(m_spec.listColumns);
+  ListView3 = new QTreeView(central);
+  ListView3->setObjectName(QStringLiteral("ListView3"));
+  ListView3->setRootIsDecorated(false);
+  ListView3->setUniformRowHeights(true);
+  ListView3->setAllColumnsShowFocus(true);
+  ListView3->setModel(listModel);
+  ListView3->header()->setSectionsClickable(true);
+  ListView3->header()->setStretchLastSection(false);
+  ListView3->header()->setMinimumSectionSize(1);  // a 10-twip column stays practically invisible
+  for (int c = 0; c < m_spec.listColumns.size(); ++c)
+    ListView3->header()->resizeSection(c, qMax(1, px(m_spec.listColumns[c].width)));
+  place(ListView3, m_spec.detailLeft, detailTop, W - m_spec.detailLeft, detailHeight);
+  ListView3->hide();
+  connect(ListView3->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView3_ColumnClick(c + 1); });
+  connect(ListView3, &QTreeView::clicked, this, [this](const QModelIndex& i) { ListView3_ItemClick(i.row()); });
+
+  Label14 = dialogkit::label(central, "Label14", QStringLiteral("V  O  I  D"), W - 4100, H - 1830, 2700, 480);
+  Label14->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 18pt;"));
+  Label14->hide();
+  Image4 = new QLabel(central);
+  Image4->setObjectName(QStringLiteral("Image4"));
+  Image4->setPixmap(dialogkit::picture(dialogkit::Picture::Delete, 28));
+  place(Image4, W - 1300, H - 1830, 480, 480);
+  Image4->hide();
+
+  const int top = H - 1140;
+  Frame3 = new QGroupBox(central);
+  Frame3->setObjectName(QStringLiteral("Frame3"));
+  place(Frame3, m_spec.detailLeft + 60, top, 4020, 1080);
+  IMoveFirst = dialogkit::button(Frame3, "IMoveFirst", QStringLiteral("|<"), 120, 180, 900, 330);
+  IMovePrev = dialogkit::button(Frame3, "IMovePrev", QStringLiteral("<"), 1080, 180, 900, 330);
+  IMoveNext = dialogkit::button(Frame3, "IMoveNext", QStringLiteral(">"), 2040, 180, 900, 330);
+  IMoveLast = dialogkit::button(Frame3, "IMoveLast", QStringLiteral(">|"), 3000, 180, 900, 330);
+  IMoveFirst->setToolTipText(QStringLiteral("Move to the first record"));
+  IMovePrev->setToolTipText(QStringLiteral("Move to the previous record"));
+  IMoveNext->setToolTipText(QStringLiteral("Move to the next record"));
+  IMoveLast->setToolTipText(QStringLiteral("Move to the last record"));
+  Label40 = dialogkit::label(Frame3, "Label40", QStringLiteral("empty database"), 120, 600, 3780, 330);
+  Label40->setAlignment(Qt::AlignCenter);
+
+  Frame17 = new QGroupBox(central);
+  Frame17->setObjectName(QStringLiteral("Frame17"));
+  place(Frame17, m_spec.detailLeft + 4140, top, W - m_spec.detailLeft - 4200, 1080);
+  struct B { TulnXPButton** slot; const char* name; const char* caption; const char* tip; };
+  const B row1[] = {{&INew, "INew", " New ", " New record"},         {&IAdd, "IAdd", " Add ", " Add the record"},
+                    {&IEdit, "IEdit", " Edit ", " Edit the record"}, {&ISave, "ISave", " Save ", " Save the changes"},
+                    {&ICancel, "ICancel", " Cancel ", " Cancel"},    {&ILocate, "ILocate", "&Locate", " Locate"}};
+  const B row2[] = {{&iBrowse, "iBrowse", "List", " List / Detail "}, {&IDoc, "IDoc", " Docs ", " Documents"},
+                    {&IPic, "IPic", " Pics ", " Pictures"},           {&iNote, "iNote", " Notes ", " Parcel notes"},
+                    {&recinfod, "recinfod", " Record Info ", " Record Info "}, {&iPrint, "iPrint", " Print ", " Print"}};
+  const int bw = qMin(1260, (W - m_spec.detailLeft - 4200 - 180) / 6 - 30);
+  for (int i = 0; i < 6; ++i) {
+    *row1[i].slot = dialogkit::button(Frame17, row1[i].name, QString::fromLatin1(row1[i].caption), 90 + i * (bw + 30), 180, bw, 330);
+    (*row1[i].slot)->setToolTipText(QString::fromLatin1(row1[i].tip));
+    *row2[i].slot = dialogkit::button(Frame17, row2[i].name, QString::fromLatin1(row2[i].caption), 90 + i * (bw + 30), 600, bw, 330);
+    (*row2[i].slot)->setToolTipText(QString::fromLatin1(row2[i].tip));
+  }
+  if (!m_spec.hasFind) ILocate->hide();
+
+  iReset = dialogkit::button(central, "iReset", QStringLiteral(" Reread the entire database"), m_spec.detailLeft + 60,
+                             top - 420, 3000, 360);
+  iReset->hide();
+  // Out of view and out of reach until an administrator asks for it (Ctrl+U).
+  iDelete = dialogkit::button(central, "iDelete", QStringLiteral(" Delete "), m_spec.deleteAfterCtrlU.x(),
+                              m_spec.deleteAfterCtrlU.y(), 1200, 330);
+  iDelete->hide();
+  iDelete->setFocusPolicy(Qt::NoFocus);
+
+  connect(IMoveFirst, &TulnXPButton::Click, this, &RecordForm::IMoveFirst_Click);
+  connect(IMovePrev, &TulnXPButton::Click, this, &RecordForm::IMovePrev_Click);
+  connect(IMoveNext, &TulnXPButton::Click, this, &RecordForm::IMoveNext_Click);
+  connect(IMoveLast, &TulnXPButton::Click, this, &RecordForm::IMoveLast_Click);
+  connect(INew, &TulnXPButton::Click, this, &RecordForm::INew_Click);
+  connect(IAdd, &TulnXPButton::Click, this, &RecordForm::IAdd_Click);
+  connect(IEdit, &TulnXPButton::Click, this, &RecordForm::IEdit_Click);
+  connect(ISave, &TulnXPButton::Click, this, &RecordForm::ISave_Click);
+  connect(ICancel, &TulnXPButton::Click, this, &RecordForm::ICancel_Click);
+  connect(iDelete, &TulnXPButton::Click, this, &RecordForm::iDelete_Click);
+  connect(iReset, &TulnXPButton::Click, this, &RecordForm::iReset_Click);
+  connect(recinfod, &TulnXPButton::Click, this, &RecordForm::recinfod_Click);
+  connect(iBrowse, &TulnXPButton::Click, this, &RecordForm::iBrowse_Click);
+  connect(newr, &QAction::triggered, this, &RecordForm::INew_Click);
+  connect(addr, &QAction::triggered, this, &RecordForm::IAdd_Click);
+  connect(saver, &QAction::triggered, this, &RecordForm::ISave_Click);
+  connect(delr, &QAction::triggered, this, &RecordForm::delr_Click);
+  connect(Quit, &QAction::triggered, this, &QWidget::close);
+  auto* ctrlUKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+U")), this);
+  connect(ctrlUKey, &QShortcut::activated, this, &RecordForm::ctrlU);
+}
+
+// Without a layout of its own a window shows each mapped box under its field's name.
+void RecordForm::buildDefaultDetail() {
+  if (!m_spec.projectLabel.isEmpty())
+    dialogkit::label(detail, m_spec.projectLabel.toLatin1().constData(), QString(), 120, 120, 5000, 330);
+  if (!m_spec.caseLabel.isEmpty())
+    dialogkit::label(detail, m_spec.caseLabel.toLatin1().constData(), QString(), 5200, 120, 2000, 330);
+  int row = 0;
+  const int colWidth = (m_spec.width - m_spec.detailLeft) / 2;
+  for (const FieldEntry& e : m_map.entries()) {
+    if (e.box <= 0 || box(e.box)) continue;
+    const int left = 120 + (row % 2) * colWidth, top = 600 + (row / 2) * 420;
+    dialogkit::label(detail, "", e.field, left, top + 30, 1500, 300);
+    QWidget* w = e.width < 0 ? static_cast<QWidget*>(new QPlainTextEdit(detail)) : new QLineEdit(detail);
+    w->setObjectName(QStringLiteral("%1(%2)").arg(m_spec.boxArray).arg(e.box));
+    place(w, left + 1560, top, colWidth - 1800, 330);
+    ++row;
+  }
+  m_controls.clear();
+}
+
+// ---------------------------------------------------------------------------------
+// Controls by name
+// ---------------------------------------------------------------------------------
+QWidget* RecordForm::control(const QString& name) const {
+  if (name.isEmpty()) return nullptr;
+  auto it = m_controls.constFind(name);
+  if (it != m_controls.constEnd() && it.value()) return qobject_cast<QWidget*>(it.value());
+  QWidget* w = findChild<QWidget*>(name);
+  if (w) m_controls.insert(name, w);
+  return w;
+}
+
+QWidget* RecordForm::box(int index) const {
+  return control(QStringLiteral("%1(%2)").arg(m_spec.boxArray).arg(index));
+}
+
+void RecordForm::setBoxLimit(int index, int limit) {
+  m_boxLimits.insert(index, limit);
+  if (auto* edit = qobject_cast<QLineEdit*>(box(index))) edit->setMaxLength(limit > 0 ? limit : 32767);
+}
+
+QString RecordForm::controlText(const QWidget* c) {
+  if (auto* e = qobject_cast<const QLineEdit*>(c)) return e->text();
+  if (auto* p = qobject_cast<const QPlainTextEdit*>(c)) return p->toPlainText();
+  if (auto* cb = qobject_cast<const QComboBox*>(c)) return cb->currentText();
+  if (auto* r = qobject_cast<const QRadioButton*>(c)) return r->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  if (auto* ch = qobject_cast<const QCheckBox*>(c)) return ch->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  if (auto* l = qobject_cast<const QLabel*>(c)) return l->text();
+  return {};
+}
+
+void RecordForm::setControlText(QWidget* c, const QString& text) {
+  if (auto* e = qobject_cast<QLineEdit*>(c)) e->setText(text);
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(c)) p->setPlainText(text);
+  else if (auto* cb = qobject_cast<QComboBox*>(c)) cb->setEditText(text);
+  else if (auto* l = qobject_cast<QLabel*>(c)) l->setText(text);
+}
+
+void RecordForm::showValue(QWidget* c, const QString& value) {
+  if (!c) return;
+  if (auto* e = qobject_cast<QLineEdit*>(c)) {
+    // A line edit cuts what is set into it at its limit; a stored value is never cut.
+    const int index = c->objectName().section(QLatin1Char('('), 1).chopped(1).toInt();
+    const int limit = boxLimit(index) > 0 ? boxLimit(index) : 32767;
+    e->setMaxLength(qMax(limit, int(value.size())));
+    e->setText(value);
+  } else if (auto* r = qobject_cast<QRadioButton*>(c)) {
+    if (value == QLatin1String("1")) r->setChecked(true);
+  } else if (auto* ch = qobject_cast<QCheckBox*>(c)) {
+    bool ok = false;
+    const double n = value.trimmed().toDouble(&ok);
+    ch->setChecked(ok && n != 0);
+  } else {
+    setControlText(c, value);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Data
+// ---------------------------------------------------------------------------------
+bool RecordForm::dbisempty() const { return !datPrimaryRS.isOpen() || datPrimaryRS.isEmpty(); }
+
+QString RecordForm::getdata(const QString& field) const { return datPrimaryRS.text(field); }
+
+bool RecordForm::isVoided() const {
+  if (m_spec.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return false;
+  const QVariant v = datPrimaryRS.value(m_spec.statusField);
+  return !v.isNull() && v.toString() == m_spec.voidLetter;
+}
+
+db::Query RecordForm::defaultRecordSource() const {
+  db::Query q;
+  q.sql = QStringLiteral("SELECT * FROM ") + m_spec.table;
+  if (!m_spec.caseField.isEmpty()) {
+    q.sql += QStringLiteral(" WHERE ") + m_spec.caseField + QStringLiteral(" = ?");
+    q.params << m_case;
+  }
+  if (!m_spec.orderBy.isEmpty()) q.sql += QStringLiteral(" ORDER BY ") + m_spec.orderBy;
+  return q;
+}
+
+bool RecordForm::boundToCurrentFolder() const {
+  return QDir::cleanPath(m_boundPath) == QDir::cleanPath(dataFolder + QLatin1Char('/') + m_spec.databaseFile);
+}
+
+void RecordForm::BindRecordset() {
+  m_map = m_spec.loadFieldMap ? m_spec.loadFieldMap() : FieldMap();
+  listColumnCount = int(m_spec.listColumns.size());
+  for (int i = 0; i < m_spec.listColumns.size() && i < 20; ++i) {
+    listColumnCaptions[i + 1] = m_spec.listColumns[i].caption;
+    listColumnWidths[i + 1] = m_spec.listColumns[i].width;
+  }
+  const QString path = dataFolder + QLatin1Char('/') + m_spec.databaseFile;
+  if (m_spec.windowCode == kCaseWindow) currentDatabase = path;
+  formConnStrings[m_spec.windowCode] = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QLatin1Char(';');
+  formRecordSources[m_spec.windowCode] = defaultRecordSource();
+  datPrimaryRS.close();
+  m_boundPath = path;
+  RequeryRecords();
+}
+
+bool RecordForm::openRecordset() {
+  const int code = m_spec.windowCode;
+  const db::Query& source = formRecordSources[code];
+  if (datPrimaryRS.isOpen() && datPrimaryRS.query().sql == source.sql && datPrimaryRS.query().params == source.params) {
+    if (datPrimaryRS.requery()) return true;
+  } else if (datPrimaryRS.isOpen() && datPrimaryRS.open(datPrimaryRS.connection(), source)) {
+    return true;
+  } else if (datPrimaryRS.open(formConnStrings[code], source)) {
+    return true;
+  }
+  const db::Error error = datPrimaryRS.lastError();
+  datPrimaryRS.close();
+  if (error.kind == db::ErrorKind::FileMissing)
+    MsgBox(QStringLiteral("DB ") + db::dataSourceOf(formConnStrings[code]) + QStringLiteral(" not found."));
+  else
+    MsgBox(error.text, vb::vbExclamation);
+  return false;
+}
+
+void RecordForm::RequeryRecords() {
+  const bool opened = openRecordset();
+  recordCount = opened ? datPrimaryRS.recordCount() : 0;
+  if (recordCount >= 1) {
+    dialogAnswer = false;
+    datPrimaryRS.moveFirst();
+    placedata();
+    updatethermo(0);
+    if (m_spec.afterRequeryRows) m_spec.afterRequeryRows(this);
+    if (!datPrimaryRS.isOpen() || datPrimaryRS.isEmpty()) return;  // a hook read everything again
+    RecsIntoView();
+    norm();
+  } else {
+    listModel->clear();
+    ClearFields();
+    norm();
+    updatethermo(0);
+    iDelete->setTop(m_spec.deleteTopWhenEmpty);
+    dialogAnswer = true;
+    if (m_spec.afterRequeryEmpty) m_spec.afterRequeryEmpty(this);
+  }
+}
+
+void RecordForm::RecsIntoView() {
+  QString error;
+  if (!listModel->fill(datPrimaryRS, &error)) MsgBox(error, vb::vbExclamation);
+  const int line = listModel->lineOf(datPrimaryRS.bookmark());
+  if (line >= 0) ListView3->setCurrentIndex(listModel->index(line, 0));
+}
+
+void RecordForm::refreshListLine() {
+  listModel->refreshLine(datPrimaryRS.bookmark(), [this](const QString& f) { return datPrimaryRS.value(f); });
+}
+
+void RecordForm::ShowCurrentRecord() {
+  if (QWidget* caseBox = box(1)) caseBox->setStyleSheet(QString());
+  Image4->hide();
+  Label14->hide();
+  placedata();
+  updatethermo(0);
+}
+
+void RecordForm::placedata() {
+  ClearFields();
+  for (const FieldEntry& e : m_map.entries()) {
+    if (e.box > 0) showValue(box(e.box), getdata(e.field));
+    else if (!e.control.isEmpty()) showValue(control(e.control), getdata(e.field));
+  }
+  if (m_spec.afterShow) m_spec.afterShow(this);
+}
+
+void RecordForm::updatethermo(int position) {
+  const int pos = position ? position : datPrimaryRS.absolutePosition();
+  QString text = QStringLiteral("Record %1 of %2").arg(pos).arg(recordCount);
+  if (!dbisempty()) {
+    const bool browsing = m_state == FormState::BrowseRows;
+    IMoveFirst->setEnabled(browsing && pos >= 2);
+    IMovePrev->setEnabled(browsing && pos >= 2);
+    IMoveNext->setEnabled(browsing && pos != int(recordCount));
+    IMoveLast->setEnabled(browsing && pos != int(recordCount));
+  } else {
+    text = QStringLiteral("empty database");
+  }
+  Label40->setText(text);
+  const bool voided = isVoided();
+  Image4->setVisible(voided);
+  Label14->setVisible(voided);
+  const int line = listModel->lineOf(datPrimaryRS.bookmark());
+  if (line >= 0) {
+    ListView3->setCurrentIndex(listModel->index(line, 0));
+    if (ListView3->isVisible()) ListView3->scrollTo(listModel->index(line, 0));
+  }
+  reportRecordset = &datPrimaryRS;
+  if (m_spec.afterThermo) m_spec.afterThermo(this);
+}
+
+// ---------------------------------------------------------------------------------
+// States and field routines
+// ---------------------------------------------------------------------------------
+void RecordForm::applyState(FormState state) {
+  m_state = state;
+  const int col = int(state);
+  auto apply = [this, col](const StateRule& rule) {
+    const QStringList cells = rule.cells.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (col >= cells.size()) return;
+    QObject* o = control(rule.control);
+    if (!o) o = findChild<QAction*>(rule.control);
+    if (!o) return;
+    if (cells[col] == QLatin1String("+")) setControlEnabled(o, true);
+    else if (cells[col] == QLatin1String("-")) setControlEnabled(o, false);
+  };
+  for (const StateRule& r : commonStates()) apply(r);
+  for (const StateRule& r : m_spec.extraStates) apply(r);
+  if (state == FormState::BrowseRows) {
+    ILocate->setCaption(QStringLiteral("&Locate"));
+    ILocate->setDefault(false);
+  } else if (state == FormState::Find) {
+    ILocate->setCaption(QStringLiteral("Find"));
+    ILocate->setDefault(true);
+  }
+  if (state == FormState::Find || state == FormState::Add) Label40->setText(QStringLiteral("enter data"));
+  if (state == FormState::BrowseRows) updatethermo(0);
+  if (readOnlyUser) {
+    for (const char* n : kReadOnlyHidden)
+      if (QWidget* w = control(QString::fromLatin1(n))) w->hide();
+    for (const char* n : kReadOnlyOff)
+      if (auto* a = findChild<QAction*>(QString::fromLatin1(n))) a->setEnabled(false);
+  }
+}
+
+void RecordForm::norm() {
+  LockFields();
+  for (const QString& n : m_spec.offInBrowse)
+    if (QWidget* w = control(n)) w->setEnabled(false);
+  applyState(dbisempty() ? FormState::BrowseEmpty : FormState::BrowseRows);
+}
+
+void RecordForm::SetFindMode() { applyState(FormState::Find); }
+void RecordForm::SetAddMode() { applyState(FormState::Add); }
+void RecordForm::SetEditMode() { applyState(FormState::Edit); }
+
+void RecordForm::setInputsEnabled(bool on) {
+  for (int i = 0; i <= m_spec.boxCount; ++i)
+    if (QWidget* w = box(i)) w->setEnabled(on);
+  for (const QString& n : m_spec.inputControls)
+    if (QWidget* w = control(n)) w->setEnabled(on);
+  for (const QString& n : m_spec.enabledWhileLocked)
+    if (QWidget* w = control(n)) w->setEnabled(!on);
+}
+
+void RecordForm::LockFields() { setInputsEnabled(false); }
+void RecordForm::UnlockFields() { setInputsEnabled(true); }
+
+void RecordForm::ClearFields() {
+  for (int i = 0; i <= m_spec.boxCount; ++i) {
+    QWidget* w = box(i);
+    if (!w) continue;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      e->clear();
+      e->setMaxLength(boxLimit(i) > 0 ? boxLimit(i) : 32767);
+    } else {
+      setControlText(w, QString());
+    }
+  }
+  for (const QString& n : m_spec.inputControls) {
+    QWidget* w = control(n);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setEditText(QString::fromLatin1(kSelectText));
+    else if (auto* ch = qobject_cast<QCheckBox*>(w)) ch->setChecked(false);
+    else if (auto* d = qobject_cast<QDateEdit*>(w)) {
+      const QSignalBlocker quiet(d);
+      d->setDate(Today());
+    }
+  }
+  if (m_spec.afterClear) m_spec.afterClear(this);
+}
+
+void RecordForm::SavePosition() {
+  savedBookmark = datPrimaryRS.bookmark();
+  savedRecordSource = datPrimaryRS.query();
+  savedRecordCount = int(short(recordCount));
+}
+
+void RecordForm::RestorePosition() {
+  if (!(datPrimaryRS.query().sql == savedRecordSource.sql && datPrimaryRS.query().params == savedRecordSource.params))
+    datPrimaryRS.open(datPrimaryRS.connection(), savedRecordSource);
+  if (!datPrimaryRS.setBookmark(savedBookmark)) datPrimaryRS.moveFirst();
+  recordCount = savedRecordCount;
+  ShowCurrentRecord();
+}
+
+// ---------------------------------------------------------------------------------
+// Navigation
+// ---------------------------------------------------------------------------------
+void RecordForm::IMoveFirst_Click() {
+  datPrimaryRS.moveFirst();
+  if (datPrimaryRS.bof()) return;
+  ShowCurrentRecord();
+}
+
+void RecordForm::IMovePrev_Click() {
+  if (!datPrimaryRS.movePrevious() || datPrimaryRS.bof()) datPrimaryRS.moveFirst();
+  ShowCurrentRecord();
+}
+
+void RecordForm::IMoveNext_Click() {
+  if (!datPrimaryRS.moveNext() || datPrimaryRS.eof()) datPrimaryRS.moveLast();
+  ShowCurrentRecord();
+}
+
+void RecordForm::IMoveLast_Click() {
+  datPrimaryRS.moveLast();
+  if (datPrimaryRS.eof()) return;
+  ShowCurrentRecord();
+}
+
+// ---------------------------------------------------------------------------------
+// New, Add, Edit, Save, Cancel
+// ---------------------------------------------------------------------------------
+void RecordForm::INew_Click() {
+  if (readOnlyUser || m_busy) return;
+  UnlockFields();
+  ClearFields();
+  SetAddMode();
+}
+
+void RecordForm::movefieldsintodb() {
+  for (const FieldEntry& e : m_map.entries()) {
+    QWidget* c = e.box > 0 ? box(e.box) : (e.control.isEmpty() ? nullptr : control(e.control));
+    if (!c) continue;
+    QString text = controlText(c).trimmed();
+    if (e.width > 0) text = text.left(e.width);
+    const int index = datPrimaryRS.fieldIndex(e.field);
+    if (index < 0) continue;
+    const db::Kind kind = datPrimaryRS.column(index).kind;
+    if (kind == db::Kind::Double || kind == db::Kind::Single) datPrimaryRS.setValue(index, Val(text));
+    else if (qobject_cast<QCheckBox*>(c) && kind != db::Kind::Text) datPrimaryRS.setValue(index, text.toInt());
+    else datPrimaryRS.setValue(index, text);
+  }
+  if (m_spec.writesByUser && datPrimaryRS.hasField(QStringLiteral("BYUSER")))
+    datPrimaryRS.setValue(QStringLiteral("BYUSER"), currentUser.left(18));
+  if (datPrimaryRS.hasField(QStringLiteral("TSTAMP"))) datPrimaryRS.setValue(QStringLiteral("TSTAMP"), Now());
+  if (m_spec.beforeStore) m_spec.beforeStore(this);
+}
+
+void RecordForm::reportStoreFailure(const db::Error& failure) {
+  const db::Error error = failure;  // dropping the change clears the row set's error
+  datPrimaryRS.cancelUpdate();
+  if (error.kind == db::ErrorKind::DuplicateKey)
+    MsgBox(m_spec.duplicateText, vb::vbOKOnly | vb::vbCritical, m_spec.duplicateTitle);
+  else
+    MsgBox(QStringLiteral("The record could not be stored.") + lineBreak() + error.text, vb::vbOKOnly | vb::vbCritical);
+  dialogAnswer = true;
+}
+
+bool RecordForm::storeNewRecord() {
+  if (!datPrimaryRS.isOpen() && !openRecordset()) {
+    dialogAnswer = true;
+    return false;
+  }
+  if (!datPrimaryRS.addNew()) {
+    reportStoreFailure(datPrimaryRS.lastError());
+    return false;
+  }
+  if (!m_spec.caseField.isEmpty()) datPrimaryRS.setValue(m_spec.caseField, m_case);
+  movefieldsintodb();
+  if (!datPrimaryRS.update()) {
+    reportStoreFailure(datPrimaryRS.lastError());
+    return false;
+  }
+  dialogAnswer = false;
+  return true;
+}
+
+void RecordForm::IAdd_Click() {
+  if (readOnlyUser || m_busy || m_state != FormState::Add) return;
+  dialogAnswer = false;
+  if (m_spec.validateRecord) m_spec.validateRecord(this);
+  if (dialogAnswer) return;
+  if (!storeNewRecord()) return;  // the input stays for another try
+  const QVariant added = datPrimaryRS.bookmark();
+  RequeryRecords();
+  if (datPrimaryRS.setBookmark(added)) ShowCurrentRecord();
+  dialogAnswer = false;
+}
+
+void RecordForm::IEdit_Click() {
+  if (readOnlyUser || m_busy || dbisempty()) return;
+  UnlockFields();
+  SetEditMode();
+}
+
+bool RecordForm::SaveRecordEdits() {
+  movefieldsintodb();
+  if (!datPrimaryRS.update()) {
+    reportStoreFailure(datPrimaryRS.lastError());
+    return false;
+  }
+  dialogAnswer = false;
+  return true;
+}
+
+void RecordForm::ISave_Click() {
+  if (readOnlyUser || m_busy || m_state != FormState::Edit) return;
+  isEditing = true;
+  dialogAnswer = false;
+  if (m_spec.validateRecord) m_spec.validateRecord(this);
+  if (!dialogAnswer) {
+    const int position = datPrimaryRS.absolutePosition();
+    if (SaveRecordEdits()) {
+      LockFields();
+      norm();
+      refreshListLine();
+      placedata();
+      updatethermo(position);
+    }
+  }
+  isEditing = false;
+}
+
+void RecordForm::ICancel_Click() {
+  datPrimaryRS.cancelUpdate();
+  norm();
+  if (dbisempty()) {
+    ClearFields();
+    updatethermo(0);
+  } else {
+    ShowCurrentRecord();
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Void, delete, record information
+// ---------------------------------------------------------------------------------
+void RecordForm::delr_Click() {
+  if (readOnlyUser || m_busy || m_spec.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return;
+  if (isVoided()) {
+    const int answer = MsgBox(QStringLiteral("This record is already voided. Do you want to reset it?") + lineBreak() +
+                                  QStringLiteral("Clicking 'Yes' will restore/unvoid it"),
+                              vb::vbYesNo | vb::vbExclamation, QStringLiteral(" Record Void"));
+    if (answer != vb::vbNo) UnvoidRecord();
+  } else {
+    const int answer = MsgBox(QStringLiteral("Are you sure you want to void this record?") + lineBreak() +
+                                  QStringLiteral("Clicking 'Yes' will void the record."),
+                              vb::vbYesNo | vb::vbExclamation, QStringLiteral(" Void a Record"));
+    if (answer != vb::vbNo) VoidRecord();
+  }
+}
+
+void RecordForm::VoidRecord() {
+  if (!datPrimaryRS.setValue(m_spec.statusField, m_spec.voidLetter) || !datPrimaryRS.update()) {
+    reportStoreFailure(datPrimaryRS.lastError());
+    return;
+  }
+  refreshListLine();
+  placedata();
+  updatethermo(0);
+}
+
+void RecordForm::UnvoidRecord() {
+  if (!datPrimaryRS.setValue(m_spec.statusField, QString()) || !datPrimaryRS.update()) {
+    reportStoreFailure(datPrimaryRS.lastError());
+    return;
+  }
+  refreshListLine();
+  placedata();
+  updatethermo(0);
+}
+
+void RecordForm::iDelete_Click() {
+  if (!isAdmin || readOnlyUser || m_busy || !datPrimaryRS.hasCurrentRow()) return;
+  Delconfirm::instance()->exec();
+  if (dialogAnswer) return;
+  m_busy = true;
+  TaskFrm::instance()->show();
+  QApplication::processEvents();
+  const bool deleted = datPrimaryRS.deleteCurrent();
+  const db::Error error = datPrimaryRS.lastError();
+  TaskFrm::unload();
+  if (!deleted) {
+    MsgBox(QStringLiteral("The record could not be deleted.") + lineBreak() + error.text, vb::vbOKOnly | vb::vbCritical);
+    m_busy = false;
+    return;
+  }
+  PauseSeconds(1);
+  RequeryRecords();
+  updatethermo(0);
+  m_busy = false;
+}
+
+void RecordForm::recinfod_Click() { ShowRecordInfo(); }
+
+void RecordForm::ShowRecordInfo() {
+  recinfo* info = recinfo::instance();
+  info->Text1->setText(getdata(QStringLiteral("BYUSER")));
+  const QVariant stamp = datPrimaryRS.value(QStringLiteral("TSTAMP"));
+  QDateTime when = stamp.toDateTime();
+  if (!when.isValid() && stamp.typeId() == QMetaType::QDate) when = QDateTime(stamp.toDate(), QTime(0, 0));
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  info->Text2->setPlainText(stamp.isNull() || !when.isValid()
+                                ? QString()
+                                : english.toString(when, QStringLiteral("dddd, MMMM dd, yyyy")) + lineBreak() +
+                                      QStringLiteral("Recorded time: ") + english.toString(when, QStringLiteral("hh:mm AP")));
+  info->exec();
+}
+
+// ---------------------------------------------------------------------------------
+// Reread, list and keys
+// ---------------------------------------------------------------------------------
+void RecordForm::iReset_Click() {
+  if (m_busy) return;
+  m_busy = true;
+  TaskFrm::instance()->show();
+  QApplication::processEvents();
+  formRecordSources[m_spec.windowCode] = defaultRecordSource();
+  RequeryRecords();
+  norm();
+  iReset->hide();
+  TaskFrm::unload();
+  m_busy = false;
+}
+
+void RecordForm::iBrowse_Click() {
+  const bool toList = iBrowse->Caption() == QLatin1String("List");
+  m_listShown = toList;
+  ListView3->setVisible(toList);
+  if (toList) ListView3->raise();
+  iBrowse->setCaption(toList ? QStringLiteral("Detail") : QStringLiteral("List"));
+  static const char* const names[] = {"ILocate", "INew", "ISave", "IAdd", "IEdit", "iNote", "recinfod", "ICancel",
+                                      "IMoveFirst", "IMovePrev", "IMoveNext", "IMoveLast", "Line10", "Label40"};
+  for (const char* n : names) {
+    QWidget* w = control(QString::fromLatin1(n));
+    if (!w) continue;
+    const bool hiddenAnyway = (w == ILocate && !m_spec.hasFind) ||
+                              (readOnlyUser && (w == INew || w == IAdd || w == IEdit || w == ISave));
+    w->setVisible(!toList && !hiddenAnyway);
+  }
+  if (toList) {
+    const int line = listModel->lineOf(datPrimaryRS.bookmark());
+    if (line >= 0) ListView3->scrollTo(listModel->index(line, 0));
+  }
+}
+
+void RecordForm::ListView3_ColumnClick(int column) {
+  if (m_busy || column < 1) return;
+  m_busy = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  sortDescending = sortDescending == 0 ? 1 : 0;
+  listModel->sortBy(column - 1, sortDescending == 1);
+  const int line = listModel->lineOf(datPrimaryRS.bookmark());
+  if (line >= 0) ListView3->setCurrentIndex(listModel->index(line, 0));
+  for (TulnXPButton* b : {IMoveFirst, IMovePrev, IMoveNext, IMoveLast}) b->setEnabled(false);
+  iReset->show();
+  QApplication::restoreOverrideCursor();
+  m_busy = false;
+}
+
+void RecordForm::ListView3_ItemClick(int line) {
+  if (m_busy || line < 0 || line >= listModel->rowCount()) return;
+  const RecordListModel::Line& l = listModel->line(line);
+  const QVariant before = datPrimaryRS.bookmark();
+  // The row must still be the one the line shows: another workstation may have
+  // deleted it or given it another number since the list was read.
+  bool present = false;
+  if (auto connection = datPrimaryRS.connection()) {
+    const QVariant found = connection->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_spec.table +
+                                                  QStringLiteral(" WHERE rowid = ? AND ") + m_spec.itemTextField +
+                                                  QStringLiteral(" = ?"),
+                                              {l.key, l.texts.value(0)});
+    present = found.toInt() > 0;
+  }
+  if (present && datPrimaryRS.setBookmark(l.key) && datPrimaryRS.hasCurrentRow()) {
+    ShowCurrentRecord();
+    return;
+  }
+  if (beepHook) beepHook();
+  if (!datPrimaryRS.setBookmark(before)) datPrimaryRS.moveFirst();
+}
+
+void RecordForm::ctrlU() {
+  if (!isAdmin) return;
+  iDelete->setLeft(m_spec.deleteAfterCtrlU.x());
+  iDelete->setTop(m_spec.deleteAfterCtrlU.y());
+  iDelete->setFocusPolicy(Qt::StrongFocus);
+  iDelete->show();
+  iDelete->raise();
+}
+
+// ---------------------------------------------------------------------------------
+// Placeholders
+// ---------------------------------------------------------------------------------
+void RecordForm::PlugVars(RichTextBox* target) {
+  if (!target) return;
+  m_map = m_spec.loadFieldMap ? m_spec.loadFieldMap() : m_map;
+  FillCommonCodes(target);
+  if (m_spec.plugVarsExtras) m_spec.plugVarsExtras(target);
+  ReplaceToken(QStringLiteral("%proj"), currentProject, 1, target);
+  QList<FieldPlaceholder> fields;
+  for (const FieldEntry& e : m_map.entries()) fields.append(FieldPlaceholder{e.field, false});
+  FillFieldPlaceholders(target, fields, [this](const QString& f) { return datPrimaryRS.value(f); },
+                        m_spec.placeholdersWithTime);
+}
+
+// ---------------------------------------------------------------------------------
+// Activation, locking the case window, closing
+// ---------------------------------------------------------------------------------
+bool RecordForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) Form_Activate();
+  return QMainWindow::event(e);
+}
+
+void RecordForm::lockCaseWindow() {
+  QWidget* caseWindow = FindWindow(QStringLiteral("ZPermits"));
+  if (!caseWindow) return;
+  for (const char* n : kCaseWindowButtons)
+    if (QWidget* b = caseWindow->findChild<QWidget*>(QString::fromLatin1(n)))
+      b->setEnabled(QString::fromLatin1(n) == m_spec.ownButton);
+  QStringList off = {QStringLiteral("Label25"), QStringLiteral("Image1")};
+  if (m_spec.locksCasePages) off << QStringLiteral("SSTab1") << QStringLiteral("Frame3") << QStringLiteral("Frame17");
+  for (const QString& n : off)
+    if (QWidget* w = caseWindow->findChild<QWidget*>(n)) w->setEnabled(false);
+}
+
+void RecordForm::Form_Activate() {
+  static bool activating = false;  // a message shown while binding activates windows again
+  if (activating) return;
+  activating = true;
+  const int code = m_spec.windowCode;
+  isEditing = false;
+  if (m_spec.setsActiveFormCode) activeFormCode = code;
+  SetFormOpenFlag(code);
+  if (m_spec.loadFieldMap) m_map = m_spec.loadFieldMap();
+  libraryFileNumber = 0;
+  // Activation events are still being delivered to the wait window: it goes once they are.
+  if (TaskFrm::exists()) {
+    TaskFrm::existing()->hide();
+    TaskFrm::existing()->deleteLater();
+  }
+  if (code != kCaseWindow) {
+    lockCaseWindow();
+    if (m_case != currentCase && m_state != FormState::Add && m_state != FormState::Edit) {
+      m_case = currentCase;
+      BindRecordset();
+    }
+    currentProject = m_case;
+    if (QWidget* caseWindow = FindWindow(QStringLiteral("ZPermits")))
+      if (QWidget* project = control(m_spec.projectLabel))
+        setControlText(project, controlText(caseWindow->findChild<QWidget*>(QStringLiteral("Text1(69)"))));
+    if (QWidget* number = control(m_spec.caseLabel)) setControlText(number, m_case);
+  }
+  if (!boundToCurrentFolder() && m_state != FormState::Add && m_state != FormState::Edit) BindRecordset();
+  if (m_spec.onActivate) m_spec.onActivate(this);
+  if (readOnlyUser) applyState(m_state);
+  activating = false;
+}
+
+bool RecordForm::confirmDiscard() {
+  if (m_state != FormState::Add && m_state != FormState::Edit) return true;
+  const int answer = MsgBox(QStringLiteral("The changes to this record have not been stored.") + lineBreak() +
+                                QStringLiteral("Close the window and discard them?"),
+                            vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, QStringLiteral(" Unsaved Changes"));
+  return answer == vb::vbYes;
+}
+
+void RecordForm::closeEvent(QCloseEvent* e) {
+  if (m_busy || !confirmDiscard()) {
+    e->ignore();
+    return;
+  }
+  datPrimaryRS.cancelUpdate();
+  QMainWindow::closeEvent(e);
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The record form: a window over one table that shows one row at a time in field
+// boxes, keeps its rows as a list, and offers the same commands on every record window
+// (move, new, add, edit, save, cancel, void, delete, reread, record information).
+// A window is a RecordFormSpec (table, field map, list, placement, hooks); nothing of
+// this behaviour is written again in a window.
+//
+// The state table (which command is on in browse, find, add and edit) is data: the
+// common rows below plus the window's own rows, applied by one routine.
+
+#include "cases/FieldMap.h"
+#include "cases/RecordFormSpec.h"
+#include "platform/db/recordset.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTreeView;
+class QGroupBox;
+class RecordListModel;
+class RichTextBox;
+class TulnXPButton;
+
+class RecordForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit RecordForm(RecordFormSpec spec, QWidget* parent = nullptr);
+  ~RecordForm() override;
+
+  const RecordFormSpec& spec() const { return m_spec; }
+  const FieldMap& fieldMap() const { return m_map; }
+  FormState state() const { return m_state; }
+
+  // ---- public members of every record window ---------------------------------
+  bool dbisempty() const;
+  virtual void NextDoc() {}
+  virtual void PrevDoc() {}
+  void iReset_Click();
+  void movefieldsintodb();
+  QString getdata(const QString& field) const;
+  void PlugVars(RichTextBox* box);
+  bool isVoided() const;
+
+  // ---- handlers (public so that menus, buttons and tests reach the same code) --
+  void Form_Activate();
+  void IMoveFirst_Click();
+  void IMovePrev_Click();
+  void IMoveNext_Click();
+  void IMoveLast_Click();
+  void INew_Click();
+  void IAdd_Click();
+  void IEdit_Click();
+  void ISave_Click();
+  void ICancel_Click();
+  void delr_Click();
+  void iDelete_Click();
+  void recinfod_Click();
+  void iBrowse_Click();
+  void ListView3_ColumnClick(int column);
+  void ListView3_ItemClick(int line);
+  void ctrlU();
+
+  // ---- window members ------------------------------------------------------
+  db::Recordset datPrimaryRS;
+  double recordCount = 0;
+  bool isEditing = false;
+  QVariant savedBookmark;
+  db::Query savedRecordSource;
+  int savedRecordCount = 0;
+  int sortDescending = 0;
+  QString windowCase() const { return m_case; }  // the case a per-case window shows
+
+  // ---- standard controls -------------------------------------------------------
+  QWidget* central;
+  QWidget* detail;  // the window's own controls
+  QGroupBox* Frame3;
+  QGroupBox* Frame17;
+  TulnXPButton *IMoveFirst, *IMovePrev, *IMoveNext, *IMoveLast;
+  TulnXPButton *INew, *IAdd, *IEdit, *ISave, *ICancel, *iDelete, *iReset, *ILocate, *iBrowse;
+  TulnXPButton *IDoc, *IPic, *iNote, *recinfod, *iPrint;
+  QLabel* Label40;
+  QLabel* Label14;
+  QLabel* Image4;
+  QTreeView* ListView3;
+  RecordListModel* listModel;
+  QMenu *File, *help;
+  QAction *newr, *addr, *delr, *saver, *find, *doprint, *sminutes, *Quit;
+  QAction *dohelp, *contact, *About;
+
+  // ---- controls by name --------------------------------------------------------
+  QWidget* box(int index) const;  // "Text1(index)" of the window's box array
+  // The most a person may type into a box (from the map's widths unless a window says
+  // otherwise); 0 for no limit.
+  void setBoxLimit(int index, int limit);
+  int boxLimit(int index) const { return m_boxLimits.value(index, 0); }
+  QWidget* control(const QString& name) const;
+  static QString controlText(const QWidget* control);
+  static void setControlText(QWidget* control, const QString& text);
+
+  // A beep (a clicked line whose row is gone); tests replace it.
+  static std::function<void()> beepHook;
+
+  // The routines below are the pattern's own; windows reach them through the hooks.
+  void BindRecordset();
+  void RequeryRecords();
+  void ShowCurrentRecord();
+  void placedata();
+  void updatethermo(int position);
+  void RecsIntoView();
+  void refreshListLine();  // the list line of the current row, after it was stored
+  void norm();
+  void SetFindMode();
+  void SetAddMode();
+  void SetEditMode();
+  void UnlockFields();
+  void LockFields();
+  void ClearFields();
+  void SavePosition();
+  void RestorePosition();
+  bool SaveRecordEdits();
+  void VoidRecord();
+  void UnvoidRecord();
+  void ShowRecordInfo();
+  // Applies a column of the state table (and the read-only rules).
+  void applyState(FormState state);
+  // Binds again when the data folder changed since the table was bound.
+  bool boundToCurrentFolder() const;
+  // The record source of the window: all rows (of its case), in its order.
+  db::Query defaultRecordSource() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  // Keeps the input of add and edit from being dropped by accident.
+  bool confirmDiscard();
+  // Writes failed: the database's message (or the duplicate message) and the change dropped.
+  void reportStoreFailure(const db::Error& error);
+  bool busy() const { return m_busy; }
+
+  RecordFormSpec m_spec;
+  FieldMap m_map;
+  FormState m_state = FormState::BrowseEmpty;
+  QString m_case;
+  QString m_boundPath;
+  bool m_busy = false;
+  bool m_listShown = false;
+
+ private:
+  void buildStandardControls();
+  void buildDefaultDetail();
+  void setInputsEnabled(bool on);
+  void lockCaseWindow();
+  bool openRecordset();
+  bool storeNewRecord();
+  void showValue(QWidget* control, const QString& value);
+  QAction* addCommand(QMenu* menu, const char* name, const QString& text);
+  mutable QHash<QString, QObject*> m_controls;
+  QHash<int, int> m_boxLimits;
+};

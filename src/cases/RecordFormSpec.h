@@ -1,0 +1,119 @@
+#pragma once
+// What a record window is made of: its table, its field map, its list, where its
+// controls go and a few hooks. RecordForm does the rest; a record window is this
+// descriptor plus the hooks its own rules need.
+
+#include "cases/FieldMap.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QWidget;
+class RichTextBox;
+class RecordForm;
+
+// The states of a record window, in the order of the state table's columns.
+enum class FormState { BrowseEmpty = 0, BrowseRows, Find, Add, Edit };
+constexpr int kFormStateCount = 5;
+
+// One row of the state table: what a control (button, menu, menu entry, label) becomes
+// in each state. Cells are written "+" on, "-" off, "." unchanged, one per state in
+// FormState order, e.g. {"IEdit", "- + - - -"}.
+struct StateRule {
+  QString control;
+  QString cells;
+};
+
+// One column of the record list. `value` turns the stored value of `field` into the
+// line's text; columns that hold dates sort by date, the others by text without case.
+struct ListColumn {
+  QString caption;
+  int width = 0;  // twips
+  QString field;
+  std::function<QString(const QVariant& stored)> value;
+  bool sortsByDate = false;
+};
+
+// Common column texts: the stored text, a date "mm/dd/yyyy" ("" when none), a status
+// letter in words.
+QString listText(const QVariant& stored);
+QString listDate(const QVariant& stored);
+QString listStatus(const QVariant& stored);
+
+struct RecordFormSpec {
+  // --- identity ---
+  QString objectName;  // the window's name, "ZPermits", "mapsfrm"
+  QString caption;
+  int windowCode = 0;
+  QString libraryCode;
+  int helpTopic = 0;
+  QString ownButton;   // its record button on the case window ("iMaps"); "" for the case window
+  // Its labels that show the case's project name and number (per-case windows).
+  QString projectLabel, caseLabel;
+
+  // --- data ---
+  QString databaseFile;  // "pbproj.mdb"
+  QString table;         // "PBPROJ"
+  QString keyField;      // "PBCASE", "SEQ", "RECNO"
+  QString caseField;     // the per-case field, bound as a value; "" for the case window
+  QString orderBy;       // "PBCASE", "MPDATE, SEQ"
+  QString statusField;   // the field voiding sets; "" when the window does not void
+  QString voidLetter = QStringLiteral("V");
+  bool writesByUser = true;  // BYUSER is stamped on a store (TSTAMP whenever the table has it)
+
+  // --- field map and boxes ---
+  std::function<FieldMap()> loadFieldMap;
+  QString boxArray = QStringLiteral("Text1");  // "Text3" in the fees window
+  int boxCount = 0;  // highest box index the lock, unlock and clear routines walk (from 0)
+  // Named input controls besides the box array (combos, checks, options, pickers,
+  // buttons of the inputs): enabled and disabled with the boxes.
+  QStringList inputControls;
+  QStringList enabledWhileLocked;  // on while the inputs are locked (the case window's Image7)
+  // Inputs the browse state keeps off after locking (the case window's combos ...).
+  QStringList offInBrowse;
+
+  // --- list ---
+  QList<ListColumn> listColumns;
+  QString itemTextField;  // the field a clicked line is found by (its first column)
+
+  // --- states ---
+  QList<StateRule> extraStates;  // a window's own controls per column of the state table
+
+  // --- placement and behaviour ---
+  int width = 11000, height = 8000;  // client area in twips
+  int detailLeft = 0;                // where the detail form and the list begin (twips)
+  bool hasFind = false;              // a query-by-example state (the case window)
+  QPoint deleteAfterCtrlU;           // where iDelete comes into view (twips)
+  int deleteTopWhenEmpty = 7465;
+  bool setsActiveFormCode = false;   // the case window, fees, bonds and adjacent owners
+  bool locksCasePages = true;        // false for fees and bonds
+  QString duplicateTitle = QStringLiteral(" Duplicate Record");
+  QString duplicateText = QStringLiteral("This record already exists.");
+
+  // --- placeholders ---
+  bool placeholdersWithTime = false;          // the "%~" forms
+  std::function<void(RichTextBox*)> plugVarsExtras;  // "%nm", "%ad", "%zp", "%sbl"
+
+  // --- hooks (all optional) ---
+  // Lays out the window's own controls in `detail`; without it the boxes of the map are
+  // laid out in a plain grid.
+  std::function<void(RecordForm*, QWidget* detail)> buildDetail;
+  // Checks before a store: set dialogAnswer True (after telling the user) to refuse.
+  std::function<void(RecordForm*)> validateRecord;
+  // Derived values written into the row after the map's transfer (day numbers, amounts).
+  std::function<void(RecordForm*)> beforeStore;
+  // After the map's values are shown (balances, the case window's combos and checks).
+  std::function<void(RecordForm*)> afterShow;
+  // After the clear routine emptied the boxes and combos.
+  std::function<void(RecordForm*)> afterClear;
+  // After the status line was written (the case window's parcel alert).
+  std::function<void(RecordForm*)> afterThermo;
+  // After a requery found rows / found none (the case window's hop).
+  std::function<void(RecordForm*)> afterRequeryRows;
+  std::function<void(RecordForm*)> afterRequeryEmpty;
+  // On each activation, after the common steps.
+  std::function<void(RecordForm*)> onActivate;
+};

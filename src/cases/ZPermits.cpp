@@ -1,0 +1,607 @@
+#include "cases/ZPermits.h"
+
+#include "cases/FormRegistry.h"
+#include "cases/RecordList.h"
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
+#include "controls/TulnXPButton.h"
+#include "dialogs/dialogkit.h"
+#include "parcels/mdb.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
+
+using dialogkit::place;
+
+namespace {
+const char* const kRecordButtons[] = {"ifees",   "iMeetings", "iReview", "iBonds", "iActions",  "iMaps",
+                                      "iParcel", "iWetlands", "iIssues", "iSEQRA", "iAdjacents"};
+
+// Design lists, shown until a list file replaces them.
+const QStringList kCombo1 = {"New Structure",      "Addition",          "Replacement",     "Alteration", "Demolition",
+                             "Sub-division minor", "Sub-division major", "Lot Realignment", "Signage"};
+const QStringList kCombo2 = {"Accessory",          "Residential",          "Res. One Family",   "Res. Two Family",
+                             "Res. Multi Family",  "Res. Apartments",      "Res. Town House",   "Res. Others",
+                             "Non-Residential",    "Non-Res. Hotel/Motel", "Non-Res. Resort",   "Non-Res. Retail/Store",
+                             "Non-Res. Religious", "Non-Res. Bar/Restaurant", "Non-Res. Service", "Non-Res. Bank",
+                             "Non-Res. Entertainment", "Non-Res. Office",  "Non-Res. Others"};
+const QStringList kCombo3 = {"Deck / Patio", "Attached Garage", "Detached Garage", "Driveway",        "Shed", "Fence",
+                             "AG Pool",      "IG Pool",         "Boat Landing",    "Ham/Radio Tower", "Sign"};
+const QStringList kCombo4 = {"Agricultural", "Residential", "Agricultural Residential", "Rural Residential",
+                             "Suburban Residential", "Historical", "Commercial", "Industrial", "Floodplain"};
+const QStringList kCombo6 = {"Frame", "Concrete", "Metal", "Combo"};
+const QStringList kCombo7 = {"Brick", "Metal", "Vinyl Siding", "Aluminum Siding", "Stone", "Concrete", "Other"};
+const QStringList kCombo8 = {"White",      "Off-white",  "Tan",        "Light Yellow", "Dark Yellow", "Light Red",
+                             "Dark Red",   "Light Blue", "Dark Blue",  "Light Brown",  "Dark Brown",  "Earth Tone",
+                             "Light Grey", "Dark Grey",  "Multi-color", "Chrome",      "Glass",       "Other"};
+
+QString crlf() { return QStringLiteral("\r\n"); }
+
+// Places captions and boxes of one page or frame in twips.
+struct Placer {
+  QWidget* parent;
+  QLineEdit* box(int index, const QString& caption, int left, int top, int labelWidth, int boxWidth) {
+    if (!caption.isEmpty()) {
+      QLabel* l = dialogkit::label(parent, "", caption, left, top + 30, labelWidth - 60, 300);
+      l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("Text1(%1)").arg(index));
+    place(e, left + labelWidth, top, boxWidth, 315);
+    return e;
+  }
+  QPlainTextEdit* memo(int index, const QString& caption, int left, int top, int width, int height) {
+    // A long caption wraps onto a second line above its box.
+    const int captionHeight = caption.size() * 90 > width ? 480 : 300;
+    if (!caption.isEmpty()) dialogkit::label(parent, "", caption, left, top, width, captionHeight)->setWordWrap(true);
+    auto* e = new QPlainTextEdit(parent);
+    e->setObjectName(QStringLiteral("Text1(%1)").arg(index));
+    place(e, left, top + (caption.isEmpty() ? 0 : captionHeight), width, height);
+    return e;
+  }
+  QComboBox* combo(const char* name, const QString& caption, const QStringList& items, int left, int top,
+                   int labelWidth, int width) {
+    QLabel* l = dialogkit::label(parent, "", caption, left, top + 30, labelWidth - 60, 300);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(true);
+    c->addItems(items);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    place(c, left + labelWidth, top, width, 315);
+    return c;
+  }
+  QCheckBox* check(const char* name, const QString& caption, int left, int top, int width) {
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    place(c, left, top, width, 300);
+    return c;
+  }
+  QGroupBox* frame(const char* name, const QString& caption, int left, int top, int width, int height) {
+    auto* f = new QGroupBox(caption, parent);
+    f->setObjectName(QString::fromLatin1(name));
+    place(f, left, top, width, height);
+    return f;
+  }
+};
+
+QStringList namesOf(const char* prefix, std::initializer_list<int> numbers) {
+  QStringList out;
+  for (int n : numbers) out << QString::fromLatin1(prefix) + QString::number(n);
+  return out;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// The descriptor
+// ---------------------------------------------------------------------------------
+RecordFormSpec ZPermits::caseSpec() {
+  RecordFormSpec s;
+  s.objectName = QStringLiteral("ZPermits");
+  s.caption = QStringLiteral(" Projects");
+  s.windowCode = kCaseWindow;
+  s.libraryCode = QStringLiteral("01");
+  s.helpTopic = 360;
+  s.databaseFile = QStringLiteral("pbproj.mdb");
+  s.table = QStringLiteral("PBPROJ");
+  s.keyField = QStringLiteral("PBCASE");
+  s.orderBy = QStringLiteral("PBCASE");
+  s.statusField = QStringLiteral("PBSTATUS");
+  s.loadFieldMap = LoadFieldMapPBPROJ;
+  s.boxCount = 72;
+  const QStringList combos = namesOf("Combo", {1, 2, 3, 4, 6, 7, 8, 10});
+  const QStringList checks = namesOf("Check", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  const QStringList opts = namesOf("Option", {1, 2, 3, 4, 5, 6, 7, 8});
+  s.inputControls = QStringList{"iSBLLoc", "finda", "image6", "Image5", "DTPicker3"} + combos + checks + opts;
+  s.enabledWhileLocked = {QStringLiteral("Image7")};
+  s.offInBrowse = QStringList{"image6", "Check1", "Check2", "Check3", "Check11", "Check7", "Check6", "Image5",
+                              "DTPicker3"} +
+                  namesOf("Combo", {1, 2, 3, 4, 6, 7, 8}) + opts;
+  s.listColumns = {{"SEQ", 10, "PBCASE", listText},
+                   {" Case ", 1400, "PBCASE", listText},
+                   {" Date ", 1200, "PBFILEDATE", listDate, true},
+                   {" Project ", 2000, "PBPROJNAME", listText},
+                   {" Applicant ", 2200, "PBAPPNAME1", listText},
+                   {" Phone ", 1500, "PBAPPTEL", listText},
+                   {" Status ", 1600, "PBSTATUS", listStatus}};
+  s.itemTextField = QStringLiteral("PBCASE");
+  s.extraStates = {{"options", "- + - - -"}, {"Image7", "- + - - -"}};
+  s.width = 13200;
+  s.height = 9600;
+  s.detailLeft = 1700;
+  s.hasFind = true;
+  s.deleteAfterCtrlU = QPoint(1780, 45);
+  s.deleteTopWhenEmpty = 7465;
+  s.setsActiveFormCode = true;
+  s.duplicateTitle = QStringLiteral(" Duplicate Permit");
+  s.duplicateText = QStringLiteral("The permit number entered already exists.") + crlf() +
+                    QStringLiteral("You cannot change this permit to a number already used.");
+  return s;
+}
+
+// ---------------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------------
+ZPermits::ZPermits() : RecordForm([] {
+    RecordFormSpec s = caseSpec();
+    // The hooks reach the window through the form they are given.
+    s.buildDetail = [](RecordForm* f, QWidget* d) { static_cast<ZPermits*>(f)->buildCaseDetail(d); };
+    s.afterShow = [](RecordForm* f) { static_cast<ZPermits*>(f)->showCaseValues(); };
+    s.afterClear = [](RecordForm* f) { static_cast<ZPermits*>(f)->clearCaseValues(); };
+    s.afterThermo = [](RecordForm* f) { static_cast<ZPermits*>(f)->showParcelAlert(); };
+    s.afterRequeryRows = [](RecordForm* f) { static_cast<ZPermits*>(f)->hopToCase(); };
+    s.afterRequeryEmpty = [](RecordForm* f) { static_cast<ZPermits*>(f)->hopOnEmptyTable(); };
+    s.onActivate = [](RecordForm* f) { static_cast<ZPermits*>(f)->enableWhenAlone(); };
+    s.beforeStore = [](RecordForm* f) { static_cast<ZPermits*>(f)->storeCaseValues(); };
+    return s;
+  }()) {
+  activeFormCode = kCaseWindow;
+  ApplyFieldWidths();
+  if (QWidget* w = control(QStringLiteral("image6"))) w->setVisible(rpsImported);
+  printMode = 0;
+  LoadBoardMembers();
+  LoadCaseLists();
+  BindRecordset();
+  norm();
+  PauseSeconds(1);
+  SSTab1->setCurrentIndex(0);
+  caseTab = 0;
+  RegisterFormOpener(kCaseWindow, [] { return static_cast<QWidget*>(ZPermits::instance()); });
+}
+
+ZPermits::~ZPermits() = default;
+
+void ZPermits::buildCaseDetail(QWidget* d) {
+  const int W = spec().width - spec().detailLeft, H = spec().height - 1200;
+  SSTab1 = new QTabWidget(d);
+  SSTab1->setObjectName(QStringLiteral("SSTab1"));
+  place(SSTab1, 0, 0, W, H);
+  auto* page0 = new QWidget;
+  auto* page1 = new QWidget;
+  auto* page2 = new QWidget;
+  SSTab1->addTab(page0, QStringLiteral("Case"));
+  SSTab1->addTab(page1, QStringLiteral("Project"));
+  SSTab1->addTab(page2, QStringLiteral("Structure"));
+  connect(SSTab1, &QTabWidget::currentChanged, this, [this](int i) {
+    caseTab = short(i);
+    LoadFieldMapPBPROJ();
+  });
+
+  // ---- Case ----
+  Placer p{page0};
+  p.box(1, QStringLiteral("Case Number:"), 120, 150, 1560, 1500);
+  Label28 = dialogkit::label(page0, "Label28", QString(), 3240, 150, 315, 315);
+  Label28->setAutoFillBackground(true);
+  Label28->setFrameShape(QFrame::Panel);
+  Label28->setFrameShadow(QFrame::Sunken);
+  Combo10 = p.combo("Combo10", QStringLiteral("Status:"), kCaseStatusList, 3660, 150, 780, 2100);
+  p.box(62, QStringLiteral("File Date:"), 6600, 150, 960, 1200);
+  DTPicker3 = new QDateEdit(page0);
+  DTPicker3->setObjectName(QStringLiteral("DTPicker3"));
+  DTPicker3->setCalendarPopup(true);
+  DTPicker3->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+  place(DTPicker3, 8820, 150, 1500, 315);
+  connect(DTPicker3, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+    if (DTPicker3->isEnabled())
+      if (QWidget* b = box(62)) setControlText(b, date.toString(QStringLiteral("MM/dd/yyyy")));
+  });
+  p.box(7, QStringLiteral("Property Location:"), 120, 570, 1560, 4800);
+  p.box(60, QStringLiteral("Subdivision:"), 6600, 570, 1100, 2600);
+  p.box(2, QStringLiteral("Section"), 120, 990, 1560, 1150);
+  p.box(3, QStringLiteral("Block"), 2900, 990, 600, 800);
+  p.box(4, QStringLiteral("Lot"), 4400, 990, 450, 800);
+  QLineEdit* s1 = p.box(5, QStringLiteral("s1"), 5700, 990, 360, 600);
+  QLineEdit* s2 = p.box(6, QStringLiteral("s2"), 6700, 990, 360, 600);
+  s1->setToolTip(QStringLiteral("Sublot 1"));
+  s2->setToolTip(QStringLiteral("Sublot 2"));
+  dialogkit::button(page0, "iSBLLoc", QStringLiteral("SBL.."), 7760, 990, 700, 315)->setToolTipText(QStringLiteral(" Find parcel by SBL"));
+  dialogkit::button(page0, "finda", QStringLiteral("Find"), 8500, 990, 700, 315)->setToolTipText(QStringLiteral(" Find Specific SBL  "));
+  dialogkit::button(page0, "image6", QStringLiteral("Tax Roll"), 9240, 990, 900, 315)->setToolTipText(QStringLiteral(" Tax Parcel Locator"));
+  dialogkit::button(page0, "Image7", QStringLiteral("GPS"), 10180, 990, 700, 315)->setToolTipText(QStringLiteral(" Coordinates and web map"));
+  p.box(69, QStringLiteral("Project Name:"), 120, 1410, 1560, 4800);
+  p.box(59, QStringLiteral("Map No:"), 6600, 1410, 1100, 2600);
+  struct Who { const char* frame; const char* caption; int name, addr, mail, tel; const char* check; const char* checkText; };
+  const Who people[] = {{"Frame1", "Applicant", 8, 9, 11, 10, "Check7", "Same as Owner below"},
+                        {"Frame2", "Owner", 12, 13, 15, 14, "Check1", "Same as Applicant info above"},
+                        {"Frame4", "Proxy / Attorney", 16, 17, 19, 18, "Check2", "Same as Applicant info above"},
+                        {"Frame5", "Main contact", 20, 21, 57, 25, "Check6", "Same as Applicant info above"}};
+  for (int i = 0; i < 4; ++i) {
+    const Who& w = people[i];
+    QGroupBox* f = p.frame(w.frame, QString::fromLatin1(w.caption), 120 + (i % 2) * 5640, 1890 + (i / 2) * 2280, 5520, 2160);
+    Placer q{f};
+    q.box(w.name, QStringLiteral("Name:"), 60, 300, 1020, 4320);
+    q.box(w.addr, QStringLiteral("Address:"), 60, 690, 1020, 4320);
+    q.box(w.mail, QStringLiteral("Email:"), 60, 1080, 1020, 4320);
+    q.box(w.tel, QStringLiteral("Phone:"), 60, 1470, 1020, 2000);
+    q.check(w.check, QString::fromLatin1(w.checkText), 1080, 1830, 4300);
+  }
+  // Never shown: kept where they always were, below the page.
+  for (int parked : {0, 33}) p.box(parked, QString(), 120, 9000 + parked * 10, 0, 600);
+
+  // ---- Project ----
+  Placer r{page1};
+  Combo1 = r.combo("Combo1", QStringLiteral("Type/Improvement:"), kCombo1, 120, 150, 1800, 2700);
+  Combo2 = r.combo("Combo2", QStringLiteral("Proposed Use:"), kCombo2, 120, 570, 1800, 2700);
+  Combo3 = r.combo("Combo3", QStringLiteral("Accesory / Structure:"), kCombo3, 120, 990, 1800, 2700);
+  Combo4 = r.combo("Combo4", QStringLiteral("Current Zoning:"), kCombo4, 120, 1410, 1800, 2700);
+  r.memo(24, QStringLiteral("Describe project, if changes, describe current use and proposed changes:"), 120, 1860, 4620, 2220);
+  r.memo(58, QStringLiteral("Variances, Restrictions, and notes"), 120, 4650, 4620, 2400);
+  r.box(22, QStringLiteral("Cost of project:"), 4860, 150, 1800, 1500);
+  r.box(23, QStringLiteral("Value after project:"), 4860, 570, 1800, 1500);
+  r.box(28, QStringLiteral("Lot Area:"), 4860, 990, 1800, 1200);
+  r.box(29, QStringLiteral("sq.ft.  acres"), 7860, 990, 1080, 1000)->setToolTip(QStringLiteral("Lot area in acres"));
+  r.box(26, QStringLiteral("Lot Width:"), 4860, 1410, 1800, 1200);
+  r.box(27, QStringLiteral("Depth:"), 7860, 1410, 1080, 1000);
+  r.box(31, QStringLiteral("Lot Coverage:"), 4860, 1830, 1800, 800)->setToolTip(QStringLiteral("Percent"));
+  r.box(32, QStringLiteral("% improved"), 7460, 1830, 1080, 800)->setToolTip(QStringLiteral("Improved lot coverage, percent"));
+  dialogkit::label(page1, "", QStringLiteral("Total area of buildings and accessory structures:"), 4920, 2280, 4200, 300);
+  r.box(30, QString(), 9160, 2250, 0, 1200);
+  dialogkit::label(page1, "", QStringLiteral("Total area of all man-made improvements:"), 4920, 2670, 4200, 300);
+  r.box(34, QString(), 9160, 2640, 0, 1200);
+  r.check("Check3", QStringLiteral("Plans / Drawings submitted and on file"), 4920, 3120, 5000);
+  r.check("Check4", QStringLiteral("Environmental Studies Required"), 4920, 3480, 5000);
+  r.check("Check5", QStringLiteral("Traffic Studies Required"), 4920, 3840, 5000);
+  QGroupBox* districts = r.frame("Frame14", QStringLiteral("Districts"), 4860, 4320, 5800, 1680);
+  Placer dq{districts};
+  dq.box(63, QStringLiteral("School:"), 60, 300, 900, 1800);
+  dq.box(67, QStringLiteral("Ambu:"), 2820, 300, 900, 1800);
+  dq.box(64, QStringLiteral("Fire:"), 60, 720, 900, 1800);
+  dq.box(66, QStringLiteral("Light:"), 2820, 720, 900, 1800);
+  dq.box(65, QStringLiteral("Water:"), 60, 1140, 900, 1800);
+  dq.box(68, QStringLiteral("Sewer:"), 2820, 1140, 900, 1800);
+  auto* calc = dialogkit::button(page1, "Image5", QStringLiteral("Calc"), 10000, 990, 700, 315);
+  calc->setToolTipText(QStringLiteral(" Lot calculator"));
+
+  // ---- Structure ----
+  Placer t{page2};
+  const struct { int box; const char* caption; } left[] = {
+      {36, "Usable Floor Area:"}, {61, "Struct. Height:"},      {35, "Number of Stories:"},
+      {38, "Load per floor:"},    {37, "Number of Units:"},     {40, "Number of Bedrooms:"},
+      {41, "Number of bathrooms:"}, {42, "Number of Buildings:"}, {43, "Handicapped Units:"}};
+  int y = 150;
+  for (const auto& l : left) {
+    t.box(l.box, QString::fromLatin1(l.caption), 120, y, 2000, 1300);
+    y += 400;
+  }
+  Combo6 = t.combo("Combo6", QStringLiteral("Structure Type:"), kCombo6, 120, y, 2000, 1900);
+  Combo8 = t.combo("Combo8", QStringLiteral("Color:"), kCombo8, 120, y + 400, 2000, 1900);
+  Combo7 = t.combo("Combo7", QStringLiteral("Exterior:"), kCombo7, 120, y + 800, 2000, 1900);
+  QGroupBox* setbacks = t.frame("Frame9", QStringLiteral("Setbacks"), 4200, 90, 3000, 3270);
+  Placer sb{setbacks};
+  sb.box(44, QStringLiteral("Front:"), 60, 300, 1100, 1000);
+  sb.box(47, QStringLiteral("Left Side:"), 60, 690, 1100, 1000);
+  sb.box(46, QStringLiteral("Right Side:"), 60, 1080, 1100, 1000);
+  sb.box(45, QStringLiteral("Rear:"), 60, 1470, 1100, 1000);
+  sb.memo(48, QStringLiteral("Other:"), 120, 1830, 2760, 1080);
+  t.box(55, QStringLiteral("Driveway Width:"), 7320, 150, 2400, 900);
+  t.box(53, QStringLiteral("Number of off-street Parking:"), 7320, 550, 2400, 900);
+  t.box(54, QStringLiteral("Number of off-street Loading:"), 7320, 950, 2400, 900);
+  t.box(39, QStringLiteral("Sign Dimension:"), 7320, 1350, 2400, 1500);
+  t.check("Check11", QStringLiteral("Lighted Sign"), 9720, 1750, 1700);
+  dialogkit::label(page2, "", QStringLiteral("Misc."), 7380, 2130, 1000, 300);
+  t.memo(56, QStringLiteral("Other:"), 7380, 2430, 3900, 930);
+  QGroupBox* utility = t.frame("Frame10", QStringLiteral("Utility"), 4200, 3480, 7200, 2280);
+  Placer u{utility};
+  const struct { int box; const char* caption; const char* priv; const char* pub; } utilities[] = {
+      {51, "Electric:", "Option5", "Option6"}, {49, "Water:", "Option2", "Option1"},
+      {52, "Gas:", "Option7", "Option8"},      {50, "Sewage:", "Option3", "Option4"}};
+  int uy = 300;
+  for (const auto& x : utilities) {
+    u.box(x.box, QString::fromLatin1(x.caption), 60, uy, 1000, 2400);
+    auto* group = new QButtonGroup(utility);
+    auto* priv = new QRadioButton(QStringLiteral("Private"), utility);
+    priv->setObjectName(QString::fromLatin1(x.priv));
+    place(priv, 3600, uy, 1300, 300);
+    auto* pub = new QRadioButton(QStringLiteral("Public"), utility);
+    pub->setObjectName(QString::fromLatin1(x.pub));
+    place(pub, 4950, uy, 1300, 300);
+    group->addButton(priv);
+    group->addButton(pub);
+    uy += 390;
+  }
+  u.check("Check10", QStringLiteral("None / Not Applicable"), 1060, uy, 3000);
+  // The alarm frame lies below the shown part of the window; its fields are kept all the same.
+  QGroupBox* alarm = t.frame("Frame18", QStringLiteral("Alarm"), 4200, 9000, 7200, 1800);
+  Placer a{alarm};
+  a.box(70, QStringLiteral("Knox Box location:"), 60, 300, 1800, 2400);
+  a.box(71, QString(), 60, 690, 1800, 2400);
+  a.box(72, QStringLiteral("Call Center Monitoring:"), 60, 1080, 1800, 2400);
+  a.check("Check8", QStringLiteral("Fire"), 4500, 300, 1200);
+  a.check("Check9", QStringLiteral("Burglar"), 4500, 690, 1200);
+
+  Combo9 = new QComboBox(page0);
+  Combo9->setObjectName(QStringLiteral("Combo9"));
+  Combo9->setEditable(true);
+  Combo9->hide();
+
+  // ---- left pane ----
+  const struct { TulnXPButton** slot; const char* name; const char* caption; int top; } pane[] = {
+      {&iMeetings, "iMeetings", "Meetings", 1350}, {&ifees, "ifees", "Fees", 2325},
+      {&iReview, "iReview", "Referrals", 2895},    {&iBonds, "iBonds", "Bonds", 3465},
+      {&iActions, "iActions", "Actions", 4035},    {&iMaps, "iMaps", "Maps", 4605},
+      {&iWetlands, "iWetlands", "Wetlands", 5175}, {&iIssues, "iIssues", "Issues", 5745},
+      {&iSEQRA, "iSEQRA", "SEQRA", 6315},          {&iAdjacents, "iAdjacents", "Adjacents", 6885},
+      {&iParcel, "iParcel", "Parcel", 8670}};
+  for (const auto& b : pane) {
+    *b.slot = dialogkit::button(central, b.name, QString::fromLatin1(b.caption), 75, b.top, 1500, 330);
+    (*b.slot)->setToolTipText(QStringLiteral(" ") + QString::fromLatin1(b.caption) + QStringLiteral(" "));
+  }
+  Image1 = new QLabel(central);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setPixmap(dialogkit::picture(dialogkit::Picture::Logo, 32));
+  place(Image1, 75, 120, 480, 480);
+  Label25 = dialogkit::label(central, "Label25", QStringLiteral("Scheduler"), 600, 210, 1000, 300);
+  Label25->setToolTip(QStringLiteral(" Scheduler"));
+  mexit = dialogkit::button(central, "mexit", QStringLiteral(" Exit Cases"), 75, 7950, 1500, 360);
+  connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
+  iContinue = dialogkit::button(central, "iContinue", QStringLiteral("Checklist"), 75, 7455, 1500, 330);
+  iContinue->setToolTipText(QStringLiteral(" Checklist "));
+  for (int i = 1; i <= 4; ++i) {
+    QLineEdit* pass = new QLineEdit(central);
+    pass->setObjectName(QStringLiteral("Pass%1").arg(i));
+    pass->hide();
+    (i == 1 ? Pass1 : i == 2 ? Pass2 : i == 3 ? Pass3 : Pass4) = pass;
+  }
+
+  // ---- menus ----
+  Quit->setText(QStringLiteral("&Exit Cases"));
+  options = new QMenu(QStringLiteral("&Reports"), this);
+  options->setObjectName(QStringLiteral("options"));
+  options->addAction(QStringLiteral("Monthly numbers"))->setObjectName(QStringLiteral("monthlynumber"));
+  options->addAction(QStringLiteral("Expired permits"))->setObjectName(QStringLiteral("exppermits"));
+  options->addAction(QStringLiteral("Expiring soon"))->setObjectName(QStringLiteral("expiringsoon"));
+  medit = new QMenu(QStringLiteral("medit"), this);
+  medit->setObjectName(QStringLiteral("medit"));
+  for (const char* n : {"loadp", "nextFile", "prevfile", "doins", "doaffi", "docerts", "doviol"})
+    medit->addAction(QString::fromLatin1(n))->setObjectName(QString::fromLatin1(n));
+  QAction* rpslook = File->addAction(QStringLiteral(" Tax Parcel Locator"));
+  rpslook->setObjectName(QStringLiteral("rpslook"));
+  rpslook->setVisible(rpsImported);
+  menuBar()->clear();
+  menuBar()->addMenu(File);
+  menuBar()->addMenu(options);
+  menuBar()->addMenu(help);
+  auto* ctrlI = new QShortcut(QKeySequence(QStringLiteral("Ctrl+I")), this);
+  connect(ctrlI, &QShortcut::activated, this, [this] {
+    if (!dbisempty()) ShowRecordInfo();
+  });
+}
+
+// ---------------------------------------------------------------------------------
+// Design lists and box limits
+// ---------------------------------------------------------------------------------
+void ZPermits::ApplyFieldWidths() {
+  // The section box holds SEC, "." and SUD: 6 + 1 + 4 characters.
+  for (const FieldEntry& e : fieldMap().entries())
+    if (e.box > 0 && e.width > 0) setBoxLimit(e.box, e.box == 2 ? 11 : e.width);
+}
+
+void ZPermits::LoadCaseLists() {
+  // The lists are short; a file far beyond that is not a list, and is not read whole.
+  constexpr qint64 kMaxBytes = 1 << 20;
+  constexpr int kMaxItems = 2000, kMaxItemLength = 200;
+  const struct { const char* file; QComboBox* combo; } lists[] = {
+      {"zpt.txt", Combo1}, {"zpu.txt", Combo2}, {"zps.txt", Combo3}, {"zpz.txt", Combo4}};
+  for (const auto& l : lists) {
+    QFile f(dataFolder + QLatin1Char('/') + QString::fromLatin1(l.file));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray bytes = f.read(kMaxBytes);
+    if (bytes.contains('\0')) continue;  // not a text file: the design list stays
+    // A line ends at CR LF (or CR); a long line is split at its line feeds, so a file
+    // written with line feeds alone still gives one item per line.
+    QString text = DecodeText(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    QStringList lines = text.split(QLatin1Char('\r'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    QStringList items;
+    for (const QString& line : lines) {
+      if (line.size() <= 20) items << line;
+      else
+        for (const QString& part : line.split(QLatin1Char('\n'))) items << part.left(kMaxItemLength);
+      if (items.size() >= kMaxItems) break;
+    }
+    l.combo->clear();
+    l.combo->addItems(items.mid(0, kMaxItems));
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Display
+// ---------------------------------------------------------------------------------
+void ZPermits::clearCaseValues() {
+  Combo9->setEditText(QString::fromLatin1(kSelectText));
+  Label28->setStyleSheet(QString());
+  Label28->setPalette(palette());
+  if (QWidget* caseBox = box(1)) caseBox->setStyleSheet(QStringLiteral("background: white;"));
+  Label14->hide();
+  DTPicker3->blockSignals(true);
+  DTPicker3->setDate(Today());
+  DTPicker3->blockSignals(false);
+  for (const char* name : {"Option1", "Option4", "Option6", "Option8"})
+    if (auto* r = findChild<QRadioButton*>(QString::fromLatin1(name))) r->setChecked(true);
+}
+
+void ZPermits::showCaseValues() {
+  // The section box shows "SEC.SUD" unless SUD is empty or "0".
+  const QString sud = getdata(QStringLiteral("SUD"));
+  if (QWidget* section = box(2); section && !sud.isEmpty() && sud != QLatin1String("0")) {
+    const QString text = getdata(QStringLiteral("SEC")) + QLatin1Char('.') + sud;
+    auto* e = static_cast<QLineEdit*>(section);
+    e->setMaxLength(qMax(boxLimit(2), int(text.size())));
+    e->setText(text);
+  }
+  const QVariant fileDate = datPrimaryRS.value(QStringLiteral("PBFILEDATE"));
+  QDate date = fileDate.typeId() == QMetaType::QDate ? fileDate.toDate() : ParseDate(fileDate.toString().trimmed());
+  if (date.isValid()) {
+    DTPicker3->blockSignals(true);
+    DTPicker3->setDate(date);
+    DTPicker3->blockSignals(false);
+    setControlText(box(62), date.toString(QStringLiteral("MM/dd/yyyy")));
+  }
+  currentProject = getdata(QStringLiteral("PBCASE"));
+  Combo10->setEditText(statusVerbose(getdata(QStringLiteral("PBSTATUS"))));
+  caseStatusText = Combo10->currentText();
+  currentCase = controlText(box(1)).trimmed();
+
+  caseSbl = mdb::mysbl2SBL(mdb::MakeSBL(this));
+  caseProperty = (caseSbl + QLatin1Char(' ') + controlText(box(7))).trimmed();
+  caseOwner = (controlText(box(12)) + QStringLiteral(", ") + controlText(box(13))).trimmed();
+  caseProject = controlText(box(24)).trimmed();
+}
+
+void ZPermits::showParcelAlert() {
+  caseKey = mdb::currentSBL([this](const QString& f) { return datPrimaryRS.value(f); });
+  if (dbisempty()) return;
+  QPalette face = palette();
+  QColor colour = face.color(QPalette::Button);
+  QString tip = QStringLiteral(" Permit Number ");
+  mdb* parcels = mdb::instance();
+  if (parcels->SBLExists(caseKey) && parcels->SBLHasNotes()) {
+    colour = QColor(0, 255, 0);
+    tip = QStringLiteral(" This property had note-it notes ");
+    if (parcels->SBLHasFailed()) {
+      colour = QColor(255, 255, 0);
+      tip = QStringLiteral(" This property had a failed inspection ");
+    }
+    if (parcels->SBLHasComplaint()) {
+      colour = QColor(255, 0, 255);
+      tip = QStringLiteral(" This property had a complaint ");
+    }
+    if (parcels->SBLHasViol()) {
+      colour = QColor(255, 0, 0);
+      tip = QStringLiteral(" This property had a Violation ");
+    }
+  }
+  // A case whose parcel is not registered shows the button face, not the last case's alert.
+  Label28->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+  if (QWidget* caseBox = box(1)) caseBox->setToolTip(tip);
+}
+
+// ---------------------------------------------------------------------------------
+// Reread and the hop to a named case
+// ---------------------------------------------------------------------------------
+void ZPermits::rereadAll() {
+  formRecordSources[kCaseWindow] = defaultRecordSource();
+  RequeryRecords();
+  norm();
+  iReset->hide();
+}
+
+void ZPermits::hopToCase() {
+  if (!hopCase.isEmpty()) {
+    const QString wanted = hopCase;
+    hopCase.clear();
+    findCriteria = QStringLiteral("PBCASE = '") + wanted + QLatin1Char('\'');
+    datPrimaryRS.moveLast();
+    datPrimaryRS.moveFirst();
+    if (datPrimaryRS.find(QStringLiteral("PBCASE"), wanted) && datPrimaryRS.hasCurrentRow()) {
+      iReset->show();
+      placedata();
+      updatethermo(0);
+    } else {
+      MsgBox(QStringLiteral("Permit ") + wanted + QStringLiteral(" to hop, is not found.") + crlf() +
+                 QStringLiteral("Entire recordset will be displayed."),
+             vb::vbOKOnly | vb::vbInformation, QStringLiteral(" Record(s) not Found"));
+      rereadAll();
+    }
+  }
+  if (!returnRecordSource.sql.isEmpty()) formRecordSources[kCaseWindow] = returnRecordSource;
+}
+
+void ZPermits::hopOnEmptyTable() {
+  if (hopCase.isEmpty()) return;
+  const QString wanted = hopCase;
+  hopCase.clear();
+  MsgBox(QStringLiteral("Case ") + wanted + QStringLiteral(" to hop, is not found.") + crlf() +
+             QStringLiteral("Entire recordset will be displayed."),
+         vb::vbOKOnly | vb::vbInformation, QStringLiteral(" Record(s) not Found"));
+  rereadAll();
+}
+
+// ---------------------------------------------------------------------------------
+// Activation, store rules, picks, closing
+// ---------------------------------------------------------------------------------
+void ZPermits::enableWhenAlone() {
+  postitForChecklist = false;
+  mexit->setEnabled(true);
+  for (int i = 3; i <= 14; ++i)
+    if (recordFormOpen[i]) return;
+  for (const char* n : kRecordButtons)
+    if (QWidget* b = findChild<QWidget*>(QString::fromLatin1(n))) b->setEnabled(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{Label25, Image1, SSTab1, Frame3, Frame17}) w->setEnabled(true);
+}
+
+void ZPermits::storeCaseValues() {
+  // The section box holds SEC and, after the first dot, SUD.
+  const QString section = controlText(box(2)).trimmed();
+  const int dot = section.indexOf(QLatin1Char('.'));
+  if (dot >= 0) {
+    datPrimaryRS.setValue(QStringLiteral("SEC"), section.left(dot).left(6));
+    datPrimaryRS.setValue(QStringLiteral("SUD"), section.mid(dot + 1).left(4));
+  } else {
+    datPrimaryRS.setValue(QStringLiteral("SEC"), section.left(6));
+  }
+  const QString typed = controlText(box(62)).trimmed();
+  if (!typed.isEmpty()) {
+    const QDate date = ParseDate(NormalizeDate(typed));
+    if (date.isValid()) {
+      datPrimaryRS.setValue(QStringLiteral("PBFILEDATE"), date);
+      datPrimaryRS.setValue(QStringLiteral("FILEMONTH"), date.month());
+      datPrimaryRS.setValue(QStringLiteral("FILEDATE"), date.day());
+      datPrimaryRS.setValue(QStringLiteral("FILEYEAR"), date.year() % 100);
+    }
+  }
+  const QString number = controlText(box(1)).trimmed();
+  datPrimaryRS.setValue(QStringLiteral("BLDGPERMYY"), number.left(2));
+  datPrimaryRS.setValue(QStringLiteral("BLDGPRM"), number.mid(3));
+}
+
+void ZPermits::setPickedParcel(const QString& owner, const QString& mailing, const QString& location) {
+  setControlText(box(12), owner);
+  setControlText(box(13), mailing);
+  setControlText(box(7), location);
+}
+
+void ZPermits::closeEvent(QCloseEvent* event) {
+  // The record windows belong to the shown case: they close first, and one that keeps
+  // its input keeps the case window open too.
+  for (int code = 3; code <= 14; ++code)
+    if (RecordForm* form = OpenRecordForm(code); form && form != this && !form->close()) {
+      event->ignore();
+      return;
+    }
+  RecordForm::closeEvent(event);
+}

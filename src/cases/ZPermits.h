@@ -1,0 +1,62 @@
+#pragma once
+// The case window: one case of table PBPROJ at a time on three tab pages, or all cases
+// of its row set as a list; the left pane opens the case's record windows. It is the
+// record form of window code 0; what is its own is the layout, the display of its
+// special fields, the parcel alert, the hop to a named case and the design lists.
+
+#include "cases/RecordForm.h"
+#include "common/DefaultInstance.h"
+#include "parcels/PickTarget.h"
+
+class QComboBox;
+class QLineEdit;
+class QDateEdit;
+class QTabWidget;
+
+class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public PickTarget {
+  Q_OBJECT
+
+ public:
+  ZPermits();
+  ~ZPermits() override;
+
+  // The window's descriptor (also what the tests check the base against).
+  static RecordFormSpec caseSpec();
+
+  QTabWidget* SSTab1;
+  QLabel* Label28;  // parcel alert
+  QLabel* Label25;  // back to the dashboard
+  QLabel* Image1;
+  QDateEdit* DTPicker3;
+  QComboBox *Combo1, *Combo2, *Combo3, *Combo4, *Combo6, *Combo7, *Combo8, *Combo9, *Combo10;
+  TulnXPButton *ifees, *iMeetings, *iReview, *iBonds, *iActions, *iMaps, *iParcel, *iWetlands, *iIssues, *iSEQRA,
+      *iAdjacents, *iContinue, *mexit;
+  QLineEdit *Pass1, *Pass2, *Pass3, *Pass4;
+  QMenu *options, *medit;
+
+  db::Query returnRecordSource;
+  QString caseKey;  // the parcel key of the shown case
+
+  // Reads the four design-list files of the data folder into their combos.
+  void LoadCaseLists();
+  void ApplyFieldWidths();
+  // Reads all cases again (the Reread command without its guard, for the hop).
+  void rereadAll();
+
+  // PickTarget
+  QWidget* keyBoxWindow() override { return this; }
+  void setPickedParcel(const QString& owner, const QString& mailing, const QString& location) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildCaseDetail(QWidget* detail);
+  void showCaseValues();
+  void clearCaseValues();
+  void showParcelAlert();
+  void hopToCase();
+  void hopOnEmptyTable();
+  void enableWhenAlone();
+  void storeCaseValues();
+};

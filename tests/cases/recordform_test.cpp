@@ -1,0 +1,258 @@
+// The record form base through a second configuration that exists only here: a
+// per-case window over PBMAPS, made of its descriptor alone.
+#include "casefixture.h"
+
+#include "cases/FormRegistry.h"
+#include "documents/RichTextBox.h"
+#include "documents/placeholders.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QTabWidget>
+
+using namespace casetest;
+
+namespace {
+RecordFormSpec mapsSpec(int code, const QString& ownButton, bool locksPages) {
+  RecordFormSpec s;
+  s.objectName = QString("test%1").arg(code);
+  s.caption = " Maps";
+  s.windowCode = code;
+  s.libraryCode = "09";
+  s.ownButton = ownButton;
+  s.projectLabel = "Label5";
+  s.caseLabel = "Label6";
+  s.databaseFile = "pbmaps.mdb";
+  s.table = "PBMAPS";
+  s.keyField = "SEQ";
+  s.caseField = "MPCASE";
+  s.orderBy = "MPDATE, SEQ";
+  s.statusField = "STATUS";
+  s.loadFieldMap = [] {
+    return FieldMap({{"MPORIGINATOR", 1, 40}, {"MPTO", 2, 30}, {"MPADDR", 3, 80}, {"MPDATE", 4, 10}, {"MPNOTES", 5, -1}});
+  };
+  s.boxCount = 5;
+  s.listColumns = {{"SEQ", 10, "SEQ", listText}, {" Date ", 1200, "MPDATE", listDate, true},
+                   {" From ", 2000, "MPORIGINATOR", listText}};
+  s.itemTextField = "SEQ";
+  s.deleteAfterCtrlU = QPoint(4000, 45);
+  s.locksCasePages = locksPages;
+  s.placeholdersWithTime = code == 9;
+  return s;
+}
+
+const char* const kRecordButtons[] = {"ifees",   "iMeetings", "iReview", "iBonds", "iActions",  "iMaps",
+                                      "iParcel", "iWetlands", "iIssues", "iSEQRA", "iAdjacents"};
+}  // namespace
+
+class PerCaseWindow : public CaseFixture {
+ protected:
+  void SetUp() override {
+    CaseFixture::SetUp();
+    maps = db::Connection::open(folders.data() + "/pbmaps.mdb");
+    ASSERT_TRUE(maps);
+  }
+  void addMap(const QString& caseNumber, const QString& from, const QString& date = "2024-01-02") {
+    ASSERT_TRUE(maps->execute("INSERT INTO PBMAPS (MPCASE, MPORIGINATOR, MPDATE) VALUES (?, ?, ?)", {caseNumber, from, date}));
+  }
+  RecordForm* openForm(int code = 9, const QString& button = "iMaps", bool locks = true) {
+    auto* f = new RecordForm(mapsSpec(code, button, locks));
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->show();
+    f->Form_Activate();
+    return f;
+  }
+  bool on(const char* name) { return ZPermits::existing()->findChild<QWidget*>(name)->isEnabled(); }
+  std::shared_ptr<db::Connection> maps;
+};
+
+TEST_F(PerCaseWindow, OpeningLocksTheCaseWindowAndClosingTheLastFreesIt) {
+  addCase("24-1");
+  ZPermits* cw = open();
+  ASSERT_EQ(currentCase, "24-1");
+  RecordForm* m = openForm();
+  EXPECT_EQ(m->Label40->text(), "empty database");
+  EXPECT_TRUE(m->INew->isEnabled());
+  for (TulnXPButton* b : {m->IAdd, m->IEdit, m->ISave, m->ICancel, m->IMoveFirst, m->IMoveLast, m->iDelete, m->recinfod})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  for (const char* b : kRecordButtons) EXPECT_EQ(on(b), QString(b) == "iMaps") << b;
+  for (const char* c : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"}) EXPECT_FALSE(on(c)) << c;
+  EXPECT_TRUE(recordFormOpen[9]);
+  EXPECT_EQ(OpenRecordForm(9), m);
+  EXPECT_EQ(OpenRecordForm(5), nullptr);
+  EXPECT_TRUE(bool(RegisteredPlugVars(9)));
+
+  // A second window configured like fees leaves the pages alone.
+  RecordForm* f = openForm(3, "ifees", false);
+  for (const char* b : kRecordButtons) EXPECT_EQ(on(b), QString(b) == "ifees") << b;
+  cw->findChild<QWidget*>("SSTab1")->setEnabled(true);
+  cw->Frame3->setEnabled(true);
+  cw->Frame17->setEnabled(true);
+  f->Form_Activate();
+  for (const char* c : {"SSTab1", "Frame3", "Frame17"}) EXPECT_TRUE(on(c)) << c;
+  EXPECT_FALSE(on("Label25"));
+
+  // Closing one of two keeps the other's lock.
+  m->Form_Activate();
+  f->close();
+  testsupport::processEvents();
+  EXPECT_FALSE(recordFormOpen[3]);
+  for (const char* b : kRecordButtons) EXPECT_EQ(on(b), QString(b) == "iMaps") << b;
+
+  m->close();
+  testsupport::processEvents();
+  EXPECT_EQ(OpenRecordForm(9), nullptr);
+  EXPECT_FALSE(bool(RegisteredPlugVars(9)));
+  for (const char* b : kRecordButtons) EXPECT_TRUE(on(b)) << b;
+  cw->Form_Activate();
+  for (const char* c : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"}) EXPECT_TRUE(on(c)) << c;
+}
+
+TEST_F(PerCaseWindow, ShowsOnlyItsCaseAndFollowsTheCaseWindow) {
+  addCase("24-1");
+  addCase("24-17", {{"PBPROJNAME", "Project 17"}});
+  addCase("24-'5");
+  addMap("24-1", "first A");
+  addMap("24-1", "second A", "2024-02-01");
+  addMap("24-17", "other");
+  addMap("24-'5", "quoted");
+  ZPermits* cw = open();  // in number order: 24-'5, 24-1, 24-17
+  cw->IMoveNext_Click();
+  RecordForm* m = openForm();
+  EXPECT_EQ(m->Label40->text(), "Record 1 of 2");
+  EXPECT_EQ(m->getdata("MPORIGINATOR"), "first A");
+  EXPECT_EQ(m->listModel->rowCount(), 2);
+  m->IMoveNext_Click();
+
+  m->Form_Activate();  // no change of case: the position stays
+  EXPECT_EQ(m->getdata("MPORIGINATOR"), "second A");
+
+  cw->Form_Activate();
+  cw->IMoveNext_Click();  // 24-17
+  m->Form_Activate();
+  EXPECT_EQ(m->windowCase(), "24-17");
+  EXPECT_EQ(RecordForm::controlText(m->control("Label5")), "Project 17");
+  EXPECT_EQ(RecordForm::controlText(m->control("Label6")), "24-17");
+  EXPECT_EQ(currentProject, "24-17");
+  EXPECT_EQ(m->Label40->text(), "Record 1 of 1");
+  EXPECT_EQ(m->getdata("MPORIGINATOR"), "other");
+
+  cw->Form_Activate();
+  cw->IMoveFirst_Click();  // 24-'5
+  m->Form_Activate();
+  EXPECT_EQ(m->getdata("MPORIGINATOR"), "quoted");
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(PerCaseWindow, NewAddEditSaveCancelAndTheirFailures) {
+  addCase("24-1");
+  ASSERT_TRUE(maps->execute("CREATE UNIQUE INDEX one_per_originator ON PBMAPS (MPCASE, MPORIGINATOR)"));
+  addMap("24-1", "taken");
+  open();
+  RecordForm* m = openForm();
+  m->INew_Click();
+  EXPECT_EQ(m->state(), FormState::Add);
+  RecordForm::setControlText(m->box(1), "taken");
+  RecordForm::setControlText(m->box(2), "planner");
+  m->IAdd_Click();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, " Duplicate Record");
+  EXPECT_TRUE(dialogAnswer);
+  EXPECT_EQ(m->state(), FormState::Add);
+  EXPECT_EQ(RecordForm::controlText(m->box(2)), "planner");
+  EXPECT_EQ(maps->scalar("SELECT COUNT(*) FROM PBMAPS").toInt(), 1);
+
+  RecordForm::setControlText(m->box(1), "new one");
+  RecordForm::setControlText(m->box(4), "12/31/2024");
+  m->IAdd_Click();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(m->state(), FormState::BrowseRows);
+  EXPECT_EQ(m->getdata("MPORIGINATOR"), "new one");
+  EXPECT_EQ(m->Label40->text(), "Record 2 of 2");
+  EXPECT_EQ(maps->scalar("SELECT MPCASE FROM PBMAPS WHERE MPORIGINATOR = 'new one'").toString(), "24-1");
+  EXPECT_EQ(maps->scalar("SELECT BYUSER FROM PBMAPS WHERE MPORIGINATOR = 'new one'").toString(), "clerk");
+
+  // Another workstation holds the write lock past the (lowered) busy timeout.
+  boxes.clear();
+  ASSERT_TRUE(m->datPrimaryRS.connection()->execute("PRAGMA busy_timeout=100"));
+  auto other = db::Connection::open(folders.data() + "/pbmaps.mdb");
+  ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
+  m->IEdit_Click();
+  RecordForm::setControlText(m->box(2), "edited");
+  m->ISave_Click();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The record could not be stored."));
+  EXPECT_TRUE(dialogAnswer);
+  EXPECT_EQ(m->state(), FormState::Edit);
+  EXPECT_EQ(RecordForm::controlText(m->box(2)), "edited");
+  other->execute("ROLLBACK");
+  m->ISave_Click();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(maps->scalar("SELECT MPTO FROM PBMAPS WHERE MPORIGINATOR = 'new one'").toString(), "edited");
+
+  m->IEdit_Click();
+  RecordForm::setControlText(m->box(2), "dropped");
+  m->ICancel_Click();
+  EXPECT_EQ(RecordForm::controlText(m->box(2)), "edited");
+  EXPECT_EQ(m->state(), FormState::BrowseRows);
+}
+
+TEST_F(PerCaseWindow, PlugVarsFillsCommonCodesProjectAndTheConfiguredFields) {
+  addCase("24-1");
+  addMap("24-1", "Smith", "2024-03-05");
+  open();
+  for (bool withTime : {true, false}) {
+    RecordForm* m = openForm(withTime ? 9 : 5, withTime ? "iMaps" : "iReview");
+    RichTextBox box;
+    box.setText("[%proj] [%MPORIGINATOR] [%&MPDATE] [%~MPDATE] [%MPTO] [%ds]");
+    RegisteredPlugVars(withTime ? 9 : 5)(&box);
+    const QString t = box.text();
+    EXPECT_TRUE(t.startsWith("[24-1] [Smith] [03/05/2024] [")) << t.toStdString();
+    EXPECT_EQ(t.contains("%~MPDATE"), !withTime) << t.toStdString();
+    EXPECT_TRUE(t.contains("[] [")) << t.toStdString();  // a Null field fills empty
+    EXPECT_FALSE(t.contains("%ds")) << t.toStdString();
+    m->close();
+    testsupport::processEvents();
+  }
+}
+
+TEST_F(PerCaseWindow, ClosingTheCaseWindowAsksForARecordWindowsInput) {
+  addCase("24-1");
+  ZPermits* cw = open();
+  RecordForm* m = openForm();
+  m->INew_Click();
+  boxes.answer(vb::vbNo);
+  EXPECT_FALSE(cw->close());
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, " Unsaved Changes");
+  EXPECT_EQ(boxes.calls()[0].text, "The changes to this record have not been stored.\r\nClose the window and discard them?");
+  EXPECT_EQ(boxes.calls()[0].style, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_TRUE(cw->isVisible());
+
+  m->ICancel_Click();  // in browse the windows close without a question
+  boxes.clear();
+  EXPECT_TRUE(cw->close());
+  testsupport::processEvents();
+  EXPECT_TRUE(boxes.calls().empty());
+  EXPECT_EQ(OpenRecordForm(9), nullptr);
+  EXPECT_FALSE(ZPermits::exists());
+}
+
+TEST_F(PerCaseWindow, AChangedDataFolderIsBoundAtTheNextActivation) {
+  addCase("24-1");
+  addMap("24-1", "old folder");
+  open();
+  RecordForm* m = openForm();
+  EXPECT_EQ(m->getdata("MPORIGINATOR"), "old folder");
+  const QString other = folders.path("other");
+  ASSERT_TRUE(QDir().mkpath(other));
+  ASSERT_TRUE(QFile::copy(testsupport::blankDatabaseFolder() + "/pbmaps.mdb", other + "/pbmaps.mdb"));
+  auto c = db::Connection::open(other + "/pbmaps.mdb");
+  ASSERT_TRUE(c->execute("INSERT INTO PBMAPS (MPCASE, MPORIGINATOR) VALUES ('24-1', 'new folder')"));
+  SetDataFolder(other);
+  m->Form_Activate();
+  EXPECT_EQ(m->getdata("MPORIGINATOR"), "new folder");
+}

@@ -1,0 +1,35 @@
+// Pictures of the case window's pages, its list and its empty state (VEXA_SCREENSHOTS).
+#include "casefixture.h"
+
+#include <QTabWidget>
+
+using namespace casetest;
+
+TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
+  ZPermits* w = open();
+  testsupport::screenshot(w, "case-empty");
+  ZPermits::unload();
+  addCase("24-1", {{"PBPROJNAME", "Garage on Elm Street"}, {"PBAPPNAME1", "Ann Miller"}, {"PBSTATUS", "P"},
+                   {"PBFILEDATE", "2024-03-05"}, {"SEC", "12"}, {"SUD", "3"}, {"BLK", "1"}, {"LOT", "4"},
+                   {"PBPROJDESC", "A detached two-car garage."}, {"PBFW", "1"}, {"PBSIGNLIGHTED", 1}});
+  addCase("24-2", {{"PBPROJNAME", "Deck"}, {"PBSTATUS", "A"}});
+  w = open();
+  for (int page = 0; page < 3; ++page) {
+    w->SSTab1->setCurrentIndex(page);
+    testsupport::screenshot(w, QString("case-page%1").arg(page));
+  }
+  EXPECT_EQ(w->SSTab1->tabText(0), "Case");
+  EXPECT_EQ(w->SSTab1->tabText(1), "Project");
+  EXPECT_EQ(w->SSTab1->tabText(2), "Structure");
+  EXPECT_EQ(w->windowTitle(), " Projects");
+  // The left pane's record buttons at their places.
+  const std::pair<const char*, int> pane[] = {{"iMeetings", 1350}, {"ifees", 2325},    {"iReview", 2895},
+                                              {"iBonds", 3465},    {"iActions", 4035}, {"iMaps", 4605},
+                                              {"iWetlands", 5175}, {"iIssues", 5745},  {"iSEQRA", 6315},
+                                              {"iAdjacents", 6885}, {"iParcel", 8670}};
+  for (const auto& [name, top] : pane) {
+    auto* b = w->findChild<TulnXPButton*>(name);
+    EXPECT_NEAR(b->Top(), top, 15) << name;
+    EXPECT_NEAR(b->Left(), 75, 15) << name;
+  }
+}
