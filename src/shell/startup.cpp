@@ -81,7 +81,6 @@ bool StartProgram() {
                      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 
   setHourglass();
-  defaultBrowserExe = DefaultBrowserCommand();
 
   frmAbout* splash = frmAbout::instance();
   splash->Command1->hide();
