@@ -380,10 +380,11 @@ void rps::syncSBL() {
   bool done = false;
   {
     TaxRollWait wait(QStringLiteral("Synchronizing SBL info.."));
-    // One transaction: the parcel table takes the whole tax roll or nothing of it.
-    db::Transaction transaction(*writer.connection());
-    if (!transaction.isActive()) {
-      problem(transaction.error().text);
+    // The parcels are gathered first, while other workstations go on using the parcel
+    // table, and then brought in by one short transaction: all of the tax roll or
+    // nothing of it.
+    if (!writer.beginStaging()) {
+      problem(writer.lastError());
       return;
     }
     QSqlQuery read(m_conn->database());
@@ -402,10 +403,7 @@ void rps::syncSBL() {
       // RSBLF, RCONTACT, RASSOC, RLOCN1, RCOORD1, RCOORD2, RADDR1; map, price, notes
       // and flag of the tax roll stay out of the parcel table.
       const ExtendedParcel p{field(0), field(3), field(2), field(4), field(6), field(7), field(5)};
-      bool ok = false;
-      const bool found = writer.exists(p.key, &ok);
-      if (ok) ok = found ? writer.update(p) : writer.add(p);
-      if (!ok) {
+      if (!writer.stage(p)) {
         read.finish();
         problem(QStringLiteral("Tax parcel ") + p.key + QStringLiteral(": ") + writer.lastError());
         return;
@@ -419,12 +417,17 @@ void rps::syncSBL() {
       problem(read.lastError().text());
       return;
     }
+    read.finish();
+    QString failedKey;
+    done = writer.bringInStaged(&failedKey);
+    if (!done) {
+      problem(failedKey.isEmpty() ? writer.lastError()
+                                  : QStringLiteral("Tax parcel ") + failedKey + QStringLiteral(": ") + writer.lastError());
+      return;
+    }
     // The boxes hold the last row copied, as after a lookup (TSTAMP's box stays empty).
     for (int i = 0; i < lastRow.size(); ++i)
       if (i != 11) m_boxes[i < 11 ? i + 1 : 13]->setText(lastRow[i]);
-    read.finish();
-    done = transaction.commit();
-    if (!done) problem(transaction.error().text);
   }
   if (!done) return;
   mdb::unload();

@@ -50,6 +50,7 @@ void ExtendedParcel::prepare() {
 SblExtendedWriter::SblExtendedWriter() = default;
 
 SblExtendedWriter::~SblExtendedWriter() {
+  dropStaged();
   m_find.reset();
   m_insert.reset();
   m_update.reset();
@@ -133,6 +134,105 @@ bool SblExtendedWriter::update(ExtendedParcel p) {
     return false;
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------------
+
+bool SblExtendedWriter::beginStaging() {
+  dropStaged();
+  // A temporary table belongs to this connection alone, and a deferred transaction
+  // that touches only it takes no lock on the parcel file.
+  if (!m_conn->execute(QStringLiteral("CREATE TEMP TABLE staged_parcels (N INTEGER PRIMARY KEY, "
+                                      "SBLF TEXT NOT NULL UNIQUE ON CONFLICT REPLACE, ASSOC TEXT, LOCN1 TEXT, "
+                                      "CONTACT TEXT, MAILING TEXT, EASTCOORD REAL, NORTHCOORD REAL)")) ||
+      !m_conn->execute(QStringLiteral("BEGIN"))) {
+    m_error = m_conn->lastError().text;
+    dropStaged();
+    return false;
+  }
+  m_staging = true;
+  m_stage = std::make_unique<QSqlQuery>(m_conn->database());
+  if (!m_stage->prepare(QStringLiteral("INSERT INTO temp.staged_parcels (SBLF, ASSOC, LOCN1, CONTACT, MAILING, "
+                                       "EASTCOORD, NORTHCOORD) VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
+    m_error = m_stage->lastError().text();
+    dropStaged();
+    return false;
+  }
+  return true;
+}
+
+bool SblExtendedWriter::stage(ExtendedParcel p) {
+  p.prepare();
+  const QVariant values[] = {p.key, p.owner, p.location, p.contact, p.mailing, Val(p.east), Val(p.north)};
+  for (int i = 0; i < 7; ++i) m_stage->bindValue(i, values[i]);
+  if (!m_stage->exec()) {
+    m_error = m_stage->lastError().text();
+    return false;
+  }
+  return true;
+}
+
+bool SblExtendedWriter::bringInStaged(QString* failedKey) {
+  m_stage.reset();
+  if (!m_staging || !m_conn->execute(QStringLiteral("COMMIT"))) {
+    m_error = m_staging ? m_conn->lastError().text : QStringLiteral("Nothing has been gathered.");
+    return false;
+  }
+  m_staging = false;
+  const bool extended = m_fieldCount > kOlderLayoutFields;
+  const QString columns = extended ? QStringLiteral("SBLF, ASSOC, LOCN1, CONTACT, MAILING, EASTCOORD, NORTHCOORD")
+                                   : QStringLiteral("SBLF, ASSOC, LOCN1");
+  QString sets = QStringLiteral("SBLF = s.SBLF, ASSOC = s.ASSOC, LOCN1 = s.LOCN1");
+  if (extended)
+    sets += QStringLiteral(", CONTACT = s.CONTACT, MAILING = s.MAILING, EASTCOORD = s.EASTCOORD, NORTHCOORD = s.NORTHCOORD");
+  // Room for the whole change in memory: pages spilled to the file before the commit
+  // would lock every other workstation out for the rest of the transaction.
+  m_conn->execute(QStringLiteral("PRAGMA cache_size = -262144"));
+  bool ok = false;
+  {
+    db::Transaction transaction(*m_conn);
+    ok = transaction.isActive() &&
+         m_conn->execute(QStringLiteral("UPDATE SBL SET %1 FROM temp.staged_parcels AS s WHERE SBL.SBLF = s.SBLF").arg(sets)) &&
+         m_conn->execute(QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM temp.staged_parcels AS s "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.N")
+                             .arg(columns)) &&
+         transaction.commit();
+    if (!ok) m_error = transaction.isActive() ? m_conn->lastError().text : transaction.error().text;
+  }
+  m_conn->execute(QStringLiteral("PRAGMA cache_size = -2000"));
+  if (ok || !failedKey) return ok;
+
+  // Which parcel was refused: the same writes one by one, undone again.
+  const QString setError = m_error;
+  db::Transaction probe(*m_conn);
+  if (!probe.isActive()) return false;
+  QSqlQuery read(m_conn->database());
+  read.setForwardOnly(true);
+  if (!read.exec(QStringLiteral("SELECT SBLF, CONTACT, ASSOC, LOCN1, EASTCOORD, NORTHCOORD, MAILING "
+                                "FROM temp.staged_parcels ORDER BY N")))
+    return false;
+  while (read.next()) {
+    ExtendedParcel p;
+    QString* fields[] = {&p.key, &p.contact, &p.owner, &p.location, &p.east, &p.north, &p.mailing};
+    for (int i = 0; i < 7; ++i) *fields[i] = read.value(i).toString();
+    bool written = false;
+    const bool found = exists(p.key, &written);
+    if (written) written = found ? update(p) : add(p);
+    if (!written) {
+      *failedKey = p.key;
+      return false;  // m_error: the database's message for that parcel
+    }
+  }
+  m_error = setError;
+  return false;
+}
+
+void SblExtendedWriter::dropStaged() {
+  m_stage.reset();
+  if (!m_conn) return;
+  if (m_staging) m_conn->execute(QStringLiteral("ROLLBACK"));
+  m_staging = false;
+  m_conn->execute(QStringLiteral("DROP TABLE IF EXISTS temp.staged_parcels"));
 }
 
 // ---------------------------------------------------------------------------------
