@@ -194,7 +194,7 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
     ok = transaction.isActive() &&
          m_conn->execute(QStringLiteral("UPDATE SBL SET %1 FROM temp.staged_parcels AS s WHERE SBL.SBLF = s.SBLF").arg(sets)) &&
          m_conn->execute(QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM temp.staged_parcels AS s "
-                                        "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.N")
+                                        "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF")
                              .arg(columns)) &&
          transaction.commit();
     if (!ok) m_error = transaction.isActive() ? m_conn->lastError().text : transaction.error().text;
