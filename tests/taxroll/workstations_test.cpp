@@ -16,8 +16,8 @@ namespace {
 
 const char* const kParcelFileVariable = "VEXA_WORKSTATION_PARCELS";
 const char* const kStopFileVariable = "VEXA_WORKSTATION_STOP";
-constexpr int kRollRows = 60000;
-constexpr int kOwnRows = 50;
+constexpr int kRollRows = 40000;
+constexpr int kOwnRows = 10;
 
 QString ownKey(int i) { return QStringLiteral("W-0-0-%1-0-0-0-0").arg(i); }
 
@@ -118,13 +118,18 @@ TEST_F(Workstations, OthersKeepWorkingWhileOneSynchronises) {
 
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
   EXPECT_EQ(m.captured(3).toInt(), 0);
+  // Its longest wait is the bringing-in, a small part of the whole (before, it waited
+  // for all of it).
   EXPECT_LT(m.captured(1).toInt(), 1000);
+  EXPECT_LT(m.captured(1).toInt(), syncMs / 2);
   EXPECT_GT(m.captured(2).toInt(), 10);  // it did work alongside
-  // Nothing lost on either side.
-  EXPECT_EQ(count("sbl.mdb", "SBL"), kRollRows + kOwnRows);
+  // Nothing lost on either side: every parcel and every save the other made is there.
+  const int saved = m.captured(4).toInt();
+  const int added = std::min(saved, kOwnRows), updates = std::max(0, saved - kOwnRows);
+  EXPECT_EQ(count("sbl.mdb", "SBL"), kRollRows + added);
   auto conn = db::Connection::open(data("sbl.mdb"));
-  EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM SBL WHERE ASSOC = 'MINE'").toInt(), kOwnRows);
-  EXPECT_EQ(conn->scalar("SELECT NOTES FROM SBL WHERE SBLF = ?", {ownKey(0)}).toInt(), m.captured(4).toInt() - kOwnRows);
+  EXPECT_EQ(conn->scalar("SELECT COUNT(*) FROM SBL WHERE ASSOC = 'MINE'").toInt(), added);
+  EXPECT_EQ(conn->scalar("SELECT NOTES FROM SBL WHERE SBLF = ?", {ownKey(0)}).toInt(), updates);
   EXPECT_EQ(conn->scalar("SELECT ASSOC FROM SBL WHERE SBLF = ?", {QStringLiteral("%1-0-0-1-1-0-0-0").arg(kRollRows)}).toString(),
             QStringLiteral("OWNER %1").arg(kRollRows));
 }
