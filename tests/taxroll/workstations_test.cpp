@@ -127,7 +127,7 @@ class Workstations : public TaxRollTest {
     EXPECT_EQ(r.failures, 0);
     // Its longest wait is the bringing-in, a small part of the whole (before, it waited
     // for all of it).
-    EXPECT_LT(r.longest, 1000);
+    EXPECT_LT(r.longest, 1000 * testsupport::kTimeScale);
     EXPECT_LT(r.longest, r.workMs / 2);
     EXPECT_GT(r.operations, 10);  // it did work alongside
     const Columns c = columnsOf(table);
