@@ -7,6 +7,7 @@
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
+#include "platform/db/staging.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
 #include "common/services.h"
@@ -143,6 +144,7 @@ rps::rps() {
 }
 
 rps::~rps() {
+  abandonImport();
   for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
 }
 
@@ -153,6 +155,7 @@ void rps::fail(const QString& text) { m_error = text; }
 bool rps::resetRPSsbl() {
   for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
   m_currentKey.clear();
+  abandonImport();
   m_conn.reset();
   db::Error error;
   auto conn = db::Connection::open(rpsPath(), &error);
@@ -319,34 +322,21 @@ bool rps::RPSSBLUpdate2(QString& key, QString& contact, QString& assoc, QString&
 bool rps::beginImport() {
   abandonImport();
   if (!prepared()) return false;
-  // A temporary table is this connection's alone, and a deferred transaction that
-  // touches only it takes no lock on rps.mdb.
-  if (!m_conn->execute(QStringLiteral("CREATE TEMP TABLE staged_rps (N INTEGER PRIMARY KEY, LINE INTEGER, "
-                                      "RSBLF TEXT NOT NULL UNIQUE ON CONFLICT REPLACE, RSSBL TEXT, RASSOC TEXT, "
-                                      "RCONTACT TEXT, RLOCN1 TEXT, RADDR1 TEXT, RCOORD1 TEXT, RCOORD2 TEXT)")) ||
-      !m_conn->execute(QStringLiteral("BEGIN"))) {
-    fail(m_conn->lastError().text);
-    abandonImport();
-    return false;
-  }
-  m_staging = true;
-  m_stage = std::make_unique<QSqlQuery>(m_conn->database());
-  if (!m_stage->prepare(QStringLiteral("INSERT INTO temp.staged_rps (LINE, RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, "
-                                       "RADDR1, RCOORD1, RCOORD2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
-    fail(m_stage->lastError().text());
-    abandonImport();
-    return false;
-  }
-  return true;
+  m_staged = std::make_unique<db::Staging>(
+      *m_conn, QStringLiteral("staged_rps"),
+      QStringList{"LINE", "RSBLF", "RSSBL", "RASSOC", "RCONTACT", "RLOCN1", "RADDR1", "RCOORD1", "RCOORD2"},
+      QStringLiteral("RSBLF"));
+  if (m_staged->begin()) return true;
+  fail(m_staged->error().text);
+  m_staged.reset();
+  return false;
 }
 
 bool rps::stageRow(RpsRow& row, qint64 line) {
   row.prepare();
-  const QVariant values[] = {line, row.key, mdb::mysbl2SBL(row.key).left(kPrintableWidth), row.assoc, row.contact,
-                             row.location, row.address, row.coord1, row.coord2};
-  for (int i = 0; i < 9; ++i) m_stage->bindValue(i, values[i]);
-  if (!m_stage->exec()) {
-    fail(m_stage->lastError().text());
+  if (!m_staged->add({line, row.key, mdb::mysbl2SBL(row.key).left(kPrintableWidth), row.assoc, row.contact,
+                      row.location, row.address, row.coord1, row.coord2})) {
+    fail(m_staged->error().text);
     return false;
   }
   m_lastStagedKey = row.key;
@@ -356,47 +346,38 @@ bool rps::stageRow(RpsRow& row, qint64 line) {
 bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failedKey) {
   *failedLine = 0;
   failedKey->clear();
-  m_stage.reset();
-  if (!m_staging || !m_conn->execute(QStringLiteral("COMMIT"))) {
-    fail(m_staging ? m_conn->lastError().text : QStringLiteral("No import has been started."));
-    abandonImport();
+  if (!m_staged) {
+    fail(QStringLiteral("No import has been started."));
     return false;
   }
-  m_staging = false;
-  // Room for the whole change in memory: pages spilled to the file before the commit
-  // would lock every other workstation out for the rest of the transaction.
-  m_conn->execute(QStringLiteral("PRAGMA cache_size = -262144"));
-  bool ok = false;
-  {
-    db::Transaction transaction(*m_conn);
-    ok = transaction.isActive() &&
-         m_conn->execute(QStringLiteral("UPDATE RPS SET RSSBL = s.RSSBL, RASSOC = s.RASSOC, RCONTACT = s.RCONTACT, "
-                                        "RLOCN1 = s.RLOCN1, RADDR1 = s.RADDR1, RCOORD1 = s.RCOORD1, RCOORD2 = s.RCOORD2, "
-                                        "RMAP = '', RPRICE = '', RNOTES = '', TSTAMP = ?, FLAG = '' "
-                                        "FROM temp.staged_rps AS s WHERE RPS.RSBLF = s.RSBLF"),
-                         {stamp}) &&
-         m_conn->execute(QStringLiteral("INSERT INTO RPS (") + kColumns +
-                             QStringLiteral(") SELECT RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
-                                            "'', '', '', ?, '' FROM temp.staged_rps AS s "
-                                            "WHERE NOT EXISTS (SELECT 1 FROM RPS WHERE RPS.RSBLF = s.RSBLF) ORDER BY s.RSBLF"),
-                         {stamp}) &&
-         transaction.commit();
-    if (!ok) fail(transaction.isActive() ? m_conn->lastError().text : transaction.error().text);
-  }
-  m_conn->execute(QStringLiteral("PRAGMA cache_size = -2000"));
+  const QString staged = m_staged->table();
+  // New records go in in key order: the key index then grows at its end.
+  const bool ok = m_staged->bringIn(
+      {{QStringLiteral("UPDATE RPS SET RSSBL = s.RSSBL, RASSOC = s.RASSOC, RCONTACT = s.RCONTACT, RLOCN1 = s.RLOCN1, "
+                       "RADDR1 = s.RADDR1, RCOORD1 = s.RCOORD1, RCOORD2 = s.RCOORD2, RMAP = '', RPRICE = '', "
+                       "RNOTES = '', TSTAMP = ?, FLAG = '' FROM %1 AS s WHERE RPS.RSBLF = s.RSBLF")
+            .arg(staged),
+        {stamp}},
+       {QStringLiteral("INSERT INTO RPS (%1) SELECT RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
+                       "'', '', '', ?, '' FROM %2 AS s WHERE NOT EXISTS (SELECT 1 FROM RPS WHERE RPS.RSBLF = s.RSBLF) "
+                       "ORDER BY s.RSBLF")
+            .arg(kColumns, staged),
+        {stamp}}});
   if (ok) {
     m_currentKey = m_lastStagedKey;
     abandonImport();
     return true;
   }
+  fail(m_staged->error().text);
   // Which record the table refused: the same writes one by one, undone again.
   const QString setError = m_error;
   {
     db::Transaction probe(*m_conn);
     QSqlQuery read(m_conn->database());
     read.setForwardOnly(true);
-    if (probe.isActive() && read.exec(QStringLiteral("SELECT LINE, RSBLF, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, "
-                                                     "RCOORD2 FROM temp.staged_rps ORDER BY N"))) {
+    if (probe.isActive() &&
+        read.exec(QStringLiteral("SELECT LINE, RSBLF, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2 FROM %1 ORDER BY N")
+                      .arg(staged))) {
       startRowByRow();
       while (read.next()) {
         RpsRow row{read.value(1).toString(), read.value(3).toString(), read.value(2).toString(), read.value(4).toString(),
@@ -415,13 +396,7 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
   return false;
 }
 
-void rps::abandonImport() {
-  m_stage.reset();
-  if (!m_conn) return;
-  if (m_staging) m_conn->execute(QStringLiteral("ROLLBACK"));
-  m_staging = false;
-  m_conn->execute(QStringLiteral("DROP TABLE IF EXISTS temp.staged_rps"));
-}
+void rps::abandonImport() { m_staged.reset(); }
 
 void rps::startRowByRow() {
   m_importKeys.clear();

@@ -19,6 +19,7 @@ class QSqlQuery;
 
 namespace db {
 class Connection;
+class Staging;
 }
 
 // One row of RPS as its writers prepare it (field widths, "?" defaults).
@@ -97,8 +98,7 @@ class rps : public QDialog, public DefaultInstance<rps> {
   // An import into an empty table needs no lookups: a key is there only when this
   // import wrote it already.
   bool m_importIntoEmpty = false;
-  bool m_staging = false;
-  std::unique_ptr<QSqlQuery> m_stage;
+  std::unique_ptr<db::Staging> m_staged;  // an import's records, gathered apart
   QString m_lastStagedKey;
   void startRowByRow();
   bool writeRow(RpsRow& row, const QString& stamp);

@@ -6,6 +6,7 @@
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
+#include "platform/db/staging.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
 
@@ -139,78 +140,57 @@ bool SblExtendedWriter::update(ExtendedParcel p) {
 // ---------------------------------------------------------------------------------
 
 bool SblExtendedWriter::beginStaging() {
-  dropStaged();
-  // A temporary table belongs to this connection alone, and a deferred transaction
-  // that touches only it takes no lock on the parcel file.
-  if (!m_conn->execute(QStringLiteral("CREATE TEMP TABLE staged_parcels (N INTEGER PRIMARY KEY, "
-                                      "SBLF TEXT NOT NULL UNIQUE ON CONFLICT REPLACE, ASSOC TEXT, LOCN1 TEXT, "
-                                      "CONTACT TEXT, MAILING TEXT, EASTCOORD REAL, NORTHCOORD REAL)")) ||
-      !m_conn->execute(QStringLiteral("BEGIN"))) {
-    m_error = m_conn->lastError().text;
-    dropStaged();
-    return false;
-  }
-  m_staging = true;
-  m_stage = std::make_unique<QSqlQuery>(m_conn->database());
-  if (!m_stage->prepare(QStringLiteral("INSERT INTO temp.staged_parcels (SBLF, ASSOC, LOCN1, CONTACT, MAILING, "
-                                       "EASTCOORD, NORTHCOORD) VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
-    m_error = m_stage->lastError().text();
-    dropStaged();
-    return false;
-  }
-  return true;
+  m_staged = std::make_unique<db::Staging>(
+      *m_conn, QStringLiteral("staged_parcels"),
+      QStringList{"SBLF", "ASSOC", "LOCN1", "CONTACT", "MAILING", "EASTCOORD", "NORTHCOORD"}, QStringLiteral("SBLF"));
+  if (m_staged->begin()) return true;
+  m_error = m_staged->error().text;
+  m_staged.reset();
+  return false;
 }
 
 bool SblExtendedWriter::stage(ExtendedParcel p) {
   p.prepare();
-  const QVariant values[] = {p.key, p.owner, p.location, p.contact, p.mailing, Val(p.east), Val(p.north)};
-  for (int i = 0; i < 7; ++i) m_stage->bindValue(i, values[i]);
-  if (!m_stage->exec()) {
-    m_error = m_stage->lastError().text();
-    return false;
-  }
-  return true;
+  if (m_staged->add({p.key, p.owner, p.location, p.contact, p.mailing, Val(p.east), Val(p.north)})) return true;
+  m_error = m_staged->error().text;
+  return false;
 }
 
 bool SblExtendedWriter::bringInStaged(QString* failedKey) {
-  m_stage.reset();
-  if (!m_staging || !m_conn->execute(QStringLiteral("COMMIT"))) {
-    m_error = m_staging ? m_conn->lastError().text : QStringLiteral("Nothing has been gathered.");
+  if (!m_staged) {
+    m_error = QStringLiteral("Nothing has been gathered.");
     return false;
   }
-  m_staging = false;
   const bool extended = m_fieldCount > kOlderLayoutFields;
   const QString columns = extended ? QStringLiteral("SBLF, ASSOC, LOCN1, CONTACT, MAILING, EASTCOORD, NORTHCOORD")
                                    : QStringLiteral("SBLF, ASSOC, LOCN1");
   QString sets = QStringLiteral("SBLF = s.SBLF, ASSOC = s.ASSOC, LOCN1 = s.LOCN1");
   if (extended)
     sets += QStringLiteral(", CONTACT = s.CONTACT, MAILING = s.MAILING, EASTCOORD = s.EASTCOORD, NORTHCOORD = s.NORTHCOORD");
-  // Room for the whole change in memory: pages spilled to the file before the commit
-  // would lock every other workstation out for the rest of the transaction.
-  m_conn->execute(QStringLiteral("PRAGMA cache_size = -262144"));
-  bool ok = false;
-  {
-    db::Transaction transaction(*m_conn);
-    ok = transaction.isActive() &&
-         m_conn->execute(QStringLiteral("UPDATE SBL SET %1 FROM temp.staged_parcels AS s WHERE SBL.SBLF = s.SBLF").arg(sets)) &&
-         m_conn->execute(QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM temp.staged_parcels AS s "
-                                        "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF")
-                             .arg(columns)) &&
-         transaction.commit();
-    if (!ok) m_error = transaction.isActive() ? m_conn->lastError().text : transaction.error().text;
-  }
-  m_conn->execute(QStringLiteral("PRAGMA cache_size = -2000"));
-  if (ok || !failedKey) return ok;
+  const QString staged = m_staged->table();
+  // New parcels go in in key order: the key index then grows at its end.
+  const bool ok = m_staged->bringIn(
+      {{QStringLiteral("UPDATE SBL SET %1 FROM %2 AS s WHERE SBL.SBLF = s.SBLF").arg(sets, staged), {}},
+       {QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 AS s "
+                       "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF")
+            .arg(columns, staged),
+        {}}});
+  if (!ok) m_error = m_staged->error().text;
+  if (!ok && failedKey) findRefused(failedKey);
+  m_staged.reset();
+  return ok;
+}
 
-  // Which parcel was refused: the same writes one by one, undone again.
+// Which parcel the table refused: the same writes one by one, undone again.
+void SblExtendedWriter::findRefused(QString* failedKey) {
   const QString setError = m_error;
   db::Transaction probe(*m_conn);
-  if (!probe.isActive()) return false;
+  if (!probe.isActive()) return;
   QSqlQuery read(m_conn->database());
   read.setForwardOnly(true);
-  if (!read.exec(QStringLiteral("SELECT SBLF, CONTACT, ASSOC, LOCN1, EASTCOORD, NORTHCOORD, MAILING "
-                                "FROM temp.staged_parcels ORDER BY N")))
-    return false;
+  if (!read.exec(QStringLiteral("SELECT SBLF, CONTACT, ASSOC, LOCN1, EASTCOORD, NORTHCOORD, MAILING FROM %1 ORDER BY N")
+                     .arg(m_staged->table())))
+    return;
   while (read.next()) {
     ExtendedParcel p;
     QString* fields[] = {&p.key, &p.contact, &p.owner, &p.location, &p.east, &p.north, &p.mailing};
@@ -220,20 +200,13 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
     if (written) written = found ? update(p) : add(p);
     if (!written) {
       *failedKey = p.key;
-      return false;  // m_error: the database's message for that parcel
+      return;  // m_error: the database's message for that parcel
     }
   }
   m_error = setError;
-  return false;
 }
 
-void SblExtendedWriter::dropStaged() {
-  m_stage.reset();
-  if (!m_conn) return;
-  if (m_staging) m_conn->execute(QStringLiteral("ROLLBACK"));
-  m_staging = false;
-  m_conn->execute(QStringLiteral("DROP TABLE IF EXISTS temp.staged_parcels"));
-}
+void SblExtendedWriter::dropStaged() { m_staged.reset(); }
 
 // ---------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@ class QSqlQuery;
 
 namespace db {
 class Connection;
+class Staging;
 }
 
 // A parcel as the extended writers take it, in argument order.
@@ -53,9 +54,10 @@ class SblExtendedWriter {
 
  private:
   bool run(QSqlQuery& q, const ExtendedParcel& p, bool withKey);
+  void findRefused(QString* failedKey);
   std::shared_ptr<db::Connection> m_conn;
-  std::unique_ptr<QSqlQuery> m_find, m_insert, m_update, m_stage;
-  bool m_staging = false;
+  std::unique_ptr<QSqlQuery> m_find, m_insert, m_update;
+  std::unique_ptr<db::Staging> m_staged;
   int m_fieldCount = 0;
   QString m_error;
 };
