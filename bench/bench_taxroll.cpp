@@ -1,7 +1,8 @@
 // Tax-roll import benchmark: a generated roll of 200 000 records (or the count given
 // as the first argument) is analysed and imported into a blank rps.mdb; then, for
 // comparison, the same rows are loaded from CSV by the sqlite3 shell's .import into a
-// table of the same shape. Prints the times and the peak memory of this process.
+// table of the same shape. Prints the times, their ratios (wall and CPU) and the peak
+// memory of this process, and exits with 2 when a target is missed.
 #include "parcels/rps.h"
 #include "parcels/rpsimport.h"
 #include "platform/db/connection.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
 
   rpsimport* w = rpsimport::instance();
   w->setFileName(rollFile);
+  const auto cpuStart = cpuSeconds();
   QElapsedTimer t;
   t.start();
   w->ImportIn(1);
@@ -91,10 +93,12 @@ int main(int argc, char** argv) {
   std::printf("analyse pass: %.2f s, %d records, confidence %s\n", analyseSeconds, w->count(),
               qPrintable(rpsimport::confidenceText(w->confidence())));
   const auto cpuBefore = cpuSeconds();
+  const double analyseCpu = cpuBefore.first - cpuStart.first + cpuBefore.second - cpuStart.second;
   t.restart();
   w->ImportIn(2);
   const double importSeconds = t.elapsed() / 1000.0;
   const auto cpuAfter = cpuSeconds();
+  const double importCpu = cpuAfter.first - cpuBefore.first + cpuAfter.second - cpuBefore.second;
   std::printf("import pass:  %.2f s, %d records written (cpu: user %.2f s, system %.2f s)\n", importSeconds,
               w->count(), cpuAfter.first - cpuBefore.first, cpuAfter.second - cpuBefore.second);
   t.restart();
@@ -148,14 +152,28 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_CHILDREN, &children);
   const QByteArray complaints = sqlite.readAllStandardError();
   if (!complaints.isEmpty()) std::printf("sqlite3: %s\n", complaints.constData());
+  const double sqliteCpu = children.ru_utime.tv_sec + children.ru_utime.tv_usec / 1e6 + children.ru_stime.tv_sec +
+                          children.ru_stime.tv_usec / 1e6;
   {
     auto conn = db::Connection::open(target);
-    std::printf("sqlite3 .import of the same rows as CSV: %.2f s (%s rows; cpu: user %.2f s, system %.2f s)\n",
-                sqliteSeconds, qPrintable(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS")).toString()),
-                children.ru_utime.tv_sec + children.ru_utime.tv_usec / 1e6,
-                children.ru_stime.tv_sec + children.ru_stime.tv_usec / 1e6);
+    std::printf("sqlite3 .import of the same rows as CSV: %.2f s (%s rows; cpu %.2f s)\n", sqliteSeconds,
+                qPrintable(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS")).toString()), sqliteCpu);
   }
-  std::printf("import / sqlite3: %.2f (target at most 2.00); peak memory %.1f MB (target at most 200)\n",
-              importSeconds / sqliteSeconds, peak);
-  return 0;
+  struct Target {
+    const char* what;
+    double value, most;
+  } targets[] = {
+      {"import / sqlite3 (wall)", importSeconds / sqliteSeconds, 1.3},
+      {"analyse + import / sqlite3 (wall)", (analyseSeconds + importSeconds) / sqliteSeconds, 1.6},
+      {"import / sqlite3 (cpu)", sqliteCpu > 0 ? importCpu / sqliteCpu : 0, 1.3},
+      {"analyse + import / sqlite3 (cpu)", sqliteCpu > 0 ? (analyseCpu + importCpu) / sqliteCpu : 0, 1.6},
+      {"peak memory, MB", peak, 100},
+  };
+  int missed = 0;
+  for (const Target& t : targets) {
+    const bool ok = t.value <= t.most;
+    missed += !ok;
+    std::printf("%-36s %8.2f  target at most %6.2f  %s\n", t.what, t.value, t.most, ok ? "met" : "MISSED");
+  }
+  return missed ? 2 : 0;
 }

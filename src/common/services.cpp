@@ -174,6 +174,9 @@ bool OpenThroughDesktop(const QUrl& url) {
 }
 
 void OpenWithBrowser(const QString& target) {
+  // Asking the desktop takes a score of child processes, so it waits for the first
+  // link the user opens instead of holding up start-up.
+  if (defaultBrowserExe.trimmed().isEmpty()) defaultBrowserExe = DefaultBrowserCommand();
   const QString browser = defaultBrowserExe.trimmed();
   if (browser.isEmpty() || !FileExists(browser)) {
     MsgBox(QStringLiteral("The browser selected cannot be found on your computer. Please contact your administrator."));

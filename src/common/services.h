@@ -52,7 +52,8 @@ QString TempFolderPath();
 QString TrimAtNul(const QString& text);
 
 // The program the desktop opens web pages with, followed by one blank; "" when there
-// is none. Sets defaultBrowserFound.
+// is none. Sets defaultBrowserFound. OpenWithBrowser asks for it when defaultBrowserExe
+// is still empty.
 QString DefaultBrowserCommand();
 
 // windowsFolder: the system's program folder; tempFolder: TempFolderPath() without its

@@ -446,6 +446,8 @@ void ParcelFinder::pickRow(int row) {
       owner = parcels->fieldText(QStringLiteral("ASSOC"));
       location = parcels->fieldText(QStringLiteral("LOCN1"));
       mailing = parcels->fieldText(QStringLiteral("MAILING"));  // "" in the 13-field layout
+    } else if (parcels->lookupFailed()) {
+      return;  // the finder stays open; picking again tries again
     }
   }
   writePick(key, owner, mailing, location);

@@ -4,6 +4,7 @@
 #include "parcels/mdb.h"
 #include "parcels/parcelui.h"
 #include "common/mainfrm.h"
+#include "common/msgbox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,7 @@ bool SBLEdit::fill() {
   if (!service->SBLExists(key)) return false;
 
   m_key = service->currentKey();
+  m_image = service->currentImage();
   m_extended = sblVersion == 18;
   Text2->setMaxLength(mdb::ownerWidth());
   Text5->setMaxLength(mdb::locationWidth());
@@ -129,8 +131,17 @@ void SBLEdit::saveChanges() {
   // The row is found again by its key, whatever another window looked up meanwhile; a
   // refused or failed write keeps the dialog open with what was typed.
   mdb* service = mdb::instance();
-  service->SBLExists(m_key);
-  if (!service->writeFields(values)) return;
+  service->locate(m_key, m_image);
+  if (!service->writeFields(values)) {
+    // Saved meanwhile on another workstation: what was typed stays unless the user
+    // asks for the record as it now stands.
+    if (service->lastErrorKind() == db::ErrorKind::Changed &&
+        MsgBox(QStringLiteral("Load the parcel as it is now saved? What you typed here will be replaced."),
+               vb::vbYesNo | vb::vbQuestion, QStringLiteral(" SBL changed")) == vb::vbYes &&
+        !fill())
+      done(QDialog::Rejected);
+    return;
+  }
   dialogAnswer = false;
   accept();
 }

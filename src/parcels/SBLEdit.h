@@ -37,6 +37,7 @@ class SBLEdit : public QDialog, public DefaultInstance<SBLEdit> {
  private:
   void saveChanges();
   QString m_key;
+  QVariantList m_image;  // the row as read, so a save over another workstation's is refused
   bool m_filled = false;
   bool m_extended = false;
 };

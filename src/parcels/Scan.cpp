@@ -95,6 +95,8 @@ void Scan::Command1_Click() {
                               vb::vbYesNo | vb::vbCritical, QStringLiteral(" Duplicate SBL"));
     // A write that fails has said so; the dialog stays open with the entries.
     if (answer == vb::vbYes && !service->SBLUpdate2(key, permit, owner, QString(), location)) return;
+  } else if (service->lookupFailed()) {
+    return;  // unknown whether it exists: adding could be refused or duplicate it
   } else if (!service->SBLAdd18(key, permit, owner, QString(), location, owner, QString())) {
     return;
   }

@@ -6,6 +6,7 @@
 #include "common/mainfrm.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <optional>
 
 namespace {
@@ -31,12 +32,35 @@ bool readOnlyRefused() {
   return true;
 }
 
+// A save that waits for another workstation's lock shows it is busy.
+class WaitCursor {
+ public:
+  WaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      m_set = true;
+    }
+  }
+  ~WaitCursor() {
+    if (m_set) QGuiApplication::restoreOverrideCursor();
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  bool m_set = false;
+};
+
 }  // namespace
 
 struct mdb::Impl {
   std::shared_ptr<db::Connection> conn;
   std::vector<db::Column> columns;
   QString currentKey;  // SBLF of the current parcel row as stored; empty: no current row
+  // The current row's stored values as the lookup read them: a write goes through only
+  // while the row still holds them, so another workstation's save is never overwritten.
+  QVariantList image;
+  bool lookupFailed = false;
   db::Error error;
 
   const db::Column* column(const QString& name) const {
@@ -53,7 +77,7 @@ struct mdb::Impl {
 
   // The row with this key, typed by its columns and named in upper case; nullopt when
   // there is none or the read failed.
-  std::optional<std::vector<std::pair<QString, QVariant>>> readRow(const QString& key) {
+  std::optional<std::vector<std::pair<QString, QVariant>>> readRow(const QString& key, QVariantList* raw = nullptr) {
     if (!conn) {
       failFromConnection();
       return std::nullopt;
@@ -71,6 +95,7 @@ struct mdb::Impl {
     if (rows.empty()) return std::nullopt;
     std::vector<std::pair<QString, QVariant>> out;
     const QVariantList& row = rows.front();
+    if (raw) *raw = row;
     for (size_t i = 0; i < columns.size() && int(i) < row.size(); ++i)
       out.emplace_back(columns[i].name.toUpper(), db::fromStored(columns[i], row[int(i)]));
     return out;
@@ -103,6 +128,7 @@ mdb::~mdb() = default;
 
 bool mdb::resetsbl() {
   d->currentKey.clear();
+  d->image.clear();
   d->columns.clear();
   d->conn.reset();
   db::Error error;
@@ -124,6 +150,20 @@ bool mdb::resetsbl() {
 }
 
 bool mdb::isOpen() const { return d->conn != nullptr; }
+
+bool mdb::ensureOpen() {
+  // An open that met a busy file at login is tried again on the next use.
+  return d->conn || resetsbl();
+}
+
+bool mdb::lookupFailed() const { return d->lookupFailed; }
+db::ErrorKind mdb::lastErrorKind() const { return d->error.kind; }
+QVariantList mdb::currentImage() const { return d->image; }
+
+void mdb::locate(const QString& key, const QVariantList& image) {
+  d->currentKey = key;
+  d->image = image;
+}
 std::shared_ptr<db::Connection> mdb::connection() const { return d->conn; }
 QString mdb::lastError() const { return d->error.text; }
 bool mdb::hasCurrentRow() const { return !d->currentKey.isEmpty(); }
@@ -135,11 +175,16 @@ int mdb::locationWidth() { return sblVersion == 18 ? kLocationWidth18 : kLocatio
 
 bool mdb::SBLExists(QString& key) {
   key = key.toUpper();
-  if (!d->conn) return false;
-  const auto row = d->readRow(key);
+  d->lookupFailed = false;
+  QVariantList raw;
+  const auto row = ensureOpen() ? d->readRow(key, &raw) : std::nullopt;
   if (!row) {
-    if (d->error) {  // a failed search counts as "not found"
+    if (d->error) {  // a search that failed is no answer: say so, and let callers tell
       d->currentKey.clear();
+      d->image.clear();
+      d->lookupFailed = true;
+      MsgBox(QStringLiteral("The parcel %1 could not be looked up.\r\n%2").arg(key, d->error.text), vb::vbCritical,
+             QStringLiteral(" SBL lookup failed"));
       return false;
     }
     // An empty table answers without touching anything else.
@@ -148,9 +193,11 @@ bool mdb::SBLExists(QString& key) {
     if (ok && first.isNull()) return false;
     findCriteria = quotedCriterion(QStringLiteral("SBLF"), key);
     d->currentKey.clear();
+    d->image.clear();
     return false;
   }
   findCriteria = quotedCriterion(QStringLiteral("SBLF"), key);
+  d->image = raw;
   for (const auto& [name, value] : *row) {
     const QString text = value.isNull() ? QString() : value.toString();
     if (name == QLatin1String("SBLF")) d->currentKey = text;
@@ -199,32 +246,65 @@ bool mdb::writeFields(const std::vector<std::pair<QString, QVariant>>& values) {
   QStringList sets;
   QVariantList params;
   QString newKey = d->currentKey;
+  std::vector<std::pair<int, QVariant>> written;
   for (const auto& [name, value] : values) {
     const db::Column* c = d->column(name);
     if (!c) continue;  // a field the layout in use does not have
     sets << c->name + QStringLiteral(" = ?");
     const QVariant v = d->stored(*c, value);
     params << v;
+    written.emplace_back(int(c - d->columns.data()), v);
     if (c->name == QLatin1String("SBLF")) newKey = v.toString();
   }
   if (sets.isEmpty()) return true;
   params << d->currentKey;
+  QString unchanged;
+  const bool checked = d->image.size() == qsizetype(d->columns.size());
+  if (checked) {
+    for (size_t i = 0; i < d->columns.size(); ++i) {
+      unchanged += QStringLiteral(" AND %1 IS ?").arg(d->columns[i].name);
+      params << d->image[qsizetype(i)];
+    }
+  }
   int changed = 0;
-  if (!d->conn->execute(QStringLiteral("UPDATE SBL SET %1 WHERE SBLF = ?").arg(sets.join(QStringLiteral(", "))), params,
-                        &changed)) {
+  bool ran = false;
+  {
+    WaitCursor busy;
+    ran = d->conn->execute(
+        QStringLiteral("UPDATE SBL SET %1 WHERE SBLF = ?%2").arg(sets.join(QStringLiteral(", ")), unchanged), params, &changed);
+  }
+  if (!ran) {
     d->failFromConnection();
     MsgBox(QStringLiteral("The parcel %1 could not be saved.\r\n%2").arg(d->currentKey, d->error.text), vb::vbCritical,
            QStringLiteral(" SBL not saved"));
     return false;
+  }
+  if (changed < 1 && checked) {
+    bool ok = false;
+    const QVariant still = d->conn->scalar(QStringLiteral("SELECT 1 FROM SBL WHERE SBLF = ?"), {d->currentKey}, &ok);
+    if (!ok) {
+      d->failFromConnection();
+      MsgBox(QStringLiteral("The parcel %1 could not be saved.\r\n%2").arg(d->currentKey, d->error.text), vb::vbCritical,
+             QStringLiteral(" SBL not saved"));
+      return false;
+    }
+    if (!still.isNull()) {
+      d->fail(db::ErrorKind::Changed, db::kChangedElsewhere);
+      MsgBox(db::kChangedElsewhere, vb::vbExclamation, QStringLiteral(" SBL changed"));
+      return false;
+    }
   }
   if (changed < 1) {
     d->fail(db::ErrorKind::NoCurrentRow, QStringLiteral("The parcel is no longer in the repository."));
     MsgBox(QStringLiteral("The parcel %1 is no longer in the repository, so nothing was written.").arg(d->currentKey),
            vb::vbCritical, QStringLiteral(" SBL not found"));
     d->currentKey.clear();
+    d->image.clear();
     return false;
   }
   d->currentKey = newKey;
+  if (checked)
+    for (const auto& [index, v] : written) d->image[index] = v;
   d->error.clear();
   return true;
 }
@@ -236,13 +316,19 @@ bool mdb::deleteCurrent() {
     return false;
   }
   int changed = 0;
-  if (!d->conn->execute(QStringLiteral("DELETE FROM SBL WHERE SBLF = ?"), {d->currentKey}, &changed)) {
+  bool ran = false;
+  {
+    WaitCursor busy;
+    ran = d->conn->execute(QStringLiteral("DELETE FROM SBL WHERE SBLF = ?"), {d->currentKey}, &changed);
+  }
+  if (!ran) {
     d->failFromConnection();
     MsgBox(QStringLiteral("The parcel %1 could not be deleted.\r\n%2").arg(d->currentKey, d->error.text), vb::vbCritical,
            QStringLiteral(" SBL not deleted"));
     return false;
   }
   d->currentKey.clear();
+  d->image.clear();
   d->error.clear();
   return changed > 0;
 }
@@ -265,7 +351,7 @@ bool mdb::addRow(QString& key, const QString& permit, const QString& owner, cons
     dialogAnswer = true;
     return false;
   }
-  if (!d->conn) {
+  if (!ensureOpen()) {
     d->failFromConnection();
     MsgBox(QStringLiteral("The parcel could not be added.\r\n%1").arg(d->error.text), vb::vbCritical,
            QStringLiteral(" SBL not saved"));
@@ -296,9 +382,14 @@ bool mdb::addRow(QString& key, const QString& permit, const QString& owner, cons
     marks << QStringLiteral("?");
     params << d->stored(*c, value);
   }
-  if (!d->conn->execute(QStringLiteral("INSERT INTO SBL (%1) VALUES (%2)")
-                            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                        params)) {
+  bool ran = false;
+  {
+    WaitCursor busy;
+    ran = d->conn->execute(QStringLiteral("INSERT INTO SBL (%1) VALUES (%2)")
+                               .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                           params);
+  }
+  if (!ran) {
     d->failFromConnection();
     dialogAnswer = true;
     if (d->error.kind == db::ErrorKind::DuplicateKey) {
@@ -311,6 +402,7 @@ bool mdb::addRow(QString& key, const QString& permit, const QString& owner, cons
     return false;
   }
   d->currentKey = key.left(kKeyWidth);
+  d->image.clear();  // nothing read yet: the next lookup reads the row
   d->error.clear();
   return true;
 }

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/error.h"
+
 class QSqlRecord;
 namespace db {
 class Connection;
@@ -39,10 +41,15 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   // (13 or 18). Gives false (sblVersion 0) when the file or table cannot be opened.
   bool resetsbl();
   bool isOpen() const;
+  // Opens the table when an earlier open failed (a busy file at login); false when it
+  // still cannot be opened.
+  bool ensureOpen();
 
   // Upper-cases the key in place. Found: the key becomes the current parcel row and
   // parcelOwner/Location/Mailing/Permit are filled (Null as ""; the 13-field layout
   // leaves parcelMailing as it was). Not found: no current row, parcel values kept.
+  // A search that fails (a busy or unreadable file) shows the database's message and
+  // sets lookupFailed(): callers must not take it for "not found".
   bool SBLExists(QString& key);
   bool SBLExists(const QString& key);
 
@@ -98,8 +105,15 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   bool writeFields(const std::vector<std::pair<QString, QVariant>>& values);
   // Deletes the current parcel row (repository's Delete).
   bool deleteCurrent();
-  // The database message of the last failure ("" after a success).
+  // The database message of the last failure ("" after a success), and its kind
+  // (ErrorKind::Changed: another workstation saved the row since it was looked up).
   QString lastError() const;
+  db::ErrorKind lastErrorKind() const;
+  bool lookupFailed() const;  // the last SBLExists failed rather than found nothing
+  // The current row's values as its lookup read them, and the way back to that row for a
+  // dialog that read it earlier: its save is refused if the row changed since.
+  QVariantList currentImage() const;
+  void locate(const QString& key, const QVariantList& image);
   // The open parcel file, for windows that read table SBL with queries of their own.
   std::shared_ptr<db::Connection> connection() const;
 

@@ -7,6 +7,7 @@
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
+#include "platform/db/staging.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
 #include "common/services.h"
@@ -143,6 +144,7 @@ rps::rps() {
 }
 
 rps::~rps() {
+  abandonImport();
   for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
 }
 
@@ -153,6 +155,7 @@ void rps::fail(const QString& text) { m_error = text; }
 bool rps::resetRPSsbl() {
   for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
   m_currentKey.clear();
+  abandonImport();
   m_conn.reset();
   db::Error error;
   auto conn = db::Connection::open(rpsPath(), &error);
@@ -316,7 +319,86 @@ bool rps::RPSSBLUpdate2(QString& key, QString& contact, QString& assoc, QString&
                        });
 }
 
-void rps::beginImport() {
+bool rps::beginImport() {
+  abandonImport();
+  if (!prepared()) return false;
+  m_staged = std::make_unique<db::Staging>(
+      *m_conn, QStringLiteral("staged_rps"),
+      QStringList{"LINE", "RSBLF", "RSSBL", "RASSOC", "RCONTACT", "RLOCN1", "RADDR1", "RCOORD1", "RCOORD2"},
+      QStringLiteral("RSBLF"));
+  if (m_staged->begin()) return true;
+  fail(m_staged->error().text);
+  m_staged.reset();
+  return false;
+}
+
+bool rps::stageRow(RpsRow& row, qint64 line) {
+  row.prepare();
+  if (!m_staged->add({line, row.key, mdb::mysbl2SBL(row.key).left(kPrintableWidth), row.assoc, row.contact,
+                      row.location, row.address, row.coord1, row.coord2})) {
+    fail(m_staged->error().text);
+    return false;
+  }
+  m_lastStagedKey = row.key;
+  return true;
+}
+
+bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failedKey) {
+  *failedLine = 0;
+  failedKey->clear();
+  if (!m_staged) {
+    fail(QStringLiteral("No import has been started."));
+    return false;
+  }
+  const QString staged = m_staged->table();
+  // New records go in in key order: the key index then grows at its end.
+  const bool ok = m_staged->bringIn(
+      {{QStringLiteral("UPDATE RPS SET RSSBL = s.RSSBL, RASSOC = s.RASSOC, RCONTACT = s.RCONTACT, RLOCN1 = s.RLOCN1, "
+                       "RADDR1 = s.RADDR1, RCOORD1 = s.RCOORD1, RCOORD2 = s.RCOORD2, RMAP = '', RPRICE = '', "
+                       "RNOTES = '', TSTAMP = ?, FLAG = '' FROM %1 AS s WHERE RPS.RSBLF = s.RSBLF")
+            .arg(staged),
+        {stamp}},
+       {QStringLiteral("INSERT INTO RPS (%1) SELECT RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
+                       "'', '', '', ?, '' FROM %2 AS s WHERE NOT EXISTS (SELECT 1 FROM RPS WHERE RPS.RSBLF = s.RSBLF) "
+                       "ORDER BY s.RSBLF")
+            .arg(kColumns, staged),
+        {stamp}}});
+  if (ok) {
+    m_currentKey = m_lastStagedKey;
+    abandonImport();
+    return true;
+  }
+  fail(m_staged->error().text);
+  // Which record the table refused: the same writes one by one, undone again.
+  const QString setError = m_error;
+  {
+    db::Transaction probe(*m_conn);
+    QSqlQuery read(m_conn->database());
+    read.setForwardOnly(true);
+    if (probe.isActive() &&
+        read.exec(QStringLiteral("SELECT LINE, RSBLF, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2 FROM %1 ORDER BY N")
+                      .arg(staged))) {
+      startRowByRow();
+      while (read.next()) {
+        RpsRow row{read.value(1).toString(), read.value(3).toString(), read.value(2).toString(), read.value(4).toString(),
+                   read.value(6).toString(), read.value(7).toString(), read.value(5).toString(),
+                   QString(), QString(), QString(), QString()};
+        if (!writeRow(row, stamp)) {
+          *failedLine = read.value(0).toLongLong();
+          *failedKey = row.key;
+          break;
+        }
+      }
+    }
+  }
+  if (failedKey->isEmpty()) fail(setError);
+  abandonImport();
+  return false;
+}
+
+void rps::abandonImport() { m_staged.reset(); }
+
+void rps::startRowByRow() {
   m_importKeys.clear();
   bool ok = false;
   m_importIntoEmpty = m_conn && m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS"), {}, &ok).toInt() == 0 && ok;
@@ -380,10 +462,11 @@ void rps::syncSBL() {
   bool done = false;
   {
     TaxRollWait wait(QStringLiteral("Synchronizing SBL info.."));
-    // One transaction: the parcel table takes the whole tax roll or nothing of it.
-    db::Transaction transaction(*writer.connection());
-    if (!transaction.isActive()) {
-      problem(transaction.error().text);
+    // The parcels are gathered first, while other workstations go on using the parcel
+    // table, and then brought in by one short transaction: all of the tax roll or
+    // nothing of it.
+    if (!writer.beginStaging()) {
+      problem(writer.lastError());
       return;
     }
     QSqlQuery read(m_conn->database());
@@ -402,10 +485,7 @@ void rps::syncSBL() {
       // RSBLF, RCONTACT, RASSOC, RLOCN1, RCOORD1, RCOORD2, RADDR1; map, price, notes
       // and flag of the tax roll stay out of the parcel table.
       const ExtendedParcel p{field(0), field(3), field(2), field(4), field(6), field(7), field(5)};
-      bool ok = false;
-      const bool found = writer.exists(p.key, &ok);
-      if (ok) ok = found ? writer.update(p) : writer.add(p);
-      if (!ok) {
+      if (!writer.stage(p)) {
         read.finish();
         problem(QStringLiteral("Tax parcel ") + p.key + QStringLiteral(": ") + writer.lastError());
         return;
@@ -419,12 +499,17 @@ void rps::syncSBL() {
       problem(read.lastError().text());
       return;
     }
+    read.finish();
+    QString failedKey;
+    done = writer.bringInStaged(&failedKey);
+    if (!done) {
+      problem(failedKey.isEmpty() ? writer.lastError()
+                                  : QStringLiteral("Tax parcel ") + failedKey + QStringLiteral(": ") + writer.lastError());
+      return;
+    }
     // The boxes hold the last row copied, as after a lookup (TSTAMP's box stays empty).
     for (int i = 0; i < lastRow.size(); ++i)
       if (i != 11) m_boxes[i < 11 ? i + 1 : 13]->setText(lastRow[i]);
-    read.finish();
-    done = transaction.commit();
-    if (!done) problem(transaction.error().text);
   }
   if (!done) return;
   mdb::unload();

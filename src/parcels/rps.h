@@ -19,6 +19,7 @@ class QSqlQuery;
 
 namespace db {
 class Connection;
+class Staging;
 }
 
 // One row of RPS as its writers prepare it (field widths, "?" defaults).
@@ -57,12 +58,17 @@ class rps : public QDialog, public DefaultInstance<rps> {
   // One quote off each end (without trimming first); "?" when the rest is blank.
   static QString StripMe(QString& text);
 
-  // The import pass writes through these, inside its transaction on connection():
-  // beginImport() before the first record; writeRow() rewrites the row with the key
-  // when there is one, else adds it (map, price, notes and flag are written empty,
-  // as the roll has none); the hidden boxes are left alone.
-  void beginImport();
-  bool writeRow(RpsRow& row, const QString& stamp);
+  // The import pass writes through these. Each record is rewritten where its key is
+  // in the table, else added (map, price, notes and flag are written empty, as the roll
+  // has none; of a key given twice the later record counts); the hidden boxes are left
+  // alone. The records are gathered apart from the table (beginImport, stageRow) and
+  // brought in by one short transaction (finishImport), so that other workstations
+  // keep reading and writing the table during a long import: all or nothing. When the
+  // table refuses a record, finishImport names its line and key where it can.
+  bool beginImport();
+  bool stageRow(RpsRow& row, qint64 line);
+  bool finishImport(const QString& stamp, qint64* failedLine, QString* failedKey);
+  void abandonImport();
   std::shared_ptr<db::Connection> connection() const;
   QString lastError() const { return m_error; }
   int rowCount();
@@ -92,6 +98,10 @@ class rps : public QDialog, public DefaultInstance<rps> {
   // An import into an empty table needs no lookups: a key is there only when this
   // import wrote it already.
   bool m_importIntoEmpty = false;
+  std::unique_ptr<db::Staging> m_staged;  // an import's records, gathered apart
+  QString m_lastStagedKey;
+  void startRowByRow();
+  bool writeRow(RpsRow& row, const QString& stamp);
   QSet<QString> m_importKeys;
   QString m_currentKey;  // RSBLF of the current row; empty: none
   QString m_error;

@@ -210,19 +210,21 @@ bool rpsimport::ImportIn(int mode) {
   show();
   raise();
 
-  std::optional<db::Transaction> transaction;
+  rps* table = nullptr;
   // The pass itself; gives the reason it stopped, or "" when it read the whole file.
   auto pass = [&]() -> QString {
     TaxRollWait wait(importing ? QStringLiteral("Importing Data..") : QStringLiteral("Analyzing File.."));
-    rps* table = nullptr;
     QString stamp;
+    auto stoppedAt = [&](qint64 line, const QString& key) {
+      return QStringLiteral("The import stopped at line ") + QString::number(line) + QStringLiteral(" of ") +
+             QDir::toNativeSeparators(file) + QStringLiteral(" (parcel ") + key + QStringLiteral("):") +
+             QLatin1Char('\n') + table->lastError();
+    };
     if (importing) {
       table = rps::instance();
       if (!table->connection() && !table->resetRPSsbl()) return table->lastError();
-      transaction.emplace(*table->connection());
-      if (!transaction->isActive()) return transaction->error().text;
+      if (!table->beginImport()) return table->lastError();
       stamp = db::toBindable(Now()).toString();  // one import, one moment
-      table->beginImport();
     }
     const qint64 size = reader.size();
     qint64 accepted = 0;
@@ -248,10 +250,7 @@ bool rpsimport::ImportIn(int mode) {
         if (importing) {
           RpsRow row{r.key, r.owner, r.owner, r.location, r.east, r.north, r.mailing,
                      QString(), QString(), QString(), QString()};
-          if (!table->writeRow(row, stamp))
-            return QStringLiteral("The import stopped at line ") + QString::number(r.number) + QStringLiteral(" of ") +
-                   QDir::toNativeSeparators(file) + QStringLiteral(" (parcel ") + r.key + QStringLiteral("):") +
-                   QLatin1Char('\n') + table->lastError();
+          if (!table->stageRow(row, r.number)) return stoppedAt(r.number, r.key);
         } else {
           accepted += r.length;
           m_confidence = float(double(accepted) / double(size) * 100.0);
@@ -267,13 +266,17 @@ bool rpsimport::ImportIn(int mode) {
     }
     if (!stream.error().isEmpty()) return stream.error();
     refresh();
-    if (importing && !transaction->commit()) return transaction->error().text;
+    if (importing) {
+      qint64 line = 0;
+      QString key;
+      if (!table->finishImport(stamp, &line, &key)) return line > 0 ? stoppedAt(line, key) : table->lastError();
+    }
     return QString();
   };
   const QString failure = pass();
   reader.close();
   if (!failure.isEmpty()) {
-    transaction.reset();  // rolls back: an import that stops has written nothing
+    if (table) table->abandonImport();  // an import that stops has written nothing
     MsgBox(failure + QLatin1Char('\n') + (importing ? QStringLiteral("Nothing has been imported.")
                                                     : QStringLiteral("The analysis has stopped.")),
            vb::vbCritical, QStringLiteral(" Import Tax Parcels"));

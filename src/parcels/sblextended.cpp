@@ -6,6 +6,7 @@
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
+#include "platform/db/staging.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
 
@@ -50,6 +51,7 @@ void ExtendedParcel::prepare() {
 SblExtendedWriter::SblExtendedWriter() = default;
 
 SblExtendedWriter::~SblExtendedWriter() {
+  dropStaged();
   m_find.reset();
   m_insert.reset();
   m_update.reset();
@@ -134,6 +136,77 @@ bool SblExtendedWriter::update(ExtendedParcel p) {
   }
   return true;
 }
+
+// ---------------------------------------------------------------------------------
+
+bool SblExtendedWriter::beginStaging() {
+  m_staged = std::make_unique<db::Staging>(
+      *m_conn, QStringLiteral("staged_parcels"),
+      QStringList{"SBLF", "ASSOC", "LOCN1", "CONTACT", "MAILING", "EASTCOORD", "NORTHCOORD"}, QStringLiteral("SBLF"));
+  if (m_staged->begin()) return true;
+  m_error = m_staged->error().text;
+  m_staged.reset();
+  return false;
+}
+
+bool SblExtendedWriter::stage(ExtendedParcel p) {
+  p.prepare();
+  if (m_staged->add({p.key, p.owner, p.location, p.contact, p.mailing, Val(p.east), Val(p.north)})) return true;
+  m_error = m_staged->error().text;
+  return false;
+}
+
+bool SblExtendedWriter::bringInStaged(QString* failedKey) {
+  if (!m_staged) {
+    m_error = QStringLiteral("Nothing has been gathered.");
+    return false;
+  }
+  const bool extended = m_fieldCount > kOlderLayoutFields;
+  const QString columns = extended ? QStringLiteral("SBLF, ASSOC, LOCN1, CONTACT, MAILING, EASTCOORD, NORTHCOORD")
+                                   : QStringLiteral("SBLF, ASSOC, LOCN1");
+  QString sets = QStringLiteral("SBLF = s.SBLF, ASSOC = s.ASSOC, LOCN1 = s.LOCN1");
+  if (extended)
+    sets += QStringLiteral(", CONTACT = s.CONTACT, MAILING = s.MAILING, EASTCOORD = s.EASTCOORD, NORTHCOORD = s.NORTHCOORD");
+  const QString staged = m_staged->table();
+  // New parcels go in in key order: the key index then grows at its end.
+  const bool ok = m_staged->bringIn(
+      {{QStringLiteral("UPDATE SBL SET %1 FROM %2 AS s WHERE SBL.SBLF = s.SBLF").arg(sets, staged), {}},
+       {QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 AS s "
+                       "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF")
+            .arg(columns, staged),
+        {}}});
+  if (!ok) m_error = m_staged->error().text;
+  if (!ok && failedKey) findRefused(failedKey);
+  m_staged.reset();
+  return ok;
+}
+
+// Which parcel the table refused: the same writes one by one, undone again.
+void SblExtendedWriter::findRefused(QString* failedKey) {
+  const QString setError = m_error;
+  db::Transaction probe(*m_conn);
+  if (!probe.isActive()) return;
+  QSqlQuery read(m_conn->database());
+  read.setForwardOnly(true);
+  if (!read.exec(QStringLiteral("SELECT SBLF, CONTACT, ASSOC, LOCN1, EASTCOORD, NORTHCOORD, MAILING FROM %1 ORDER BY N")
+                     .arg(m_staged->table())))
+    return;
+  while (read.next()) {
+    ExtendedParcel p;
+    QString* fields[] = {&p.key, &p.contact, &p.owner, &p.location, &p.east, &p.north, &p.mailing};
+    for (int i = 0; i < 7; ++i) *fields[i] = read.value(i).toString();
+    bool written = false;
+    const bool found = exists(p.key, &written);
+    if (written) written = found ? update(p) : add(p);
+    if (!written) {
+      *failedKey = p.key;
+      return;  // m_error: the database's message for that parcel
+    }
+  }
+  m_error = setError;
+}
+
+void SblExtendedWriter::dropStaged() { m_staged.reset(); }
 
 // ---------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@ class QSqlQuery;
 
 namespace db {
 class Connection;
+class Staging;
 }
 
 // A parcel as the extended writers take it, in argument order.
@@ -39,12 +40,24 @@ class SblExtendedWriter {
   bool exists(const QString& key, bool* ok);
   bool add(ExtendedParcel p);
   bool update(ExtendedParcel p);  // the row whose SBLF equals the (prepared) key
+
+  // Many parcels at once, as add() or update() would write them one by one (a key given
+  // twice: the later one counts). They are gathered apart from the parcel table, which
+  // other workstations keep reading and writing meanwhile, and brought in by one short
+  // transaction: all or nothing. A failure names the parcel that could not be stored
+  // when it can be found (failedKey).
+  bool beginStaging();
+  bool stage(ExtendedParcel p);
+  bool bringInStaged(QString* failedKey = nullptr);
+  void dropStaged();
   QString lastError() const { return m_error; }
 
  private:
   bool run(QSqlQuery& q, const ExtendedParcel& p, bool withKey);
+  void findRefused(QString* failedKey);
   std::shared_ptr<db::Connection> m_conn;
   std::unique_ptr<QSqlQuery> m_find, m_insert, m_update;
+  std::unique_ptr<db::Staging> m_staged;
   int m_fieldCount = 0;
   QString m_error;
 };

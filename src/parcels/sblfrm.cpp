@@ -519,6 +519,8 @@ void sblfrm::SurroundingSearch(const QString& key) {
   if (service->SBLExists(key)) {
     east = service->field(QStringLiteral("EASTCOORD")).toDouble();
     north = service->field(QStringLiteral("NORTHCOORD")).toDouble();
+  } else if (service->lookupFailed()) {
+    return;
   }
   if (east == 0 && north == 0) {
     MsgBox(QStringLiteral("Subject coordinates are zero."));
@@ -544,8 +546,9 @@ void sblfrm::iNote_Click() {
   workPath.clear();
   mdb* service = mdb::instance();
   if (!service->SBLExists(m_selectedKey)) {
-    MsgBox(QStringLiteral("The Section, Block and Lot info cannot be found.\r\nPlease ensure the S-B-L format is followed"),
-           vb::vbCritical, QStringLiteral(" SBL not found"));
+    if (!service->lookupFailed())  // a failed search has shown its own message
+      MsgBox(QStringLiteral("The Section, Block and Lot info cannot be found.\r\nPlease ensure the S-B-L format is followed"),
+             vb::vbCritical, QStringLiteral(" SBL not found"));
     dialogAnswer = true;
     return;
   }
@@ -598,6 +601,7 @@ void sblfrm::iDelete_Click() {
   if (dialogAnswer) return;
   mdb* service = mdb::instance();
   if (!service->SBLExists(m_currentKey)) {
+    if (service->lookupFailed()) return;  // not an answer: the parcel may well be there
     MsgBox(QStringLiteral("The parcel %1 is no longer in the repository.").arg(m_currentKey), vb::vbCritical,
            QStringLiteral(" SBL not found"));
     resetdb();
@@ -642,7 +646,7 @@ void sblfrm::iPrint_Click() {
   takeSelectedKey();
   mdb* service = mdb::instance();
   if (!service->SBLExists(m_selectedKey)) {
-    MsgBox(QStringLiteral("That S-B-L cannot be located."));
+    if (!service->lookupFailed()) MsgBox(QStringLiteral("That S-B-L cannot be located."));
     return;
   }
   sblinfo::showHistory(service->fieldText(QStringLiteral("HISTORICAL")));

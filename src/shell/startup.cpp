@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "parcels/mdb.h"
+#include "platform/db/sharecheck.h"
 #include "shell/PswFrm.h"
 #include "common/msgbox.h"
 #include "common/registry.h"
@@ -52,6 +53,17 @@ bool InitGlobals() {
   return LoadUsersFile();
 }
 
+bool WarnIfDataFolderLacksLocks(const QString& mountTable) {
+  const QString reason = db::missingLocksReason(dataFolder, mountTable);
+  if (reason.isEmpty()) return false;
+  MsgBox(QStringLiteral("The data folder %1 is on %2, which does not lock files.\r\n"
+                        "If two workstations save at the same time, a database can be damaged without any error.\r\n"
+                        "Ask your administrator to move the data folder to a safe share (see \"Network shares\" in the README).")
+             .arg(QDir::toNativeSeparators(dataFolder), reason),
+         vb::vbExclamation, QStringLiteral(" Data folder"));
+  return true;
+}
+
 bool StartProgram() {
   minutesSaved = false;
   postitForChecklist = false;
@@ -74,6 +86,7 @@ bool StartProgram() {
   QDir::setCurrent(programFolder);
   for (int i = 1; i <= 7; ++i) recordFormOpen[i] = false;
   if (!InitGlobals()) return false;
+  WarnIfDataFolderLacksLocks();
 
   // Where the updater finds the program.
   WriteStoredSetting(settingsAppName, QStringLiteral("Settings"), QStringLiteral("EP"), programFolder);
@@ -81,7 +94,6 @@ bool StartProgram() {
                      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 
   setHourglass();
-  defaultBrowserExe = DefaultBrowserCommand();
 
   frmAbout* splash = frmAbout::instance();
   splash->Command1->hide();

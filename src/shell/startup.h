@@ -1,7 +1,13 @@
 #pragma once
+#include <QString>
+
 // Start-up: from nothing to the dashboard. Gives false when the program is to end
 // at once (second instance, failed login, fatal settings or users-file error).
 bool StartProgram();
 // The program-wide values, the settings file and the users file. False when the
 // program cannot go on (the reason has been shown).
 bool InitGlobals();
+// Warns (once, at start-up) when the data folder lies on a share known to lack the file
+// locks that keep two workstations from damaging a database; mountTable is the mount
+// table to read. True when it warned.
+bool WarnIfDataFolderLacksLocks(const QString& mountTable = QStringLiteral("/proc/self/mountinfo"));

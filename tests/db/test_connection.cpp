@@ -64,7 +64,7 @@ using ConnectionTest = DbFile;
 
 TEST_F(ConnectionTest, SharedFileSettingsAndWindowsPaths) {
   EXPECT_EQ(conn->scalar("PRAGMA journal_mode").toString(), "delete");
-  EXPECT_EQ(conn->scalar("PRAGMA busy_timeout").toInt(), db::kBusyTimeoutMs);
+  EXPECT_EQ(conn->scalar("PRAGMA busy_timeout").toInt(), db::busyTimeoutMs());
   // A path built with the Windows separator names the same file.
   auto again = Connection::open("Data Source=" + dir.path() + "\\items.mdb");
   ASSERT_TRUE(again);

@@ -116,6 +116,57 @@ TEST_F(RecordsetTest, BookmarkSurvivesRequeryAndChangesByOthers) {
   EXPECT_EQ(rs.text("CODE"), "A0");
 }
 
+// Two workstations edit one row: the later save must not overwrite the earlier one.
+TEST_F(RecordsetTest, AnEditOfARowChangedElsewhereIsRefusedAndKeptPending) {
+  addRows(3);
+  auto other = db::Connection::open(path);
+  ASSERT_TRUE(other);
+  Recordset mine = openItems("SELECT * FROM ITEMS ORDER BY CODE", {});
+  Recordset theirs;
+  ASSERT_TRUE(theirs.open(other, {"SELECT * FROM ITEMS ORDER BY CODE", {}}));
+  ASSERT_TRUE(mine.find("CODE", "C2"));
+  ASSERT_TRUE(theirs.find("CODE", "C2"));
+  EXPECT_EQ(mine.text("NAME"), "N2");  // what this window shows
+  EXPECT_EQ(theirs.text("NOTE"), "");
+  EXPECT_EQ(theirs.text("AMT"), "");
+
+  // The other workstation saves first; this one's save of another field is refused.
+  ASSERT_TRUE(theirs.setValue("NAME", "Ann"));
+  ASSERT_TRUE(theirs.update());
+  ASSERT_TRUE(mine.setValue("AMT", 12.5));
+  EXPECT_FALSE(mine.update());
+  EXPECT_EQ(mine.lastError().kind, ErrorKind::Changed);
+  EXPECT_EQ(mine.lastError().text, db::kChangedElsewhere);
+  EXPECT_EQ(mine.editMode(), Recordset::EditMode::Edit);  // the input is kept
+  EXPECT_EQ(mine.value("AMT").toDouble(), 12.5);
+  EXPECT_EQ(other->scalar("SELECT NAME || '/' || IFNULL(AMT, 'none') FROM ITEMS WHERE CODE = 'C2'").toString(), "Ann/none");
+
+  // Reloading shows the saved row; an edit made after that is stored, and so is a
+  // second edit of the same row by the same window.
+  mine.cancelUpdate();
+  EXPECT_EQ(mine.text("NAME"), "Ann");
+  ASSERT_TRUE(mine.setValue("AMT", 12.5));
+  ASSERT_TRUE(mine.update()) << mine.lastError().text.toStdString();
+  ASSERT_TRUE(mine.setValue("N", 7));
+  ASSERT_TRUE(mine.update()) << mine.lastError().text.toStdString();
+  EXPECT_EQ(other->scalar("SELECT NAME || '/' || AMT || '/' || N FROM ITEMS WHERE CODE = 'C2'").toString(), "Ann/12.5/7");
+
+  // Values that read back unchanged (NULLs, numbers, dates) do not count as a change.
+  ASSERT_TRUE(theirs.requery());
+  ASSERT_TRUE(theirs.find("CODE", "C2"));
+  for (const char* f : {"ID", "CODE", "NAME", "NOTE", "D", "TS", "AMT", "N", "FLAG"}) theirs.value(f);
+  ASSERT_TRUE(theirs.setValue("D", QDate(2026, 12, 17)));
+  ASSERT_TRUE(theirs.update()) << theirs.lastError().text.toStdString();
+  ASSERT_TRUE(theirs.setValue("NOTE", "second"));
+  ASSERT_TRUE(theirs.update()) << theirs.lastError().text.toStdString();
+
+  // A row deleted elsewhere is still reported as gone, not as changed.
+  ASSERT_TRUE(other->execute("DELETE FROM ITEMS WHERE CODE = 'C2'"));
+  ASSERT_TRUE(mine.setValue("N", 8));
+  EXPECT_FALSE(mine.update());
+  EXPECT_EQ(mine.lastError().kind, ErrorKind::NoCurrentRow);
+}
+
 TEST_F(RecordsetTest, DuplicateKeyIsItsOwnErrorAndChangesNothing) {
   addRows(3);
   Recordset rs = openItems();

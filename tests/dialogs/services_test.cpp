@@ -284,6 +284,17 @@ TEST(DefaultBrowser, FoundThroughTheDesktopsDefaultForWebPages) {
   EXPECT_EQ(DefaultBrowserCommand(), bin + "/testbrowser ");
   EXPECT_TRUE(defaultBrowserFound);
 
+  // Not asked at start-up: the first link opened finds it.
+  {
+    MsgBoxScript boxes;
+    DesktopRecorder desktop;
+    defaultBrowserExe.clear();
+    OpenWithBrowser("https://maps.example.org/");
+    EXPECT_EQ(defaultBrowserExe, bin + "/testbrowser ");
+    EXPECT_EQ(desktop.opened.size(), 1u);
+    EXPECT_TRUE(boxes.calls().empty());
+  }
+
   QFile::remove(apps + "/testbrowser.desktop");
   EXPECT_EQ(DefaultBrowserCommand(), "");
   EXPECT_FALSE(defaultBrowserFound);

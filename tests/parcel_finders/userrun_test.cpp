@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -115,8 +116,9 @@ TEST(UserRun, SearchByLocationAndByKeyAndPick) {
   click(r->iLook);
   EXPECT_EQ(r->rowCount(), 1);
   shot(r, "rpsloc");
+  const QPointer<rpsloc> locator = r;  // Cancel closes the window, which deletes it
   click(r->ICancel);
-  EXPECT_FALSE(r->isVisible());
+  EXPECT_TRUE(locator.isNull() || !locator->isVisible());
   EXPECT_TRUE(boxes.calls().empty());
   rps::unload();
 }

@@ -168,6 +168,84 @@ TEST_F(MdbTest, AWriteToAVanishedRowIsReportedNotTakenForSuccess) {
   EXPECT_TRUE(dialogAnswer);
 }
 
+// Another workstation's save between this one's lookup and its write wins; this write
+// is refused, and a fresh lookup lets it through.
+TEST_F(MdbTest, AWriteOverAChangeSavedElsewhereIsRefused) {
+  add({"8-0-0-8-8-0-0-0", "X", "Y", ""});
+  mdb* service = mdb::instance();
+  ASSERT_TRUE(service->SBLExists(QString("8-0-0-8-8-0-0-0")));
+  ASSERT_TRUE(conn->execute("UPDATE SBL SET LOCN1 = 'THEIRS'"));
+  EXPECT_FALSE(service->SBLUpdate("", "MINE", "notes"));
+  EXPECT_EQ(service->lastErrorKind(), db::ErrorKind::Changed);
+  ASSERT_EQ(msgs.calls().size(), 1u);
+  EXPECT_EQ(msgs.calls()[0].text, db::kChangedElsewhere);
+  EXPECT_EQ(stored("8-0-0-8-8-0-0-0", "ASSOC").toString(), "X");
+
+  ASSERT_TRUE(service->SBLExists(QString("8-0-0-8-8-0-0-0")));
+  EXPECT_TRUE(service->SBLUpdate("", "MINE", "notes"));
+  workPath = "why";
+  EXPECT_TRUE(service->SBLSetViol());  // its own earlier write is no change by another
+  EXPECT_TRUE(service->SBLClearViol());
+  EXPECT_EQ(stored("8-0-0-8-8-0-0-0", "ASSOC").toString(), "MINE");
+  EXPECT_EQ(stored("8-0-0-8-8-0-0-0", "LOCN1").toString(), "THEIRS");
+  EXPECT_EQ(msgs.calls().size(), 1u);
+}
+
+// Another workstation holds the file (a long import) past the busy timeout.
+class BusyFileTest : public MdbTest {
+ protected:
+  void SetUp() override {
+    MdbTest::SetUp();
+    db::setBusyTimeoutMs(100);
+    mdb::unload();
+  }
+  void TearDown() override {
+    hold.reset();
+    db::setBusyTimeoutMs(db::kDefaultBusyTimeoutMs);
+    MdbTest::TearDown();
+  }
+  void holdFile() {
+    other = db::Connection::open(parcelDbPath);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->execute("BEGIN EXCLUSIVE"));
+    hold = std::shared_ptr<void>(nullptr, [this](void*) { other->execute("ROLLBACK"); });
+  }
+  std::shared_ptr<db::Connection> other;
+  std::shared_ptr<void> hold;
+};
+
+TEST_F(BusyFileTest, ALookupThatFailsIsReportedAndNeverTakenForNotFound) {
+  add({"8-0-0-8-8-0-0-0", "X", "Y", ""});
+  mdb* service = mdb::instance();
+  ASSERT_TRUE(service->isOpen());
+  holdFile();
+  EXPECT_FALSE(service->SBLExists(QString("8-0-0-8-8-0-0-0")));
+  EXPECT_TRUE(service->lookupFailed());
+  EXPECT_FALSE(service->hasCurrentRow());
+  ASSERT_EQ(msgs.calls().size(), 1u);
+  EXPECT_EQ(msgs.calls()[0].title, " SBL lookup failed");
+  EXPECT_TRUE(msgs.calls()[0].text.contains("locked")) << msgs.calls()[0].text.toStdString();
+
+  hold.reset();
+  EXPECT_TRUE(service->SBLExists(QString("8-0-0-8-8-0-0-0")));
+  EXPECT_FALSE(service->lookupFailed());
+  EXPECT_FALSE(service->SBLExists(QString("9-0-0-8-8-0-0-0")));
+  EXPECT_FALSE(service->lookupFailed());  // a plain miss
+}
+
+TEST_F(BusyFileTest, AnOpenThatMetABusyFileIsTriedAgainOnTheNextUse) {
+  add({"8-0-0-8-8-0-0-0", "X", "Y", ""});
+  holdFile();
+  mdb* service = mdb::instance();
+  EXPECT_FALSE(service->isOpen());
+  hold.reset();
+  EXPECT_TRUE(service->SBLExists(QString("8-0-0-8-8-0-0-0")));
+  EXPECT_TRUE(service->isOpen());
+  EXPECT_TRUE(service->SBLUpdate("", "NEW", ""));
+  EXPECT_EQ(stored("8-0-0-8-8-0-0-0", "ASSOC").toString(), "NEW");
+  EXPECT_TRUE(msgs.calls().empty());
+}
+
 TEST_F(MdbTest, ReadOnlyUsersCannotWriteAnything) {
   add({"9-0-0-9-9-0-0-0", "OWNER", "ST", ""});
   readOnlyUser = true;

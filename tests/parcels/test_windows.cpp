@@ -580,6 +580,35 @@ TEST_F(WindowTest, EditDialogFillsOnceAndClosesByItselfWithoutAParcel) {
   EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "OWNER");
 }
 
+TEST_F(WindowTest, EditDialogKeepsTheInputWhenAnotherWorkstationSavedFirst) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "LOC"));
+  SBLEdit* e = SBLEdit::instance();
+  e->Text11->setText("1-0-0-1-1-0-0-0");
+  onNextModal([this](QWidget* d) {
+    auto* e = qobject_cast<SBLEdit*>(d);
+    ASSERT_TRUE(conn->execute("UPDATE SBL SET LOCN1 = 'THEIRS'"));
+    e->Text2->setText("TYPED");
+    msgs.answer(vb::vbOK).answer(vb::vbNo);
+    e->ILocate->click();  // refused; the typed owner stays
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->Text2->text(), "TYPED");
+    EXPECT_EQ(e->Text5->text(), "LOC");
+    msgs.answer(vb::vbOK).answer(vb::vbYes);
+    e->ILocate->click();  // refused again; this time the saved parcel is loaded
+    EXPECT_EQ(e->Text2->text(), "OWNER");
+    EXPECT_EQ(e->Text5->text(), "THEIRS");
+    e->Text2->setText("SECOND");
+    e->ILocate->click();
+  });
+  e->exec();
+  SBLEdit::unload();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(msgs.calls().size(), 4u);
+  EXPECT_EQ(msgs.calls()[0].text, db::kChangedElsewhere);
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "SECOND");
+  EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "LOCN1").toString(), "THEIRS");
+}
+
 TEST_F(WindowTest, EditWithoutASelectedParcel) {
   add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "LOC"));
   sblfrm* w = open();

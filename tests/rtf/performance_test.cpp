@@ -52,5 +52,5 @@ TEST(RtfPerformance, FiveMegabyteDocumentReadsInUnderASecond) {
   }
   std::cout << "[ timing ] reading " << data.size() << " bytes of RTF took " << best << " ms (best of 3)\n";
   RecordProperty("read_ms", int(best));
-  EXPECT_LT(best, 1000);
+  EXPECT_LT(best, 1000 * testsupport::kTimeScale);
 }

@@ -224,3 +224,23 @@ TEST(SingleInstance, TheRunningInstanceComesToTheFront) {
   EXPECT_FALSE(dashboard->isMinimized());
   EXPECT_TRUE(dashboard->isVisible());
 }
+
+namespace {
+
+TEST(StartUp, ADataFolderOnAShareWithoutLocksIsWarnedAbout) {
+  const QString tables = QStringLiteral(VEXA_SOURCE_DIR "/tests/db/mountinfo/");
+  MsgBoxScript boxes;
+  dataFolder = "/mnt/town hall/databases";
+  EXPECT_TRUE(WarnIfDataFolderLacksLocks(tables + "cifs-nobrl"));
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, " Data folder");
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith(
+      "The data folder /mnt/town hall/databases is on a Windows share mounted with nobrl, which does not lock files."))
+      << boxes.calls()[0].text.toStdString();
+  EXPECT_FALSE(WarnIfDataFolderLacksLocks(tables + "cifs"));
+  EXPECT_FALSE(WarnIfDataFolderLacksLocks(tables + "local"));
+  EXPECT_EQ(boxes.calls().size(), 1u);
+  dataFolder.clear();
+}
+
+}  // namespace

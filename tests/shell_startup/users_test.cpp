@@ -53,6 +53,10 @@ TEST(Users, PasswordHashFormat) {
   QString damaged = hash;
   damaged.chop(3);
   EXPECT_FALSE(PasswordMatches(damaged, damaged));
+  // A hash stored by an earlier version (standard PBKDF2-HMAC-SHA256) still matches.
+  const QString earlier = "PBKDF2-SHA256$1000$MDEyMzQ1Njc4OWFiY2RlZg$wDKLJCLIGZEGEiQjS+kU85xDbindO3Vwb9+igz90txo";
+  EXPECT_TRUE(PasswordMatches(earlier, "secret"));
+  EXPECT_FALSE(PasswordMatches(earlier, "secrets"));
   // An old stored password: compared as text, without case.
   EXPECT_TRUE(PasswordMatches("Secret", "sECRET"));
 }

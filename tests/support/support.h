@@ -16,7 +16,15 @@
 
 class QWidget;
 
+#ifndef VEXA_SANITIZED
+#define VEXA_SANITIZED 0
+#endif
+
 namespace testsupport {
+
+// A sanitizer build runs the program several times slower: a test's time limit is
+// multiplied by this, so that such a build checks the memory and not the speed.
+inline constexpr int kTimeScale = VEXA_SANITIZED ? 4 : 1;
 
 // The folder holding the blank databases the build made (wrk/).
 QString blankDatabaseFolder();

@@ -14,6 +14,7 @@ namespace db {
 namespace {
 
 std::atomic<int> connectionCounter{0};
+std::atomic<int> busyTimeout{kDefaultBusyTimeoutMs};
 
 QString unquote(QString v) {
   v = v.trimmed();
@@ -31,6 +32,9 @@ bool isAccessFile(const QString& path) {
 }
 
 }  // namespace
+
+int busyTimeoutMs() { return busyTimeout.load(); }
+void setBusyTimeoutMs(int milliseconds) { busyTimeout.store(qMax(0, milliseconds)); }
 
 QString dataSourceOf(const QString& connectionString) {
   if (!connectionString.contains(u'=')) return unquote(connectionString);
@@ -104,12 +108,12 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   std::shared_ptr<Connection> c(new Connection(name, path));
   // Rollback journal: other workstations may open the same file over a network share,
   // where WAL's shared memory does not work.
-  const char* setup[] = {"PRAGMA busy_timeout=5000", "PRAGMA journal_mode=DELETE", "SELECT count(*) FROM sqlite_master"};
-  static_assert(kBusyTimeoutMs == 5000);
-  for (const char* sql : setup) {
+  const QString setup[] = {QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs()),
+                           QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("SELECT count(*) FROM sqlite_master")};
+  for (const QString& sql : setup) {
     QSqlQuery q(c->database());
     Error e;
-    if (!detail::run(q, QString::fromLatin1(sql), {}, &e)) {
+    if (!detail::run(q, sql, {}, &e)) {
       q = QSqlQuery();
       c.reset();
       return fail(e.kind == ErrorKind::Sql ? ErrorKind::NotADatabase : e.kind,

@@ -22,7 +22,12 @@ namespace db {
 QString dataSourceOf(const QString& connectionString);
 
 // How long a statement waits for another workstation's lock before it fails as Busy.
-inline constexpr int kBusyTimeoutMs = 5000;
+// Sixteen workstations saving at once queue for the write lock for a few seconds, so the
+// default leaves plenty of room; tests of a held lock lower it. A change applies to
+// connections opened after it.
+inline constexpr int kDefaultBusyTimeoutMs = 30000;
+int busyTimeoutMs();
+void setBusyTimeoutMs(int milliseconds);
 
 class Connection {
  public:

@@ -23,8 +23,13 @@ enum class ErrorKind {
   TypeMismatch,         // the value does not fit the column's kind
   ReadOnly,             // counter column, computed column, or a row set that cannot be written
   BadBookmark,          // the bookmark's row is not (or no longer) in the row set
+  Changed,              // another workstation changed the row since it was read; nothing written
   Sql,                  // any other database error; text holds the database's message
 };
+
+// What a write refused with ErrorKind::Changed tells the person.
+inline const QString kChangedElsewhere =
+    QStringLiteral("This record was changed on another workstation since you opened it. Your changes have not been saved.");
 
 struct Error {
   ErrorKind kind = ErrorKind::None;

@@ -191,6 +191,11 @@ struct Recordset::Impl {
 
   EditMode mode = EditMode::None;
   QHash<int, QVariant> changes;  // stored forms
+  // The stored values the caller was given for the current row, kept from the first
+  // read until the cursor leaves the row: an update writes only while the row still
+  // holds them, so a change saved meanwhile by another workstation is never overwritten.
+  qint64 seenKey = -1;
+  QHash<int, QVariant> seen;
   int posBeforeAdd = -1;
   bool deletedBeforeAdd = false;
 
@@ -625,7 +630,16 @@ QVariant Recordset::value(int index) const {
   }
   if (!d->onRow()) return {};
   const QVariant* cell = d->cell(d->pos, index);
-  return cell ? fromStored(d->columns[index], *cell) : QVariant();
+  if (!cell) return QVariant();
+  if (d->keyset && d->inTable[index]) {
+    const qint64 key = d->keys[d->pos];
+    if (key != d->seenKey) {
+      d->seen.clear();
+      d->seenKey = key;
+    }
+    if (!d->seen.contains(index)) d->seen.insert(index, *cell);
+  }
+  return fromStored(d->columns[index], *cell);
 }
 
 QString Recordset::text(const QString& field) const { return toText(value(field)); }
@@ -704,13 +718,33 @@ bool Recordset::update() {
   }
   QStringList sets;
   for (const QString& c : columns) sets << c + " = ?";
-  params << d->keys[d->pos];
-  const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdent(d->table), sets.join(", "));
+  const qint64 key = d->keys[d->pos];
+  params << key;
+  QString unchanged;
+  if (d->seenKey == key) {
+    QList<int> read = d->seen.keys();
+    std::sort(read.begin(), read.end());
+    for (int f : read) {
+      unchanged += QStringLiteral(" AND %1 IS ?").arg(quoteIdent(d->columns[f].name));
+      params << d->seen.value(f);
+    }
+  }
+  const QString sql =
+      QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(quoteIdent(d->table), sets.join(", "), unchanged);
   if (!detail::run(q, sql, params, &d->error)) return false;
   const int affected = q.numRowsAffected();
   q.finish();
+  if (affected == 0) {
+    bool ok = false;
+    const QVariant still = d->conn->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoteIdent(d->table)), {key}, &ok);
+    if (!ok) return d->fail(d->conn->lastError());
+    if (!still.isNull())  // the changes stay pending: the caller keeps the input and may reload
+      return d->fail(ErrorKind::Changed, kChangedElsewhere);
+  }
   d->mode = EditMode::None;
   d->changes.clear();
+  d->seen.clear();
+  d->seenKey = -1;
   d->invalidateRows();
   if (affected == 0)
     return d->fail(ErrorKind::NoCurrentRow, QStringLiteral("The row was deleted by another user; the changes were not stored."));
@@ -719,7 +753,13 @@ bool Recordset::update() {
 
 void Recordset::cancelUpdate() {
   d->error.clear();
+  const bool edited = d->mode == EditMode::Edit;
   d->dropPending();
+  if (edited) {  // the row is read again as it now stands
+    d->seen.clear();
+    d->seenKey = -1;
+    d->invalidateRows();
+  }
 }
 
 bool Recordset::deleteCurrent() {

@@ -28,6 +28,10 @@
 // call. A refused duplicate key gives ErrorKind::DuplicateKey (number
 // kDuplicateKeyErrorNumber) and leaves the row set and the table unchanged; the changes
 // stay pending until cancelUpdate() or a move.
+// An edit is stored only while the row still holds the values this row set handed out
+// for it; when another workstation changed one of them meanwhile, update() fails with
+// ErrorKind::Changed, writes nothing and keeps the changes pending; cancelUpdate() then
+// reads the row again as it now stands.
 //
 // Every function that can fail returns false (or a null value) and leaves the reason in
 // lastError(); a successful call clears it.

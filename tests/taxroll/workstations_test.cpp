@@ -1,0 +1,170 @@
+// Two workstations on one data folder: while one synchronises a large tax roll into the
+// parcel table, or imports one, the other's lookups, list opens and single-row saves
+// go on, each waiting well under a second, and nothing either of them stored is lost.
+#include "fixture.h"
+#include "parcels/taxroll.h"
+#include "platform/db/recordset.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const char* const kFileVariable = "VEXA_WORKSTATION_FILE";
+const char* const kTableVariable = "VEXA_WORKSTATION_TABLE";
+const char* const kStopFileVariable = "VEXA_WORKSTATION_STOP";
+constexpr int kRows = 40000;
+constexpr int kOwnRows = 10;
+
+QString ownKey(int i) { return QStringLiteral("W-0-0-%1-0-0-0-0").arg(i); }
+QString rollKey(int i) { return QStringLiteral("%1-0-0-1-1-0-0-0").arg(i); }
+
+// The columns the other workstation uses in each table: key, owner, notes.
+struct Columns {
+  QString key, owner, notes;
+};
+Columns columnsOf(const QString& table) {
+  return table == QLatin1String("RPS") ? Columns{"RSBLF", "RASSOC", "RNOTES"} : Columns{"SBLF", "ASSOC", "NOTES"};
+}
+
+struct Report {
+  int longest = -1, operations = 0, failures = 0, saved = 0;
+  qint64 workMs = 0;
+};
+
+}  // namespace
+
+// The other workstation: runs only when started by the tests below, in a process of its
+// own. It prints its longest wait and what it stored.
+TEST(Workstation, UsesATableUntilToldToStop) {
+  const QString file = qEnvironmentVariable(kFileVariable), table = qEnvironmentVariable(kTableVariable);
+  const QString stop = qEnvironmentVariable(kStopFileVariable);
+  if (file.isEmpty()) GTEST_SKIP() << "started by the Workstations tests";
+  const Columns c = columnsOf(table);
+  db::Error error;
+  auto conn = db::Connection::open(file, &error);
+  ASSERT_TRUE(conn) << error.text.toStdString();
+  qint64 longest = 0, operations = 0, failures = 0;
+  int saved = 0;
+  QElapsedTimer clock;
+  auto timed = [&](const std::function<bool()>& operation) {
+    clock.start();
+    const bool ok = operation();
+    longest = std::max(longest, clock.elapsed());
+    ++operations;
+    if (!ok) ++failures;
+  };
+  printf("ready\n");
+  fflush(stdout);
+  while (!QFile::exists(stop)) {
+    timed([&] {
+      bool ok = false;
+      conn->scalar(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(c.owner, table, c.key), {rollKey(1)}, &ok);
+      return ok;
+    });
+    timed([&] {
+      db::Recordset list;
+      return list.open(conn, {QString("SELECT %1, %2 FROM %3 WHERE %1 LIKE 'W-%' ORDER BY %1").arg(c.key, c.owner, table), {}});
+    });
+    timed([&] {
+      // New rows first, then saves of one of them, each counted in its notes.
+      const bool ok = saved < kOwnRows
+          ? conn->execute(QString("INSERT INTO %1 (%2, %3, %4) VALUES (?, 'MINE', '0')").arg(table, c.key, c.owner, c.notes),
+                          {ownKey(saved)})
+          : conn->execute(QString("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, c.notes, c.key),
+                          {QString::number(saved - kOwnRows + 1), ownKey(0)});
+      if (ok) ++saved;
+      return ok;
+    });
+    QThread::msleep(20);
+  }
+  printf("longest=%lld operations=%lld failures=%lld saved=%d\n", longest, operations, failures, saved);
+}
+
+class Workstations : public TaxRollTest {
+ protected:
+  // Runs `work` here while another process uses `table` of `file`.
+  Report alongside(const QString& file, const QString& table, const std::function<void()>& work) {
+    Report r;
+    const QString stop = data("stop");
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kFileVariable, data(file));
+    env.insert(kTableVariable, table);
+    env.insert(kStopFileVariable, stop);
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Workstation.UsesATableUntilToldToStop"});
+    bool ready = false;
+    while (!ready && (other.canReadLine() || other.waitForReadyRead(30000)))
+      while (!ready && other.canReadLine()) ready = other.readLine().startsWith("ready");
+    EXPECT_TRUE(ready);
+    QElapsedTimer took;
+    took.start();
+    if (ready) work();
+    r.workMs = took.elapsed();
+    QFile(stop).open(QIODevice::WriteOnly);
+    if (!other.waitForFinished(120000)) {
+      other.kill();
+      other.waitForFinished();
+    }
+    const QString out = QString::fromLocal8Bit(other.readAllStandardOutput());
+    const auto m = QRegularExpression("longest=(\\d+) operations=(\\d+) failures=(\\d+) saved=(\\d+)").match(out);
+    EXPECT_TRUE(m.hasMatch()) << out.toStdString();
+    if (m.hasMatch()) r = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(), r.workMs};
+    printf("%s of %d rows: %lld ms; the other workstation: %s\n", qPrintable(table), kRows, r.workMs,
+           qPrintable(m.captured(0)));
+    return r;
+  }
+
+  // The other's waits were short and everything it stored is in `table` besides the
+  // `rows` of this workstation's own work.
+  void expectNothingLost(const Report& r, const QString& file, const QString& table, int rows) {
+    EXPECT_EQ(r.failures, 0);
+    // Its longest wait is the bringing-in, a small part of the whole (before, it waited
+    // for all of it).
+    EXPECT_LT(r.longest, 1000 * testsupport::kTimeScale);
+    EXPECT_LT(r.longest, r.workMs / 2);
+    EXPECT_GT(r.operations, 10);  // it did work alongside
+    const Columns c = columnsOf(table);
+    const int added = std::min(r.saved, kOwnRows), updates = std::max(0, r.saved - kOwnRows);
+    EXPECT_EQ(count(file, table), rows + added);
+    auto conn = db::Connection::open(data(file));
+    EXPECT_EQ(conn->scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'MINE'").arg(table, c.owner)).toInt(), added);
+    EXPECT_EQ(conn->scalar(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(c.notes, table, c.key), {ownKey(0)}).toInt(),
+              updates);
+  }
+};
+
+TEST_F(Workstations, OthersKeepWorkingWhileOneSynchronises) {
+  {
+    auto rps = db::Connection::open(data("rps.mdb"));
+    ASSERT_TRUE(rps);
+    db::Transaction t(*rps);
+    for (int i = 1; i <= kRows; ++i)
+      ASSERT_TRUE(rps->execute("INSERT INTO RPS (RSBLF, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2) "
+                               "VALUES (?, ?, ?, ?, ?, '1', '2')",
+                               {rollKey(i), QStringLiteral("OWNER %1").arg(i), QStringLiteral("CONTACT %1").arg(i),
+                                QStringLiteral("%1 MAIN ST").arg(i), QStringLiteral("PO BOX %1").arg(i)}));
+    ASSERT_TRUE(t.commit());
+  }
+  const Report r = alongside("sbl.mdb", "SBL", [] { SynchronizeSBLRepository(); });
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
+  expectNothingLost(r, "sbl.mdb", "SBL", kRows);
+  auto conn = db::Connection::open(data("sbl.mdb"));
+  EXPECT_EQ(conn->scalar("SELECT ASSOC FROM SBL WHERE SBLF = ?", {rollKey(kRows)}).toString(),
+            QStringLiteral("OWNER %1").arg(kRows));
+}
+
+TEST_F(Workstations, OthersKeepWorkingWhileOneImports) {
+  rollgen::Options o;
+  o.records = kRows;
+  const QString file = roll(o);
+  const Report r = alongside("rps.mdb", "RPS", [&] { import(file); });
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Completed. %1 records processed.").arg(kRows)});
+  expectNothingLost(r, "rps.mdb", "RPS", kRows);
+}
