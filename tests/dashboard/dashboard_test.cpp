@@ -66,11 +66,15 @@ QStringList listed(scheduler* d) {
   return out;
 }
 
+// The days the calendar shows marked; they must be the days of the listed meetings.
 QList<int> marked(scheduler* d) {
   QList<int> days = d->markedDays().values();
   std::sort(days.begin(), days.end());
-  for (int day : days) EXPECT_TRUE(d->calDemo->IsDayMarked(day, 5)) << day;
-  return days;
+  QList<int> shown;
+  for (int day = 1; day <= 31; ++day)
+    if (d->calDemo->IsDayMarked(day, 5)) shown << day;
+  EXPECT_EQ(shown, days);
+  return shown;
 }
 
 void pickMonth(scheduler* d, int month) {
@@ -339,10 +343,18 @@ TEST(MeetingPanel, AnAdministratorDeletesAfterConfirming) {
   EXPECT_EQ(listed(d), QStringList({"Budget review 03/29/2024"}));
   EXPECT_EQ(marked(d), QList<int>({29}));
 
+  // The month's last meeting goes, and so does its mark.
+  d->ListView1->clicked(d->ListView1->model()->index(0, 0));
+  testsupport::processEvents(10);
+  dashtest::onModal<Delconfirm>([](Delconfirm* w) { w->Command1->click(); });
+  d->iDelete->click();
+  EXPECT_TRUE(listed(d).isEmpty());
+  EXPECT_TRUE(marked(d).isEmpty());
+
   // Without the role nothing is deleted, however the button was reached.
   isAdmin = false;
   d->iDelete->click();
-  EXPECT_EQ(dashtest::meetingRows({"MNAME"}).size(), 3);
+  EXPECT_EQ(dashtest::meetingRows({"MNAME"}).size(), 2);
 }
 
 TEST(EventsReportOnTheDashboard, BuiltShownAndThePositionRestored) {
