@@ -121,11 +121,18 @@ QLineEdit* keyBox(QWidget* parent, int index) {
 }
 
 void centreFixed(QWidget* window, int width, int height) {
-  const QSize size(px(width), px(height));
-  window->setFixedSize(size);
-  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  window->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+  window->setFixedSize(px(width), px(height));
+  centreOn(window, nullptr);
+}
+
+void centreOn(QWidget* window, const QWidget* owner) {
+  QRect area;
+  if (owner && owner->isVisible()) area = owner->frameGeometry();
+  else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+    area = screen->availableGeometry();
+  else
+    return;
+  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 QLineEdit* passBox(QWidget* window, const char* name) {

@@ -44,6 +44,8 @@ QLineEdit* keyBox(QWidget* parent, int index);
 
 // Gives a window a fixed client size and puts it in the middle of its screen.
 void centreFixed(QWidget* window, int width, int height);
+// Puts a top-level window in the middle of its owner, or of the screen without one.
+void centreOn(QWidget* window, const QWidget* owner);
 
 // Where character `index` of a word-wrapped label's text is drawn, relative to the
 // label's parent, and the height of its line. Bold words laid over a sentence and

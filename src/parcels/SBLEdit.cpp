@@ -13,9 +13,11 @@
 
 namespace {
 // Client sizes in twips; the window grows from the first height to the second when it
-// shows the tax parcel details.
+// shows the tax parcel details. Both are taller by kNotesLines than the classic form so
+// that the notes box shows several lines.
+constexpr int kNotesLines = 600;
 constexpr int kWidth = 6600;
-constexpr int kHeight13 = 2910 - 450, kHeight18 = 6000 - 450;
+constexpr int kHeight13 = 2910 - 450 + kNotesLines, kHeight18 = 6000 - 450 + kNotesLines;
 }  // namespace
 
 SBLEdit::SBLEdit() {
