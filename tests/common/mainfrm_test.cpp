@@ -1,14 +1,17 @@
 // The main module's shared procedures: window bookkeeping, folders, files and small
-// data files, day numbers and formats.
+// data files, day numbers and formats; the message box.
 #include "common/mainfrm.h"
+#include "common/msgbox.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -389,4 +392,20 @@ TEST(Formats, TimeShortDateAndLegalDate) {
     EXPECT_EQ(t, c.out);
   }
   setFixedClock(QDateTime());
+}
+
+TEST(MessageBox, IsWideEnoughForItsTitle) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  for (const QString title : {" Missing Information", " Users file could not be written to the data folder", "Tamro"}) {
+    QMessageBox box;
+    setMessageBoxTitle(&box, title);
+    box.setText("Missing S-B-L");
+    box.setStandardButtons(QMessageBox::Ok);
+    box.show();
+    testsupport::processEvents(10);
+    EXPECT_GE(box.width(), QFontMetrics(bold).horizontalAdvance(title) + kMessageBoxTitleAllowance)
+        << title.toStdString();
+    EXPECT_EQ(box.windowTitle(), title);
+  }
 }
