@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -396,10 +397,14 @@ TEST(DashboardPrograms, UpdaterAndRepairToolStartByPathOrSaySo) {
   d->checkupdates->trigger();
   EXPECT_FALSE(run.ended);  // no updater: the dashboard stays
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_TRUE(boxes.calls()[0].text.contains(run.program() + "/Updater"));
+  // The message names the missing program and who can mend it.
+  const QString folder = QFileInfo(run.program() + "/Updater").absolutePath();
+  EXPECT_EQ(boxes.calls()[0].text, "The program Updater is missing from the folder " + folder +
+                                       ".\nPlease ask your administrator to reinstall it.");
   d->repair->trigger();
   EXPECT_FALSE(run.ended);
-  EXPECT_TRUE(boxes.calls().back().text.contains(run.program() + "/vexaRepair"));
+  EXPECT_EQ(boxes.calls().back().text, "The program vexaRepair is missing from the folder " + folder +
+                                           ".\nPlease ask your administrator to reinstall it.");
 
   for (const char* name : {"Updater", "vexaRepair"}) {
     QFile f(run.program() + "/" + name);
