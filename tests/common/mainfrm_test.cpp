@@ -76,8 +76,10 @@ TEST(WindowBookkeeping, RoleDecidesAdminMenuAndReadOnly) {
     bool admin, readOnly, menuVisible;
   };
   const Case cases[] = {
-      {"ADMIN", true, false, true},    {"admin", false, false, false}, {"USER", false, true, false},
+      {"ADMIN", true, false, true},    {"admin", false, true, false}, {"USER", false, true, false},
       {"SUPERVISOR", false, false, false}, {"MEMBER", false, false, false},
+      // Unknown roles, as a damaged users file gives them, may only read.
+      {"USE", false, true, false},     {"", false, true, false},       {"ADMINX", false, true, false},
   };
   for (const Case& c : cases) {
     resetProgramValues();
