@@ -5,3 +5,7 @@ bool StartProgram();
 // The program-wide values, the settings file and the users file. False when the
 // program cannot go on (the reason has been shown).
 bool InitGlobals();
+// Opens every database file of the data folder once, so that a file of another kind (an
+// Access file, an empty one) or one that cannot be written is named before any window
+// uses it. The program goes on; the windows refuse what they cannot do.
+void CheckDataFolderDatabases();
