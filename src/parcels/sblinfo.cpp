@@ -47,8 +47,9 @@ void sblinfo::noteEdit_Click() {
 
 void sblinfo::continueClicked() {
   dialogAnswer = false;
-  // Only an edited history is written: the box holds the history as handed over until then.
-  if (!Text1->isReadOnly()) {
+  // The box always shows the history, edited or as handed over, and Continue stores what
+  // it shows; a user who may only read stores nothing.
+  if (Text1->isVisibleTo(this) && !readOnlyUser) {
     workPath = Text1->toPlainText();
     if (!mdb::instance()->SBLHistoryUpdate(workPath)) {
       dialogAnswer = true;

@@ -644,6 +644,14 @@ TEST_F(WindowTest, HistoryEditorWritesTheEditedHistory) {
   w->iPrint_Click();
   EXPECT_FALSE(dialogAnswer);
   EXPECT_EQ(stored(p.key, "HISTORICAL").toString(), "*08-2*08-1");
+
+  // Continue without Edit stores the history it shows and hands it back.
+  workPath.clear();
+  onNextModal([](QWidget* d) { qobject_cast<sblinfo*>(d)->NoteOveride->click(); });
+  w->iPrint_Click();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(workPath, "*08-2*08-1");
+  EXPECT_EQ(stored(p.key, "HISTORICAL").toString(), "*08-2*08-1");
 }
 
 }  // namespace
