@@ -218,6 +218,20 @@ TEST(RtfReader, Pictures) {
   }
 }
 
+// Photos of 36 megapixels are within the reader's limits, though past Qt's own default.
+TEST(RtfReader, ALargePhotoWithinTheLimitsIsRead) {
+  QImage photo(6000, 6000, QImage::Format_RGB32);
+  photo.fill(QColor(40, 90, 160));
+  const QByteArray png = encode(photo, "PNG");
+  QElapsedTimer timer;
+  timer.start();
+  QTextDocument doc;
+  const rtf::ReadResult r = rtf::read("{\\rtf1 a" + pictGroup("pngblip", png) + "b}", &doc);
+  EXPECT_EQ(r.status, rtf::ReadStatus::Ok) << r.message.toStdString();
+  EXPECT_EQ(doc.toRawText(), QString("a") + QChar::ObjectReplacementCharacter + "b");
+  EXPECT_LT(timer.elapsed(), 10000);
+}
+
 TEST(RtfReader, PicturesLeftOut) {
   const QByteArray png = encode(testImage(4, 4), "PNG");
   // A PNG header that claims 30000 x 30000 pixels: refused before anything is allocated.

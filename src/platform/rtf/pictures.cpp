@@ -9,6 +9,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <QtEndian>
+#include <algorithm>
+#include <limits>
 
 namespace rtf::detail {
 
@@ -21,6 +23,15 @@ PictureKind sniff(const QByteArray& data) {
   if (data.startsWith("\x89PNG\r\n\x1a\n")) return PictureKind::Png;
   if (data.startsWith("\xff\xd8\xff")) return PictureKind::Jpeg;
   return PictureKind::Unknown;
+}
+
+// Qt refuses by default to allocate more than 128 MB for one picture (about 33.5
+// megapixels at four bytes each), which would drop pictures our own limits accept: the
+// allocation limit follows ours.
+void allowPixels(qint64 pixels) {
+  const qint64 megabytes = (pixels * 4 + (1 << 20) - 1) >> 20;
+  if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < megabytes)
+    QImageReader::setAllocationLimit(int(std::min<qint64>(megabytes, std::numeric_limits<int>::max())));
 }
 
 bool withinLimits(QSize size, const Limits& limits) {
@@ -38,6 +49,7 @@ QImage readImage(const QByteArray& data, const char* format, const Limits& limit
   // The header tells the size; a picture that claims more than we allow is never
   // allocated.
   if (!withinLimits(reader.size(), limits)) return {};
+  allowPixels(qint64(reader.size().width()) * reader.size().height());
   QImage image;
   if (!reader.read(&image)) return {};
   return image;
@@ -167,6 +179,7 @@ bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, QSizeF displa
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   if (!detail::withinLimits(reader.size(), limits)) return false;
+  detail::allowPixels(qint64(reader.size().width()) * reader.size().height());
   QImage image;
   if (!reader.read(&image)) return false;
   const QTextImageFormat format =
