@@ -54,3 +54,20 @@ TEST(RtfPerformance, FiveMegabyteDocumentReadsInUnderASecond) {
   RecordProperty("read_ms", int(best));
   EXPECT_LT(best, 1000);
 }
+
+// Hostile inputs cost time in proportion to their size, never to their variety.
+TEST(RtfPerformance, ManyFontsReadInLinearTime) {
+  const int kParagraphs = 200000;
+  QByteArray data = "{\\rtf1\\ansi{\\fonttbl";
+  for (int f = 0; f < 5000; ++f) data += "{\\f" + QByteArray::number(f) + " Font" + QByteArray::number(f) + ";}";
+  data += "}";
+  for (int p = 0; p < kParagraphs; ++p) data += "\\f" + QByteArray::number(p % 5000) + " x\\par ";
+  data += "}";
+  QTextDocument doc;
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_EQ(rtf::read(data, &doc).status, rtf::ReadStatus::Ok);
+  std::cout << "[ timing ] " << kParagraphs << " paragraphs over 5000 fonts took " << timer.elapsed() << " ms\n";
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_EQ(doc.blockCount(), kParagraphs + 1);
+}

@@ -55,6 +55,8 @@ struct CharState {
   bool operator==(const CharState&) const = default;
 };
 
+constexpr int kFontNameProperty = QTextFormat::UserProperty + 0x7246;
+
 size_t qHash(const CharState& c, size_t seed = 0) {
   return qHashMulti(seed, c.font, c.halfPoints, c.color, c.background, c.underline, c.vertical, c.raise, c.bold,
                     c.italic, c.strike, c.hidden);
@@ -876,7 +878,12 @@ const QTextCharFormat& Reader::charFormat(const CharState& ch) {
   }
   QTextCharFormat f;
   const auto font = m_fonts.constFind(ch.font < 0 ? m_deff : ch.font);
-  if (font != m_fonts.constEnd() && !font->name.isEmpty()) f.setFontFamilies(QStringList{font->name});
+  if (font != m_fonts.constEnd() && !font->name.isEmpty()) {
+    f.setFontFamilies(QStringList{font->name});
+    // The document finds equal formats by hash, and a list of families hashes alike
+    // whatever it holds: the name as plain text keeps thousands of fonts apart.
+    f.setProperty(kFontNameProperty, font->name);
+  }
   f.setFontPointSize(ch.halfPoints / 2.0);
   if (ch.bold) f.setFontWeight(QFont::Bold);
   if (ch.italic) f.setFontItalic(true);
