@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +19,7 @@ namespace {
 
 const QString kImageScheme = QStringLiteral("rtfpict:");
 const QString kSourceScheme = QStringLiteral("rtfsrc:");
+constexpr int kUnshownKindProperty = QTextFormat::UserProperty + 0x7247;
 
 PictureKind sniff(const QByteArray& data) {
   if (data.startsWith("\x89PNG\r\n\x1a\n")) return PictureKind::Png;
@@ -130,6 +132,23 @@ QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByte
   return format;
 }
 
+QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind,
+                                   QSizeF displaySize) {
+  if (displaySize.isEmpty()) displaySize = QSizeF(96, 96);
+  const QSize size(std::clamp(int(displaySize.width()), 8, 480), std::clamp(int(displaySize.height()), 8, 480));
+  QImage placeholder(size, QImage::Format_RGB32);
+  placeholder.fill(QColor(235, 235, 235));
+  QPainter painter(&placeholder);
+  painter.setPen(QPen(QColor(150, 150, 150), 1));
+  painter.drawRect(placeholder.rect().adjusted(0, 0, -1, -1));
+  painter.drawLine(0, 0, size.width() - 1, size.height() - 1);
+  painter.drawLine(size.width() - 1, 0, 0, size.height() - 1);
+  painter.end();
+  QTextImageFormat format = addPicture(doc, placeholder, encoded, kind, displaySize);
+  format.setProperty(kUnshownKindProperty, int(kind));
+  return format;
+}
+
 EncodedPicture encodedPicture(const QTextDocument& doc, const QTextImageFormat& format) {
   EncodedPicture out;
   const QString name = format.name();
@@ -148,6 +167,8 @@ EncodedPicture encodedPicture(const QTextDocument& doc, const QTextImageFormat& 
     if (source.userType() == QMetaType::QByteArray) {
       out.bytes = source.toByteArray();
       out.kind = sniff(out.bytes);
+      // A picture that could not be shown goes back as it came, whatever its bytes.
+      if (format.hasProperty(kUnshownKindProperty)) out.kind = PictureKind(format.intProperty(kUnshownKindProperty));
       if (out.kind == PictureKind::Png || out.kind == PictureKind::Jpeg) return out;
     }
   }

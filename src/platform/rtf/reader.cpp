@@ -1008,7 +1008,24 @@ void Reader::finishPicture(Dest parent) {
   limits.maxPicturePixels = std::min(limits.maxPicturePixels, m_pixelsLeft);
   const QImage image = detail::decodePicture(data, m_pictKind, limits);
   if (image.isNull()) {
-    problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
+    const PictureKind kind = m_pictKind == PictureKind::Unknown
+                                 ? (data.startsWith("\xff\xd8") ? PictureKind::Jpeg : PictureKind::Png)
+                                 : m_pictKind;
+    if (kind != PictureKind::Png && kind != PictureKind::Jpeg) {
+      problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
+      return;
+    }
+    // Shown as a placeholder and kept as it came: saving the document must not lose it.
+    problem(QStringLiteral("A damaged picture, or one larger than the program can show, is shown as a "
+                           "placeholder and kept as it was."));
+    const double w = m_goalW > 0 ? m_goalW / kTwipsPerPixel : m_picW > 0 ? m_picW : 96;
+    const double h = m_goalH > 0 ? m_goalH / kTwipsPerPixel : m_picH > 0 ? m_picH : 96;
+    const double maxSide = kMaxTwips / kTwipsPerPixel;
+    flushRun();
+    m_cursor.insertImage(detail::addUnshownPicture(m_doc, data, kind,
+                                                   QSizeF(std::clamp(w, 1.0, maxSide), std::clamp(h, 1.0, maxSide))));
+    m_paraHasContent = true;
+    m_lastWasCellTab = false;
     return;
   }
   m_pixelsLeft -= qint64(image.width()) * image.height();
