@@ -311,7 +311,12 @@ void ShowHelpTopic(QWidget* owner, const QString& helpFile, int context) {
     w->close();
     w = nullptr;
   }
-  if (!w) w = new HelpWindow(owner);
+  if (!w) {
+    w = new HelpWindow(owner);
+    // Over its owner, not in the corner of the screen.
+    const QWidget* over = owner ? owner->window() : nullptr;
+    if (over && over->isVisible()) w->move(over->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+  }
   w->showPage(page, contents);
   w->show();
   w->raise();

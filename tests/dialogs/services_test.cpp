@@ -225,6 +225,7 @@ TEST(Help, ShowHelpTopicOpensThePageInAWindowOfTheOwner) {
   MsgBoxScript boxes;
   const QString helpFile = testsupport::sourceFolder() + "/programfolder/Quilla.chm";
   QWidget owner;
+  owner.setGeometry(400, 300, 900, 700);
   owner.show();
   struct Case {
     int context;
@@ -236,6 +237,8 @@ TEST(Help, ShowHelpTopicOpensThePageInAWindowOfTheOwner) {
     auto* window = owner.findChild<QWidget*>("HelpWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    if (c.context == 360)  // opened over its owner
+      EXPECT_LE((window->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
     auto* page = window->findChild<QTextBrowser*>("page");
     EXPECT_EQ(QFileInfo(page->source().toLocalFile()).fileName(), c.page);
     EXPECT_FALSE(page->toPlainText().isEmpty());
