@@ -299,7 +299,10 @@ void ApplyUserRole() {
   } else {
     isAdmin = true;
   }
-  if (userRole == QLatin1String("USER")) readOnlyUser = true;
+  // A role the program does not know (a damaged users file: "USE") may read, never write.
+  static const QStringList known = {QStringLiteral("ADMIN"), QStringLiteral("SUPERVISOR"), QStringLiteral("USER"),
+                                    QStringLiteral("MEMBER")};
+  if (userRole == QLatin1String("USER") || !known.contains(userRole)) readOnlyUser = true;
 }
 
 void FormLoadHook(QWidget* /*window*/) {}

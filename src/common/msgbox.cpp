@@ -3,6 +3,7 @@
 #include "common/mainfrm.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,9 +15,25 @@ MsgBoxHook& hook() {
   return h;
 }
 
+}  // namespace
+
+void setMessageBoxTitle(QMessageBox* box, const QString& title) {
+  box->setWindowTitle(title);
+  // A message box sizes itself to its text alone, and the window manager cuts a longer
+  // title ("Missi...mation"): a spacer below everything keeps the title whole, with room
+  // for the frame's icon and buttons.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const int width = QFontMetrics(font).horizontalAdvance(title) + kMessageBoxTitleAllowance;
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  qMax(1, grid->columnCount()));
+}
+
+namespace {
 int showDialog(const MsgBoxCall& call) {
   QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(call.title);
+  setMessageBoxTitle(&box, call.title);
   box.setText(call.text);
   switch (call.icon()) {
     case vb::vbCritical: box.setIcon(QMessageBox::Critical); break;

@@ -40,6 +40,12 @@ struct MsgBoxCall {
 // (vb::MsgBoxResult). The answer is also left in `response`.
 int MsgBox(const QString& text, int style = vb::vbOKOnly, const QString& title = QString());
 
+class QMessageBox;
+// Sets a message box's title and widens the box so that the frame can show it whole.
+void setMessageBoxTitle(QMessageBox* box, const QString& title);
+// What a window frame takes beside its title: the window icon and its three buttons.
+constexpr int kMessageBoxTitleAllowance = 140;
+
 // Tests replace the dialog: the hook gets every call and gives the answer.
 using MsgBoxHook = std::function<int(const MsgBoxCall&)>;
 void setMsgBoxHook(MsgBoxHook hook);  // an empty hook restores the real dialog

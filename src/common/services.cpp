@@ -37,6 +37,7 @@ DesktopOpenHook& desktopHook() {
 
 // The error a failed desktop open reports: "no program registered for the type".
 constexpr int kNoAssociation = 31;
+constexpr int kOpenerWaitMs = 5000;  // how long the desktop's opener may take to answer
 
 // File kinds that run code when the desktop opens them.
 bool namesProgram(const QString& target) {
@@ -168,9 +169,31 @@ QString helpFolderOf(const QString& helpFile) {
 // --------------------------------------------------------------------------------
 void setDesktopOpenHook(DesktopOpenHook hook) { desktopHook() = std::move(hook); }
 
+QString BrowserMissingText() {
+  return QStringLiteral("The browser selected cannot be found on your computer. Please contact your administrator.");
+}
+
 bool OpenThroughDesktop(const QUrl& url) {
   if (desktopHook()) return desktopHook()(url);
-  return QDesktopServices::openUrl(url);
+  // QDesktopServices only says that the opener started; its exit status says whether a
+  // handler took the address ("no method available" when there is no browser).
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return false;
+  auto* process = new QProcess(qApp);
+  process->setProgram(opener);
+  process->setArguments({url.toString(QUrl::FullyEncoded)});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) process->deleteLater();
+  });
+  process->start();
+  if (!process->waitForStarted(kOpenerWaitMs)) return false;
+  // Some openers stay with the program they started: still running means it is open.
+  if (!process->waitForFinished(kOpenerWaitMs)) return true;
+  return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
 void OpenWithBrowser(const QString& target) {
@@ -179,13 +202,11 @@ void OpenWithBrowser(const QString& target) {
   if (defaultBrowserExe.trimmed().isEmpty()) defaultBrowserExe = DefaultBrowserCommand();
   const QString browser = defaultBrowserExe.trimmed();
   if (browser.isEmpty() || !FileExists(browser)) {
-    MsgBox(QStringLiteral("The browser selected cannot be found on your computer. Please contact your administrator."));
+    MsgBox(BrowserMissingText());
     return;
   }
   if (isWebAddress(target)) {
-    const QString cmd = defaultBrowserExe + QLatin1Char('"') + target + QLatin1Char('"');
-    if (!OpenThroughDesktop(QUrl(target.trimmed())))
-      MsgBox(cmd + QStringLiteral(" generates error ") + QString::number(kNoAssociation) + QLatin1Char('.'));
+    if (!OpenThroughDesktop(QUrl(target.trimmed()))) MsgBox(BrowserMissingText());
     return;
   }
 
@@ -236,8 +257,16 @@ void OpenLink(const QString& target) {
 
 bool RunNamedProgram(const QString& absolutePath, const QStringList& arguments) {
   const QFileInfo fi(absolutePath);
-  if (!QDir::isAbsolutePath(absolutePath) || !fi.exists()) {
+  if (!QDir::isAbsolutePath(absolutePath)) {
     MsgBox(QStringLiteral("The file ") + absolutePath + QStringLiteral(" cannot be found. Check parameter passed."));
+    return false;
+  }
+  if (!fi.exists()) {
+    // A clerk can do nothing about a parameter; the administrator can reinstall.
+    MsgBox(QStringLiteral("The program ") + fi.fileName() + QStringLiteral(" is missing from the folder ") +
+               QDir::toNativeSeparators(fi.absolutePath()) +
+               QStringLiteral(".\nPlease ask your administrator to reinstall it."),
+           vb::vbExclamation);
     return false;
   }
   if (!fi.isFile() || !fi.isExecutable()) {
@@ -299,7 +328,12 @@ void ShowHelpTopic(QWidget* owner, const QString& helpFile, int context) {
     w->close();
     w = nullptr;
   }
-  if (!w) w = new HelpWindow(owner);
+  if (!w) {
+    w = new HelpWindow(owner);
+    // Over its owner, not in the corner of the screen.
+    const QWidget* over = owner ? owner->window() : nullptr;
+    if (over && over->isVisible()) w->move(over->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+  }
   w->showPage(page, contents);
   w->show();
   w->raise();

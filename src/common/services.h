@@ -80,5 +80,9 @@ void CopyTextToClipboard(const QString& text);
 // whether opening succeeded. An empty hook restores the desktop.
 using DesktopOpenHook = std::function<bool(const QUrl&)>;
 void setDesktopOpenHook(DesktopOpenHook hook);
-// Opens through the desktop (or the hook).
+// Opens through the desktop (or the hook): the desktop's opener (xdg-open, found on
+// the search path and run by its absolute path) must say that it opened the address;
+// false when there is none or it failed.
 bool OpenThroughDesktop(const QUrl& url);
+// "The browser selected cannot be found on your computer. Please contact your administrator."
+QString BrowserMissingText();

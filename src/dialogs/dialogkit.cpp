@@ -3,10 +3,13 @@
 #include "controls/TulnXPButton.h"
 #include "common/mainfrm.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextLayout>
 
 namespace dialogkit {
@@ -54,13 +57,31 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
   return l;
 }
 
+QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height) {
+  auto* l = new QLabel(text, parent);
+  l->move(px(left), px(top));
+  if (width > 0 && height > 0) l->resize(px(width), px(height));
+  else l->adjustSize();
+  return l;
+}
+
 QLineEdit* textBox(QWidget* parent, const char* name, const QString& toolTip, int left, int top, int width,
-                   int height) {
+                   int height, int maxLength) {
   auto* t = new QLineEdit(parent);
   t->setObjectName(QString::fromLatin1(name));
   t->setToolTip(toolTip);
+  if (maxLength > 0) t->setMaxLength(maxLength);
   place(t, left, top, width, height);
   return t;
+}
+
+QPlainTextEdit* memo(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* e = new QPlainTextEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  e->setTabChangesFocus(true);
+  place(e, left, top, width, height);
+  return e;
 }
 
 TulnXPButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
@@ -68,6 +89,50 @@ TulnXPButton* button(QWidget* parent, const char* name, const QString& caption, 
   auto* b = new TulnXPButton(QString::fromLatin1(name), caption, parent);
   place(b, left, top, width, height);
   return b;
+}
+
+TulnXPButton* button(QWidget* parent, const char* name, const QString& caption, const QString& toolTip, int left,
+                     int top, int width, int height) {
+  TulnXPButton* b = button(parent, name, caption, left, top, width, height);
+  if (!toolTip.isEmpty()) b->setToolTipText(toolTip);
+  return b;
+}
+
+void keyBoxes(QWidget* parent, int left, int top, const QString& caption) {
+  struct Box {
+    int offset, width, limit;
+    const char* tip;
+  } boxes[] = {{0, 810, 6, " Section"},
+               {840, 810, 6, " Block"},
+               {1680, 660, 4, " Lot"},
+               {2460, 600, 4, " Sublot 1"},
+               {3090, 600, 4, " Sublot 2"}};
+  label(parent, caption, left, top - 240);
+  label(parent, QStringLiteral("s1       s2"), left + 2460, top - 240);
+  for (int i = 0; i < 5; ++i) {
+    const QByteArray name = QStringLiteral("Text1(%1)").arg(i + 2).toLatin1();
+    textBox(parent, name.constData(), QString::fromLatin1(boxes[i].tip), left + boxes[i].offset, top, boxes[i].width,
+            330, boxes[i].limit);
+  }
+}
+
+QLineEdit* keyBox(QWidget* parent, int index) {
+  return parent->findChild<QLineEdit*>(QStringLiteral("Text1(%1)").arg(index));
+}
+
+void centreFixed(QWidget* window, int width, int height) {
+  window->setFixedSize(px(width), px(height));
+  centreOn(window, nullptr);
+}
+
+void centreOn(QWidget* window, const QWidget* owner) {
+  QRect area;
+  if (owner && owner->isVisible()) area = owner->frameGeometry();
+  else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+    area = screen->availableGeometry();
+  else
+    return;
+  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 QLineEdit* passBox(QWidget* window, const char* name) {

@@ -1,6 +1,7 @@
 #include "dialogs/dtrange.h"
 
 #include "controls/TulnXPButton.h"
+#include "dialogs/DateBox.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
 
@@ -12,10 +13,8 @@ using namespace dialogkit;
 
 namespace {
 QDateEdit* datePicker(QWidget* parent, const char* name, int left, int top) {
-  auto* d = new QDateEdit(parent);
+  auto* d = new DateBox(parent);
   d->setObjectName(QString::fromLatin1(name));
-  d->setDisplayFormat(QStringLiteral("M/d/yyyy"));
-  d->setCalendarPopup(true);
   d->setDate(Today());
   place(d, left, top, 1815, 315);
   return d;

@@ -1,8 +1,8 @@
 #include "parcels/Postit.h"
 
 #include "controls/TulnXPButton.h"
+#include "dialogs/dialogkit.h"
 #include "parcels/mdb.h"
-#include "parcels/parcelui.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
 
@@ -18,11 +18,11 @@ Postit::ChecklistNotesWriter& checklistWriter() {
   static Postit::ChecklistNotesWriter writer;
   return writer;
 }
-constexpr int kWidth = 320, kHeight = 280;
+constexpr int kWidth = 4800, kHeight = 4200;  // twips
 }  // namespace
 
 Postit::Postit() {
-  using namespace parcelui;
+  using namespace dialogkit;
   setObjectName(QStringLiteral("Postit"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QString());
@@ -34,7 +34,7 @@ Postit::Postit() {
 
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(22, 26, kWidth - 44, 196);
+  place(Label1, 330, 390, kWidth - 660, 2940);
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1->setAttribute(Qt::WA_TranslucentBackground);
@@ -42,7 +42,7 @@ Postit::Postit() {
   QFont noteFont(QStringLiteral("Liberation Sans"), 10);
   Label1->setFont(noteFont);
 
-  Text1 = memo(this, QStringLiteral("Text1"), 18, 22, kWidth - 36, 204);
+  Text1 = memo(this, "Text1", 270, 330, kWidth - 540, 3060);
   QPalette editPal = Text1->palette();
   editPal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0x80));
   Text1->setPalette(editPal);
@@ -50,24 +50,24 @@ Postit::Postit() {
   Text1->setTabChangesFocus(false);
   Text1->hide();
 
-  noteEdit = button(this, QStringLiteral("noteEdit"), QStringLiteral("Edit"), QStringLiteral(" Edit notes"), 18, 238, 70, 26);
-  NoteOveride = button(this, QStringLiteral("NoteOveride"), QStringLiteral("Save/Continue"),
-                       QStringLiteral(" Continue and write changes"), 96, 238, 110, 26);
-  NoteCancel = button(this, QStringLiteral("NoteCancel"), QStringLiteral("Cancel Action"), QStringLiteral(" Cancel changes"),
-                      214, 238, 88, 26);
+  noteEdit = button(this, "noteEdit", QStringLiteral("Edit"), QStringLiteral(" Edit notes"), 270, 3570, 1050, 390);
+  NoteOveride = button(this, "NoteOveride", QStringLiteral("Save/Continue"),
+                       QStringLiteral(" Continue and write changes"), 1440, 3570, 1650, 390);
+  NoteCancel = button(this, "NoteCancel", QStringLiteral("Cancel Action"), QStringLiteral(" Cancel changes"), 3210,
+                      3570, 1320, 390);
   // Users who may only read see the notes but cannot start editing them.
   noteEdit->setEnabled(!readOnlyUser);
 
   // Out of sight below the note.
-  Pass1 = edit(this, QStringLiteral("Pass1"), 0, kHeight + 40, 100, 20);
-  Pass2 = edit(this, QStringLiteral("Pass2"), 110, kHeight + 40, 100, 20);
+  Pass1 = textBox(this, "Pass1", QString(), 0, kHeight + 600, 1500, 300);
+  Pass2 = textBox(this, "Pass2", QString(), 1650, kHeight + 600, 1500, 300);
   Pass1->hide();
   Pass2->hide();
 
   connect(noteEdit, &TulnXPButton::Click, this, &Postit::noteEdit_Click);
   connect(NoteOveride, &TulnXPButton::Click, this, &Postit::saveContinue);
   connect(NoteCancel, &TulnXPButton::Click, this, &Postit::reject);
-  setFixedSize(kWidth, kHeight);
+  setFixedSize(px(kWidth), px(kHeight));
 }
 
 bool Postit::isEditing() const { return Text1->isVisibleTo(this); }

@@ -1,8 +1,8 @@
 #include "parcels/SBLEdit.h"
 
 #include "controls/TulnXPButton.h"
+#include "dialogs/dialogkit.h"
 #include "parcels/mdb.h"
-#include "parcels/parcelui.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 
@@ -13,60 +13,64 @@
 #include <QTimer>
 
 namespace {
-constexpr int kWidth = 440;
-constexpr int kHeight13 = 2910 / 15 - 30, kHeight18 = 6000 / 15 - 30;  // client heights
+// Client sizes in twips; the window grows from the first height to the second when it
+// shows the tax parcel details. Both are taller by kNotesLines than the classic form so
+// that the notes box shows several lines.
+constexpr int kNotesLines = 600;
+constexpr int kWidth = 6600;
+constexpr int kHeight13 = 2910 - 450 + kNotesLines, kHeight18 = 6000 - 450 + kNotesLines;
 }  // namespace
 
 SBLEdit::SBLEdit() {
-  using namespace parcelui;
+  using namespace dialogkit;
   setObjectName(QStringLiteral("SBLEdit"));
   setWindowTitle(QStringLiteral(" SBL Repository Edit"));
   setModal(true);
-  QLabel* title = label(this, QStringLiteral("SBL Edit"), 8, 2);
+  QLabel* title = label(this, QStringLiteral("SBL Edit"), 120, 30);
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
   title->adjustSize();
-  keyBoxes(this, 8, 36, QStringLiteral("Section     Block       Lot"));
+  keyBoxes(this, 120, 540, QStringLiteral("Section     Block       Lot"));
   for (int i = 2; i <= 6; ++i) keyBox(this, i)->setEnabled(false);
-  ILocate = button(this, QStringLiteral("ILocate"), QStringLiteral("&Save Changes"), QStringLiteral(" Find a certain Record "),
-                   262, 34, 100, 26);
-  ICancel = button(this, QStringLiteral("ICancel"), QStringLiteral("&Cancel"), QStringLiteral(" Cancel "), 366, 34, 66, 26);
+  ILocate = button(this, "ILocate", QStringLiteral("&Save Changes"), QStringLiteral(" Find a certain Record "), 3930, 510,
+                   1500, 390);
+  ICancel = button(this, "ICancel", QStringLiteral("&Cancel"), QStringLiteral(" Cancel "), 5490, 510, 990, 390);
 
-  const int lx = 8, bx = 112, bw = kWidth - bx - 8;
-  label(this, QStringLiteral("Owner:"), lx, 66);
-  Text2 = edit(this, QStringLiteral("Text2"), bx, 62, bw, 22, 20);
-  label(this, QStringLiteral("Location:"), lx, 90);
-  Text5 = edit(this, QStringLiteral("Text5"), bx, 86, bw, 22, 70);
-  label(this, QStringLiteral("Permit:"), lx, 114);
-  Text4 = edit(this, QStringLiteral("Text4"), bx, 110, 140, 22, 20);
-  label(this, QStringLiteral("Notes/Historical:"), lx, 136);
-  Text3 = memo(this, QStringLiteral("Text3"), bx, 134, bw, kHeight13 - 134 - 2);
+  const int lx = 120, bx = 1680, bw = kWidth - bx - 120;
+  label(this, QStringLiteral("Owner:"), lx, 990);
+  Text2 = textBox(this, "Text2", QString(), bx, 930, bw, 330, 20);
+  label(this, QStringLiteral("Location:"), lx, 1350);
+  Text5 = textBox(this, "Text5", QString(), bx, 1290, bw, 330, 70);
+  label(this, QStringLiteral("Permit:"), lx, 1710);
+  Text4 = textBox(this, "Text4", QString(), bx, 1650, 2100, 330, 20);
+  label(this, QStringLiteral("Notes/Historical:"), lx, 2040);
+  Text3 = memo(this, "Text3", bx, 2010, bw, kHeight13 - 2010 - 30);
 
   warning = label(this,
                   QStringLiteral("The tax parcel information below should not be edited unless you are absolutely sure of the "
                                  "values required. GISLINK must follow the format of Latitude coma Longitude. West longitude "
                                  "must be preceded with a negative sign. For example, a location in New York City might be "
                                  "40.737104,-73.993113"),
-                  lx, kHeight13 + 2, kWidth - 16, 72);
+                  lx, kHeight13 + 30, kWidth - 240, 1080);
   warning->setWordWrap(true);
   QFont small = warning->font();
   small.setPointSizeF(small.pointSizeF() - 1);
   warning->setFont(small);
-  int y = kHeight13 + 78;
-  auto row = [&](const QString& caption, const QString& name, int limit, int width) {
-    label(this, caption, lx, y + 4);
-    QLineEdit* e = edit(this, name, 150, y, width, 21, limit);
-    y += 24;
+  int y = kHeight13 + 1170;
+  auto row = [&](const QString& caption, const char* name, int limit, int width) {
+    label(this, caption, lx, y + 60);
+    QLineEdit* e = textBox(this, name, QString(), 2250, y, width, 315, limit);
+    y += 360;
     return e;
   };
-  Text7 = row(QStringLiteral("Contact:"), QStringLiteral("Text7"), 30, kWidth - 158);
-  Text6 = row(QStringLiteral("Mailing:"), QStringLiteral("Text6"), 80, kWidth - 158);
-  Text8 = row(QStringLiteral("East Grid Coordinates:"), QStringLiteral("Text8"), 8, 100);
-  Text9 = row(QStringLiteral("North Grid Coordinates:"), QStringLiteral("Text9"), 8, 100);
-  Text10 = row(QStringLiteral("GISLINK"), QStringLiteral("Text10"), 24, 200);
+  Text7 = row(QStringLiteral("Contact:"), "Text7", 30, kWidth - 2370);
+  Text6 = row(QStringLiteral("Mailing:"), "Text6", 80, kWidth - 2370);
+  Text8 = row(QStringLiteral("East Grid Coordinates:"), "Text8", 8, 1500);
+  Text9 = row(QStringLiteral("North Grid Coordinates:"), "Text9", 8, 1500);
+  Text10 = row(QStringLiteral("GISLINK"), "Text10", 24, 3000);
 
-  Text11 = edit(this, QStringLiteral("Text11"), 0, kHeight18 + 40, 200, 22);
+  Text11 = textBox(this, "Text11", QString(), 0, kHeight18 + 600, 3000, 330);
   Text11->hide();
 
   connect(ILocate, &TulnXPButton::Click, this, &SBLEdit::saveChanges);
@@ -74,7 +78,7 @@ SBLEdit::SBLEdit() {
     dialogAnswer = true;
     reject();
   });
-  setFixedSize(kWidth, kHeight13);
+  setFixedSize(dialogkit::px(kWidth), dialogkit::px(kHeight13));
 }
 
 void SBLEdit::showEvent(QShowEvent* event) {
@@ -107,9 +111,9 @@ bool SBLEdit::fill() {
     Text8->setText(service->fieldText(QStringLiteral("EASTCOORD")));
     Text9->setText(service->fieldText(QStringLiteral("NORTHCOORD")));
     Text10->setText(service->fieldText(QStringLiteral("GISLINK")));
-    setFixedSize(kWidth, kHeight18);
+    setFixedSize(dialogkit::px(kWidth), dialogkit::px(kHeight18));
   } else {
-    setFixedSize(kWidth, kHeight13);
+    setFixedSize(dialogkit::px(kWidth), dialogkit::px(kHeight13));
   }
   return true;
 }

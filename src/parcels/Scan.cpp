@@ -1,7 +1,7 @@
 #include "parcels/Scan.h"
 
 #include "parcels/mdb.h"
-#include "parcels/parcelui.h"
+#include "dialogs/dialogkit.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
 
@@ -11,29 +11,29 @@
 #include <QPushButton>
 
 Scan::Scan() {
-  using namespace parcelui;
+  using namespace dialogkit;
   setObjectName(QStringLiteral("Scan"));
   setWindowTitle(QStringLiteral("  Parcel Handler"));
   setModal(true);
-  QLabel* heading = label(this, QStringLiteral("Add the following S-B-L to the repository:"), 10, 8);
+  QLabel* heading = label(this, QStringLiteral("Add the following S-B-L to the repository:"), 150, 120);
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
   heading->adjustSize();
-  keyBoxes(this, 10, 48);
-  label(this, QStringLiteral("Associated Owner / Legend:"), 10, 84);
-  Text2 = edit(this, QStringLiteral("Text2"), 196, 80, 220, 22, 20);
-  label(this, QStringLiteral("Assoc. Permit (if any):"), 10, 110);
-  Text3 = edit(this, QStringLiteral("Text3"), 196, 106, 120, 22, 20);
-  label(this, QStringLiteral("Associated Location / address:"), 10, 136);
-  Text4 = edit(this, QStringLiteral("Text4"), 196, 132, 220, 22);
+  keyBoxes(this, 150, 720);
+  label(this, QStringLiteral("Associated Owner / Legend:"), 150, 1260);
+  Text2 = textBox(this, "Text2", QString(), 2940, 1200, 3300, 330, 20);
+  label(this, QStringLiteral("Assoc. Permit (if any):"), 150, 1650);
+  Text3 = textBox(this, "Text3", QString(), 2940, 1590, 1800, 330, 20);
+  label(this, QStringLiteral("Associated Location / address:"), 150, 2040);
+  Text4 = textBox(this, "Text4", QString(), 2940, 1980, 3300, 330);
 
   Command1 = new QPushButton(QStringLiteral("Add"), this);
   Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->setGeometry(244, 168, 84, 28);
+  place(Command1, 3660, 2520, 1260, 420);
   Command2 = new QPushButton(QStringLiteral("Cancel"), this);
   Command2->setObjectName(QStringLiteral("Command2"));
-  Command2->setGeometry(332, 168, 84, 28);
+  place(Command2, 4980, 2520, 1260, 420);
   // Neither button is the default or the cancel button: Enter and Escape do nothing.
   for (QPushButton* b : {Command1, Command2}) {
     b->setAutoDefault(false);
@@ -58,7 +58,7 @@ void Scan::Command1_Click() {
   dialogAnswer = false;
   QString missing;
   for (int i = 2; i <= 4; ++i) {
-    if (parcelui::keyBox(this, i)->text().trimmed().isEmpty()) {
+    if (dialogkit::keyBox(this, i)->text().trimmed().isEmpty()) {
       missing += QStringLiteral("S-B-L") + crlf;
       dialogAnswer = true;
       break;

@@ -1,30 +1,30 @@
 #include "parcels/addrinfo.h"
 
 #include "controls/TulnXPButton.h"
+#include "dialogs/dialogkit.h"
 #include "parcels/mdb.h"
-#include "parcels/parcelui.h"
 #include "common/mainfrm.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 addrinfo::addrinfo() {
-  using namespace parcelui;
+  using namespace dialogkit;
   setObjectName(QStringLiteral("addrinfo"));
   setWindowTitle(QStringLiteral(" Related Information"));
   setModal(true);
-  label(this, QStringLiteral("SBL:"), 10, 14);
-  Text1 = edit(this, QStringLiteral("Text1"), 96, 10, 296, 22);
-  label(this, QStringLiteral("Association:"), 10, 40);
-  Text2 = edit(this, QStringLiteral("Text2"), 96, 36, 296, 22);
-  label(this, QStringLiteral("Location:"), 10, 66);
-  Text3 = edit(this, QStringLiteral("Text3"), 96, 62, 296, 22);
-  label(this, QStringLiteral("Other info:"), 10, 92);
-  Text4 = memo(this, QStringLiteral("Text4"), 96, 88, 296, 164);
+  label(this, QStringLiteral("SBL:"), 150, 210);
+  Text1 = textBox(this, "Text1", QString(), 1440, 150, 4440, 330);
+  label(this, QStringLiteral("Association:"), 150, 600);
+  Text2 = textBox(this, "Text2", QString(), 1440, 540, 4440, 330);
+  label(this, QStringLiteral("Location:"), 150, 990);
+  Text3 = textBox(this, "Text3", QString(), 1440, 930, 4440, 330);
+  label(this, QStringLiteral("Other info:"), 150, 1380);
+  Text4 = memo(this, "Text4", 1440, 1320, 4440, 2460);
   for (QLineEdit* box : {Text1, Text2, Text3}) box->setReadOnly(true);
   Text4->setReadOnly(true);
-  iContinue = button(this, QStringLiteral("iContinue"), QStringLiteral("Continue"), QStringLiteral(" Exit S-B-L Repository "),
-                     300, 262, 92, 26);
+  iContinue = button(this, "iContinue", QStringLiteral("Continue"), QStringLiteral(" Exit S-B-L Repository "), 4500,
+                     3930, 1380, 390);
   connect(iContinue, &TulnXPButton::Click, this, &QDialog::accept);
   setFixedSize(402, 296);
 }

@@ -145,7 +145,8 @@ void ccalc::convert() {
   const double latDeg = boxNumber(Text1), latMin = boxNumber(Text2), latSec = boxNumber(Text3);
   const double lonDeg = boxNumber(Text4), lonMin = boxNumber(Text5), lonSec = boxNumber(Text6);
 
-  // Seconds may carry a fraction, so the bound is "below 60", not "at most 59".
+  // Seconds may carry a fraction, so the bound is "below 60", not "at most 59", and the
+  // message says so.
   const struct {
     bool ok;
     const char* message;
@@ -154,8 +155,8 @@ void ccalc::convert() {
       {lonDeg >= -180 && lonDeg <= 180, "Longitude Degrees cannot be less than -180 or greater than 180."},
       {latMin >= 0 && latMin <= 59, "Latitude Minutes cannot be less than 0 or greater than 59."},
       {lonMin >= 0 && lonMin <= 59, "Longitude Minutes cannot be less than 0 or greater than 59."},
-      {latSec >= 0 && latSec < 60, "Latitude Seconds cannot be less than 0 or greater than 59."},
-      {lonSec >= 0 && lonSec < 60, "Longitude Seconds cannot be less than 0 or greater than 59."},
+      {latSec >= 0 && latSec < 60, "Latitude Seconds cannot be less than 0 or 60 or greater."},
+      {lonSec >= 0 && lonSec < 60, "Longitude Seconds cannot be less than 0 or 60 or greater."},
   };
   QString message;
   for (const auto& c : checks)
@@ -167,10 +168,8 @@ void ccalc::convert() {
 
   m_latitude = toDecimalDegrees(latDeg, latMin, latSec);
   m_longitude = toDecimalDegrees(lonDeg, lonMin, lonSec);
-  // Six decimals (about 10 cm), written so that Map takes the text as it stands.
-  auto sixDecimals = [](double v) { return canonicalNumber(std::round(v * 1e6) / 1e6); };
-  setWholeText(Text7, sixDecimals(m_latitude));
-  setWholeText(Text8, sixDecimals(m_longitude));
+  setWholeText(Text7, degreesText(m_latitude));
+  setWholeText(Text8, degreesText(m_longitude));
 }
 
 void ccalc::tag() {
@@ -240,7 +239,19 @@ QString ccalc::canonicalNumber(double value) {
   return mantissa + exponent;
 }
 
+// Six decimals are about 10 cm on the ground.
+QString ccalc::degreesText(double value) {
+  if (!std::isfinite(value)) return QString();
+  QString s = QString::number(std::round(value * 1e6) / 1e6, 'f', 6);
+  while (s.endsWith(u'0') && s.at(s.size() - 2) != u'.') s.chop(1);
+  if (s == QLatin1String("-0.0")) s.remove(0, 1);
+  return s;
+}
+
 bool ccalc::isNumber(const QString& text) {
-  const QString canonical = canonicalNumber(Val(text));
-  return !canonical.isEmpty() && canonical.size() == text.size();
+  const double value = Val(text);
+  const QString canonical = canonicalNumber(value);
+  if (!canonical.isEmpty() && canonical.size() == text.size()) return true;
+  // Convert's own form: the same number with its leading zero or a ".0".
+  return !text.isEmpty() && text == degreesText(value);
 }

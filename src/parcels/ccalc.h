@@ -23,9 +23,14 @@ class ccalc : public QDialog, public DefaultInstance<ccalc> {
  public:
   ccalc();
 
-  // True when `text` is a number written in its canonical form (see canonicalNumber):
-  // ".5", "40.7128", "-73.5" are; "0.5", "40.50", "040", "+5", "12a" and "" are not.
+  // True when `text` is a number written in its canonical form (see canonicalNumber)
+  // or as Convert shows it (see degreesText): ".5", "0.5", "40.0", "40.7128", "-73.5"
+  // are; "40.50", "040", "+5", "12a" and "" are not.
   static bool isNumber(const QString& text);
+
+  // Decimal degrees as Convert shows them: at least one digit before and after the
+  // point, at most six after it (40.0, 0.5, -73.985667).
+  static QString degreesText(double value);
 
   // A value as its canonical text: at most 15 significant digits, "-" for negative
   // values, no "+", no zero before the decimal point (.5), no trailing zeros or point,

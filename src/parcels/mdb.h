@@ -11,6 +11,7 @@
 // and may be called as mdb::MakeSBL(w) or mdb::instance()->MakeSBL(w).
 
 #include "common/DefaultInstance.h"
+#include "platform/db/recordset.h"
 
 #include <QString>
 #include <QVariant>
@@ -127,6 +128,10 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   static void ExtractSBL(QWidget* window, QString& key);  // key upper-cased in place
   static void ExtractSBL(QWidget* window, const QString& key);
   static bool SBLfilled(const QWidget* window);
+  // Conditions on the key part fields SEC, SUD, BLK, LOT, LOD and SUB for the filled key
+  // boxes, as a fragment ending in "AND" for the caller to complete; the values are
+  // bound parameters, never part of the text. Also left in *fragment when given.
+  static db::Query SBL2SQL(const QWidget* window, db::Query* fragment = nullptr);
   // Stored key from a record's part fields SEC, SUD, SECA, BLK, LOT, LOD, SUB, SED
   // (missing, Null or empty parts give "0").
   using RecordField = std::function<QVariant(const QString& fieldName)>;

@@ -54,7 +54,7 @@ QPlainTextEdit* memo(QWidget* parent, const char* name, int left, int top, int w
   auto* b = new QPlainTextEdit(kCouldNot, parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setReadOnly(true);
-  b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  b->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   place(b, left, top, width, height);
   return b;
@@ -84,14 +84,14 @@ rpsimport::rpsimport() {
   m_explanation->setFont(small);
   m_explanation->setVisible(false);
 
-  dialogkit::label(this, "Label2", QStringLiteral("SBL"), 120, 885, 1500, 255);
+  dialogkit::label(this, "Label2", QStringLiteral("SBL"), 120, 885, 1545, 255);
   m_sbl = box(this, "Text2", kCouldNot, 1680, 840, 3255, 315);
-  dialogkit::label(this, "Label3", QStringLiteral("Association:"), 120, 1290, 1500, 255);
+  dialogkit::label(this, "Label3", QStringLiteral("Association:"), 120, 1290, 1545, 255);
   m_owner = box(this, "Text3", kCouldNot, 1680, 1245, 3255, 315);
-  dialogkit::label(this, "Label4", QStringLiteral("Location:"), 120, 1695, 1500, 255);
-  m_location = memo(this, "Text4", 1680, 1650, 3255, 555);
-  dialogkit::label(this, "Label5", QStringLiteral("Contact Address:"), 120, 2325, 1500, 255);
-  m_mailing = memo(this, "Text5", 1680, 2280, 3255, 555);
+  dialogkit::label(this, "Label4", QStringLiteral("Location:"), 120, 1695, 1545, 255);
+  m_location = memo(this, "Text4", 1680, 1650, 3255, 750);
+  dialogkit::label(this, "Label5", QStringLiteral("Contact Address:"), 120, 2505, 1545, 255);
+  m_mailing = memo(this, "Text5", 1680, 2460, 3255, 750);
 
   m_targetCaption = dialogkit::label(this, "Label8", QStringLiteral("Target SWIS"), 5190, 885, 3000, 255);
   m_targetCaption->setVisible(false);
@@ -99,8 +99,9 @@ rpsimport::rpsimport() {
   m_records = box(this, "Text6", QStringLiteral("0"), 6840, 1650, 1455, 315);
   dialogkit::label(this, "Label7", QStringLiteral("Confidence Level:"), 5190, 2085, 1620, 255);
   m_confidenceText = dialogkit::label(this, "Label10", QStringLiteral("0 %"), 6840, 2085, 1455, 255);
-  m_red = bar(this, "Shape1", QColor(0xE0, 0x20, 0x20), 4800, 2460, 4005, 195);
-  m_green = bar(this, "Shape2", QColor(0x20, 0xB0, 0x30), 4800, 2460, 30, 195);
+  // The gauge starts right of the preview boxes, under its caption.
+  m_red = bar(this, "Shape1", QColor(0xE0, 0x20, 0x20), 5100, 2460, 4005, 195);
+  m_green = bar(this, "Shape2", QColor(0x20, 0xB0, 0x30), 5100, 2460, 30, 195);
 
   // The grid values only ride along; they are not part of the preview.
   m_east = box(this, "Text7", QString(), kWidth + 300, 120, 1200, 315);
@@ -207,6 +208,7 @@ bool rpsimport::ImportIn(int mode) {
   } running{this};
 
   if (!importing) setHeightTwips(kPassHeight);
+  if (!isVisible()) dialogkit::centreOn(this, QApplication::activeWindow());
   show();
   raise();
 
@@ -237,7 +239,8 @@ bool rpsimport::ImportIn(int mode) {
       haveNew = false;
       if (!importing && m_count > 0) {
         m_confidenceText->setText(confidenceText(m_confidence));
-        m_green->resize(dialogkit::px(int(m_confidence * kTwipsPerPercent)), m_green->height());
+        // Full confidence would run past the red bar and the window's edge.
+        m_green->resize(qMin(m_red->width(), dialogkit::px(int(m_confidence * kTwipsPerPercent))), m_green->height());
       }
       sinceRefresh.restart();
     };

@@ -6,12 +6,12 @@
 #include "parcels/Scan.h"
 #include "parcels/addrinfo.h"
 #include "parcels/mdb.h"
-#include "parcels/parcelui.h"
 #include "parcels/rpsimport.h"
 #include "parcels/sblinfo.h"
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
 #include "dialogs/Delconfirm.h"
+#include "dialogs/dialogkit.h"
 #include "dialogs/TaskFrm.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
@@ -39,9 +39,9 @@ namespace {
 constexpr int kFullWidth = 9810, kFullHeight = 7095;
 constexpr int kPanelWidth = 6255, kPanelHeight = 3480;
 // What a window's frame takes of those sizes (they count the border and caption).
-constexpr int kFrameWidth = 8, kFrameHeight = 34;
+constexpr int kFrameWidth = 8 * 15, kFrameHeight = 34 * 15;
 constexpr int kDeleteLeft = 3885, kDeleteTop = 6165, kXrefLeft = 4830, kXrefTop = 5640;
-constexpr int kHiddenTop = 700;  // pixels: below the visible area
+constexpr int kHiddenTop = 10500;  // below the visible area
 
 const QString kListColumns = QStringLiteral("SBLF, ASSOC, LOCN1, PERMIT, OTHER, FAILED, VIOL");
 
@@ -176,35 +176,34 @@ sblfrm::~sblfrm() {
 int sblfrm::sortDirection() { return sortDirectionValue; }
 
 void sblfrm::buildControls() {
-  using namespace parcelui;
+  using namespace dialogkit;
   // The search panel lies under the list; the list covers it while it is shown.
   searchPanel = new QWidget(this);
   searchPanel->setObjectName(QStringLiteral("searchPanel"));
-  searchPanel->setGeometry(0, 0, px(kPanelWidth) - kFrameWidth, px(kPanelHeight) - kFrameHeight);
-  QLabel* title = label(searchPanel, QStringLiteral("Quick Locate"), 8, 4);
+  place(searchPanel, 0, 0, kPanelWidth - kFrameWidth, kPanelHeight - kFrameHeight);
+  QLabel* title = label(searchPanel, QStringLiteral("Quick Locate"), 120, 60);
   QFont titleFont = title->font();
   titleFont.setBold(true);
   titleFont.setPointSize(titleFont.pointSize() + 1);
   title->setFont(titleFont);
   title->adjustSize();
-  keyBoxes(searchPanel, 8, 40);
-  ILocate = button(searchPanel, QStringLiteral("ILocate"), QStringLiteral("&Find"), QStringLiteral(" Find a certain Record "),
-                   264, 38, 64, 26);
-  ICancel = button(searchPanel, QStringLiteral("ICancel"), QStringLiteral("&Cancel"), QStringLiteral(" Cancel "), 334, 38,
-                   66, 26);
-  label(searchPanel, QStringLiteral("Owner:"), 8, 72);
-  Text2 = edit(searchPanel, QStringLiteral("Text2"), 112, 68, 288, 22);
-  label(searchPanel, QStringLiteral("Permit:"), 8, 96);
-  Text4 = edit(searchPanel, QStringLiteral("Text4"), 112, 92, 120, 22);
-  label(searchPanel, QStringLiteral("Location:"), 8, 120);
-  Text5 = edit(searchPanel, QStringLiteral("Text5"), 112, 116, 288, 22);
-  label(searchPanel, QStringLiteral("Notes/Historical:"), 8, 144);
-  Text3 = memo(searchPanel, QStringLiteral("Text3"), 112, 140, 288, 50);
+  keyBoxes(searchPanel, 120, 600);
+  ILocate = button(searchPanel, "ILocate", QStringLiteral("&Find"), QStringLiteral(" Find a certain Record "), 3960, 570,
+                   960, 390);
+  ICancel = button(searchPanel, "ICancel", QStringLiteral("&Cancel"), QStringLiteral(" Cancel "), 5010, 570, 990, 390);
+  label(searchPanel, QStringLiteral("Owner:"), 120, 1080);
+  Text2 = textBox(searchPanel, "Text2", QString(), 1680, 1020, 4320, 330);
+  label(searchPanel, QStringLiteral("Permit:"), 120, 1440);
+  Text4 = textBox(searchPanel, "Text4", QString(), 1680, 1380, 1800, 330);
+  label(searchPanel, QStringLiteral("Location:"), 120, 1800);
+  Text5 = textBox(searchPanel, "Text5", QString(), 1680, 1740, 4320, 330);
+  label(searchPanel, QStringLiteral("Notes/Historical:"), 120, 2160);
+  Text3 = memo(searchPanel, "Text3", 1680, 2100, 4320, 750);
   Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
   ListView1 = new QTreeView(this);
   ListView1->setObjectName(QStringLiteral("ListView1"));
-  ListView1->setGeometry(4, 4, 638, 364);
+  place(ListView1, 60, 60, 9570, 5460);
   ListView1->setRootIsDecorated(false);
   ListView1->setUniformRowHeights(true);
   ListView1->setAllColumnsShowFocus(true);
@@ -233,31 +232,31 @@ void sblfrm::buildControls() {
   connect(ListView1, &QTreeView::doubleClicked, this, [this] { recinfod_Click(); });
 
   const QStyle* s = style();
-  auto pictureButton = [&](const QString& name, const QString& tip, QStyle::StandardPixmap icon, int x) {
-    TulnXPButton* b = button(this, name, QString(), tip, x, 372, 34, 30);
+  auto pictureButton = [&](const char* name, const QString& tip, QStyle::StandardPixmap icon, int left) {
+    TulnXPButton* b = button(this, name, QString(), tip, left, 5580, 510, 450);
     b->setPictureNormal(s->standardIcon(icon).pixmap(20, 20));
     b->setPicturePosition(4);
     return b;
   };
-  iNote = pictureButton(QStringLiteral("iNote"), QStringLiteral(" Notepad "), QStyle::SP_FileDialogDetailedView, 8);
-  recinfod = pictureButton(QStringLiteral("recinfod"), QStringLiteral(" Record Info "), QStyle::SP_MessageBoxInformation, 46);
-  iLook = pictureButton(QStringLiteral("iLook"), QStringLiteral(" Find Specific SBL  "), QStyle::SP_FileDialogContentsView, 84);
+  iNote = pictureButton("iNote", QStringLiteral(" Notepad "), QStyle::SP_FileDialogDetailedView, 120);
+  recinfod = pictureButton("recinfod", QStringLiteral(" Record Info "), QStyle::SP_MessageBoxInformation, 690);
+  iLook = pictureButton("iLook", QStringLiteral(" Find Specific SBL  "), QStyle::SP_FileDialogContentsView, 1260);
 
-  label(this, QStringLiteral("Total SBL's:"), 470, 380);
-  countLabel = label(this, QString(), 548, 380, 90, 18);
+  label(this, QStringLiteral("Total SBL's:"), 7050, 5700);
+  countLabel = label(this, QString(), 8220, 5700, 1350, 270);
   countLabel->setObjectName(QStringLiteral("countLabel"));
 
-  const int row = px(kDeleteTop), w = 57, h = 25;
-  IAdd = button(this, QStringLiteral("IAdd"), QStringLiteral("&Add"), QStringLiteral(" Add a new S-B-L  "), 8, row, w, h);
-  IEdit = button(this, QStringLiteral("IEdit"), QStringLiteral("&Edit"), QStringLiteral(" Add a new S-B-L  "), 69, row, w, h);
-  iPrint = button(this, QStringLiteral("iPrint"), QStringLiteral("Print "), QString(), 130, row, w, h);
-  iReset = button(this, QStringLiteral("iReset"), QStringLiteral("Reset "), QStringLiteral("Full Database Set"), 191, row, w, h);
-  Import = button(this, QStringLiteral("Import"), QStringLiteral("Import"), QString(), 327, row, w, h);
-  iContinue = button(this, QStringLiteral("iContinue"), QStringLiteral("Continue"), QStringLiteral(" Exit S-B-L Repository "),
-                     581, row, w, h);
-  iDelete = button(this, QStringLiteral("iDelete"), QStringLiteral("&Delete"), QString(), px(kDeleteLeft), kHiddenTop, w, h);
-  iXREF = button(this, QStringLiteral("iXREF"), QStringLiteral("XRef"), QStringLiteral(" SBL Cross Referencer "),
-                 px(kXrefLeft), kHiddenTop, w, h);
+  const int row = kDeleteTop, w = 855, h = 375;
+  IAdd = button(this, "IAdd", QStringLiteral("&Add"), QStringLiteral(" Add a new S-B-L  "), 120, row, w, h);
+  IEdit = button(this, "IEdit", QStringLiteral("&Edit"), QStringLiteral(" Add a new S-B-L  "), 1035, row, w, h);
+  iPrint = button(this, "iPrint", QStringLiteral("Print "), QString(), 1950, row, w, h);
+  iReset = button(this, "iReset", QStringLiteral("Reset "), QStringLiteral("Full Database Set"), 2865, row, w, h);
+  Import = button(this, "Import", QStringLiteral("Import"), QString(), 4905, row, w, h);
+  iContinue = button(this, "iContinue", QStringLiteral("Continue"), QStringLiteral(" Exit S-B-L Repository "), 8715,
+                     row, w, h);
+  iDelete = button(this, "iDelete", QStringLiteral("&Delete"), QString(), kDeleteLeft, kHiddenTop, w, h);
+  iXREF = button(this, "iXREF", QStringLiteral("XRef"), QStringLiteral(" SBL Cross Referencer "), kXrefLeft,
+                 kHiddenTop, w, h);
   iDelete->hide();
   iXREF->hide();  // revealed by Ctrl+R; it has no command of its own
 
@@ -292,7 +291,7 @@ void sblfrm::buildControls() {
 }
 
 void sblfrm::setFormSize(int widthTwips, int heightTwips) {
-  parcelui::setSizeCentred(this, parcelui::px(widthTwips) - kFrameWidth, parcelui::px(heightTwips) - kFrameHeight);
+  dialogkit::centreFixed(this, widthTwips - kFrameWidth, heightTwips - kFrameHeight);
 }
 
 void sblfrm::showList(bool visible) {
@@ -310,12 +309,12 @@ bool sblfrm::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (isAdmin && key->modifiers() == Qt::ControlModifier) {
       if (key->key() == Qt::Key_U) {
-        iDelete->move(parcelui::px(kDeleteLeft), parcelui::px(kDeleteTop));
+        iDelete->move(dialogkit::px(kDeleteLeft), dialogkit::px(kDeleteTop));
         iDelete->show();
         return true;
       }
       if (key->key() == Qt::Key_R) {
-        iXREF->move(parcelui::px(kXrefLeft), parcelui::px(kXrefTop));
+        iXREF->move(dialogkit::px(kXrefLeft), dialogkit::px(kXrefTop));
         iXREF->show();
         return true;
       }
@@ -348,7 +347,7 @@ void sblfrm::resetdb() {
   model->setCaptions(captions);
   model->clear();
   ListView1->setColumnHidden(0, false);
-  for (int i = 0; i < 5; ++i) ListView1->setColumnWidth(i, parcelui::px(lookupListColumnWidths[i + 1]));
+  for (int i = 0; i < 5; ++i) ListView1->setColumnWidth(i, dialogkit::px(lookupListColumnWidths[i + 1]));
   RequeryParcels();
 }
 
@@ -396,7 +395,7 @@ void sblfrm::RequeryParcels() {
     iNote->setEnabled(false);
     recinfod->setEnabled(false);
     iLook->setEnabled(false);
-    iDelete->move(parcelui::px(kDeleteLeft), kHiddenTop);
+    iDelete->move(dialogkit::px(kDeleteLeft), dialogkit::px(kHiddenTop));
     iDelete->hide();
     iReset->hide();
     countLabel->clear();
@@ -458,14 +457,14 @@ void sblfrm::headerClicked(int column) {
 // ---- search panel ------------------------------------------------------------------------
 
 void sblfrm::iLook_Click() {
-  for (int i = 2; i <= 6; ++i) parcelui::keyBox(searchPanel, i)->clear();
+  for (int i = 2; i <= 6; ++i) dialogkit::keyBox(searchPanel, i)->clear();
   Text2->clear();
   Text3->clear();
   Text4->clear();
   Text5->clear();
   setFormSize(kPanelWidth, kPanelHeight);
   showList(false);
-  parcelui::keyBox(searchPanel, 2)->setFocus();
+  dialogkit::keyBox(searchPanel, 2)->setFocus();
 }
 
 void sblfrm::ICancel_Click() {

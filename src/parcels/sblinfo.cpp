@@ -1,32 +1,32 @@
 #include "parcels/sblinfo.h"
 
 #include "controls/TulnXPButton.h"
+#include "dialogs/dialogkit.h"
 #include "parcels/mdb.h"
-#include "parcels/parcelui.h"
 #include "common/mainfrm.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 
 sblinfo::sblinfo() {
-  using namespace parcelui;
+  using namespace dialogkit;
   setObjectName(QStringLiteral("sblinfo"));
   setWindowTitle(QStringLiteral("  Historical"));
   setModal(true);
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(10, 10, 380, 226);
+  place(Label1, 150, 150, 5700, 3390);
   Label1->setTextFormat(Qt::PlainText);
-  Text1 = memo(this, QStringLiteral("Text1"), 10, 10, 380, 226);
+  Text1 = memo(this, "Text1", 150, 150, 5700, 3390);
   Text1->setReadOnly(true);
   QPalette white = Text1->palette();
   white.setColor(QPalette::Base, Qt::white);
   Text1->setPalette(white);
-  noteEdit = button(this, QStringLiteral("noteEdit"), QStringLiteral("Edit"), QStringLiteral(" Edit entry"), 10, 246, 80, 26);
-  NoteOveride = button(this, QStringLiteral("NoteOveride"), QStringLiteral("Continue"),
-                       QStringLiteral(" Continue / write changes"), 210, 246, 88, 26);
-  NoteCancel = button(this, QStringLiteral("NoteCancel"), QStringLiteral("Cancel"), QStringLiteral(" Cancel changes"), 302, 246,
-                      88, 26);
+  noteEdit = button(this, "noteEdit", QStringLiteral("Edit"), QStringLiteral(" Edit entry"), 150, 3690, 1200, 390);
+  NoteOveride = button(this, "NoteOveride", QStringLiteral("Continue"), QStringLiteral(" Continue / write changes"),
+                       3150, 3690, 1320, 390);
+  NoteCancel = button(this, "NoteCancel", QStringLiteral("Cancel"), QStringLiteral(" Cancel changes"), 4530, 3690,
+                      1320, 390);
   noteEdit->setEnabled(!readOnlyUser);
   connect(noteEdit, &TulnXPButton::Click, this, &sblinfo::noteEdit_Click);
   connect(NoteOveride, &TulnXPButton::Click, this, &sblinfo::continueClicked);
@@ -47,8 +47,9 @@ void sblinfo::noteEdit_Click() {
 
 void sblinfo::continueClicked() {
   dialogAnswer = false;
-  // Only an edited history is written: the box holds the history as handed over until then.
-  if (!Text1->isReadOnly()) {
+  // The box always shows the history, edited or as handed over, and Continue stores what
+  // it shows; a user who may only read stores nothing.
+  if (Text1->isVisibleTo(this) && !readOnlyUser) {
     workPath = Text1->toPlainText();
     if (!mdb::instance()->SBLHistoryUpdate(workPath)) {
       dialogAnswer = true;

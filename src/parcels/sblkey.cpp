@@ -94,6 +94,32 @@ bool mdb::SBLfilled(const QWidget* window) {
   return filled;
 }
 
+db::Query mdb::SBL2SQL(const QWidget* window, db::Query* fragment) {
+  QString section = boxText(window, 2).trimmed(), subdivision;
+  const qsizetype dot = section.indexOf(QLatin1Char('.'));
+  if (dot >= 0) {
+    subdivision = section.mid(dot + 1).trimmed();
+    section = section.left(dot).trimmed();
+  }
+  const std::pair<const char*, QString> parts[] = {
+      {"SEC", section},
+      {"SUD", subdivision},
+      {"BLK", boxText(window, 3).trimmed()},
+      {"LOT", boxText(window, 4).trimmed()},
+      {"LOD", boxText(window, 5).trimmed()},
+      {"SUB", boxText(window, 6).trimmed()},
+  };
+  db::Query out;
+  for (const auto& [field, value] : parts) {
+    if (value.isEmpty()) continue;
+    out.sql += QLatin1Char('[') + QLatin1String(field) + QStringLiteral("] = ? AND");
+    out.params << value;
+  }
+  if (out.params.isEmpty()) out = {QStringLiteral("[SEC] = ? AND[BLK] = ? AND"), {QStringLiteral("0"), QStringLiteral("0")}};
+  if (fragment) *fragment = out;
+  return out;
+}
+
 void mdb::ExtractSBL(QWidget* window, QString& key) {
   key = key.toUpper();
   for (int i = 2; i <= 6; ++i)

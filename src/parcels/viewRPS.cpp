@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeView>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct ColumnDef {
 };
 constexpr ColumnDef kColumns[5] = {
     {" S-B-L ", 1700}, {" Name ", 2200}, {" Site ", 2400}, {" Contact ", 2400}, {" Address ", 3200}};
+constexpr int kAddressColumn = 4, kMeasuredRows = 500, kCellPadding = 16;
 }  // namespace
 
 viewRPS::viewRPS() {
@@ -84,6 +86,10 @@ viewRPS::viewRPS() {
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setModel(m_model);
+  // The columns keep their widths and the list scrolls sideways, rather than the last
+  // column being squeezed into what is left.
+  m_list->header()->setStretchLastSection(false);
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   place(m_list, 120, 480, 12240, 5040);
 
   m_records = label(this, "Label2", QString(), 120, 5700, 3000, 255);
@@ -129,6 +135,14 @@ void viewRPS::fill() {
   m_model->setLines(std::move(m_read));
   m_read.clear();
   m_entries->setText(QString::number(n) + QStringLiteral(" entries."));
+  // Addresses are the longest texts: their column is as wide as the widest of the first
+  // rows, so that none of those ends in "...".
+  const QFontMetrics metrics(m_list->font());
+  int widest = m_list->columnWidth(kAddressColumn);
+  for (int r = 0; r < std::min(m_model->rowCount(), kMeasuredRows); ++r)
+    widest = std::max(widest, metrics.horizontalAdvance(m_model->index(r, kAddressColumn).data().toString()) +
+                                  kCellPadding);
+  m_list->setColumnWidth(kAddressColumn, widest);
 }
 
 // ---------------------------------------------------------------------------------

@@ -49,8 +49,7 @@ bool OpenWebMap(const QString& latitude, const QString& longitude) {
     return false;
   }
   if (!OpenThroughDesktop(url)) {
-    MsgBox(QStringLiteral("The web map page could not be opened:\r\n") + url.toString(),
-           vb::vbOKOnly | vb::vbExclamation);
+    MsgBox(BrowserMissingText());
     return false;
   }
   return true;

@@ -454,7 +454,7 @@ void PrefFrm::Command1_Click() {
   };
   write(SettingsFilePath(), settings);
 
-  SetDataFolder(dataFolderSetting);
+  SetDataFolder(DataFolderFromSetting(dataFolderSetting));
 
   caseNumberStart = Check1->isChecked() ? QStringLiteral("-1") : Text12->text().trimmed();
   write(dataFolder + QStringLiteral("/pnb.txt"), {caseNumberStart});

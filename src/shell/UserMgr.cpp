@@ -67,8 +67,8 @@ UserMgr::UserMgr() {
   connect(Command5, &QPushButton::clicked, this, &UserMgr::Command5_Click);
   connect(Command3, &QPushButton::clicked, this, &UserMgr::Command3_Click);
   connect(Command4, &QPushButton::clicked, this, &UserMgr::Command4_Click);
-  connect(ListView1, &QTreeWidget::itemClicked, this,
-          [this](QTreeWidgetItem* item) { refreshButtons(ListView1->indexOfTopLevelItem(item) + 1); });
+  // However the highlight moves (mouse, arrow keys, a removal), Remove follows its row.
+  connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { refreshButtons(highlightedRow()); });
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { Command5_Click(); });
 
   loadAccounts();
@@ -84,7 +84,7 @@ void UserMgr::loadAccounts() {
     setRow(new QTreeWidgetItem(ListView1), ScrambleField(userTable[i][0]), userTable[i][1],
            ScrambleField(userTable[i][2]));
   if (QTreeWidgetItem* first = ListView1->topLevelItem(0)) ListView1->setCurrentItem(first);
-  refreshButtons(rowCount() > 0 ? 1 : 0);
+  refreshButtons(highlightedRow());
 }
 
 void UserMgr::setRow(QTreeWidgetItem* item, const QString& name, const QString& scrambledPassword,
@@ -144,7 +144,8 @@ void UserMgr::Command2_Click() {
   delete ListView1->takeTopLevelItem(row - 1);
   userCount = rowCount();
   rebuildUserTable();
-  refreshButtons(row - 1);
+  if (QTreeWidgetItem* before = ListView1->topLevelItem(row - 2)) ListView1->setCurrentItem(before);
+  refreshButtons(highlightedRow());
 }
 
 void UserMgr::Command5_Click() {
@@ -176,6 +177,7 @@ void UserMgr::modifyuser(int row) {
   setRow(item, editedUserName, password, access);
   userCount = rowCount();
   rebuildUserTable();
+  refreshButtons(highlightedRow());  // the role may have become ADMIN
 }
 
 void UserMgr::Command3_Click() {

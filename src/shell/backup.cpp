@@ -172,7 +172,8 @@ void BackupDatabases(int chooseFolder, QWidget* owner) {
     MsgBox(QStringLiteral("The backup operation has failed or canceled.\n"
                           "Until successful, you will not have a good set\n"
                           "of database files. Please check your source and\n"
-                          "destination folder locations and try again.     "),
+                          "destination folder locations and try again.     ") +
+               (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error),
            vb::vbCritical, QStringLiteral(" Backup Failed"));
     return;
   }

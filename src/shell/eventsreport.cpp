@@ -45,14 +45,19 @@ QString MeetingLines(const db::Recordset& rs, int month, int year, const meeting
   if (!date.isValid()) date = rs.value(QStringLiteral("MDATE")).toDate();
   QString time = rs.text(QStringLiteral("MTIME"));
   FormatTime12(time);
-  // Remarks of several lines stay on the report's one line.
+  // Remarks keep their lines: the first stands after the booking name, the others below
+  // it in the remarks column.
   QString notes = rs.text(QStringLiteral("MNOTES"));
-  notes.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+  notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QStringList remarks = notes.split(QLatin1Char('\n'));
+  const QString remarksColumn(12 + 20, QLatin1Char(' '));
 
-  return padded(date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString(), 12) + padded(time, 10) +
-         padded(rs.text(QStringLiteral("MNAME")), 30) + padded(rs.text(QStringLiteral("MLOC")), 30) +
-         QLatin1Char('\n') + QString(12, QLatin1Char(' ')) + padded(rs.text(QStringLiteral("MBY")), 20) +
-         padded(notes, 50) + QLatin1Char('\n');
+  QString lines = padded(date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString(), 12) +
+                  padded(time, 10) + padded(rs.text(QStringLiteral("MNAME")), 30) +
+                  padded(rs.text(QStringLiteral("MLOC")), 30) + QLatin1Char('\n') + QString(12, QLatin1Char(' ')) +
+                  padded(rs.text(QStringLiteral("MBY")), 20) + padded(remarks.first(), 50) + QLatin1Char('\n');
+  for (qsizetype i = 1; i < remarks.size(); ++i) lines += remarksColumn + padded(remarks.at(i), 50) + QLatin1Char('\n');
+  return lines;
 }
 
 void PlugVars(RichTextBox* box, int shownMonth, int shownYear) {

@@ -527,11 +527,14 @@ void scheduler::LoadMonthMeetings(QString& monthKey) {
   m_markedDays.clear();
   meetingCount = 0;
   if (!openMonth(monthKey)) {
-    calDemo->Refresh();
+    markMeetingDays();
     return;
   }
   meetingCount = datPrimaryRS.recordCount();
-  if (meetingCount == 0) return;
+  if (meetingCount == 0) {
+    markMeetingDays();  // the last meeting of the month may just have been deleted
+    return;
+  }
 
   const auto listed = meetingcal::MonthMeetings(datPrimaryRS, year, month, meetingGrid);
   for (const meetingcal::ListedMeeting& m : listed) {
@@ -553,8 +556,9 @@ void scheduler::LoadMonthMeetings(QString& monthKey) {
   cmbMonth->setFocus();
 }
 
+// Days that no longer have a meeting lose their mark as well.
 void scheduler::markMeetingDays() {
-  for (int day : std::as_const(m_markedDays)) calDemo->DayMarking(day, 5, true);
+  for (int day = 1; day <= 31; ++day) calDemo->DayMarking(day, 5, m_markedDays.contains(day));
   calDemo->Refresh();
 }
 

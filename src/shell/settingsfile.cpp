@@ -21,6 +21,7 @@ namespace {
 const char* const kDefaultFontName = "Times New Roman";
 constexpr float kDefaultFontSize = 12;
 constexpr int kSettingsLineCount = 14;
+constexpr float kSmallestFontSize = 6, kLargestFontSize = 72;
 
 QString defaultDataFolder() {
   QString folder = programFolder;
@@ -37,12 +38,8 @@ int backupOptionOf(const QString& line) {
 // Puts lines 1 to 11 of a complete settings file into the program-wide values.
 void applySettingsLines(const QStringList& lines, bool keepDataFolder) {
   if (!keepDataFolder) {
-    QString folder = lines.at(0);
-    if (folder.trimmed().isEmpty()) folder = defaultDataFolder();
-    // A bare name is a folder of the program folder (the program runs from there).
-    if (QDir::isRelativePath(folder.trimmed())) folder = programFolder + QLatin1Char('/') + folder.trimmed();
-    dataFolderSetting = folder;
-    SetDataFolder(folder);
+    dataFolderSetting = lines.at(0);  // as read: the preferences window shows and compares it
+    SetDataFolder(DataFolderFromSetting(lines.at(0)));
   }
 
   townName = lines.at(1);
@@ -56,7 +53,7 @@ void applySettingsLines(const QStringList& lines, bool keepDataFolder) {
 
   bool ok = false;
   const float size = lines.at(9).trimmed().toFloat(&ok);
-  letterFontSize = ok && size > 0 && std::isfinite(size) ? size : kDefaultFontSize;
+  letterFontSize = ok && size >= kSmallestFontSize && size <= kLargestFontSize ? size : kDefaultFontSize;
   letterFontName = lines.at(10).trimmed().isEmpty() ? QString::fromLatin1(kDefaultFontName) : lines.at(10);
 }
 
@@ -72,7 +69,35 @@ bool writeFirstRunSettings(const QString& path, bool* share) {
   return WriteTextLines(path, DefaultSettingsLines(*share));
 }
 
+// A file that lost its last lines (a failed copy, a full disk) keeps what it has: the
+// missing lines take their defaults, the old file stays beside it as PTamro.bak, and the
+// user hears about it once. False when the repaired file could not be written.
+bool repairShortSettings(const QString& path, QStringList* lines) {
+  const QStringList defaults = DefaultSettingsLines(false);
+  for (qsizetype i = lines->size(); i < kSettingsLineCount; ++i) lines->append(defaults.at(i));
+  const QString backup = QFileInfo(path).absolutePath() + QStringLiteral("/PTamro.bak");
+  QFile::remove(backup);
+  const bool kept = QFile::copy(path, backup);
+  const bool written = kept && WriteTextLines(path, *lines);
+  MsgBox(written ? QStringLiteral("The settings file %1 was incomplete and has been repaired: the missing lines "
+                                  "have their default values. The old file is kept as %2.")
+                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup))
+                 : QStringLiteral("The settings file %1 is incomplete and could not be repaired. The missing lines "
+                                  "have their default values for this session.")
+                       .arg(QDir::toNativeSeparators(path)),
+         vb::vbExclamation, QStringLiteral(" Settings"));
+  return written;
+}
+
 }  // namespace
+
+QString DataFolderFromSetting(const QString& line) {
+  const QString folder = line.trimmed();
+  if (folder.isEmpty()) return defaultDataFolder();
+  // A bare name is a folder of the program folder (the program runs from there).
+  if (QDir::isRelativePath(folder)) return programFolder + QLatin1Char('/') + folder;
+  return folder;
+}
 
 QString SettingsFilePath() {
   QString folder = programFolder;
@@ -145,6 +170,11 @@ bool ReadSettingsFile(const QString& givenPath, bool keepDataFolder) {
       applySettingsLines(lines, keepDataFolder);
       break;
     }
+    if (readable) {
+      repairShortSettings(path, &lines);
+      applySettingsLines(lines, keepDataFolder);
+      break;
+    }
     // Missing or short: the first run. A file that exists but cannot be read is never
     // overwritten, and the defaults are written at most once per call; otherwise the
     // defaults are used for this run only.
@@ -159,6 +189,14 @@ bool ReadSettingsFile(const QString& givenPath, bool keepDataFolder) {
 
   LoadCaseCounters();
 
+  if (!QFileInfo(formsFolder).isDir()) {
+    MsgBox(QStringLiteral("The forms folder %1 cannot be found. It belongs beside the data folder %2, which line 1 "
+                          "of %3 names. Please correct that line or ask your administrator.")
+               .arg(QDir::toNativeSeparators(formsFolder), QDir::toNativeSeparators(dataFolder),
+                    QDir::toNativeSeparators(path)),
+           vb::vbCritical);
+    return false;
+  }
   if (!LoadLetterhead()) {
     MsgBox(QStringLiteral("Tamro encountered a fatal error and cannot continue. You may need to reinstall the "
                           "application."),

@@ -23,6 +23,10 @@ bool ReadSettingsFile(const QString& path, bool keepDataFolder = false);
 // The program folder's settings file.
 QString SettingsFilePath();
 
+// The data folder that line 1 of the settings file names: trimmed, a bare name taken as
+// a folder of the program folder, blank giving the default data folder.
+QString DataFolderFromSetting(const QString& line);
+
 // The 14 lines of a first run.
 QStringList DefaultSettingsLines(bool shareSiblingParcels);
 

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "platform/db/connection.h"
+
 #include "parcels/mdb.h"
 #include "platform/db/sharecheck.h"
 #include "shell/PswFrm.h"
@@ -50,6 +52,7 @@ bool InitGlobals() {
   todayDate = Now();
   ReadSystemFolders();
   if (!ReadSettingsFile(SettingsFilePath())) return false;
+  CheckDataFolderDatabases();
   return LoadUsersFile();
 }
 
@@ -62,6 +65,30 @@ bool WarnIfDataFolderLacksLocks(const QString& mountTable) {
              .arg(QDir::toNativeSeparators(dataFolder), reason),
          vb::vbExclamation, QStringLiteral(" Data folder"));
   return true;
+}
+
+void CheckDataFolderDatabases() {
+  QStringList refused, readOnly;
+  const QDir folder(dataFolder);
+  for (const QString& name : folder.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name)) {
+    db::Error error;
+    const auto connection = db::Connection::open(folder.filePath(name), &error);
+    if (!connection) {
+      QString text = error.text;
+      if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+      refused << text;
+    } else if (connection->readOnly()) {
+      readOnly << QDir::toNativeSeparators(connection->path());
+    }
+  }
+  if (!refused.isEmpty())
+    MsgBox(QStringLiteral("These files of the data folder cannot be used:\n") + refused.join(QLatin1Char('\n')) +
+               QStringLiteral("\nThe windows that need them will not open. Please ask your administrator."),
+           vb::vbExclamation, QStringLiteral(" Data Folder"));
+  if (!readOnly.isEmpty())
+    MsgBox(QStringLiteral("These databases can be read but not changed:\n") + readOnly.join(QLatin1Char('\n')) +
+               QStringLiteral("\nNothing you type into their records can be saved. Please ask your administrator."),
+           vb::vbExclamation, QStringLiteral(" Data Folder"));
 }
 
 bool StartProgram() {

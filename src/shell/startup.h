@@ -11,3 +11,7 @@ bool InitGlobals();
 // locks that keep two workstations from damaging a database; mountTable is the mount
 // table to read. True when it warned.
 bool WarnIfDataFolderLacksLocks(const QString& mountTable = QStringLiteral("/proc/self/mountinfo"));
+// Opens every database file of the data folder once, so that a file of another kind (an
+// Access file, an empty one) or one that cannot be written is named before any window
+// uses it. The program goes on; the windows refuse what they cannot do.
+void CheckDataFolderDatabases();

@@ -18,7 +18,10 @@ namespace {
 constexpr int kScrambleKey = 128;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-constexpr int kMaxIterations = 10'000'000;  // a stored count above this is not ours
+// A stored count above this is not ours: a damaged file must not make a login take minutes.
+constexpr int kMaxIterations = 2 * kPasswordIterations;
+// The longest name a user can type; a longer stored name is damage and is not compared.
+constexpr int kLongestUserName = 128;
 const char* const kHashTag = "PBKDF2-SHA256";
 const char* const kDefaultInitialCredentials = "qorvu";
 
@@ -204,6 +207,12 @@ bool LoadUsersFile() {
                     QStringLiteral(" accounts but holds fewer."));
     return false;
   }
+  // The next save would drop the accounts past the count without a word.
+  if (items.size() > 1 + count * 3) {
+    refuseUsersFile(QStringLiteral("it names ") + QString::number(count) +
+                    QStringLiteral(" accounts but holds more."));
+    return false;
+  }
   fillTable(items, count);
   return true;
 }
@@ -233,6 +242,7 @@ bool WriteUsersFile(QString* error) {
 void LoginCheck(const QString& typedName, const QString& typedPassword) {
   const QString wanted = typedName.toUpper();
   for (int i = 1; i <= userCount; ++i) {
+    if (userTable[i][0].size() > kLongestUserName) continue;  // scrambling keeps the length
     const QString name = ScrambleField(userTable[i][0]);
     if (name.toUpper() != wanted) continue;
     if (PasswordMatches(ScrambleField(userTable[i][1]), typedPassword)) {

@@ -1,14 +1,17 @@
 // The main module's shared procedures: window bookkeeping, folders, files and small
-// data files, day numbers and formats.
+// data files, day numbers and formats; the message box.
 #include "common/mainfrm.h"
+#include "common/msgbox.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -73,8 +76,10 @@ TEST(WindowBookkeeping, RoleDecidesAdminMenuAndReadOnly) {
     bool admin, readOnly, menuVisible;
   };
   const Case cases[] = {
-      {"ADMIN", true, false, true},    {"admin", false, false, false}, {"USER", false, true, false},
+      {"ADMIN", true, false, true},    {"admin", false, true, false}, {"USER", false, true, false},
       {"SUPERVISOR", false, false, false}, {"MEMBER", false, false, false},
+      // Unknown roles, as a damaged users file gives them, may only read.
+      {"USE", false, true, false},     {"", false, true, false},       {"ADMINX", false, true, false},
   };
   for (const Case& c : cases) {
     resetProgramValues();
@@ -389,4 +394,20 @@ TEST(Formats, TimeShortDateAndLegalDate) {
     EXPECT_EQ(t, c.out);
   }
   setFixedClock(QDateTime());
+}
+
+TEST(MessageBox, IsWideEnoughForItsTitle) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  for (const QString title : {" Missing Information", " Users file could not be written to the data folder", "Tamro"}) {
+    QMessageBox box;
+    setMessageBoxTitle(&box, title);
+    box.setText("Missing S-B-L");
+    box.setStandardButtons(QMessageBox::Ok);
+    box.show();
+    testsupport::processEvents(10);
+    EXPECT_GE(box.width(), QFontMetrics(bold).horizontalAdvance(title) + kMessageBoxTitleAllowance)
+        << title.toStdString();
+    EXPECT_EQ(box.windowTitle(), title);
+  }
 }

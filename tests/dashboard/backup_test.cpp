@@ -164,7 +164,8 @@ TEST(Backup, FailuresSayTheBackupFailed) {
     backupFolder = destination;
     BackupDatabases(0, nullptr);
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, kFailed);
+    EXPECT_EQ(boxes.calls()[0].text,
+              QString(kFailed) + "\n\nThe backup cannot be stored in the data folder itself.");
     EXPECT_EQ(boxes.calls()[0].title, " Backup Failed");
     EXPECT_EQ(boxes.calls()[0].style, vb::vbCritical);
   }

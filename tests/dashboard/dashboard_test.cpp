@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,11 +68,15 @@ QStringList listed(scheduler* d) {
   return out;
 }
 
+// The days the calendar shows marked; they must be the days of the listed meetings.
 QList<int> marked(scheduler* d) {
   QList<int> days = d->markedDays().values();
   std::sort(days.begin(), days.end());
-  for (int day : days) EXPECT_TRUE(d->calDemo->IsDayMarked(day, 5)) << day;
-  return days;
+  QList<int> shown;
+  for (int day = 1; day <= 31; ++day)
+    if (d->calDemo->IsDayMarked(day, 5)) shown << day;
+  EXPECT_EQ(shown, days);
+  return shown;
 }
 
 void pickMonth(scheduler* d, int month) {
@@ -340,10 +345,18 @@ TEST(MeetingPanel, AnAdministratorDeletesAfterConfirming) {
   EXPECT_EQ(listed(d), QStringList({"Budget review 03/29/2024"}));
   EXPECT_EQ(marked(d), QList<int>({29}));
 
+  // The month's last meeting goes, and so does its mark.
+  d->ListView1->clicked(d->ListView1->model()->index(0, 0));
+  testsupport::processEvents(10);
+  dashtest::onModal<Delconfirm>([](Delconfirm* w) { w->Command1->click(); });
+  d->iDelete->click();
+  EXPECT_TRUE(listed(d).isEmpty());
+  EXPECT_TRUE(marked(d).isEmpty());
+
   // Without the role nothing is deleted, however the button was reached.
   isAdmin = false;
   d->iDelete->click();
-  EXPECT_EQ(dashtest::meetingRows({"MNAME"}).size(), 3);
+  EXPECT_EQ(dashtest::meetingRows({"MNAME"}).size(), 2);
 }
 
 TEST(EventsReportOnTheDashboard, BuiltShownAndThePositionRestored) {
@@ -385,10 +398,14 @@ TEST(DashboardPrograms, UpdaterAndRepairToolStartByPathOrSaySo) {
   d->checkupdates->trigger();
   EXPECT_FALSE(run.ended);  // no updater: the dashboard stays
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_TRUE(boxes.calls()[0].text.contains(run.program() + "/Updater"));
+  // The message names the missing program and who can mend it.
+  const QString folder = QFileInfo(run.program() + "/Updater").absolutePath();
+  EXPECT_EQ(boxes.calls()[0].text, "The program Updater is missing from the folder " + folder +
+                                       ".\nPlease ask your administrator to reinstall it.");
   d->repair->trigger();
   EXPECT_FALSE(run.ended);
-  EXPECT_TRUE(boxes.calls().back().text.contains(run.program() + "/vexaRepair"));
+  EXPECT_EQ(boxes.calls().back().text, "The program vexaRepair is missing from the folder " + folder +
+                                           ".\nPlease ask your administrator to reinstall it.");
 
   for (const char* name : {"Updater", "vexaRepair"}) {
     QFile f(run.program() + "/" + name);

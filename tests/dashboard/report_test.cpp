@@ -49,12 +49,15 @@ TEST(EventsReport, TwoLinesPerMeetingWithExactWidths) {
   db::Recordset rs;
   ASSERT_TRUE(rs.open(dashtest::meetingDb(), {"SELECT * FROM MEETING ORDER BY RECNO", {}}));
   const QString first = eventsreport::MeetingLines(rs, 3, 2024, meetingGrid);
+  // Remarks of several lines keep them, each in the remarks column.
   EXPECT_EQ(first,
             "03/05/2024  07:05 PM  A meeting name of thirty-five Hall                          \n"
-            "            Clerk               Bring the site plans                              \n");
+            "            Clerk               Bring the                                         \n"
+            "                                site plans                                        \n");
   const QStringList lines = first.split('\n');
   EXPECT_EQ(lines[0].size(), 12 + 10 + 30 + 30);
   EXPECT_EQ(lines[1].size(), 12 + 20 + 50);
+  EXPECT_EQ(lines[2].size(), 12 + 20 + 50);
   rs.moveNext();
   // A recurring meeting is dated on its day of the shown month, whatever it was saved with.
   EXPECT_TRUE(eventsreport::MeetingLines(rs, 3, 2024, meetingGrid).startsWith("03/29/2024  07:30 PM  Budget"));

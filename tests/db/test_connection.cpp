@@ -5,6 +5,7 @@
 #include "support/support.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using db::Connection;
 using db::ErrorKind;
@@ -58,9 +59,45 @@ TEST(ConnectionOpen, RefusesMissingAccessAndForeignFiles) {
 
   EXPECT_FALSE(Connection::open("PROVIDER=Microsoft.Jet.OLEDB.4.0;", &e));
   EXPECT_EQ(e.kind, ErrorKind::BadConnectionString);
+
+  // An empty file (a failed copy) is refused and stays empty.
+  const QString empty = dir.filePath("sbl.mdb");
+  ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+  EXPECT_FALSE(Connection::open(empty, &e));
+  EXPECT_EQ(e.kind, ErrorKind::NotADatabase);
+  EXPECT_EQ(e.text, empty + " is empty (0 bytes); it is not a database of this program.");
+  EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
 
 using ConnectionTest = DbFile;
+
+TEST_F(ConnectionTest, AFileMarkedReadOnlyOpensForReadingAndIsNeverWritten) {
+  addRows(2);
+  conn.reset();
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QByteArray before = [this] {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  db::Error e;
+  auto readOnly = Connection::open(path, &e);
+  ASSERT_TRUE(readOnly) << e.text.toStdString();
+  EXPECT_TRUE(readOnly->readOnly());
+  EXPECT_EQ(readOnly->scalar("SELECT count(*) FROM ITEMS").toInt(), 2);
+  EXPECT_FALSE(readOnly->execute("DELETE FROM ITEMS"));
+  EXPECT_EQ(readOnly->lastError().kind, ErrorKind::ReadOnly);
+  EXPECT_TRUE(readOnly->lastError().text.startsWith(path + " is read-only")) << readOnly->lastError().text.toStdString();
+  readOnly.reset();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  EXPECT_FALSE(QFile::exists(path + "-journal"));
+  f.close();
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  auto writable = Connection::open(path, &e);
+  ASSERT_TRUE(writable);
+  EXPECT_FALSE(writable->readOnly());
+}
 
 TEST_F(ConnectionTest, SharedFileSettingsAndWindowsPaths) {
   EXPECT_EQ(conn->scalar("PRAGMA journal_mode").toString(), "delete");

@@ -2,6 +2,7 @@
 // that opened them.
 #include "controls/TulnXPButton.h"
 #include "fixtures.h"
+#include "dialogs/DateBox.h"
 #include "dialogs/MonthSelect.h"
 #include "dialogs/dtrange.h"
 #include "common/mainfrm.h"
@@ -210,6 +211,46 @@ TEST(DateRangePicker, RangeAcrossMonthAndYearEnds) {
   EXPECT_EQ(dashboard.text(1), "12/31/2007");
   EXPECT_EQ(dashboard.text(2), "3/1/2008");
   EXPECT_EQ(dashboard.text(3), "");
+}
+
+TEST(DateRangePicker, WholeDatesAreTypedIntoTheDateBoxes) {
+  TempFolders folders;  // today is 11/12/2008
+  FakeCaller dashboard("scheduler");
+  activeFormCode = kDashboard;
+  pickRange([](dtrange* d) {
+    d->DTPicker1->setFocus();
+    QTest::keyClicks(d->DTPicker1, "12012026");
+    EXPECT_EQ(d->DTPicker1->date(), QDate(2026, 12, 1));
+    QTest::keyClicks(d->DTPicker2, "12/31/2026");
+    EXPECT_EQ(d->DTPicker2->date(), QDate(2026, 12, 31));
+    d->ok->click();
+  });
+  EXPECT_EQ(dashboard.text(1), "11/30/2026");
+  EXPECT_EQ(dashboard.text(2), "1/1/2027");
+}
+
+TEST(DateBox, TypedForms) {
+  const struct {
+    const char* typed;
+    QDate date;
+  } cases[] = {
+      {"12012026", QDate(2026, 12, 1)}, {"12/01/2026", QDate(2026, 12, 1)}, {"12/1/26", QDate(2026, 12, 1)},
+      {"3-5-1999", QDate(1999, 3, 5)},  {"030527", QDate(2027, 3, 5)},      {"030528", QDate(1928, 3, 5)},
+      {"13012026", QDate()},            {"02302024", QDate()},              {"1201202", QDate()},
+      {"12//2026", QDate()},            {"", QDate()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateBox::parseTyped(c.typed), c.date) << c.typed;
+
+  // A short year waits for Enter; a wrong date leaves the date as it was.
+  DateBox box;
+  box.setDate(QDate(2008, 11, 12));
+  QTest::keyClicks(&box, "7/4/26");
+  EXPECT_EQ(box.date(), QDate(2008, 11, 12));
+  QTest::keyClick(&box, Qt::Key_Return);
+  EXPECT_EQ(box.date(), QDate(2026, 7, 4));
+  QTest::keyClicks(&box, "99/99/2026");
+  EXPECT_EQ(box.date(), QDate(2026, 7, 4));
+  EXPECT_EQ(box.text(), "7/4/2026");
 }
 
 TEST(DateRangePicker, StartAfterEndIsRefusedAndThePickerStaysOpen) {

@@ -107,7 +107,7 @@ TEST(OpenWithBrowser, RefusesProgramsAndReportsFailuresWithoutEndingTheProgram) 
   OpenWithBrowser(pdf);
   OpenWithBrowser("https://example.org/");
   EXPECT_EQ(boxes.texts(), QStringList({pdf + " generates error 31.",
-                                        "/bin/sh \"https://example.org/\" generates error 31."}));
+                                        kBrowserMissing}));
 
   // No browser found at start-up: the browser message, nothing opened.
   desktop.succeed = true;
@@ -149,11 +149,42 @@ TEST(OpenLink, OpensLinksAndFilesAndReportsWhatItCannotOpen) {
   EXPECT_EQ(desktop.opened.size(), 4);
 }
 
+// The desktop's opener is a program of the search path; its answer decides.
+TEST(OpenThroughDesktop, BelievesTheOpenersExitStatus) {
+  TempFolders folders;
+  const QString bin = folders.path("bin");
+  QDir().mkpath(bin);
+  const QString opener = bin + "/xdg-open", record = folders.path("opened.txt");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit() + ":" + path);
+  const struct {
+    const char* script;
+    bool opened;
+  } cases[] = {
+      {"echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", false},
+      {"echo \"$1\" > '%1'\nexit 0\n", true},
+  };
+  for (const auto& c : cases) {
+    writeFile(opener, ("#!/bin/sh\n" + QString::fromLatin1(c.script).arg(record)).toLocal8Bit(), true);
+    EXPECT_EQ(OpenThroughDesktop(QUrl("https://example.org/map?lat=40.5&lon=-73")), c.opened) << c.script;
+  }
+  EXPECT_EQ(TempFolders::readLines(record), QStringList{"https://example.org/map?lat=40.5&lon=-73"});
+
+  // Through the browser command the refusal is the browser message, and the program carries on.
+  MsgBoxScript boxes;
+  writeFile(opener, "#!/bin/sh\nexit 3\n", true);
+  defaultBrowserExe = "/bin/sh";
+  OpenWithBrowser("https://example.org/");
+  EXPECT_EQ(boxes.texts(), QStringList({kBrowserMissing}));
+  qputenv("PATH", path);
+}
+
 TEST(RunNamedProgram, StartsOnlyAnExistingProgramByAbsolutePath) {
   TempFolders folders;
   MsgBoxScript boxes;
   EXPECT_FALSE(RunNamedProgram(folders.path("Tamro")));
-  EXPECT_EQ(boxes.texts(), QStringList({"The file " + folders.path("Tamro") + " cannot be found. Check parameter passed."}));
+  EXPECT_EQ(boxes.texts(), QStringList({"The program Tamro is missing from the folder " + QFileInfo(folders.path("Tamro")).absolutePath() +
+                                        ".\nPlease ask your administrator to reinstall it."}));
   boxes.clear();
   EXPECT_FALSE(RunNamedProgram("sh"));
   EXPECT_EQ(boxes.calls().size(), 1u);
@@ -194,6 +225,7 @@ TEST(Help, ShowHelpTopicOpensThePageInAWindowOfTheOwner) {
   MsgBoxScript boxes;
   const QString helpFile = testsupport::sourceFolder() + "/programfolder/Quilla.chm";
   QWidget owner;
+  owner.setGeometry(400, 300, 900, 700);
   owner.show();
   struct Case {
     int context;
@@ -205,6 +237,8 @@ TEST(Help, ShowHelpTopicOpensThePageInAWindowOfTheOwner) {
     auto* window = owner.findChild<QWidget*>("HelpWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    if (c.context == 360)  // opened over its owner
+      EXPECT_LE((window->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
     auto* page = window->findChild<QTextBrowser*>("page");
     EXPECT_EQ(QFileInfo(page->source().toLocalFile()).fileName(), c.page);
     EXPECT_FALSE(page->toPlainText().isEmpty());

@@ -32,13 +32,14 @@ struct Lookup : ::testing::Test {
   MsgBoxScript boxes;
 };
 
-TEST(IsNumber, CanonicalTextsOnly) {
+TEST(IsNumber, CanonicalTextsAndConvertsOwnForm) {
   const struct {
     const char* text;
     bool result;
   } cases[] = {
       {"40.7128", true}, {"-73.5", true}, {".5", true},    {"7", true},     {"-.5", true},  {"0", true},
-      {"0.5", false},    {"40.50", false}, {"040", false}, {"+5", false},   {"12a", false}, {"", false},
+      {"0.5", true},     {"40.50", false}, {"040", false}, {"+5", false},   {"12a", false}, {"", false},
+      {"40.0", true},    {"0.0", true},    {"-0.5", true}, {"0.50", false}, {"00.5", false}, {"40.00", false},
       {" 7", false},     {"-0", false},    {"3.", false},  {"1 2", false},  {"1E+15", true}, {"abc", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ccalc::isNumber(QString::fromLatin1(c.text)), c.result) << c.text;
@@ -64,9 +65,11 @@ TEST_F(Lookup, ConvertShowsDecimalDegreesThatMapAccepts) {
       {"40", "30", "36", "40.51"},
       {"-73", "59", "8.4", "-73.985667"},
       {"40", "30", "15", "40.504167"},
-      {"40", "", "", "40"},
-      {"-0", "30", "", "-.5"},  // the sign of zero degrees is kept
-      {"90", "0", "0", "90"},
+      {"40", "", "", "40.0"},
+      {"-0", "30", "", "-0.5"},  // the sign of zero degrees is kept
+      {"0", "30", "", "0.5"},
+      {"90", "0", "0", "90.0"},
+      {"-73", "45", "", "-73.75"},
       {"10", "59", "59.5", "10.999861"},  // a fractional second below 60 is a valid second
   };
   for (const auto& c : cases) {
@@ -78,7 +81,7 @@ TEST_F(Lookup, ConvertShowsDecimalDegreesThatMapAccepts) {
     set(dlg->Text6, "");
     dlg->convert();
     EXPECT_EQ(dlg->Text7->text(), QString::fromLatin1(c.expected)) << c.deg << " " << c.min << " " << c.sec;
-    EXPECT_EQ(dlg->Text8->text(), "0");  // an empty row is 0
+    EXPECT_EQ(dlg->Text8->text(), "0.0");  // an empty row is 0
     EXPECT_TRUE(ccalc::isNumber(dlg->Text7->text()));
   }
   EXPECT_TRUE(boxes.calls().empty());
@@ -105,7 +108,7 @@ TEST_F(Lookup, ConvertListsEveryFailedCheckInOneMessage) {
   EXPECT_EQ(boxes.calls()[0].text,
             "Latitude Degrees cannot be less than -90 or greater than 90.\r\n"
             "Latitude Minutes cannot be less than 0 or greater than 59.\r\n"
-            "Latitude Seconds cannot be less than 0 or greater than 59.\r\n");
+            "Latitude Seconds cannot be less than 0 or 60 or greater.\r\n");
   EXPECT_EQ(boxes.calls()[0].style, vb::vbOKOnly);
   EXPECT_EQ(boxes.calls()[0].title, kProgramTitle);
   EXPECT_EQ(dlg->Text7->text(), "keep");
@@ -119,7 +122,7 @@ TEST_F(Lookup, MapChecksRangeAndNumberText) {
   } cases[] = {
       {"95", "-73.5", "Latitude cannot be mapped.\r\n"},
       {"abc", "-73.5", "Latitude may not be a coordinate number.\r\n"},
-      {"0.5", "-73.5", "Latitude may not be a coordinate number.\r\n"},
+      {"00.5", "-73.5", "Latitude may not be a coordinate number.\r\n"},
       {"", "", "Latitude may not be a coordinate number.\r\nLongitude may not be a coordinate number.\r\n"},
       {"95", "181", "Latitude cannot be mapped.\r\nLongitude cannot be mapped.\r\n"},
       {"40.50", "-200", "Longitude cannot be mapped.\r\nLatitude may not be a coordinate number.\r\n"},

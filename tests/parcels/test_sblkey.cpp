@@ -1,9 +1,11 @@
 // The key forms, from the examples the parcel register is built to.
 #include "parcels/mdb.h"
+#include "platform/db/connection.h"
 
 #include <QLineEdit>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -52,6 +54,44 @@ TEST(SblKey, MakeSBLFromBoxes) {
     EXPECT_EQ(mdb::MakeSBL(k.w.get()), QString::fromLatin1(c.key)) << c.boxes.join('|').toStdString();
     EXPECT_EQ(mdb::SBLfilled(k.w.get()), c.filled) << c.boxes.join('|').toStdString();
   }
+}
+
+TEST(SblKey, SBL2SQLBindsTheFilledParts) {
+  const struct {
+    QStringList boxes;
+    const char* sql;
+    QStringList values;
+  } cases[] = {
+      {{"12.3", "1", "23", "", ""}, "[SEC] = ? AND[SUD] = ? AND[BLK] = ? AND[LOT] = ? AND", {"12", "3", "1", "23"}},
+      {{" 12 ", "", "", "4", "5"}, "[SEC] = ? AND[LOD] = ? AND[SUB] = ? AND", {"12", "4", "5"}},
+      {{"", "", "", "", ""}, "[SEC] = ? AND[BLK] = ? AND", {"0", "0"}},
+      {{".7", "", "", "", ""}, "[SUD] = ? AND", {"7"}},
+      // Typed quotes are values, never SQL.
+      {{"1' OR '1'='1", "", "", "", ""}, "[SEC] = ? AND", {"1' OR '1'='1"}},
+  };
+  for (const auto& c : cases) {
+    KeyWindow k;
+    k.set(c.boxes);
+    db::Query left;
+    const db::Query q = mdb::SBL2SQL(k.w.get(), &left);
+    EXPECT_EQ(q.sql, c.sql) << c.boxes.join('|').toStdString();
+    QStringList values;
+    for (const QVariant& v : q.params) values << v.toString();
+    EXPECT_EQ(values, c.values) << c.boxes.join('|').toStdString();
+    EXPECT_EQ(left.sql, q.sql);
+  }
+
+  // Completed by the caller, the fragment selects exactly the parcel typed.
+  QTemporaryDir dir;
+  db::Error e;
+  auto conn = db::Connection::open(dir.filePath("parts.mdb"), &e, db::Connection::Mode::CreateIfMissing);
+  ASSERT_TRUE(conn) << e.text.toStdString();
+  ASSERT_TRUE(conn->execute("CREATE TABLE PARTS (SEC TEXT, SUD TEXT, BLK TEXT, LOT TEXT, LOD TEXT, SUB TEXT)"));
+  ASSERT_TRUE(conn->execute("INSERT INTO PARTS VALUES ('12','3','1','23','',''), ('12','3','1','24','','')"));
+  KeyWindow k;
+  k.set({"12.3", "1", "23"});
+  const db::Query q = mdb::SBL2SQL(k.w.get());
+  EXPECT_EQ(conn->scalar("SELECT count(*) FROM PARTS WHERE " + q.sql + " 1 = 1", q.params).toInt(), 1);
 }
 
 TEST(SblKey, ExtractSBLIntoBoxes) {

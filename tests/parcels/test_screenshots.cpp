@@ -1,5 +1,5 @@
-// Pictures of the parcel windows for a person to look at: written only when
-// VEXA_SCREENSHOTS names a folder.
+// The parcel windows as a person sees them: nothing cut off or on top of something
+// else. With VEXA_SCREENSHOTS naming a folder, each is also saved there as a PNG.
 #include "parcelfixture.h"
 
 #include "parcels/Postit.h"
@@ -22,16 +22,11 @@ namespace {
 
 class Screenshots : public parceltest::ParcelFixture {
  protected:
-  void SetUp() override {
-    folder = qEnvironmentVariable("VEXA_SCREENSHOTS");
-    if (folder.isEmpty()) GTEST_SKIP() << "VEXA_SCREENSHOTS not set";
-    QDir().mkpath(folder);
-    ParcelFixture::SetUp();
-  }
   void shoot(QWidget* w, const QString& name) {
     w->show();
     testsupport::processEvents(50);
-    ASSERT_TRUE(w->grab().save(QDir(folder).filePath(name + ".png")));
+    testsupport::expectLaidOut(w, name);
+    testsupport::screenshot(w, name);
   }
   void parcels() {
     const char* owners[] = {"SMITH PAT", "O'BRIEN KELLY", nullptr, "TOWN OF ESOPUS", "JONES LEE", "MILLER DANA"};
@@ -47,7 +42,6 @@ class Screenshots : public parceltest::ParcelFixture {
       add(p);
     }
   }
-  QString folder;
 };
 
 TEST_F(Screenshots, ParcelWindows) {

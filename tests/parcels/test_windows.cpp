@@ -527,7 +527,7 @@ TEST_F(WindowTest, EditDialogInBothLayouts) {
       EXPECT_EQ(e->Text2->maxLength(), layout == 18 ? 30 : 20);
       EXPECT_EQ(e->Text5->maxLength(), layout == 18 ? 80 : 70);
       EXPECT_EQ(e->isExtendedLayout(), layout == 18);
-      EXPECT_EQ(e->height(), layout == 18 ? 6000 / 15 - 30 : 2910 / 15 - 30);
+      EXPECT_EQ(e->height(), layout == 18 ? 6600 / 15 - 30 : 3510 / 15 - 30);
       e->Text2->setText("  NEW OWNER  ");
       e->Text4->setText(" 08-9 ");
       if (layout == 18) {
@@ -672,6 +672,14 @@ TEST_F(WindowTest, HistoryEditorWritesTheEditedHistory) {
   });
   w->iPrint_Click();
   EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(stored(p.key, "HISTORICAL").toString(), "*08-2*08-1");
+
+  // Continue without Edit stores the history it shows and hands it back.
+  workPath.clear();
+  onNextModal([](QWidget* d) { qobject_cast<sblinfo*>(d)->NoteOveride->click(); });
+  w->iPrint_Click();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_EQ(workPath, "*08-2*08-1");
   EXPECT_EQ(stored(p.key, "HISTORICAL").toString(), "*08-2*08-1");
 }
 

@@ -54,3 +54,27 @@ TEST(RtfPerformance, FiveMegabyteDocumentReadsInUnderASecond) {
   RecordProperty("read_ms", int(best));
   EXPECT_LT(best, 1000 * testsupport::kTimeScale);
 }
+
+// Hostile inputs cost time in proportion to their size, never to their variety: a file
+// that switches among 5000 fonts reads about as fast as one that switches among 50.
+TEST(RtfPerformance, ManyFontsReadInLinearTime) {
+  const int kParagraphs = 200000;
+  auto readMs = [&](int fonts) {
+    QByteArray data = "{\\rtf1\\ansi{\\fonttbl";
+    for (int f = 0; f < fonts; ++f) data += "{\\f" + QByteArray::number(f) + " Font" + QByteArray::number(f) + ";}";
+    data += "}";
+    for (int p = 0; p < kParagraphs; ++p) data += "\\f" + QByteArray::number(p % fonts) + " x\\par ";
+    data += "}";
+    QTextDocument doc;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(rtf::read(data, &doc).status, rtf::ReadStatus::Ok);
+    EXPECT_EQ(doc.blockCount(), kParagraphs + 1);
+    return timer.elapsed();
+  };
+  const qint64 few = readMs(50), many = readMs(5000);
+  std::cout << "[ timing ] " << kParagraphs << " paragraphs over 50 fonts took " << few << " ms, over 5000 fonts "
+            << many << " ms\n";
+  EXPECT_LT(many, 3 * few + 1000);
+  EXPECT_LT(many, 20000);
+}

@@ -218,6 +218,20 @@ TEST(RtfReader, Pictures) {
   }
 }
 
+// Photos of 36 megapixels are within the reader's limits, though past Qt's own default.
+TEST(RtfReader, ALargePhotoWithinTheLimitsIsRead) {
+  QImage photo(6000, 6000, QImage::Format_RGB32);
+  photo.fill(QColor(40, 90, 160));
+  const QByteArray png = encode(photo, "PNG");
+  QElapsedTimer timer;
+  timer.start();
+  QTextDocument doc;
+  const rtf::ReadResult r = rtf::read("{\\rtf1 a" + pictGroup("pngblip", png) + "b}", &doc);
+  EXPECT_EQ(r.status, rtf::ReadStatus::Ok) << r.message.toStdString();
+  EXPECT_EQ(doc.toRawText(), QString("a") + QChar::ObjectReplacementCharacter + "b");
+  EXPECT_LT(timer.elapsed(), 10000);
+}
+
 TEST(RtfReader, PicturesLeftOut) {
   const QByteArray png = encode(testImage(4, 4), "PNG");
   // A PNG header that claims 30000 x 30000 pixels: refused before anything is allocated.
@@ -244,10 +258,36 @@ TEST(RtfReader, PicturesLeftOut) {
     const rtf::ReadResult r = rtf::read(c.rtf, &doc);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.message.isEmpty(), c.status == rtf::ReadStatus::Ok) << c.what;
-    const QString expected = c.what == std::string_view("Word's fallback beside the PNG")
-                                 ? QString("a") + QChar::ObjectReplacementCharacter + "b"
-                                 : QString("ab");
-    EXPECT_EQ(doc.toRawText(), expected) << c.what;
+    // A PNG that cannot be shown stays in the document as a placeholder.
+    const std::string_view what = c.what;
+    const bool kept = what == "Word's fallback beside the PNG" || what == "damaged PNG data" ||
+                      what == "a picture too large";
+    EXPECT_EQ(doc.toRawText(), kept ? QString("a") + QChar::ObjectReplacementCharacter + "b" : QString("ab"))
+        << c.what;
+  }
+}
+
+// Saving a document never loses a picture it had, shown or not.
+TEST(RtfReader, APictureThatCannotBeShownIsWrittenBackAsItCame) {
+  const QByteArray png = encode(testImage(4, 4), "PNG");
+  QByteArray huge = png;  // claims 30000 x 30000 pixels
+  huge.replace(16, 8, QByteArray::fromHex("0000753000007530"));
+  const QByteArray jpegStart = QByteArray::fromHex("ffd8ffe000104a464946000101");  // cut short
+  for (const auto& [kind, bytes] : {std::pair<QByteArray, QByteArray>{"pngblip", huge},
+                                    std::pair<QByteArray, QByteArray>{"pngblip", png.left(40)},
+                                    std::pair<QByteArray, QByteArray>{"jpegblip", jpegStart}}) {
+    QTextDocument doc;
+    const rtf::ReadResult r =
+        rtf::read("{\\rtf1 a" + pictGroup(kind, bytes, "\\picwgoal1500\\pichgoal750") + "b}", &doc);
+    EXPECT_EQ(r.status, rtf::ReadStatus::Damaged);
+    EXPECT_TRUE(r.message.contains("placeholder")) << r.message.toStdString();
+    const QByteArray written = rtf::write(doc);
+    EXPECT_TRUE(written.contains("\\" + kind)) << kind.constData();
+    QByteArray hex = written.mid(written.indexOf("\\pichgoal"));
+    hex = hex.mid(hex.indexOf('\n') + 1);
+    hex = hex.left(hex.indexOf('}'));
+    hex.replace("\r\n", "");
+    EXPECT_EQ(QByteArray::fromHex(hex), bytes) << kind.constData();
   }
 }
 
@@ -259,7 +299,8 @@ TEST(RtfReader, BrokenInputGivesTheReadablePart) {
     QString text;
   } cases[] = {
       {"truncated", R"({\rtf1 Hello {\b world)", rtf::ReadStatus::Damaged, "Hello world"},
-      {"truncated in a picture", R"({\rtf1 Hello {\pict\pngblip 89504e47)", rtf::ReadStatus::Damaged, "Hello "},
+      {"truncated in a picture", R"({\rtf1 Hello {\pict\pngblip 89504e47)", rtf::ReadStatus::Damaged,
+       QString("Hello ") + QChar::ObjectReplacementCharacter},
       {"truncated after a backslash", "{\\rtf1 Hello\\", rtf::ReadStatus::Damaged, "Hello"},
       {"truncated in \\'h", "{\\rtf1 Hello\\'e", rtf::ReadStatus::Damaged, "Hello"},
       {"one brace too many", R"({\rtf1 A}}B)", rtf::ReadStatus::Ok, "A"},

@@ -126,3 +126,35 @@ TEST(RtfWriter, TextValues) {
   EXPECT_EQ(rtf::fromText(rtf::toText(bytes)), bytes);
   EXPECT_EQ(rtf::fromText(QString::fromUtf8("{\\rtf1 Ω}")), "{\\rtf1 \\u937?}");
 }
+
+// What word processors write for superscripts and for the page of a template.
+TEST(RtfWriter, RaisedTextAndThePageComeBack) {
+  const QByteArray source =
+      "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1417\\margb1134"
+      "{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 m{\\up6 2} and H{\\dn4 2}O, back\\par}";
+  QTextDocument doc;
+  ASSERT_EQ(rtf::read(source, &doc).status, rtf::ReadStatus::Ok);
+  const rtf::PageSetup a4{11906, 16838, 1134, 1134, 1417, 1134};
+  EXPECT_EQ(rtf::pageSetup(doc), a4);
+  auto offsets = [](const QTextDocument& d) {
+    QStringList out;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        out << it.fragment().text() + "@" + QString::number(it.fragment().charFormat().baselineOffset());
+    return out;
+  };
+  EXPECT_EQ(offsets(doc), QStringList({"m@0", "2@25", " and H@0", "2@-16.6667", "O, back@0"}));
+
+  const QByteArray written = rtf::write(doc);
+  EXPECT_TRUE(written.contains("\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1417\\margb1134"));
+  QTextDocument again;
+  ASSERT_EQ(rtf::read(written, &again).status, rtf::ReadStatus::Ok);
+  EXPECT_EQ(rtf::pageSetup(again), a4);
+  EXPECT_EQ(offsets(again), offsets(doc));
+
+  // A document without a page says nothing about one.
+  QTextDocument plain;
+  ASSERT_EQ(rtf::read("{\\rtf1 text\\par}", &plain).status, rtf::ReadStatus::Ok);
+  EXPECT_EQ(rtf::pageSetup(plain), rtf::PageSetup{});
+  EXPECT_FALSE(rtf::write(plain).contains("\\paperw"));
+}

@@ -7,6 +7,7 @@
 #include "common/mainfrm.h"
 #include "shell/settingsfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -63,15 +64,37 @@ TEST(SettingsFile, FirstRunWithTheSiblingSuiteAsksAboutSharing) {
   }
 }
 
-TEST(SettingsFile, AShortFileIsReplacedByTheDefaults) {
-  Installation inst;
-  QStringList tail = settingsTail("2", "True", "10");
-  tail.removeLast();  // 13 lines
-  inst.writeSettings(tail);
-  ASSERT_TRUE(ReadSettingsFile(inst.settingsFile()));
-  EXPECT_EQ(TempFolders::readLines(inst.settingsFile()), defaultLines(inst, "False"));
-  EXPECT_EQ(townName, "");
-  EXPECT_EQ(backupOption, 0);
+TEST(SettingsFile, AShortFileKeepsItsLinesAndIsRepairedOnce) {
+  struct Case { const char* what; int kept; bool garbage; };
+  const Case cases[] = {{"lost its last line", 13, false}, {"empty", 0, false}, {"one line of garbage", 1, true}};
+  for (const Case& c : cases) {
+    Installation inst;
+    MsgBoxScript boxes;
+    QStringList full = settingsTail("2", "True", "10");
+    full.prepend(inst.data());
+    QStringList written = full.mid(0, c.kept);
+    if (c.garbage) written = {"\x01\x02 garbage"};
+    if (written.isEmpty()) QFile(inst.settingsFile()).open(QIODevice::WriteOnly);
+    else TempFolders::writeLines(inst.settingsFile(), written);
+    const QByteArray before = TempFolders::readAll(inst.settingsFile());
+
+    ASSERT_TRUE(ReadSettingsFile(inst.settingsFile())) << c.what;
+    QStringList expected = defaultLines(inst, "False");
+    for (int i = 0; i < written.size(); ++i) expected[i] = written[i];
+    EXPECT_EQ(TempFolders::readLines(inst.settingsFile()), expected) << c.what;
+    EXPECT_EQ(TempFolders::readAll(inst.program() + "/PTamro.bak"), before) << c.what;
+    ASSERT_EQ(boxes.calls().size(), 1u) << c.what;
+    EXPECT_TRUE(boxes.calls()[0].text.contains("has been repaired")) << c.what;
+    EXPECT_EQ(townName, c.kept >= 2 ? "Town of Brisa" : "") << c.what;
+    EXPECT_EQ(backupOption, c.kept >= 8 ? 2 : 0) << c.what;
+
+    // Read again: the file is whole now, and nothing more is said.
+    boxes.clear();
+    if (!c.garbage) {
+      ASSERT_TRUE(ReadSettingsFile(inst.settingsFile()));
+      EXPECT_TRUE(boxes.calls().empty()) << c.what;
+    }
+  }
 }
 
 TEST(SettingsFile, LinesEightNineAndTen) {
@@ -81,6 +104,8 @@ TEST(SettingsFile, LinesEightNineAndTen) {
       {"1.5", "TRUE", "11.5", 2, true, 11.5},  // halves round to even
       {"2.5", "yes", "12", 2, false, 12},   {" 1 ", "1", "abc", 1, false, 12},  // not a number: the default size
       {"", " True", "", 0, false, 12},      {"99999999", "False", "-3", 0, false, 12},
+      {"0", "False", "5", 0, false, 12},    {"0", "False", "6", 0, false, 6},  // 6 to 72 points make sense
+      {"0", "False", "72", 0, false, 72},   {"0", "False", "500", 0, false, 12},
   };
   for (const Case& c : cases) {
     Installation inst;
@@ -104,7 +129,7 @@ TEST(SettingsFile, ABlankDataFolderLineFallsBackAloneAndKeepsTheRest) {
   TempFolders::writeLines(inst.settingsFile(), lines);
   ASSERT_TRUE(ReadSettingsFile(inst.settingsFile()));
   EXPECT_EQ(dataFolder, inst.program() + "/databases");
-  EXPECT_EQ(dataFolderSetting, dataFolder);
+  EXPECT_EQ(dataFolderSetting, "   ");  // line 1 as read
   EXPECT_EQ(townName, "Town of Brisa");
   EXPECT_EQ(backupOption, 2);
   EXPECT_FLOAT_EQ(letterFontSize, 11);
@@ -171,6 +196,27 @@ TEST(SettingsFile, BrowserFileLineTwo) {
   ReadBrowserFile();  // no file
   EXPECT_EQ(browseTarget, "kept");
   EXPECT_EQ(useDefaultBrowser, "");
+}
+
+TEST(SettingsFile, TheDataFolderLineIsTrimmedAndKeptAsRead) {
+  Installation inst;
+  MsgBoxScript boxes;
+  QStringList lines = settingsTail();
+  lines.prepend("  " + inst.data() + "  ");
+  TempFolders::writeLines(inst.settingsFile(), lines);
+  ASSERT_TRUE(ReadSettingsFile(inst.settingsFile()));
+  EXPECT_EQ(dataFolder, inst.data());
+  EXPECT_EQ(dataFolderSetting, "  " + inst.data() + "  ");
+  EXPECT_TRUE(boxes.calls().empty());
+
+  // A folder without forms beside it: the message names the line that named it.
+  lines[0] = inst.path("elsewhere/databases");
+  QDir().mkpath(lines[0]);
+  TempFolders::writeLines(inst.settingsFile(), lines);
+  EXPECT_FALSE(ReadSettingsFile(inst.settingsFile()));
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.contains("line 1 of " + inst.settingsFile())) << boxes.calls()[0].text.toStdString();
+  EXPECT_TRUE(boxes.calls()[0].text.contains(inst.path("elsewhere/forms")));
 }
 
 TEST(SettingsFile, AMissingOrDamagedLetterheadIsFatal) {

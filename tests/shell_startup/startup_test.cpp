@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QLineEdit>
 #include <QLockFile>
@@ -120,7 +121,7 @@ TEST(StartUp, FromNothingToTheDashboard) {
 
 TEST(StartUp, TheRoleIsAppliedToTheDashboard) {
   struct Case { const char* role; bool adminMenu; bool readOnly; };
-  const Case cases[] = {{"USER", false, true}, {"SUPERVISOR", false, false}, {"admin", false, false}};
+  const Case cases[] = {{"USER", false, true}, {"SUPERVISOR", false, false}, {"admin", false, true}};
   for (const Case& c : cases) {
     Launch inst;
     inst.writeUsers({{"PAT", "PW", c.role}});
@@ -176,6 +177,32 @@ TEST(StartUp, UnreadableUsersFileOrLetterheadEndsBeforeTheLogin) {
       EXPECT_EQ(TempFolders::readLines(inst.usersFile()), QStringList{"3"});
     }
   }
+}
+
+TEST(StartUp, EveryDatabaseOfTheDataFolderIsCheckedOnce) {
+  Launch inst;
+  dataFolder = inst.data();
+  MsgBoxScript boxes;
+  CheckDataFolderDatabases();
+  EXPECT_TRUE(boxes.calls().empty());  // the blank databases are all fine
+
+  const QString empty = inst.data() + "/pbproj.mdb", access = inst.data() + "/sbl.mdb",
+                locked = inst.data() + "/meeting.mdb";
+  ASSERT_TRUE(QFile::resize(empty, 0));
+  QFile f(access);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2000, '\0'));
+  f.close();
+  ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  CheckDataFolderDatabases();
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  EXPECT_EQ(boxes.calls()[0].text, "These files of the data folder cannot be used:\n" + empty +
+                                       " is empty (0 bytes); it is not a database of this program.\n" + access +
+                                       " is an Access database; this version stores its data in SQLite.\n"
+                                       "The windows that need them will not open. Please ask your administrator.");
+  EXPECT_TRUE(boxes.calls()[1].text.contains(locked)) << boxes.calls()[1].text.toStdString();
+  EXPECT_EQ(QFileInfo(empty).size(), 0);  // nothing written into it
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST(StartUp, TheFileStoreKeepsEpAndAeInTheSettingsFolder) {

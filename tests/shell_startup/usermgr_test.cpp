@@ -80,6 +80,12 @@ TEST(UserManager, ListsAccountsWithAFixedMaskAndGuardsAdministrators) {
   EXPECT_EQ(userCount, 2);
   EXPECT_EQ(ScrambleField(userTable[2][0]), "CHAIR");
   EXPECT_FALSE(m->Command2->isEnabled());  // the row before the removed one is the administrator
+  // Moving the highlight with the keyboard updates Remove as a click does.
+  QTest::keyClick(m->ListView1, Qt::Key_Down);
+  EXPECT_EQ(m->ListView1->currentItem()->text(2), "MEMBER");
+  EXPECT_TRUE(m->Command2->isEnabled());
+  QTest::keyClick(m->ListView1, Qt::Key_Up);
+  EXPECT_FALSE(m->Command2->isEnabled());
   UserMgr::unload();
 }
 

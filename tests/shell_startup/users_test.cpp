@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using startuptest::Installation;
@@ -90,6 +91,30 @@ TEST(Users, LoginRules) {
   EXPECT_TRUE(loginOk);
 }
 
+// What a damaged file may hold must not freeze the login or hand out rights.
+TEST(Users, DamagedAccountsCostNothingAndMatchNothing) {
+  Installation inst;
+  const QByteArray giant(10 * 1000 * 1000, 'x');
+  const QString slowHash = QString("PBKDF2-SHA256$%1$c2FsdHNhbHRzYWx0c2FsdA$").arg(2 * kPasswordIterations + 1) +
+                           QString(43, 'A');
+  auto field = [](const QString& plain) { return ScrambleField(plain).toLatin1(); };
+  QFile file(inst.usersFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("2\r\n" + giant + ',' + field("pw") + ',' + field("ADMIN") + "\r\n" + field("SLOW") + ',' +
+             field(slowHash) + ',' + field("ADMIN") + "\r\n");
+  file.close();
+  const QString giantName = ScrambleField(QString::fromLatin1(giant));
+  ASSERT_TRUE(LoadUsersFile());
+  QElapsedTimer timer;
+  timer.start();
+  loginOk = false;
+  LoginCheck(giantName.left(128), "pw");  // the most a user can type
+  EXPECT_FALSE(loginOk);
+  LoginCheck("SLOW", "anything");
+  EXPECT_FALSE(loginOk);
+  EXPECT_LT(timer.elapsed(), 1000);
+}
+
 TEST(Users, BothCountFormsLoad) {
   for (const char* count : {"1", " 1 ", "\t1"}) {
     Installation inst;
@@ -143,6 +168,7 @@ TEST(Users, AnUnreadableUsersFileIsNeverReplaced) {
       {{"101", row}, "not a number of accounts"},
       {{"many", row}, "not a number of accounts"},
       {{"1", ScrambleField("A") + ',' + ScrambleField("b")}, "names 1 accounts but holds fewer"},
+      {{"1", row, row}, "names 1 accounts but holds more"},
   };
   for (const Case& c : cases) {
     Installation inst;

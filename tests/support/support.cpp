@@ -6,6 +6,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -173,6 +181,40 @@ void screenshot(QWidget* window, const QString& name) {
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);
   EXPECT_TRUE(window->grab().save(folder + '/' + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+void expectLaidOut(QWidget* window, const QString& name) {
+  const std::string where = name.toStdString();
+  auto shown = [window](const QWidget* w) { return w->isVisibleTo(window) && w->window() == window; };
+  auto input = [](const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QProgressBar*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+  };
+  const QList<QWidget*> all = window->findChildren<QWidget*>();
+  for (QWidget* w : all) {
+    if (!shown(w) || !input(w)) continue;
+    const std::string what = where + ": " + w->objectName().toStdString();
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    // Wholly outside is how a window keeps controls out of sight; partly outside is a fault.
+    if (!window->rect().intersects(r)) continue;
+    EXPECT_TRUE(window->rect().contains(r)) << what << " is cut off by the window's edge";
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+      EXPECT_GE(w->height(), 3 * w->fontMetrics().lineSpacing()) << what << " is too low for several lines";
+    for (QWidget* other : all) {
+      if (other == w || other->parentWidget() != w->parentWidget() || !shown(other) || !input(other)) continue;
+      if (w->isAncestorOf(other) || other->isAncestorOf(w)) continue;
+      EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+          << what << " overlaps " << other->objectName().toStdString();
+    }
+  }
+  for (QLabel* l : window->findChildren<QLabel*>()) {
+    if (!shown(l) || l->wordWrap() || l->text().contains('\n') || !l->pixmap().isNull()) continue;
+    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) continue;
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width() + 1)
+        << where << ": the caption \"" << l->text().toStdString() << "\" is cut";
+  }
 }
 
 }  // namespace testsupport

@@ -87,4 +87,9 @@ void processEvents(int ms = 0);
 // folder, for looking at the windows; does nothing otherwise.
 void screenshot(QWidget* window, const QString& name);
 
+// What a person sees wrong at a glance: a shown control half cut off by the window's edge,
+// two shown input controls of one panel on top of each other, a multi-line box too
+// low for three lines, a caption wider than its label.
+void expectLaidOut(QWidget* window, const QString& name);
+
 }  // namespace testsupport

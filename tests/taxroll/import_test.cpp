@@ -2,6 +2,7 @@
 #include "fixture.h"
 #include "parcels/taxrollwait.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,20 @@ bool shown(QWidget* w, const char* name) {
 
 using ImportTest = TaxRollTest;
 
+TEST_F(ImportTest, ThePreviewOpensOverItsOwner) {
+  QWidget owner;
+  owner.setGeometry(500, 300, 900, 700);
+  owner.show();
+  owner.activateWindow();
+  QApplication::setActiveWindow(&owner);
+  rollgen::Options o;
+  o.records = 3;
+  rpsimport* w = analyse(roll(o));
+  ASSERT_TRUE(w);
+  EXPECT_LE(qAbs(w->frameGeometry().center().x() - owner.frameGeometry().center().x()), 2);
+  EXPECT_TRUE(owner.frameGeometry().contains(w->frameGeometry()));
+}
+
 TEST_F(ImportTest, ConfidenceOfEqualCrLfLines) {
   rollgen::Options o;
   o.records = 20;
@@ -37,7 +52,10 @@ TEST_F(ImportTest, ConfidenceOfEqualCrLfLines) {
   EXPECT_FLOAT_EQ(w->confidence(), float(100.0 * 440 / 442));
   EXPECT_EQ(text(w, "Label10"), "99.55 %");
   EXPECT_EQ(text(w, "Text6"), "20");
-  EXPECT_EQ(w->findChild<QLabel*>("Shape2")->width(), (int(w->confidence() * 43) + 7) / 15);
+  // The green gauge nearly fills the red one and never runs past it.
+  const int green = w->findChild<QLabel*>("Shape2")->width(), red = w->findChild<QLabel*>("Shape1")->width();
+  EXPECT_LE(green, red);
+  EXPECT_GT(green, red * 9 / 10);
   // The last record in the preview; the buttons in view, the explanation in the file row's place.
   EXPECT_EQ(text(w, "Text2"), "1-1-20");
   EXPECT_EQ(text(w, "Text3"), "OWNER 19");

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTreeView>
 
 using RpsTest = TaxRollTest;
@@ -115,6 +116,17 @@ TEST_F(RpsTest, ViewerListsTheTable) {
   EXPECT_EQ(lookupListColumnCaptions[1], " S-B-L ");
   EXPECT_EQ(lookupListColumnWidths[5], 3200);
   EXPECT_EQ(v->list()->columnWidth(1), dialogkit::px(2200));
+  viewRPS::unload();
+
+  // A long address is shown whole; the list scrolls sideways to it.
+  const char* longAddress = "PO BOX 12345, 1200 OLD KINGS HIGHWAY NORTH, SPRINGFIELD CENTER NY 12345-6789";
+  setArgs({"4-0-0-1-1-0-0-0", "C", "", "Site", "", "", longAddress, "", "", "", ""});
+  ASSERT_TRUE(add(t));
+  v = viewRPS::instance();
+  v->show();
+  testsupport::processEvents(20);
+  EXPECT_GE(v->list()->columnWidth(4), v->list()->fontMetrics().horizontalAdvance(longAddress));
+  EXPECT_GT(v->list()->horizontalScrollBar()->maximum(), 0);
   viewRPS::unload();
 
   // The dashboard's command shows it modal; "Continue" closes it.

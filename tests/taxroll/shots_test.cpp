@@ -1,13 +1,10 @@
-// The windows as they look. With VEXA_SCREENSHOTS naming a folder, each is also saved
-// there as a PNG for a person to look at.
+// The windows as a person sees them: nothing cut off or on top of something else.
+// With VEXA_SCREENSHOTS naming a folder, each is also saved there as a PNG.
 #include "fixture.h"
-
-#include <QPixmap>
 
 namespace {
 void keep(QWidget* w, const QString& name) {
-  const QPixmap shot = w->grab();
-  EXPECT_FALSE(shot.isNull()) << name.toStdString();
+  testsupport::expectLaidOut(w, name);
   testsupport::screenshot(w, name);
 }
 }  // namespace
@@ -26,6 +23,10 @@ TEST_F(ShotsTest, Windows) {
   rpsimport* w = analyse(roll(o), "135689");
   ASSERT_TRUE(w);
   keep(w, "rpsimport");
+  const QRect gauge = w->findChild<QWidget*>("Shape1")->geometry();
+  EXPECT_TRUE(w->rect().contains(gauge));
+  for (const char* box : {"Text4", "Text5", "Text6"})
+    EXPECT_FALSE(gauge.intersects(w->findChild<QWidget*>(box)->geometry())) << box;
   w->proceedAndImport();
   flush();
 

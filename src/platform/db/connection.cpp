@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <unistd.h>
 #include <atomic>
 
 namespace db {
@@ -29,6 +30,18 @@ bool isAccessFile(const QString& path) {
   const QByteArray head = f.read(19);
   return head.size() == 19 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
          (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
+}
+
+bool hasSqliteHeader(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// No write bit at all is the owner's "read-only", honoured even where the system would
+// let this user write (root on a local disk).
+bool mayWrite(const QFileInfo& info) {
+  const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  return (info.permissions() & writeBits) && ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) == 0;
 }
 
 }  // namespace
@@ -87,14 +100,23 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   } else if (isAccessFile(path)) {
     return fail(ErrorKind::AccessFile,
                 QStringLiteral("%1 is an Access database; this version stores its data in SQLite").arg(path));
+  } else if (info.size() == 0 && mode == Mode::Existing) {
+    // SQLite would take an empty file (a failed copy) for a new database and write into it.
+    return fail(ErrorKind::NotADatabase,
+                QStringLiteral("%1 is empty (0 bytes); it is not a database of this program.").arg(path));
+  } else if (info.size() > 0 && !hasSqliteHeader(path)) {
+    return fail(ErrorKind::NotADatabase, QStringLiteral("%1 is not a database of this program.").arg(path));
   }
+  const bool readOnly = info.exists() && !mayWrite(info);
 
   const QString name = QStringLiteral("vexa_db_%1").arg(++connectionCounter);
   {
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // Through a URI so that opening an existing-data file never creates an empty one.
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(mode == Mode::Existing ? QStringLiteral("mode=rw") : QStringLiteral("mode=rwc"));
+    url.setQuery(readOnly ? QStringLiteral("mode=ro")
+                 : mode == Mode::Existing ? QStringLiteral("mode=rw")
+                                          : QStringLiteral("mode=rwc"));
     database.setDatabaseName(url.toString(QUrl::FullyEncoded));
     database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!database.open()) {
@@ -106,6 +128,7 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
     }
   }
   std::shared_ptr<Connection> c(new Connection(name, path));
+  c->m_readOnly = readOnly;
   // Rollback journal: other workstations may open the same file over a network share,
   // where WAL's shared memory does not work.
   const QString setup[] = {QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs()),
@@ -138,7 +161,13 @@ QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name
 
 bool Connection::execute(const QString& sql, const QVariantList& params, int* rowsAffected) {
   QSqlQuery q(database());
-  if (!detail::run(q, sql, params, &m_error)) return false;
+  if (!detail::run(q, sql, params, &m_error)) {
+    if (m_readOnly && m_error.kind == ErrorKind::Sql)
+      m_error = Error::make(ErrorKind::ReadOnly,
+                            QStringLiteral("%1 is read-only: nothing can be stored in it (%2)").arg(m_path, m_error.text),
+                            m_error.number);
+    return false;
+  }
   if (rowsAffected) *rowsAffected = q.numRowsAffected();
   q.finish();
   return true;

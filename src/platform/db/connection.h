@@ -38,7 +38,8 @@ class Connection {
 
   // Opens a connection string or a plain path. Gives nullptr and fills `error` when the
   // file is missing, is an Access database ("<path> is an Access database; this version
-  // stores its data in SQLite"), or cannot be read as SQLite.
+  // stores its data in SQLite"), is empty or of another kind (nothing is written to it),
+  // or cannot be read as SQLite.
   static std::shared_ptr<Connection> open(const QString& connectionStringOrPath, Error* error = nullptr,
                                           Mode mode = Mode::Existing);
 
@@ -47,6 +48,9 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   QString path() const { return m_path; }
+  // The file may be read but not written (no write permission, or marked read-only):
+  // it was opened read-only, and every write fails as ErrorKind::ReadOnly.
+  bool readOnly() const { return m_readOnly; }
   QSqlDatabase database() const;  // the Qt connection (unique name per open)
   const Error& lastError() const { return m_error; }
 
@@ -73,6 +77,7 @@ class Connection {
   friend class Transaction;
   Connection(const QString& name, const QString& path);
   QString m_name, m_path;
+  bool m_readOnly = false;
   Error m_error;
   int m_transactionDepth = 0;
 };

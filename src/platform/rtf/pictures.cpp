@@ -3,12 +3,15 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
 #include <QtEndian>
+#include <algorithm>
+#include <limits>
 
 namespace rtf::detail {
 
@@ -16,11 +19,21 @@ namespace {
 
 const QString kImageScheme = QStringLiteral("rtfpict:");
 const QString kSourceScheme = QStringLiteral("rtfsrc:");
+constexpr int kUnshownKindProperty = QTextFormat::UserProperty + 0x7247;
 
 PictureKind sniff(const QByteArray& data) {
   if (data.startsWith("\x89PNG\r\n\x1a\n")) return PictureKind::Png;
   if (data.startsWith("\xff\xd8\xff")) return PictureKind::Jpeg;
   return PictureKind::Unknown;
+}
+
+// Qt refuses by default to allocate more than 128 MB for one picture (about 33.5
+// megapixels at four bytes each), which would drop pictures our own limits accept: the
+// allocation limit follows ours.
+void allowPixels(qint64 pixels) {
+  const qint64 megabytes = (pixels * 4 + (1 << 20) - 1) >> 20;
+  if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < megabytes)
+    QImageReader::setAllocationLimit(int(std::min<qint64>(megabytes, std::numeric_limits<int>::max())));
 }
 
 bool withinLimits(QSize size, const Limits& limits) {
@@ -38,6 +51,7 @@ QImage readImage(const QByteArray& data, const char* format, const Limits& limit
   // The header tells the size; a picture that claims more than we allow is never
   // allocated.
   if (!withinLimits(reader.size(), limits)) return {};
+  allowPixels(qint64(reader.size().width()) * reader.size().height());
   QImage image;
   if (!reader.read(&image)) return {};
   return image;
@@ -118,6 +132,23 @@ QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByte
   return format;
 }
 
+QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind,
+                                   QSizeF displaySize) {
+  if (displaySize.isEmpty()) displaySize = QSizeF(96, 96);
+  const QSize size(std::clamp(int(displaySize.width()), 8, 480), std::clamp(int(displaySize.height()), 8, 480));
+  QImage placeholder(size, QImage::Format_RGB32);
+  placeholder.fill(QColor(235, 235, 235));
+  QPainter painter(&placeholder);
+  painter.setPen(QPen(QColor(150, 150, 150), 1));
+  painter.drawRect(placeholder.rect().adjusted(0, 0, -1, -1));
+  painter.drawLine(0, 0, size.width() - 1, size.height() - 1);
+  painter.drawLine(size.width() - 1, 0, 0, size.height() - 1);
+  painter.end();
+  QTextImageFormat format = addPicture(doc, placeholder, encoded, kind, displaySize);
+  format.setProperty(kUnshownKindProperty, int(kind));
+  return format;
+}
+
 EncodedPicture encodedPicture(const QTextDocument& doc, const QTextImageFormat& format) {
   EncodedPicture out;
   const QString name = format.name();
@@ -136,6 +167,8 @@ EncodedPicture encodedPicture(const QTextDocument& doc, const QTextImageFormat& 
     if (source.userType() == QMetaType::QByteArray) {
       out.bytes = source.toByteArray();
       out.kind = sniff(out.bytes);
+      // A picture that could not be shown goes back as it came, whatever its bytes.
+      if (format.hasProperty(kUnshownKindProperty)) out.kind = PictureKind(format.intProperty(kUnshownKindProperty));
       if (out.kind == PictureKind::Png || out.kind == PictureKind::Jpeg) return out;
     }
   }
@@ -167,6 +200,7 @@ bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, QSizeF displa
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   if (!detail::withinLimits(reader.size(), limits)) return false;
+  detail::allowPixels(qint64(reader.size().width()) * reader.size().height());
   QImage image;
   if (!reader.read(&image)) return false;
   const QTextImageFormat format =

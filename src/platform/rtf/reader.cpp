@@ -50,9 +50,17 @@ struct CharState {
   int background = 0;
   quint8 underline = QTextCharFormat::NoUnderline;
   quint8 vertical = 0;  // 0 normal, 1 superscript, 2 subscript
+  int raise = 0;        // half-points above (\up) or, negative, below (\dn) the baseline
   bool bold = false, italic = false, strike = false, hidden = false;
   bool operator==(const CharState&) const = default;
 };
+
+constexpr int kFontNameProperty = QTextFormat::UserProperty + 0x7246;
+
+size_t qHash(const CharState& c, size_t seed = 0) {
+  return qHashMulti(seed, c.font, c.halfPoints, c.color, c.background, c.underline, c.vertical, c.raise, c.bold,
+                    c.italic, c.strike, c.hidden);
+}
 
 struct ParaState {
   quint8 align = 0;  // 0 left, 1 right, 2 centre, 3 justified
@@ -81,7 +89,8 @@ enum Kw : quint8 {
   K_ansi, K_mac, K_pc, K_pca, K_ansicpg, K_deff, K_deftab,
   // characters
   K_plain, K_f, K_fs, K_b, K_i, K_ul, K_ulnone, K_uldot, K_uldash, K_uldashdot, K_uldashdotdot,
-  K_ulwave, K_strike, K_cf, K_cb, K_highlight, K_super, K_sub, K_nosupersub, K_v,
+  K_ulwave, K_strike, K_cf, K_cb, K_highlight, K_super, K_sub, K_nosupersub, K_up, K_dn, K_v,
+  K_paperw, K_paperh, K_margl, K_margr, K_margt, K_margb,
   // paragraphs
   K_pard, K_ql, K_qc, K_qr, K_qj, K_li, K_ri, K_fi, K_sb, K_sa, K_sl, K_slmult, K_tx, K_tqr,
   K_tqc, K_tqdec, K_pagebb,
@@ -149,6 +158,14 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
     add({"super"}, K_super);
     add({"sub"}, K_sub);
     add({"nosupersub"}, K_nosupersub);
+    add({"up"}, K_up);
+    add({"dn"}, K_dn);
+    add({"paperw"}, K_paperw);
+    add({"paperh"}, K_paperh);
+    add({"margl"}, K_margl);
+    add({"margr"}, K_margr);
+    add({"margt"}, K_margt);
+    add({"margb"}, K_margb);
     add({"v"}, K_v);
     add({"pard"}, K_pard);
     add({"ql"}, K_ql);
@@ -312,6 +329,12 @@ class Reader {
   CharState m_cachedChar;
   QTextCharFormat m_cachedFormat;
   bool m_cacheValid = false;
+  QHash<CharState, QTextCharFormat> m_formats;
+  void forgetFormats() {  // a font or colour table entry changes what a state means
+    m_cacheValid = false;
+    m_formats.clear();
+  }
+  rtf::PageSetup m_page;
 
   QStringList m_problems;
 
@@ -556,6 +579,7 @@ void Reader::text(const char* s, qsizetype n) {
         if (s[i] != ';') continue;
         if (m_colors.size() < kMaxColors) {
           m_colors << (m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
+          forgetFormats();
         }
         m_red = m_green = m_blue = 0;
         m_colorSet = false;
@@ -649,6 +673,19 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
     case K_pca: m_codePage = 850; return;
     case K_ansicpg: if (param > 0 && param < 100000) m_codePage = param; return;
     case K_deff: m_deff = param; return;
+    case K_paperw: case K_paperh: case K_margl: case K_margr: case K_margt: case K_margb:
+      if (m_whole && param > 0) {
+        const int v = std::min(param, kMaxTwips);
+        switch (info.kw) {
+          case K_paperw: m_page.paperWidth = v; break;
+          case K_paperh: m_page.paperHeight = v; break;
+          case K_margl: m_page.marginLeft = v; break;
+          case K_margr: m_page.marginRight = v; break;
+          case K_margt: m_page.marginTop = v; break;
+          default: m_page.marginBottom = v; break;
+        }
+      }
+      return;
     case K_deftab:
       if (m_whole && param > 0) {
         QTextOption option = m_doc->defaultTextOption();
@@ -723,7 +760,9 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
     case K_cb: case K_highlight: ch.background = std::clamp(param, 0, kMaxColors); return;
     case K_super: ch.vertical = 1; return;
     case K_sub: ch.vertical = 2; return;
-    case K_nosupersub: ch.vertical = 0; return;
+    case K_nosupersub: ch.vertical = 0; ch.raise = 0; return;
+    case K_up: ch.raise = std::clamp(hasParam ? param : 6, 0, kMaxHalfPoints); return;
+    case K_dn: ch.raise = -std::clamp(hasParam ? param : 6, 0, kMaxHalfPoints); return;
     case K_v: ch.hidden = on != 0; return;
     // paragraphs
     case K_pard: para = ParaState{}; return;
@@ -827,11 +866,24 @@ void Reader::flushRun() {
   m_runText.clear();
 }
 
+// One format object for each distinct state: a file that switches among thousands of
+// fonts costs the same per run as one that uses two.
 const QTextCharFormat& Reader::charFormat(const CharState& ch) {
   if (m_cacheValid && m_cachedChar == ch) return m_cachedFormat;
+  if (const auto known = m_formats.constFind(ch); known != m_formats.constEnd()) {
+    m_cachedChar = ch;
+    m_cachedFormat = *known;
+    m_cacheValid = true;
+    return m_cachedFormat;
+  }
   QTextCharFormat f;
   const auto font = m_fonts.constFind(ch.font < 0 ? m_deff : ch.font);
-  if (font != m_fonts.constEnd() && !font->name.isEmpty()) f.setFontFamilies(QStringList{font->name});
+  if (font != m_fonts.constEnd() && !font->name.isEmpty()) {
+    f.setFontFamilies(QStringList{font->name});
+    // The document finds equal formats by hash, and a list of families hashes alike
+    // whatever it holds: the name as plain text keeps thousands of fonts apart.
+    f.setProperty(kFontNameProperty, font->name);
+  }
   f.setFontPointSize(ch.halfPoints / 2.0);
   if (ch.bold) f.setFontWeight(QFont::Bold);
   if (ch.italic) f.setFontItalic(true);
@@ -840,10 +892,14 @@ const QTextCharFormat& Reader::charFormat(const CharState& ch) {
   if (ch.strike) f.setFontStrikeOut(true);
   if (ch.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
   if (ch.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+  // Raised or lowered text, as word processors write superscripts: the offset is a
+  // percentage of the font's height.
+  if (ch.raise != 0) f.setBaselineOffset(100.0 * ch.raise / std::max(1, ch.halfPoints));
   if (ch.color > 0 && ch.color < m_colors.size() && m_colors[ch.color].isValid())
     f.setForeground(m_colors[ch.color]);
   if (ch.background > 0 && ch.background < m_colors.size() && m_colors[ch.background].isValid())
     f.setBackground(m_colors[ch.background]);
+  m_formats.insert(ch, f);
   m_cachedChar = ch;
   m_cachedFormat = f;
   m_cacheValid = true;
@@ -897,6 +953,7 @@ void Reader::pageBreak() {
 
 void Reader::finish() {
   flushRun();
+  if (m_whole) rtf::setPageSetup(m_doc, m_page);
   if (m_whole) {
     m_cursor.setBlockFormat(blockFormat());
     m_cursor.setBlockCharFormat(charFormat(m_st.ch));
@@ -920,6 +977,7 @@ void Reader::finishFont() {
   name.removeIf([](QChar c) { return c.unicode() < 0x20; });
   sanitize(name);
   m_fonts.insert(m_fontNumber, Font{name.trimmed(), m_fontCodePage, m_fontSymbol});
+  forgetFormats();
 }
 
 void Reader::beginPicture() {
@@ -950,7 +1008,24 @@ void Reader::finishPicture(Dest parent) {
   limits.maxPicturePixels = std::min(limits.maxPicturePixels, m_pixelsLeft);
   const QImage image = detail::decodePicture(data, m_pictKind, limits);
   if (image.isNull()) {
-    problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
+    const PictureKind kind = m_pictKind == PictureKind::Unknown
+                                 ? (data.startsWith("\xff\xd8") ? PictureKind::Jpeg : PictureKind::Png)
+                                 : m_pictKind;
+    if (kind != PictureKind::Png && kind != PictureKind::Jpeg) {
+      problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
+      return;
+    }
+    // Shown as a placeholder and kept as it came: saving the document must not lose it.
+    problem(QStringLiteral("A damaged picture, or one larger than the program can show, is shown as a "
+                           "placeholder and kept as it was."));
+    const double w = m_goalW > 0 ? m_goalW / kTwipsPerPixel : m_picW > 0 ? m_picW : 96;
+    const double h = m_goalH > 0 ? m_goalH / kTwipsPerPixel : m_picH > 0 ? m_picH : 96;
+    const double maxSide = kMaxTwips / kTwipsPerPixel;
+    flushRun();
+    m_cursor.insertImage(detail::addUnshownPicture(m_doc, data, kind,
+                                                   QSizeF(std::clamp(w, 1.0, maxSide), std::clamp(h, 1.0, maxSide))));
+    m_paraHasContent = true;
+    m_lastWasCellTab = false;
     return;
   }
   m_pixelsLeft -= qint64(image.width()) * image.height();
@@ -981,6 +1056,26 @@ bool startsWithRtf(const char* p, const char* end) {
 }  // namespace
 
 bool isRtf(const QByteArray& data) { return startsWithRtf(data.constData(), data.constData() + data.size()); }
+
+namespace {
+const char* const kPageProperties[] = {"rtfPaperWidth", "rtfPaperHeight", "rtfMarginLeft",
+                                       "rtfMarginRight", "rtfMarginTop", "rtfMarginBottom"};
+}  // namespace
+
+// Kept as properties of the document: its layout on screen does not follow the paper.
+PageSetup pageSetup(const QTextDocument& doc) {
+  PageSetup page;
+  int* const values[] = {&page.paperWidth, &page.paperHeight, &page.marginLeft,
+                         &page.marginRight, &page.marginTop, &page.marginBottom};
+  for (int i = 0; i < 6; ++i) *values[i] = doc.property(kPageProperties[i]).toInt();
+  return page;
+}
+
+void setPageSetup(QTextDocument* doc, const PageSetup& page) {
+  const int values[] = {page.paperWidth, page.paperHeight, page.marginLeft,
+                        page.marginRight, page.marginTop, page.marginBottom};
+  for (int i = 0; i < 6; ++i) doc->setProperty(kPageProperties[i], values[i] > 0 ? QVariant(values[i]) : QVariant());
+}
 
 bool isRtf(const QString& text) {
   const QString t = text.left(64).trimmed();

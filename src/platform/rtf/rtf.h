@@ -46,6 +46,16 @@ struct Limits {
 bool isRtf(const QByteArray& data);
 bool isRtf(const QString& text);
 
+// The page a document was laid out for, in twips; 0 where the file said nothing. Read
+// from \paperw, \paperh, \margl, \margr, \margt and \margb and written back the same way.
+struct PageSetup {
+  int paperWidth = 0, paperHeight = 0;
+  int marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+  bool operator==(const PageSetup&) const = default;
+};
+PageSetup pageSetup(const QTextDocument& doc);
+void setPageSetup(QTextDocument* doc, const PageSetup& page);
+
 // Replaces the content of `doc` by the document in `rtf`.
 ReadResult read(const QByteArray& rtf, QTextDocument* doc, const Limits& limits = {});
 // Replaces the selection of `cursor` (or inserts at it) by the document in `rtf`;

@@ -46,6 +46,7 @@ struct CharProps {
   int background = 0;
   int underline = QTextCharFormat::NoUnderline;
   int vertical = 0;
+  int raise = 0;  // half-points, negative below the baseline
   bool bold = false, italic = false, strike = false;
 };
 
@@ -153,6 +154,8 @@ CharProps Writer::propsOf(const QTextCharFormat& f) {
   p.underline = ul;
   if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) p.vertical = 1;
   else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) p.vertical = 2;
+  if (f.hasProperty(QTextFormat::TextBaselineOffset))
+    p.raise = int(std::lround(f.baselineOffset() * p.halfPoints / 100.0));
   if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
     p.color = colorIndex(f.foreground().color());
   if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
@@ -177,7 +180,11 @@ void Writer::switchTo(const CharProps& p) {
     }
   }
   if (p.strike != m_cur.strike) p.strike ? word("strike") : word("strike", 0);
-  if (p.vertical != m_cur.vertical) word(p.vertical == 1 ? "super" : p.vertical == 2 ? "sub" : "nosupersub");
+  if (p.vertical != m_cur.vertical) {
+    word(p.vertical == 1 ? "super" : p.vertical == 2 ? "sub" : "nosupersub");
+    if (p.vertical == 0) m_cur.raise = 0;  // \nosupersub ends raised text as well
+  }
+  if (p.raise != m_cur.raise) p.raise < 0 ? word("dn", -p.raise) : word("up", p.raise);
   if (p.color != m_cur.color) word("cf", p.color);
   if (p.background != m_cur.background) word("highlight", p.background);
   m_cur = p;
@@ -332,6 +339,14 @@ QByteArray Writer::write(int from, int to) {
               "\\blue" + QByteArray::number(c.blue()) + ';';
     head += "}\r\n";
   }
+  const PageSetup page = pageSetup(m_doc);
+  const std::pair<const char*, int> pageWords[] = {{"paperw", page.paperWidth}, {"paperh", page.paperHeight},
+                                                   {"margl", page.marginLeft},  {"margr", page.marginRight},
+                                                   {"margt", page.marginTop},   {"margb", page.marginBottom}};
+  QByteArray pageHead;
+  for (const auto& [name, value] : pageWords)
+    if (value > 0) pageHead += QByteArray("\\") + name + QByteArray::number(value);
+  if (!pageHead.isEmpty()) head += pageHead + "\r\n";
   return head + m_out + "}\r\n";
 }
 
