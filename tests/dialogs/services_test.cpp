@@ -237,8 +237,9 @@ TEST(Help, ShowHelpTopicOpensThePageInAWindowOfTheOwner) {
     auto* window = owner.findChild<QWidget*>("HelpWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    if (c.context == 360)  // opened over its owner
+    if (c.context == 360) {  // opened over its owner
       EXPECT_LE((window->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+    }
     auto* page = window->findChild<QTextBrowser*>("page");
     EXPECT_EQ(QFileInfo(page->source().toLocalFile()).fileName(), c.page);
     EXPECT_FALSE(page->toPlainText().isEmpty());

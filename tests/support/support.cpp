@@ -200,8 +200,9 @@ void expectLaidOut(QWidget* window, const QString& name) {
     // Wholly outside is how a window keeps controls out of sight; partly outside is a fault.
     if (!window->rect().intersects(r)) continue;
     EXPECT_TRUE(window->rect().contains(r)) << what << " is cut off by the window's edge";
-    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
       EXPECT_GE(w->height(), 3 * w->fontMetrics().lineSpacing()) << what << " is too low for several lines";
+    }
     for (QWidget* other : all) {
       if (other == w || other->parentWidget() != w->parentWidget() || !shown(other) || !input(other)) continue;
       if (w->isAncestorOf(other) || other->isAncestorOf(w)) continue;
