@@ -1,6 +1,8 @@
 #include "parcels/sblfrm.h"
 
 #include "controls/TulnXPButton.h"
+#include "documents/Editor.h"
+#include "documents/RichTextBox.h"
 #include "parcels/Postit.h"
 #include "parcels/SBLEdit.h"
 #include "parcels/Scan.h"
@@ -639,16 +641,44 @@ void sblfrm::ShowRelatedInfo() {
   addrinfo::unload();
 }
 
+namespace {
+// The flags of a listed parcel in words, in the order the list's colours rank them.
+QString flagWords(const ParcelListModel::Row& r) {
+  QStringList words;
+  if (r.other == 1) words << QStringLiteral("Notes");
+  if (r.failed == 1) words << QStringLiteral("Failed");
+  if (r.failed == 2) words << QStringLiteral("Complaint");
+  if (r.violSet) words << QStringLiteral("Violation");
+  return words.join(QLatin1Char(' '));
+}
+
+// A value in a column of its own: cut to the width, then filled with blanks.
+QString column(const QString& text, int width) { return text.left(width - 1).leftJustified(width); }
+}  // namespace
+
+QString ParcelListReport(const ParcelListModel& list, const QDate& today) {
+  QString text = QStringLiteral("S-B-L REPOSITORY\n") + today.toString(QStringLiteral("MMMM dd, yyyy")) +
+                 QStringLiteral("    ") + QString::number(list.rowCount()) + QStringLiteral(" parcel(s)\n\n") +
+                 column(QStringLiteral("S-B-L"), 22) + column(QStringLiteral("Owner"), 28) +
+                 column(QStringLiteral("Location"), 30) + QStringLiteral("Flags\n");
+  for (int i = 0; i < list.rowCount(); ++i)
+    text += column(list.text(i, 1), 22) + column(list.text(i, 2), 28) + column(list.text(i, 3), 30) +
+            flagWords(list.row(i)) + QLatin1Char('\n');
+  return text;
+}
+
 void sblfrm::iPrint_Click() {
-  // Print shows the parcel's history in the history editor, where it can be read and,
-  // by those who may write, corrected.
-  takeSelectedKey();
-  mdb* service = mdb::instance();
-  if (!service->SBLExists(m_selectedKey)) {
-    if (!service->lookupFailed()) MsgBox(QStringLiteral("That S-B-L cannot be located."));
-    return;
-  }
-  sblinfo::showHistory(service->fieldText(QStringLiteral("HISTORICAL")));
+  // Print lists the parcels the window lists (the whole repository or what a search
+  // found) in the report preview, from which they are printed.
+  Editor* editor = Editor::fresh();
+  editor->clearBoxes();
+  QFont courier(QStringLiteral("Courier New"));
+  courier.setPointSizeF(9);
+  editor->RichTextBox1->document()->setDefaultFont(courier);
+  editor->RichTextBox1->setCurrentFont(courier);
+  editor->RichTextBox1->setText(ParcelListReport(*model, Today()));
+  editor->RichTextBox1->setSelStart(0);
+  editor->exec();
 }
 
 void sblfrm::Import_Click() {

@@ -115,5 +115,9 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
   bool m_filling = false;
 };
 
+// The text of the repository's printout: a heading, then one fixed-column line per
+// listed parcel (key, owner, location, flags).
+QString ParcelListReport(const ParcelListModel& list, const QDate& today);
+
 // The dashboard's Admin menu command "SBL Repository": opens the repository modeless.
 void openParcelRepository();

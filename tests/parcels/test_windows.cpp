@@ -9,6 +9,9 @@
 #include "parcels/addrinfo.h"
 #include "parcels/sblfrm.h"
 #include "parcels/sblinfo.h"
+#include "parcels/mdb.h"
+#include "documents/Editor.h"
+#include "documents/RichTextBox.h"
 #include "dialogs/Delconfirm.h"
 
 #include <QApplication>
@@ -659,8 +662,11 @@ TEST_F(WindowTest, HistoryEditorWritesTheEditedHistory) {
   Parcel p("1-0-0-1-1-0-0-0", "OWNER", "LOC");
   p.historical = "*08-1";
   add(p);
-  sblfrm* w = open();
-  select(w, p.key);
+  mdb* service = mdb::instance();
+  auto showHistory = [&] {
+    ASSERT_TRUE(service->SBLExists(p.key));
+    sblinfo::showHistory(service->fieldText(QStringLiteral("HISTORICAL")));
+  };
   onNextModal([](QWidget* d) {
     auto* h = qobject_cast<sblinfo*>(d);
     ASSERT_TRUE(h);
@@ -670,17 +676,43 @@ TEST_F(WindowTest, HistoryEditorWritesTheEditedHistory) {
     h->Text1->setPlainText("*08-2*08-1");
     h->NoteOveride->click();
   });
-  w->iPrint_Click();
+  showHistory();
   EXPECT_FALSE(dialogAnswer);
   EXPECT_EQ(stored(p.key, "HISTORICAL").toString(), "*08-2*08-1");
 
   // Continue without Edit stores the history it shows and hands it back.
   workPath.clear();
   onNextModal([](QWidget* d) { qobject_cast<sblinfo*>(d)->NoteOveride->click(); });
-  w->iPrint_Click();
+  showHistory();
   EXPECT_FALSE(dialogAnswer);
   EXPECT_EQ(workPath, "*08-2*08-1");
   EXPECT_EQ(stored(p.key, "HISTORICAL").toString(), "*08-2*08-1");
+}
+
+TEST_F(WindowTest, PrintListsTheListedParcelsInTheReportPreview) {
+  add(flagged("1-0-0-1-1-0-0-0", 1, 2, 1));
+  add(flagged("2-0-0-1-1-0-0-0", 0, 0, 0));
+  Parcel plain("7-3-0-1-1-4-0-0", "A VERY LONG OWNER NAME THAT DOES NOT FIT ITS COLUMN");
+  add(plain);
+  sblfrm* w = open();
+  QString shown;
+  onNextModal([&](QWidget* d) {
+    auto* editor = qobject_cast<Editor*>(d);
+    ASSERT_TRUE(editor);
+    shown = editor->RichTextBox1->text();
+    editor->ICancel->click();
+  });
+  w->iPrint_Click();
+  const QStringList lines = shown.split('\n');
+  ASSERT_GE(lines.size(), 7) << shown.toStdString();
+  EXPECT_EQ(lines[0], "S-B-L REPOSITORY");
+  EXPECT_TRUE(lines[1].endsWith("3 parcel(s)")) << lines[1].toStdString();
+  EXPECT_EQ(lines[3].simplified(), "S-B-L Owner Location Flags");
+  EXPECT_EQ(lines[4].simplified(), "1-1-1 OWNER 1-0-0-1-1-0-0-0 LOC 1-0-0-1-1-0-0-0 Notes Complaint Violation");
+  EXPECT_EQ(lines[5].simplified(), "2-1-1 OWNER 2-0-0-1-1-0-0-0 LOC 2-0-0-1-1-0-0-0");
+  // Columns keep their places: a long owner is cut, never pushes the location along.
+  EXPECT_EQ(lines[6].indexOf("--"), lines[4].indexOf("LOC")) << lines[6].toStdString();
+  EXPECT_EQ(lines[6].mid(22, 27), QStringLiteral("A VERY LONG OWNER NAME THAT"));
 }
 
 }  // namespace
