@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QTimer>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -65,6 +67,8 @@ PrintFrm::PrintFrm() {
   Combo2->setEditable(true);
   Combo2->setInsertPolicy(QComboBox::NoInsert);
   Combo2->setToolTip(QStringLiteral(" Select printout type"));
+  Combo2->installEventFilter(this);
+  Combo2->lineEdit()->installEventFilter(this);
   place(Combo2, 240, 450, 5760, 315);
   Check1 = new QCheckBox(QStringLiteral("Allow view /edit before printing"), this);
   Check1->setObjectName(QStringLiteral("Check1"));
@@ -149,6 +153,22 @@ void PrintFrm::showEvent(QShowEvent* event) {
 }
 
 bool PrintFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Combo2 || watched == Combo2->lineEdit()) {
+    // The printout types drop down as the box gets the focus and close as it leaves;
+    // the list's own popup taking and giving back the focus does not count.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      const auto* focus = static_cast<QFocusEvent*>(event);
+      if (focus->reason() != Qt::PopupFocusReason) {
+        if (event->type() == QEvent::FocusIn)
+          QTimer::singleShot(0, Combo2, [combo = Combo2]() {
+            if (combo->hasFocus() && combo->count() > 0) combo->showPopup();
+          });
+        else
+          Combo2->hidePopup();
+      }
+    }
+    return AnswerDialog::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::FocusOut)
     if (auto* box = qobject_cast<QLineEdit*>(watched)) box->setText(checkMargins(box->text()));
   return AnswerDialog::eventFilter(watched, event);
