@@ -1,0 +1,68 @@
+// Scanning through SANE, with its test backend standing in for a scanner.
+
+#include "platform/scan/scanner.h"
+#include "support/support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A private SANE configuration whose dll.conf lists `backends`.
+struct SaneConfig {
+  QTemporaryDir dir;
+  explicit SaneConfig(const QByteArray& backends) {
+    QFile conf(dir.filePath("dll.conf"));
+    EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(backends + "\n");
+    conf.close();
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(dir.path()));
+    scan::resetAvailability();
+    scan::setSelectedDevice({});
+  }
+  ~SaneConfig() {
+    qunsetenv("SANE_CONFIG_DIR");
+    scan::resetAvailability();
+  }
+};
+
+}  // namespace
+
+TEST(Scanner, TestBackendIsListedAndScansAPageOfTheWholeArea) {
+  SaneConfig config("test");
+  QString error;
+  const auto list = scan::devices(&error);
+  ASSERT_FALSE(list.empty()) << error.toStdString();
+  EXPECT_EQ(list.front().name, "test:0");
+  EXPECT_TRUE(scan::available());
+
+  const QString bmp = config.dir.filePath("scan.bmp");
+  ASSERT_EQ(scan::acquireToFile(bmp, &error), 0) << error.toStdString();
+  QImageReader reader(bmp);
+  EXPECT_EQ(reader.format(), "bmp");
+  // The whole 200 mm x 200 mm area at 150 dpi.
+  const int side = qRound(200 / 25.4 * 150);
+  EXPECT_NEAR(reader.size().width(), side, 1);
+  EXPECT_NEAR(reader.size().height(), side, 1);
+}
+
+TEST(Scanner, AFailureMidPageGivesNonZeroAndLeavesNoFile) {
+  SaneConfig config("test");
+  const QString bmp = config.dir.filePath("scan.bmp");
+  QString error;
+  EXPECT_NE(scan::acquireToFile(bmp, &error, "test:0", {{"read-return-value", "SANE_STATUS_IO_ERROR"}}), 0);
+  EXPECT_EQ(error, "The scan failed: Error during device I/O");
+  EXPECT_FALSE(QFile::exists(bmp));
+}
+
+TEST(Scanner, NoDeviceMeansScanningIsUnavailable) {
+  SaneConfig config("");
+  EXPECT_TRUE(scan::devices().empty());
+  EXPECT_FALSE(scan::available());
+  QString error;
+  EXPECT_NE(scan::acquireToFile(config.dir.filePath("scan.bmp"), &error), 0);
+  EXPECT_EQ(error, "No scanner is attached to this computer.");
+}
