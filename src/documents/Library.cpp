@@ -252,6 +252,15 @@ Added add(const Record& record, const QString& source, const QString& extension)
   return out;
 }
 
+bool storeInLibrary(const Record& record, const QString& source, const QString& extension) {
+  const Added added = add(record, source, extension);
+  showLibraryError(added.error);
+  if (added.error.failed()) return false;
+  workPath = added.path;
+  libraryFileNumber = added.number;
+  return true;
+}
+
 void showLibraryError(const Error& error) {
   if (error.failed()) MsgBox(error.message, vb::vbExclamation, QStringLiteral(" Library"));
 }

@@ -78,6 +78,10 @@ Added add(const Record& record, const QString& source, const QString& extension 
 // The extension that add() gives a source file.
 QString extensionOf(const QString& source);
 
+// The add command of a window: stores `source` in the record's library. On success
+// workPath and libraryFileNumber name the new file; a failure is shown and they stay.
+bool storeInLibrary(const Record& record, const QString& source, const QString& extension = QString());
+
 // Shows a failure in the program's message box, titled " Library".
 void showLibraryError(const Error& error);
 

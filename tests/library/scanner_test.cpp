@@ -1,6 +1,7 @@
 // Scanning through SANE, with its test backend standing in for a scanner.
 
 #include "platform/scan/scanner.h"
+#include "saneconfig.h"
 #include "support/support.h"
 
 #include <QDir>
@@ -14,20 +15,11 @@ namespace {
 // A private SANE configuration whose dll.conf lists `backends`.
 struct SaneConfig {
   QTemporaryDir dir;
-  explicit SaneConfig(const QByteArray& backends) {
-    QFile conf(dir.filePath("dll.conf"));
-    EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
-    conf.write(backends + "\n");
-    conf.close();
-    qputenv("SANE_CONFIG_DIR", QFile::encodeName(dir.path()));
-    scan::resetAvailability();
-    scan::setSelectedDevice({});
-  }
-  ~SaneConfig() {
-    qunsetenv("SANE_CONFIG_DIR");
-    scan::resetAvailability();
-  }
+  explicit SaneConfig(const QByteArray& backends) { saneBackends(backends); }
+  ~SaneConfig() { saneBackends(""); }
 };
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new NoScannerEnvironment);
 
 }  // namespace
 
