@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QPainter>
 #include <QPdfDocumentRenderOptions>
 #include <QResizeEvent>
 #include <QTransform>
@@ -155,7 +156,14 @@ QImage DocViewer::pageImage(double dotsPerInch) const {
     if (m_rotation % 180) size.transpose();
     QPdfDocumentRenderOptions options;
     options.setRotation(pdfRotation(m_rotation));
-    return m_pdf->render(m_page - 1, size.toSize().expandedTo(QSize(1, 1)), options);
+    const QImage page = m_pdf->render(m_page - 1, size.toSize().expandedTo(QSize(1, 1)), options);
+    if (page.isNull()) return page;
+    // Pages come transparent where nothing is drawn; paper is white.
+    QImage paper(page.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, page);
+    return paper;
   }
   return m_rotation ? m_picture.transformed(QTransform().rotate(m_rotation)) : m_picture;
 }

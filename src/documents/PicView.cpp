@@ -71,12 +71,17 @@ PicView::PicView() {
   place(NextP, x + w - half, 1620, half, h);
   Command14 = dialogkit::button(this, "Command14", QStringLiteral("Actual Size"), x, 2010, w, h);
   Command15 = dialogkit::button(this, "Command15", QStringLiteral("Fit to window"), x, 2400, w, h);
-  btZoomOut = pictureButton(this, "btZoomOut", QStyle::SP_ArrowDown, QStringLiteral("Zoom out"));
-  btZoomIn = pictureButton(this, "btZoomIn", QStyle::SP_ArrowUp, QStringLiteral("Zoom in"));
-  btZoomOut->setText(QStringLiteral("-"));
+  btZoomOut = pictureButton(this, "btZoomOut", QStyle::SP_CustomBase, QStringLiteral("Zoom out"));
+  btZoomIn = pictureButton(this, "btZoomIn", QStyle::SP_CustomBase, QStringLiteral("Zoom in"));
+  btZoomOut->setText(QStringLiteral("\u2212"));
   btZoomIn->setText(QStringLiteral("+"));
-  btZoomOut->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  btZoomIn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  for (QToolButton* b : {btZoomOut, btZoomIn}) {
+    QFont f = b->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    b->setFont(f);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  }
   place(btZoomOut, x, 2790, half, h);
   place(btZoomIn, x + w - half, 2790, half, h);
   txtZoom = dialogkit::textBox(this, "txtZoom", QString(), x, 3180, w, 300);
