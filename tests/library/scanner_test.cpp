@@ -1,5 +1,8 @@
 // Scanning through SANE, with its test backend standing in for a scanner.
 
+#include "common/mainfrm.h"
+#include "common/services.h"
+#include "documents/LibraryScan.h"
 #include "platform/scan/scanner.h"
 #include "saneconfig.h"
 #include "support/support.h"
@@ -7,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,4 +61,33 @@ TEST(Scanner, NoDeviceMeansScanningIsUnavailable) {
   QString error;
   EXPECT_NE(scan::acquireToFile(config.dir.filePath("scan.bmp"), &error), 0);
   EXPECT_EQ(error, "No scanner is attached to this computer.");
+}
+
+TEST(ScanIntoLibrary, APageGoesIntoTheLibraryAsBmpAndAFailureStoresNothing) {
+  testsupport::TempFolders folders;
+  testsupport::MsgBoxScript boxes;
+  const library::Record record{library::folderPath("pics"), "01", "24-17"};
+  {
+    SaneConfig config("test");
+    // The picker lists the test scanners and makes the chosen one current.
+    testsupport::onNextModal([](QWidget* w) {
+      auto* picker = qobject_cast<ScanSource*>(w);
+      ASSERT_NE(picker, nullptr);
+      ASSERT_GE(picker->List1->count(), 2);
+      EXPECT_EQ(picker->List1->item(1)->data(Qt::UserRole).toString(), "test:1");
+      picker->List1->setCurrentRow(1);
+      picker->Command1_Click();
+    });
+    SelectImageSource(nullptr);
+    EXPECT_EQ(scan::selectedDevice(), "test:1");
+    ASSERT_TRUE(library::scanIntoLibrary(record)) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(workPath, library::folderPath("pics") + "/0124-17~1.bmp");
+    EXPECT_EQ(libraryFileNumber, 1);
+    EXPECT_EQ(QImageReader(workPath).format(), "bmp");
+    EXPECT_FALSE(QFile::exists(TempFolderPath() + "scan.bmp"));
+  }
+  EXPECT_FALSE(library::scanIntoLibrary(record));
+  EXPECT_EQ(boxes.texts().last(), "No scanner is attached to this computer.\nNothing was added to the library.");
+  EXPECT_EQ(boxes.calls().back().title, " Scan");
+  EXPECT_EQ(library::nextNumber(record), 2);
 }
