@@ -348,3 +348,21 @@ TEST_F(Viewer, TheWindowKeepsItsMinimumSize) {
   EXPECT_EQ(v->size(), QSize(dialogkit::px(2860), dialogkit::px(5890)));
   EXPECT_EQ(v->GdViewer1->width(), dialogkit::px(2860 - 1800));
 }
+
+TEST_F(Viewer, LongDocumentsAndNamesWithBlanksAndNonLatinLettersAreShown) {
+  writePdf(docs + "/05R-7~1.pdf", 2000);
+  PicView* v = show(docs + "/05R-7~1.pdf", true);
+  EXPECT_EQ(v->lbPage->text(), "1/2000");
+  v->btlastpage->click();
+  EXPECT_EQ(v->lbPage->text(), "2000/2000");
+
+  opener.record.key = "Ålesund Ж 7";
+  opener.nextSource = folders.path("plan für Ж.png");
+  writePicture(opener.nextSource, 40, 30);
+  v = show("", false);
+  v->TulnXPButton1->click();
+  EXPECT_EQ(libraryPicFile, pics + "/05Ålesund Ж 7~1.png");
+  EXPECT_TRUE(v->GdViewer1->isOpen());
+  v->Command14->click();
+  EXPECT_EQ(v->GdViewer1->shownSize(), QSize(40, 30));
+}
