@@ -95,6 +95,11 @@ bool minutesSaved;
 bool autoResolveDuplicates;
 double pauseStart;
 float pauseEnd;
+// The record library
+bool libraryDocMode, libraryPicMode;
+QString libraryPrefix;
+bool libraryScanning;
+QString libraryPicFile, libraryDocFile;
 
 // Printing, templates and labels
 int pageNumber;
@@ -215,6 +220,12 @@ void resetProgramValues() {
   autoResolveDuplicates = false;
   pauseStart = 0;
   pauseEnd = 0;
+  // The record library
+  libraryDocMode = libraryPicMode = false;
+  libraryPrefix.clear();
+  libraryScanning = false;
+  libraryPicFile.clear();
+  libraryDocFile.clear();
 
   // Printing, templates and labels
   pageNumber = 0;

@@ -118,6 +118,12 @@ extern bool minutesSaved;
 extern bool autoResolveDuplicates;
 extern double pauseStart;
 extern float pauseEnd;
+// The record library: which half is in use, the file shown and the working values of
+// the library commands (documents/Library.h)
+extern bool libraryDocMode, libraryPicMode;
+extern QString libraryPrefix;
+extern bool libraryScanning;
+extern QString libraryPicFile, libraryDocFile;
 
 // Printing, templates and labels
 extern int pageNumber;  // page counter of printed documents: the value of "##"

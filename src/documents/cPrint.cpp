@@ -214,6 +214,23 @@ void EndRichTextPrint(RichTextBox*) {
   g_job.reset();
 }
 
+bool PrintPicture(const QImage& picture) {
+  if (picture.isNull() || !PrinterSetup(0, 0, 0, 0)) return false;
+  QPrinter* printer = g_job->target.printer.get();
+  const double perTwip = printer->resolution() / 1440.0;
+  const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
+  const QRectF room = paper.adjusted(printOffsetLeft * perTwip, printOffsetTop * perTwip, -printOffsetLeft * perTwip,
+                                     -printOffsetTop * perTwip);
+  QSizeF size = QSizeF(picture.size()).scaled(room.size(), Qt::KeepAspectRatio);
+  const QRectF place(room.left() + (room.width() - size.width()) / 2, room.top(), size.width(), size.height());
+  g_job->painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  g_job->painter.drawImage(place, picture);
+  const bool ok = !print::pageCheck() || print::pageCheck()(0);
+  if (!ok) g_job->target.printer->abort();
+  EndRichTextPrint();
+  return ok;
+}
+
 void NewPrintPage() {
   if (g_job) g_job->target.printer->newPage();
 }

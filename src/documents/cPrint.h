@@ -9,6 +9,7 @@
 
 #include "platform/print/layout.h"
 
+#include <QImage>
 #include <QString>
 
 class RichTextBox;
@@ -50,6 +51,9 @@ void PrintLabelText(int column, int row, RichTextBox* box);
 void NewPrintPage();
 // True while a job is open.
 bool JobOpen();
+// Prints the picture as one page, as large as the printable area takes it, keeping its
+// proportions. False when nothing was printed.
+bool PrintPicture(const QImage& picture);
 
 // Commands that print several jobs group them: with no printer the user picks one
 // PDF file, and the later jobs go beside it as name-2.pdf, name-3.pdf, ...

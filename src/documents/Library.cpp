@@ -1,0 +1,268 @@
+#include "documents/Library.h"
+
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace library {
+
+const std::vector<WindowLibrary>& windowTable() {
+  // Fees and bonds share a code, as do the SEQRA and wetland windows: their files are
+  // told apart by the record key alone.
+  static const std::vector<WindowLibrary> table = {
+      {"ZPermits", kCaseWindow, "01", "docs"},      {"feesfrm", kFeesWindow, "03", "docs"},
+      {"bondsfrm", kBondsWindow, "03", "docs"},     {"meetingsfrm", kMeetingsWindow, "04", "mins"},
+      {"Agencyfrm", kAgencyWindow, "05", "docs"},   {"actionfrm", kActionsWindow, "08", "mins"},
+      {"mapsfrm", kMapsWindow, "09", "docs"},       {"issuesfrm", kIssuesWindow, "12", "docs"},
+      {"SEQRAfrm", kSeqraWindow, "13", "mins"},     {"wetlfrm", kWetlandsWindow, "13", "mins"},
+      {"adjfrm", kAdjacentWindow, "14", "docs"},
+  };
+  return table;
+}
+
+const WindowLibrary* windowByName(const QString& window) {
+  for (const auto& row : windowTable())
+    if (window == QLatin1String(row.window)) return &row;
+  return nullptr;
+}
+
+const WindowLibrary* windowByCode(int windowCode) {
+  for (const auto& row : windowTable())
+    if (row.windowCode == windowCode) return &row;
+  return nullptr;
+}
+
+QString folderName(const WindowLibrary& owner, bool documents) {
+  return documents ? QString::fromLatin1(owner.docsFolder) : QStringLiteral("pics");
+}
+
+QString folderPath(const QString& folder) { return dataFolder + QLatin1Char('/') + folder; }
+
+QString keyRefusal(const QString& key) {
+  static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+  bool bad = key.contains(QLatin1String(".."));
+  for (const QChar c : key) bad = bad || forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F;
+  if (!bad) return {};
+  return QStringLiteral(
+             "The record key \"%1\" cannot be used in a library file name: it holds one of "
+             "/ \\ : * ? \" < > |, \"..\" or a control character.\nNothing was read or written.")
+      .arg(key);
+}
+
+namespace {
+
+// The number in a name that begins with the stem ("<digits>."), or -1. The stem has
+// been matched already; `rest` is what follows it.
+int numberOf(QStringView rest) {
+  qsizetype digits = 0;
+  while (digits < rest.size() && rest[digits].isDigit() && rest[digits].unicode() < 128) ++digits;
+  if (digits == 0 || digits > 9 || digits >= rest.size() || rest[digits] != QLatin1Char('.')) return -1;
+  return rest.left(digits).toInt();
+}
+
+bool isRegularFile(int dirFd, const dirent* entry) {
+  if (entry->d_type == DT_REG) return true;
+  if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
+  struct stat st {};
+  return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+QString folderError(const QString& folder) {
+  return QStringLiteral("The library folder %1 cannot be read (%2).")
+      .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+}  // namespace
+
+Listing list(const Record& record) {
+  Listing out;
+  if (const QString refusal = keyRefusal(record.key); !refusal.isEmpty()) {
+    out.error.message = refusal;
+    return out;
+  }
+  // A plain directory walk: a QDir listing of a large library costs several times as
+  // much, and names are compared literally, so no wildcard in a key widens the match.
+  DIR* dir = opendir(QFile::encodeName(record.folder).constData());
+  if (!dir) {
+    if (errno != ENOENT) out.error.message = folderError(record.folder);
+    return out;  // a missing folder is an empty library
+  }
+  const QString stem = record.stem();
+  const QByteArray code = record.code.toLatin1();
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, code.constData(), size_t(code.size())) != 0) continue;
+    const QString text = QFile::decodeName(name);
+    if (!text.startsWith(stem, Qt::CaseInsensitive)) continue;
+    const int n = numberOf(QStringView(text).mid(stem.size()));
+    if (n < 0 || !isRegularFile(dirfd(dir), entry)) continue;
+    out.files.emplace_back(n, text);
+  }
+  closedir(dir);
+  return out;
+}
+
+int nextNumber(const Record& record, Error* error) {
+  const Listing listing = list(record);
+  if (error) *error = listing.error;
+  int highest = 0;
+  for (const auto& [n, name] : listing.files) highest = std::max(highest, n);
+  return highest + 1;
+}
+
+QString lookup(const Record& record, int n, Error* error) {
+  const Listing listing = list(record);
+  if (error) *error = listing.error;
+  QString first;
+  for (const auto& [number, name] : listing.files) {
+    if (number != n) continue;
+    // "~01." is not file 1: the number is written without leading zeros.
+    if (QStringView(name).mid(record.stem().size()).left(QString::number(n).size() + 1) !=
+        QString::number(n) + QLatin1Char('.'))
+      continue;
+    const int order = first.isEmpty() ? -1 : name.compare(first, Qt::CaseInsensitive);
+    if (order < 0 || (order == 0 && name < first)) first = name;
+  }
+  return first.isEmpty() ? QString() : record.folder + QLatin1Char('/') + first;
+}
+
+QString extensionOf(const QString& source) {
+  const QString name = QFileInfo(source).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+namespace {
+
+// Gives `from` the name `to` unless `to` exists: a hard link where the file system has
+// them, else an exclusive rename. False with errno EEXIST when the name is taken.
+bool claimName(const QByteArray& from, const QByteArray& to) {
+  if (::link(from.constData(), to.constData()) == 0) {
+    ::unlink(from.constData());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+#ifdef SYS_renameat2
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1 /*NOREPLACE*/) == 0)
+    return true;
+  if (errno == EEXIST) return false;
+#endif
+  // A file system with neither: check, then rename (the window for a race is tiny).
+  struct stat st {};
+  if (::lstat(to.constData(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.constData(), to.constData()) == 0;
+}
+
+}  // namespace
+
+Added add(const Record& record, const QString& source, const QString& extension) {
+  Added out;
+  if (const QString refusal = keyRefusal(record.key); !refusal.isEmpty()) {
+    out.error.message = refusal;
+    return out;
+  }
+  const QString shown = QDir::toNativeSeparators(source);
+  QFile in(source);
+  if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+    out.error.message = QStringLiteral("The file %1 cannot be read. Nothing was added to the library.").arg(shown);
+    return out;
+  }
+  const QFileInfo folderInfo(record.folder);
+  if (folderInfo.exists() && !folderInfo.isDir()) {
+    out.error.message = QStringLiteral("The library folder %1 cannot be made: a file of that name is in the way. "
+                                       "Nothing was added to the library.")
+                            .arg(QDir::toNativeSeparators(record.folder));
+    return out;
+  }
+  if (!QDir().mkpath(record.folder)) {
+    out.error.message = QStringLiteral("The library folder %1 cannot be made. Nothing was added to the library.")
+                            .arg(QDir::toNativeSeparators(record.folder));
+    return out;
+  }
+  // The copy is made under a name no lookup matches and takes its library name only
+  // when it is complete.
+  QTemporaryFile temp(record.folder + QStringLiteral("/.adding-XXXXXX"));
+  bool copied = temp.open();
+  QString why = temp.errorString();
+  while (copied && !in.atEnd()) {
+    const QByteArray chunk = in.read(1 << 20);
+    if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+      copied = false;
+      why = in.errorString();
+    } else if (temp.write(chunk) != chunk.size()) {
+      copied = false;
+      why = temp.errorString();
+    }
+  }
+  copied = copied && temp.flush() && ::fsync(temp.handle()) == 0;
+  if (!copied) {
+    out.error.message =
+        QStringLiteral("The file %1 could not be copied into the library (%2). Nothing was added to the library.")
+            .arg(shown, why);
+    return out;
+  }
+  const QString ext = extension.isNull() ? extensionOf(source) : extension;
+  const QByteArray from = QFile::encodeName(temp.fileName());
+  int tried = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    Error error;
+    const int n = std::max(nextNumber(record, &error), tried + 1);
+    tried = n;
+    if (error.failed()) {
+      out.error = error;
+      return out;
+    }
+    const QString name = record.stem() + QString::number(n) + QLatin1Char('.') + ext;
+    const QString target = record.folder + QLatin1Char('/') + name;
+    if (claimName(from, QFile::encodeName(target))) {
+      temp.setAutoRemove(false);
+      temp.close();
+      QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+      out.path = target;
+      out.number = n;
+      return out;
+    }
+    if (errno != EEXIST) {
+      out.error.message =
+          QStringLiteral("The file %1 could not be stored as %2 (%3). Nothing was added to the library.")
+              .arg(shown, QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
+      return out;
+    }
+    // Taken meanwhile (another workstation, or a name the numbering does not count):
+    // number again.
+  }
+  out.error.message = QStringLiteral("No free library number was found for %1. Nothing was added to the library.")
+                          .arg(shown);
+  return out;
+}
+
+bool storeInLibrary(const Record& record, const QString& source, const QString& extension) {
+  const Added added = add(record, source, extension);
+  showLibraryError(added.error);
+  if (added.error.failed()) return false;
+  workPath = added.path;
+  libraryFileNumber = added.number;
+  return true;
+}
+
+void showLibraryError(const Error& error) {
+  if (error.failed()) MsgBox(error.message, vb::vbExclamation, QStringLiteral(" Library"));
+}
+
+}  // namespace library
