@@ -6,6 +6,7 @@
 #include "support/casegen.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QSignalSpy>
 
 using namespace casetest;
@@ -64,6 +65,10 @@ TEST_P(LongCaseList, LinesMatchTheirRowsBeforeAndAfterSorting) {
   // equal values keep the order before, and every line still shows its own row.
   QString error;
   ASSERT_TRUE(m->fill(w->datPrimaryRS, &error)) << error.toStdString();
+  w->iBrowse_Click();
+  QApplication::processEvents();
+  w->ListView3->scrollTo(m->index(count / 2, 0), QAbstractItemView::PositionAtTop);
+  testsupport::screenshot(w, "case-list-long");
   m->sortBy(3, true);
   QHash<qint64, int> before;
   for (int i = 0; i < count; ++i) {
