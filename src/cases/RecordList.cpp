@@ -76,11 +76,7 @@ bool RecordListModel::fill(const db::Recordset& rows, QString* error) {
   // The first lines now: a list that cannot be read says so when it is filled.
   std::vector<int> first;
   for (int i = 0; i < qMin(int(m_lines.size()), kLinesPerRead); ++i) first.push_back(i);
-  QVariantList stored(m_fields.size());
-  const bool ok = readByKey(first, m_fields, [&](int line, const QSqlQuery& row) {
-    for (int f = 0; f < m_fields.size(); ++f) stored[f] = row.value(f + 1);
-    setLine(m_lines[size_t(line)], stored);
-  }, error);
+  const bool ok = readLines(first, error);
   if (!ok) clear();
   return ok;
 }
@@ -135,38 +131,12 @@ bool RecordListModel::readByKey(const std::vector<int>& lines, const QStringList
   }
   const QString select = QStringLiteral("SELECT rowid, ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"") +
                          QString(m_table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-  QHash<qint64, int> lineOfKey;
-  if (lines.size() > size_t(kLinesPerRead) * 4) {
-    // Many lines (a header click on a long list): one pass over the table beats
-    // looking each row up.
-    lineOfKey.reserve(qsizetype(lines.size()));
-    for (int line : lines) lineOfKey.insert(m_lines[size_t(line)].key.toLongLong(), line);
+  // One statement; the rows it finds of the lines in `lineOfKey` are handed over.
+  auto run = [&](const QString& sql, const QVariantList& keys, const QHash<qint64, int>& lineOfKey) {
     QSqlQuery query(connection->database());
     query.setForwardOnly(true);
-    if (!query.exec(select)) {
-      if (error) *error = query.lastError().text();
-      return false;
-    }
-    while (query.next()) {
-      const int line = lineOfKey.value(query.value(0).toLongLong(), -1);
-      if (line >= 0) take(line, query);
-    }
-    return true;
-  }
-  for (size_t from = 0; from < lines.size(); from += kLinesPerRead) {
-    const size_t count = qMin(lines.size() - from, size_t(kLinesPerRead));
-    QString marks;
-    marks.reserve(qsizetype(count * 2));
-    for (size_t i = 0; i < count; ++i) marks += i ? QStringLiteral(",?") : QStringLiteral("?");
-    QSqlQuery query(connection->database());
-    query.setForwardOnly(true);
-    bool ok = query.prepare(select + QStringLiteral(" WHERE rowid IN (") + marks + QLatin1Char(')'));
-    lineOfKey.clear();
-    for (size_t i = from; i < from + count; ++i) {
-      const qint64 key = m_lines[size_t(lines[i])].key.toLongLong();
-      lineOfKey.insert(key, lines[i]);
-      query.addBindValue(key);
-    }
+    bool ok = query.prepare(sql);
+    for (const QVariant& key : keys) query.addBindValue(key);
     ok = ok && query.exec();
     if (!ok) {
       if (error) *error = query.lastError().text();
@@ -176,8 +146,38 @@ bool RecordListModel::readByKey(const std::vector<int>& lines, const QStringList
       const int line = lineOfKey.value(query.value(0).toLongLong(), -1);
       if (line >= 0) take(line, query);
     }
+    return true;
+  };
+  QHash<qint64, int> lineOfKey;
+  if (lines.size() > size_t(kLinesPerRead) * 4) {
+    // Many lines (a header click on a long list): one pass over the table beats
+    // looking each row up.
+    lineOfKey.reserve(qsizetype(lines.size()));
+    for (int line : lines) lineOfKey.insert(m_lines[size_t(line)].key.toLongLong(), line);
+    return run(select, {}, lineOfKey);
+  }
+  for (size_t from = 0; from < lines.size(); from += kLinesPerRead) {
+    const size_t count = qMin(lines.size() - from, size_t(kLinesPerRead));
+    QString marks;
+    marks.reserve(qsizetype(count * 2));
+    QVariantList keys;
+    lineOfKey.clear();
+    for (size_t i = from; i < from + count; ++i) {
+      marks += i > from ? QStringLiteral(",?") : QStringLiteral("?");
+      keys << m_lines[size_t(lines[i])].key;
+      lineOfKey.insert(keys.last().toLongLong(), lines[i]);
+    }
+    if (!run(select + QStringLiteral(" WHERE rowid IN (") + marks + QLatin1Char(')'), keys, lineOfKey)) return false;
   }
   return true;
+}
+
+bool RecordListModel::readLines(const std::vector<int>& lines, QString* error) const {
+  QVariantList stored(m_fields.size());
+  return readByKey(lines, m_fields, [&](int line, const QSqlQuery& row) {
+    for (int f = 0; f < m_fields.size(); ++f) stored[f] = row.value(f + 1);
+    setLine(m_lines[size_t(line)], stored);
+  }, error);
 }
 
 void RecordListModel::readAround(int row) const {
@@ -186,13 +186,8 @@ void RecordListModel::readAround(int row) const {
   std::vector<int> unread;
   for (int i = first; i < end; ++i)
     if (!m_lines[size_t(i)].read) unread.push_back(i);
-  QVariantList stored(m_fields.size());
   QString error;
-  const bool ok = readByKey(unread, m_fields, [&](int line, const QSqlQuery& q) {
-    for (int f = 0; f < m_fields.size(); ++f) stored[f] = q.value(f + 1);
-    setLine(m_lines[size_t(line)], stored);
-  }, &error);
-  if (!ok) {
+  if (!readLines(unread, &error)) {
     qWarning("The list could not be read: %s", qPrintable(error));
     return;
   }

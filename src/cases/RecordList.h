@@ -67,6 +67,7 @@ class RecordListModel final : public QAbstractTableModel {
   // row found to `take` with its line; rows gone from the table are not handed over.
   bool readByKey(const std::vector<int>& lines, const QStringList& fields,
                  const std::function<void(int line, const QSqlQuery& row)>& take, QString* error) const;
+  bool readLines(const std::vector<int>& lines, QString* error) const;  // texts and dates
   void readAround(int row) const;
   QList<ListColumn> m_columns;
   QStringList m_fields;        // each field once, however many columns show it

@@ -75,7 +75,9 @@ TEST_P(LongCaseList, LinesMatchTheirRowsBeforeAndAfterSorting) {
     const RecordListModel::Line& l = m->line(i);
     before.insert(l.key.toLongLong(), i);
     EXPECT_EQ(l.texts.value(3), rows.value(l.key.toLongLong()).project) << i;
-    if (i) EXPECT_GE(m->line(i - 1).texts.value(3).compare(l.texts.value(3), Qt::CaseInsensitive), 0) << i;
+    if (i) {
+      EXPECT_GE(m->line(i - 1).texts.value(3).compare(l.texts.value(3), Qt::CaseInsensitive), 0) << i;
+    }
   }
   EXPECT_EQ(before.size(), count);
   EXPECT_EQ(m->line(count - 1).key.toLongLong(), deleted);  // empty sorts last going down
@@ -90,7 +92,9 @@ TEST_P(LongCaseList, LinesMatchTheirRowsBeforeAndAfterSorting) {
     const QDate d = rows.value(l.key.toLongLong()).filed;
     const qint64 day = d.isValid() ? d.toJulianDay() : std::numeric_limits<qint64>::min();
     ASSERT_LE(lastDay, day) << i;
-    if (day == lastDay) EXPECT_LT(lastBefore, before.value(l.key.toLongLong())) << i;
+    if (day == lastDay) {
+      EXPECT_LT(lastBefore, before.value(l.key.toLongLong())) << i;
+    }
     EXPECT_EQ(l.date, d) << i;
     lastDay = day;
     lastBefore = before.value(l.key.toLongLong());
