@@ -18,7 +18,10 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QRandomGenerator>
+#include <QTreeView>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -62,16 +65,28 @@ int main(int argc, char** argv) {
                 while (q.next())
                   for (int c = 0; c < 7; ++c) n += q.value(c).isNull() ? 0 : 1;
               }, 3));
-  QElapsedTimer shell;
-  shell.start();
-  QProcess sqlite;
-  sqlite.setStandardOutputFile(QProcess::nullDevice());
-  sqlite.start("sqlite3", {folders.data() + "/pbproj.mdb",
-                           "SELECT PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE"});
-  const bool ran = sqlite.waitForFinished(60000) && sqlite.exitCode() == 0;
-  const double shellMs = double(shell.nsecsElapsed()) / 1e6;
-  if (ran) std::printf("sqlite3 shell, same query: %.1f ms; ratio %.2f\n", shellMs, openMs / shellMs);
-  else std::printf("sqlite3 shell not available\n");
+  // The shell's time for the list's query, several runs: the machine may be busy.
+  const QString listQuery =
+      "SELECT PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE";
+  std::vector<double> shellRuns;
+  for (int run = 0; run < 5; ++run) {
+    QElapsedTimer shell;
+    shell.start();
+    QProcess sqlite;
+    sqlite.setStandardOutputFile(QProcess::nullDevice());
+    sqlite.start("sqlite3", {folders.data() + "/pbproj.mdb", listQuery});
+    if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0) break;
+    shellRuns.push_back(double(shell.nsecsElapsed()) / 1e6);
+  }
+  if (shellRuns.empty()) {
+    std::printf("sqlite3 shell not available\n");
+  } else {
+    std::printf("sqlite3 shell, same query:");
+    for (double ms : shellRuns) std::printf(" %.1f", ms);
+    std::sort(shellRuns.begin(), shellRuns.end());
+    const double shellMs = shellRuns[shellRuns.size() / 2];
+    std::printf(" ms; median %.1f ms; open / shell %.2f\n", shellMs, openMs / shellMs);
+  }
 
   std::printf("navigation step: %.2f ms\n", bench::medianMs([w] { w->IMoveNext_Click(); }, 51));
   std::printf("Detail -> List: %.1f ms\n",
@@ -85,6 +100,13 @@ int main(int argc, char** argv) {
                 QApplication::processEvents();
               }));
   QRandomGenerator rng(7);
+  // Lines the list has not read yet coming into view (a jump of the scroll bar).
+  std::printf("list scroll to unread lines: %.1f ms\n", bench::medianMs([w, &rng] {
+                w->ListView3->scrollTo(w->listModel->index(rng.bounded(w->listModel->rowCount()), 0),
+                                       QAbstractItemView::PositionAtTop);
+                w->ListView3->viewport()->repaint();
+              }, 21));
+
   std::printf("list click: %.2f ms\n", bench::medianMs([w, &rng] {
                 w->ListView3_ItemClick(rng.bounded(w->listModel->rowCount()));
               }, 21));

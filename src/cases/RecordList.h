@@ -1,15 +1,23 @@
 #pragma once
-// The lines of a record window's list: read in one query over the window's row set,
-// each line keeping its row's bookmark, sorted in memory when a header is clicked.
+// The lines of a record window's list: one line per row of the window's row set, in
+// its order, each keeping its row's bookmark. A line's texts are read by key when it is
+// first shown (a block of lines at a time), so a list of 100 000 rows is ready as soon
+// as the row set is; a header click reads only the sorted column of the lines not yet
+// read and sorts in memory.
 
 #include "cases/RecordFormSpec.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QHash>
+#include <functional>
+#include <memory>
 #include <vector>
 
+class QSqlQuery;
+
 namespace db {
+class Connection;
 class Recordset;
 }
 
@@ -24,12 +32,13 @@ class RecordListModel final : public QAbstractTableModel {
     QVariant key;  // the row's bookmark
     QStringList texts;
     QDate date;    // of the date column, for sorting
+    bool read = false;  // texts and date hold the row's values
   };
 
   explicit RecordListModel(QObject* parent = nullptr);
   void setColumns(const QList<ListColumn>& columns);
-  // Reads the lines of the row set's query (same rows, same order). False with the
-  // database's message in `error` when the query fails.
+  // Lists the rows of the row set (same rows, same order), reading the first lines at
+  // once. False with the database's message in `error` when they cannot be read.
   bool fill(const db::Recordset& rows, QString* error);
   void clear();
   // Sorts by a column; the date column by date, the others by text without case.
@@ -38,16 +47,36 @@ class RecordListModel final : public QAbstractTableModel {
   int lineOf(const QVariant& key) const;  // -1 when not listed
   // Rewrites the line of a row from its values (after a store of that row).
   void refreshLine(const QVariant& key, const std::function<QVariant(const QString& field)>& value);
-  const Line& line(int row) const { return m_lines.at(size_t(row)); }
+  // The line, read first when it was not yet.
+  const Line& line(int row) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+  // Lines read by key in one statement (the first lines, sorting), and the block of
+  // lines read around a line shown for the first time (a few screens).
+  static constexpr int kLinesPerRead = 500;
+  static constexpr int kLinesShownPerRead = 128;
+
  private:
-  void indexKeys();
+  bool fillAll(const db::Recordset& rows, QString* error);
+  void setLine(Line& line, const QVariantList& stored) const;
+  // Reads `fields` of the rows of `lines` by key, kLinesPerRead at a time, handing each
+  // row found to `take` with its line; rows gone from the table are not handed over.
+  bool readByKey(const std::vector<int>& lines, const QStringList& fields,
+                 const std::function<void(int line, const QSqlQuery& row)>& take, QString* error) const;
+  bool readLines(const std::vector<int>& lines, QString* error) const;  // texts and dates
+  void readAround(int row) const;
   QList<ListColumn> m_columns;
-  std::vector<Line> m_lines;
-  QHash<qint64, int> m_lineOfKey;
+  QStringList m_fields;        // each field once, however many columns show it
+  QList<int> m_fieldOfColumn;  // index into m_fields
+  int m_dateColumn = -1;       // the column the lines' dates are of
+  mutable std::vector<Line> m_lines;
+  // Where unread lines are read from; no table: every line was read by fill().
+  std::weak_ptr<db::Connection> m_connection;
+  QString m_table;
+  mutable QHash<qint64, int> m_lineOfKey;
+  mutable bool m_keysIndexed = false;
 };

@@ -457,6 +457,7 @@ bool Recordset::isReadOnly() const { return !d->keyset; }
 const Error& Recordset::lastError() const { return d->error; }
 
 int Recordset::recordCount() const { return d->count(); }
+QVector<qint64> Recordset::keys() const { return d->keyset ? d->keys : QVector<qint64>(); }
 bool Recordset::bof() const {
   if (d->mode == EditMode::Add) return false;
   return d->count() == 0 || (!d->onDeleted && d->pos < 0);

@@ -44,6 +44,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 #include <memory>
 
 namespace db {
@@ -94,6 +95,9 @@ class Recordset {
   bool moveNext();
   bool movePrevious();
   int absolutePosition() const;  // 1-based, or kPosBOF / kPosEOF / kPosUnknown
+  // The bookmarks of all rows in query order (the keyset; empty for a read-only row set).
+  // Shared with the row set, not copied.
+  QVector<qint64> keys() const;
   bool setAbsolutePosition(int position);
   QVariant bookmark() const;  // null when there is no current row
   bool setBookmark(const QVariant& bookmark);
