@@ -1,5 +1,6 @@
 #include "shell/scheduler.h"
 
+#include "cases/FormRegistry.h"
 #include "cases/ZPermits.h"
 #include "controls/Calendar.h"
 #include "controls/TulnXPButton.h"
@@ -180,6 +181,8 @@ scheduler::scheduler() {
   qApp->installEventFilter(this);
   // Letters merged for the dashboard take its placeholders.
   RegisterPlugVars(kDashboard, [this](RichTextBox* box) { PlugVars(box); });
+  // The case window's ways back to the dashboard.
+  RegisterFormOpener(kDashboard, [] { return static_cast<QWidget*>(scheduler::instance()); });
 }
 
 scheduler::~scheduler() {
