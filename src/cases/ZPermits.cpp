@@ -725,6 +725,8 @@ void ZPermits::buildCaseTools() {
           &ZPermits::locateByAddressKey);
   connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+G")), this), &QShortcut::activated, this,
           &ZPermits::LoadGISLinks);
+  // Below the parties, where the list has room once Ctrl+G loads it.
+  place(Combo9, 120, 6600, 4200, 315);
   Combo9->setEditText(QStringLiteral("<select GIS provider>"));
   connect(Combo9, qOverload<int>(&QComboBox::activated), this, &ZPermits::Combo9_Click);
 

@@ -717,10 +717,11 @@ QString FormatNumberPattern(double value, const QString& pattern) {
   const QString whole = point < 0 ? pattern : pattern.left(point);
   const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
   const int minWhole = int(whole.count(QLatin1Char('0')));
-  // Rounding half away from zero on the decimal text, which holds the value exactly
-  // enough for the few decimals a pattern asks for.
+  // Half away from zero as the value was written: 2.345 is stored a hair below, and
+  // the nudge keeps it from rounding down.
   const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(std::fabs(value) * scale) / scale;
+  const double scaled = std::fabs(value) * scale;
+  const double rounded = std::floor(scaled + 0.5 + scaled * 1e-12) / scale;
   QString text = QString::number(rounded, 'f', decimals);
   QString integral = point < 0 ? text : text.left(text.indexOf(QLatin1Char('.')));
   const QString fraction = decimals > 0 ? text.mid(text.indexOf(QLatin1Char('.'))) : QString();

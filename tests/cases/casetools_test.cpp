@@ -187,6 +187,28 @@ TEST_F(CaseTools, KeysMeanCtrlAlone) {
     QTest::keyClick(w, Qt::Key_U, c.keys);
     EXPECT_EQ(w->iDelete->isVisibleTo(w), c.shown) << c.admin;
   }
+
+  bool info = false;
+  testsupport::onNextModalOf("recinfo", [&](QWidget* d) {
+    info = true;
+    static_cast<QDialog*>(d)->reject();
+  });
+  QTest::keyClick(w, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_TRUE(info);
+}
+
+TEST_F(CaseTools, ExitIsOffWhileTheWindowIsNotActive) {
+  ZPermits* w = openWithCase();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_FALSE(w->mexit->isEnabled());
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  EXPECT_TRUE(w->mexit->isEnabled());
 }
 
 TEST_F(CaseTools, ProviderListFromGisFile) {
@@ -347,6 +369,7 @@ TEST_F(CaseTools, CoordinatesWithoutACurrentCaseKeepTheLastValues) {
     auto* c = static_cast<ccalc*>(d);
     lat = c->Text7->text();
     tagOn = c->Command2->isEnabled();
+    testsupport::screenshot(c, "case-coordinates");
     c->cancel();
   });
   w->Image7_Click();
