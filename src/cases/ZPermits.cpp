@@ -672,15 +672,18 @@ void ZPermits::openRecordWindow(int windowCode) {
   }
 }
 
-void ZPermits::iContinue_Click() {
-  QWidget* checklist = OpenForm(QStringLiteral("checklist"));
-  if (!checklist) {
-    sayNotAvailable("The checklist");
+// The windows without a case guard or a place beside the pane: they place themselves.
+void ZPermits::showNamedWindow(const char* name, const char* displayName) {
+  QWidget* window = OpenForm(QString::fromLatin1(name));
+  if (!window) {
+    sayNotAvailable(displayName);
     return;
   }
-  checklist->show();
-  checklist->raise();
+  window->show();
+  window->raise();
 }
+
+void ZPermits::iContinue_Click() { showNamedWindow("checklist", "The checklist"); }
 
 void ZPermits::showDashboard() {
   if (QWidget* dashboard = OpenForm(kDashboard)) {
@@ -805,30 +808,15 @@ void ZPermits::Combo9_Click(int index) {
   if (!link.isEmpty()) OpenLink(link);
 }
 
-void ZPermits::sminutes_Click() {
-  QWidget* search = OpenForm(QStringLiteral("scanmin"));
-  if (!search) {
-    sayNotAvailable("The minutes search");
-    return;
-  }
-  search->show();
-  search->raise();
-}
+void ZPermits::sminutes_Click() { showNamedWindow("scanmin", "The minutes search"); }
 
 void ZPermits::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), 360); }
 
-void ZPermits::contact_Click() {
-  const QString page = programFolder + QStringLiteral("/contact.htm");
-  if (!FileExists(page)) return;
-  browseTarget = page;
-  browse::instance()->exec();
-}
+void ZPermits::contact_Click() { ShowContactPage(); }
 
 void ZPermits::About_Click() {
   frmAbout* about = frmAbout::instance();
-  about->setHeight(3480);
-  for (QWidget* w : std::initializer_list<QWidget*>{about->Command1, about->Label3, about->Label5}) w->setVisible(true);
-  about->exec();
+  ShowAboutBox({about->Label3, about->Label5});
 }
 
 // ---------------------------------------------------------------------------------

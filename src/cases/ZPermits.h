@@ -91,4 +91,5 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   void buildCaseTools();
   void locateByAddressKey();
   static void sayNotAvailable(const char* displayName);
+  static void showNamedWindow(const char* name, const char* displayName);
 };

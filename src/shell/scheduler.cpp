@@ -950,19 +950,9 @@ void scheduler::doappinfo_Click() {
 
 void scheduler::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), 0); }
 
-void scheduler::contact_Click() {
-  const QString page = programFolder + QStringLiteral("/contact.htm");
-  if (!FileExists(page)) return;
-  browseTarget = page;
-  browse::instance()->exec();
-}
+void scheduler::contact_Click() { ShowContactPage(); }
 
-void scheduler::About_Click() {
-  frmAbout* about = frmAbout::instance();
-  about->setHeight(3480);
-  about->Command1->setVisible(true);
-  about->exec();
-}
+void scheduler::About_Click() { ShowAboutBox(); }
 
 void scheduler::usermanage_Click() {
   editingOwnPassword = false;
