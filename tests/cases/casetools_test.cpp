@@ -137,6 +137,36 @@ TEST_F(CaseTools, RecordWindowsOpenBesideTheLeftPaneAndComeBackThere) {
   EXPECT_TRUE(boxes.calls().empty());
 }
 
+TEST_F(CaseTools, ARecordWindowOpenedByItsButtonLocksTheOtherButtons) {
+  RegisterFormOpener(kMapsWindow, [] {
+    if (QWidget* open = FindWindow("test9")) return open;
+    RecordFormSpec s;
+    s.objectName = "test9";
+    s.windowCode = kMapsWindow;
+    s.ownButton = "iMaps";
+    s.databaseFile = "pbmaps.mdb";
+    s.table = "PBMAPS";
+    s.keyField = "SEQ";
+    s.caseField = "MPCASE";
+    s.orderBy = "SEQ";
+    s.loadFieldMap = [] { return FieldMap({{"MPORIGINATOR", 1, 40}}); };
+    s.boxCount = 1;
+    s.listColumns = {{"SEQ", 10, "SEQ", listText}};
+    s.itemTextField = "SEQ";
+    return static_cast<QWidget*>(new RecordForm(s));
+  });
+  ZPermits* w = openWithCase();
+  click(w->iMaps);
+  auto* maps = static_cast<RecordForm*>(FindWindow("test9"));
+  ASSERT_TRUE(maps);
+  maps->Form_Activate();  // offscreen windows are not activated by showing them
+  EXPECT_TRUE(w->iMaps->isEnabled());
+  EXPECT_FALSE(w->iMeetings->isEnabled());
+  EXPECT_FALSE(w->Label25->isEnabled());
+  EXPECT_EQ(maps->windowCase(), "08-001");
+  EXPECT_EQ(maps->pos(), w->pos() + QPoint(dialogkit::px(1760), dialogkit::px(320)));
+}
+
 TEST_F(CaseTools, WaysBackToTheDashboard) {
   dashboard = new QWidget;
   RegisterFormOpener(kDashboard, [this] { return dashboard; });
