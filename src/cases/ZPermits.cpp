@@ -2,12 +2,19 @@
 
 #include "cases/FormRegistry.h"
 #include "cases/RecordList.h"
+#include "common/services.h"
+#include "dialogs/browse.h"
+#include "dialogs/frmAbout.h"
+#include "parcels/Postit.h"
+#include "parcels/ccalc.h"
+#include "parcels/webmap.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "controls/TulnXPButton.h"
 #include "dialogs/dialogkit.h"
 #include "parcels/mdb.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,8 +28,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTabWidget>
+
+#include <cmath>
 
 using dialogkit::place;
 
@@ -283,7 +293,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   dq.box(65, QStringLiteral("Water:"), 60, 1140, 900, 1800);
   dq.box(68, QStringLiteral("Sewer:"), 2820, 1140, 900, 1800);
   auto* calc = dialogkit::button(page1, "Image5", QStringLiteral("Calc"), 10000, 990, 700, 315);
-  calc->setToolTipText(QStringLiteral(" Lot calculator"));
+  calc->setToolTipText(QStringLiteral(" Calculate values for me "));
 
   // ---- Structure ----
   Placer t{page2};
@@ -366,7 +376,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   Label25 = dialogkit::label(central, "Label25", QStringLiteral("Scheduler"), 600, 210, 1000, 300);
   Label25->setToolTip(QStringLiteral(" Scheduler"));
   mexit = dialogkit::button(central, "mexit", QStringLiteral(" Exit Cases"), 75, 7950, 1500, 360);
-  connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
+  connect(mexit, &TulnXPButton::Click, this, &ZPermits::mexit_Click);
   iContinue = dialogkit::button(central, "iContinue", QStringLiteral("Checklist"), 75, 7455, 1500, 330);
   iContinue->setToolTipText(QStringLiteral(" Checklist "));
   for (int i = 1; i <= 4; ++i) {
@@ -394,6 +404,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   menuBar()->addMenu(File);
   menuBar()->addMenu(options);
   menuBar()->addMenu(help);
+  buildCaseTools();
   auto* ctrlI = new QShortcut(QKeySequence(QStringLiteral("Ctrl+I")), this);
   connect(ctrlI, &QShortcut::activated, this, [this] {
     if (!dbisempty()) ShowRecordInfo();
@@ -604,4 +615,303 @@ void ZPermits::closeEvent(QCloseEvent* event) {
       return;
     }
   RecordForm::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------
+// The doors to the case's record windows
+// ---------------------------------------------------------------------------------
+const QList<ZPermits::RecordDoor>& ZPermits::recordDoors() {
+  static const QList<RecordDoor> doors = {
+      {"iMeetings", kMeetingsWindow, "meetingsfrm", "The meetings window"},
+      {"ifees", kFeesWindow, "feesfrm", "The fees window"},
+      {"iReview", kAgencyWindow, "Agencyfrm", "The agency referrals window"},
+      {"iBonds", kBondsWindow, "bondsfrm", "The bonds window"},
+      {"iActions", kActionsWindow, "actionfrm", "The board actions window"},
+      {"iMaps", kMapsWindow, "mapsfrm", "The maps window"},
+      {"iWetlands", kWetlandsWindow, "wetlfrm", "The wetland permits window"},
+      {"iIssues", kIssuesWindow, "issuesfrm", "The board issues window"},
+      {"iSEQRA", kSeqraWindow, "SEQRAfrm", "The SEQRA reviews window"},
+      {"iAdjacents", kAdjacentWindow, "adjfrm", "The adjacent owners window"},
+      {"iContinue", -1, "checklist", "The checklist"},
+      {"sminutes", -1, "scanmin", "The minutes search"}};
+  return doors;
+}
+
+void ZPermits::sayNotAvailable(const char* displayName) {
+  MsgBox(QString::fromLatin1(displayName) + QStringLiteral(" is not available in this version."),
+         vb::vbOKOnly | vb::vbInformation);
+}
+
+void ZPermits::CheckCurrentCase() {
+  dialogAnswer = false;
+  // A case typed in add or find state is not stored: rows of a record window opened
+  // then would belong to no case.
+  if (!dbisempty() && state() != FormState::Add && state() != FormState::Find) return;
+  MsgBox(QStringLiteral("You have no case or no case selected. All selections on the left pane  ") + crlf() +
+             QStringLiteral("are related to the currently displayed case record."),
+         vb::vbOKOnly | vb::vbCritical, QStringLiteral(" No current case "));
+  dialogAnswer = true;
+}
+
+void ZPermits::openRecordWindow(int windowCode) {
+  CheckCurrentCase();
+  if (dialogAnswer) return;
+  for (const RecordDoor& door : recordDoors()) {
+    if (door.windowCode != windowCode) continue;
+    QWidget* window = OpenForm(windowCode);
+    if (!window) {
+      sayNotAvailable(door.displayName);
+      return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    // Beside the left pane, so that the case's other doors stay in view.
+    window->move(pos() + QPoint(dialogkit::px(1760), dialogkit::px(320)));
+    return;
+  }
+}
+
+// The windows without a case guard or a place beside the pane: they place themselves.
+void ZPermits::showNamedWindow(const char* name, const char* displayName) {
+  QWidget* window = OpenForm(QString::fromLatin1(name));
+  if (!window) {
+    sayNotAvailable(displayName);
+    return;
+  }
+  window->show();
+  window->raise();
+}
+
+void ZPermits::iContinue_Click() { showNamedWindow("checklist", "The checklist"); }
+
+void ZPermits::showDashboard() {
+  if (QWidget* dashboard = OpenForm(kDashboard)) {
+    dashboard->show();
+    dashboard->raise();
+    dashboard->activateWindow();
+  }
+}
+
+void ZPermits::mexit_Click() {
+  if (QWidget* dashboard = OpenForm(kDashboard)) {
+    dashboard->showNormal();
+    dashboard->raise();
+    dashboard->activateWindow();
+  }
+  QApplication::processEvents();
+  close();
+}
+
+// ---------------------------------------------------------------------------------
+// Keys, provider links, tabs, focus, menus
+// ---------------------------------------------------------------------------------
+void ZPermits::buildCaseTools() {
+  for (const RecordDoor& door : recordDoors())
+    if (door.windowCode >= 0)
+      if (auto* b = findChild<TulnXPButton*>(QString::fromLatin1(door.button)))
+        connect(b, &TulnXPButton::Click, this, [this, code = door.windowCode] { openRecordWindow(code); });
+  connect(iContinue, &TulnXPButton::Click, this, &ZPermits::iContinue_Click);
+  Image1->installEventFilter(this);
+  Label25->installEventFilter(this);
+  connect(sminutes, &QAction::triggered, this, &ZPermits::sminutes_Click);
+  disconnect(Quit, nullptr, nullptr, nullptr);
+  connect(Quit, &QAction::triggered, this, &QWidget::close);
+  dohelp->setText(QStringLiteral("Help.."));
+  contact->setText(QStringLiteral("Contact Vantry.."));
+  connect(dohelp, &QAction::triggered, this, &ZPermits::dohelp_Click);
+  connect(contact, &QAction::triggered, this, &ZPermits::contact_Click);
+  connect(About, &QAction::triggered, this, &ZPermits::About_Click);
+
+  // A QShortcut matches its modifiers exactly: Ctrl+Shift+G is not Ctrl+G.
+  connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this), &QShortcut::activated, this,
+          &ZPermits::locateByAddressKey);
+  connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+G")), this), &QShortcut::activated, this,
+          &ZPermits::LoadGISLinks);
+  // Below the parties, where the list has room once Ctrl+G loads it.
+  place(Combo9, 120, 6600, 4200, 315);
+  Combo9->setEditText(QStringLiteral("<select GIS provider>"));
+  connect(Combo9, qOverload<int>(&QComboBox::activated), this, &ZPermits::Combo9_Click);
+
+  connect(SSTab1, &QTabWidget::currentChanged, this, [this](int page) { iBrowse->setVisible(page == 0); });
+  connect(SSTab1, &QTabWidget::tabBarDoubleClicked, this, [this](int) { caseTab = short(SSTab1->currentIndex()); });
+
+  if (auto* calc = findChild<TulnXPButton*>(QStringLiteral("Image5")))
+    connect(calc, &TulnXPButton::Click, this, &ZPermits::Image5_Click);
+  if (auto* gps = findChild<TulnXPButton*>(QStringLiteral("Image7")))
+    connect(gps, &TulnXPButton::Click, this, &ZPermits::Image7_Click);
+  connect(iNote, &TulnXPButton::Click, this, &ZPermits::ShowParcelNotes);
+  for (int n : {7, 1, 2, 6})
+    if (auto* check = findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n)))
+      connect(check, &QCheckBox::clicked, this, [this, n] { sameAs(n); });
+}
+
+bool ZPermits::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == Image1 || watched == Label25) && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QWidget*>(watched)->isEnabled()) {
+    showDashboard();
+    return true;
+  }
+  return RecordForm::eventFilter(watched, event);
+}
+
+void ZPermits::changeEvent(QEvent* event) {
+  // Leaving the window takes " Exit Cases" away until the window is back.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) mexit->setEnabled(false);
+  RecordForm::changeEvent(event);
+}
+
+void ZPermits::locateByAddressKey() {
+  // Ctrl+F is the parcel finder by location of the find commands; it is joined to
+  // LocateByAddress() where that finder lives.
+}
+
+void ZPermits::LoadGISLinks() {
+  Combo9->clear();
+  const QString path = programFolder + QStringLiteral("/GIS.txt");
+  if (!FileExists(path)) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  // 100 providers of a name and a link each: a file far larger is not a provider list.
+  constexpr qint64 kMaxBytes = 1 << 20;
+  constexpr int kMaxProviders = 100, kMaxLine = 2048;
+  const QByteArray bytes = file.read(kMaxBytes);
+  if (bytes.contains('\0')) return;
+  QString text = DecodeText(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  int next = 0;
+  const auto readLine = [&]() { return next < lines.size() ? lines.at(next++).left(kMaxLine) : QString(); };
+  const QString first = readLine();
+  static const QRegularExpression leadingDigits(QStringLiteral("^\\s*(\\d{1,9})"));
+  const QRegularExpressionMatch count = leadingDigits.match(first);
+  const int comma = first.indexOf(QLatin1Char(','));
+  const QString prompt = comma >= 0 ? first.mid(comma + 1).trimmed() : readLine().trimmed();
+  const int wanted = count.hasMatch() ? qMin(count.captured(1).toInt(), kMaxProviders) : 0;
+  int entry = 0;
+  for (int i = 1; i <= wanted && next < lines.size(); ++i) {
+    const QString name = readLine().trimmed();
+    const QString link = readLine().trimmed();
+    // A nameless entry goes with its link, so each name keeps its own link.
+    if (name.isEmpty()) continue;
+    gisLinks[++entry] = link;
+    Combo9->addItem(name);
+  }
+  for (int i = entry + 1; i <= kMaxProviders; ++i) gisLinks[i].clear();
+  Combo9->setEditText(prompt);
+  Combo9->show();
+}
+
+void ZPermits::Combo9_Click(int index) {
+  if (index < 0 || index + 1 > 100) return;
+  const QString link = gisLinks[index + 1];
+  if (!link.isEmpty()) OpenLink(link);
+}
+
+void ZPermits::sminutes_Click() { showNamedWindow("scanmin", "The minutes search"); }
+
+void ZPermits::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), 360); }
+
+void ZPermits::contact_Click() { ShowContactPage(); }
+
+void ZPermits::About_Click() {
+  frmAbout* about = frmAbout::instance();
+  ShowAboutBox({about->Label3, about->Label5});
+}
+
+// ---------------------------------------------------------------------------------
+// Coordinates, parcel notes, the lot calculator, the same-as checks
+// ---------------------------------------------------------------------------------
+void ZPermits::Image7_Click() {
+  if (state() == FormState::Add || state() == FormState::Edit || state() == FormState::Find) return;
+  const bool current = datPrimaryRS.hasCurrentRow() && !dbisempty();
+  if (current) {
+    const QVariant stored = datPrimaryRS.value(QStringLiteral("PBGISCOORD"));
+    const QString text = stored.toString();
+    const int comma = text.indexOf(QLatin1Char(','));
+    lookupLatitude = stored.isNull() ? QString() : comma < 0 ? text : text.left(comma);
+    lookupLongitude = stored.isNull() || comma < 0 ? QString() : text.mid(comma + 1).section(QLatin1Char(','), 0, 0);
+  }
+  // The lookup reads the position when it loads.
+  if (ccalc::exists()) ccalc::unload();
+  ccalc* lookup = ccalc::instance();
+  lookup->Command2->setEnabled(current && !readOnlyUser);
+  coordLookupMode = 0;
+  lookup->exec();
+  const int mode = coordLookupMode;
+  const QString latitude = lookupLatitude, longitude = lookupLongitude;
+  ccalc::unload();
+  if (mode == 1) {
+    if (!current || readOnlyUser) return;
+    const QString tag = FormatCoordinateTag(latitude, longitude, 20);
+    if (tag.isEmpty()) {
+      MsgBox(QStringLiteral("The position ") + latitude + QLatin1Char(',') + longitude +
+                 QStringLiteral(" cannot be stored: the latitude and the longitude must be numbers, together at most 20 characters."),
+             vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Tag Position"));
+      return;
+    }
+    // Only the position is written: the case's user and time stamp stay as they were.
+    if (!datPrimaryRS.setValue(QStringLiteral("PBGISCOORD"), tag) || !datPrimaryRS.update()) {
+      const QString why = datPrimaryRS.lastError().text;
+      datPrimaryRS.cancelUpdate();
+      MsgBox(QStringLiteral("The position could not be stored:") + crlf() + why, vb::vbOKOnly | vb::vbCritical,
+             QStringLiteral(" Tag Position"));
+      return;
+    }
+    QApplication::processEvents();
+  } else if (mode == 2) {
+    OpenWebMap(latitude, longitude);
+  }
+}
+
+void ZPermits::ShowParcelNotes() {
+  QString key = mdb::MakeSBL(this);
+  caseKey = key;
+  dialogAnswer = false;
+  workPath.clear();
+  mdb* parcels = mdb::instance();
+  if (parcels->SBLExists(key)) {
+    parcels->SBLHasNotes(key);
+    parcels->SBLHasComplaint(key);
+    parcels->SBLHasFailed(key);
+    parcels->SBLHasOther(key);
+    parcels->SBLHasViol(key);
+    Postit::showNotes(key, controlText(box(12)), workPath);
+    return;
+  }
+  response = MsgBox(QStringLiteral("The Section, Block and Lot info cannot be found.") + crlf() +
+                        QStringLiteral("Please ensure the S-B-L format is followed") + crlf(),
+                    vb::vbOKOnly | vb::vbCritical, QStringLiteral(" SBL not found"));
+  dialogAnswer = true;
+}
+
+void ZPermits::Image5_Click() {
+  const auto number = [this](int index) { return float(Val(controlText(box(index)))); };
+  const float area = number(26) * number(27);
+  if (area == 0.0f) {
+    MsgBox(QStringLiteral("Lot Area cannot be zero."), vb::vbOKOnly, QString::fromLatin1(kProgramTitle));
+    return;
+  }
+  const float footprint = number(30), improvements = number(34);
+  const float acres = area * 0.09290304f / 4046.8564224f;
+  const float coverage = footprint / area * 100.0f;
+  const float improved = (footprint + improvements) / area * 100.0f;
+  // A result too large for a number leaves the boxes as they were.
+  for (float v : {area, acres, coverage, improved})
+    if (!std::isfinite(v)) return;
+  setControlText(box(28), FormatNumberPattern(area, QStringLiteral("#####.#0")));
+  setControlText(box(29), FormatNumberPattern(acres, QStringLiteral("####0.#0")));
+  setControlText(box(31), FormatNumberPattern(coverage, QStringLiteral("#0.#0")));
+  setControlText(box(32), FormatNumberPattern(improved, QStringLiteral("#0.#0")));
+}
+
+void ZPermits::sameAs(int checkNumber) {
+  const auto* check = findChild<QCheckBox*>(QStringLiteral("Check%1").arg(checkNumber));
+  if (!check || !check->isChecked()) return;
+  // name, address, e-mail, phone of each party
+  const int applicant[] = {8, 9, 11, 10}, owner[] = {12, 13, 15, 14}, proxy[] = {16, 17, 19, 18},
+            contactBoxes[] = {20, 21, 57, 25};
+  const int* from = checkNumber == 7 ? owner : applicant;
+  const int* to = checkNumber == 7 ? applicant : checkNumber == 1 ? owner : checkNumber == 2 ? proxy : contactBoxes;
+  for (int i = 0; i < 4; ++i) setControlText(box(to[i]), controlText(box(from[i])));
 }

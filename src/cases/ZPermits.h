@@ -43,12 +43,41 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   // Reads all cases again (the Reread command without its guard, for the hop).
   void rereadAll();
 
+  // ---- the doors to the case's record windows, and the window's tools ----------
+  // Leaves True in dialogAnswer (after saying so) when no stored case is shown.
+  void CheckCurrentCase();
+  // A record button: the window of its code, beside the case window.
+  void openRecordWindow(int windowCode);
+  void iContinue_Click();
+  void showDashboard();  // Image1, Label25
+  void mexit_Click();
+  void LoadGISLinks();
+  void Combo9_Click(int index);
+  void Image7_Click();
+  void ShowParcelNotes();
+  void Image5_Click();
+  void sameAs(int checkNumber);
+  void sminutes_Click();
+  void dohelp_Click();
+  void contact_Click();
+  void About_Click();
+  // The windows of the record buttons (and the checklist and minutes search by name).
+  struct RecordDoor {
+    const char* button;
+    int windowCode;  // -1: opened by name
+    const char* windowName;
+    const char* displayName;
+  };
+  static const QList<RecordDoor>& recordDoors();
+
   // PickTarget
   QWidget* keyBoxWindow() override { return this; }
   void setPickedParcel(const QString& owner, const QString& mailing, const QString& location) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildCaseDetail(QWidget* detail);
@@ -59,4 +88,8 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   void hopOnEmptyTable();
   void enableWhenAlone();
   void storeCaseValues();
+  void buildCaseTools();
+  void locateByAddressKey();
+  static void sayNotAvailable(const char* displayName);
+  static void showNamedWindow(const char* name, const char* displayName);
 };

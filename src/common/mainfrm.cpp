@@ -135,6 +135,7 @@ QString currentProject, caseStatusText, caseSbl, caseProperty, caseOwner, casePr
 short caseTab;
 int libraryFileNumber;
 db::Recordset* reportRecordset;
+QString gisLinks[101];
 
 namespace {
 QDateTime g_fixedClock;
@@ -262,6 +263,7 @@ void resetProgramValues() {
   caseTab = 0;
   libraryFileNumber = 0;
   reportRecordset = nullptr;
+  fill(gisLinks, QString());
 }
 
 // ---------------------------------------------------------------------------------
@@ -721,6 +723,47 @@ QString FormatMoney(QString& amount, int width) {
   }
   if (width > 0 && amount.size() < width) amount = QString(width - amount.size(), QLatin1Char(' ')) + amount;
   return amount;
+}
+
+QString FormatNumberPattern(double value, const QString& pattern) {
+  if (!std::isfinite(value)) return QString();
+  const int point = pattern.indexOf(QLatin1Char('.'));
+  const QString whole = point < 0 ? pattern : pattern.left(point);
+  const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
+  const int minWhole = int(whole.count(QLatin1Char('0')));
+  // Half away from zero as the value was written: 2.345 is stored a hair below, and
+  // the nudge keeps it from rounding down.
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = std::fabs(value) * scale;
+  const double rounded = std::floor(scaled + 0.5 + scaled * 1e-12) / scale;
+  QString text = QString::number(rounded, 'f', decimals);
+  QString integral = point < 0 ? text : text.left(text.indexOf(QLatin1Char('.')));
+  const QString fraction = decimals > 0 ? text.mid(text.indexOf(QLatin1Char('.'))) : QString();
+  integral.remove(QRegularExpression(QStringLiteral("^0+")));
+  if (integral.size() < minWhole) integral = QString(minWhole - integral.size(), QLatin1Char('0')) + integral;
+  text = integral + fraction;
+  if (value < 0 && rounded != 0) text.prepend(QLatin1Char('-'));
+  return text;
+}
+
+QString FormatCoordinateTag(const QString& latitude, const QString& longitude, int width) {
+  bool latOk = false, longOk = false;
+  const double lat = latitude.trimmed().toDouble(&latOk);
+  const double lon = longitude.trimmed().toDouble(&longOk);
+  if (!latOk || !longOk || !std::isfinite(lat) || !std::isfinite(lon)) return QString();
+  const auto fixed = [](double v, int decimals) {
+    QString t = QString::number(v, 'f', decimals);
+    if (t.contains(QLatin1Char('.'))) {
+      while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+      if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+  };
+  for (int decimals = 6; decimals >= 0; --decimals) {
+    const QString tag = fixed(lat, decimals) + QLatin1Char(',') + fixed(lon, decimals);
+    if (tag.size() <= width) return tag;
+  }
+  return QString();
 }
 
 QDate ParseDate(const QString& input) {

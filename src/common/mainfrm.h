@@ -160,6 +160,8 @@ extern QString currentProject, caseStatusText, caseSbl, caseProperty, caseOwner,
 extern short caseTab;
 extern int libraryFileNumber;
 extern db::Recordset* reportRecordset;  // the row set of the window that printed last
+// The case window's GIS providers
+extern QString gisLinks[101];  // 1..100: the links of GIS.txt, in the order of the provider list
 
 // Puts every value above back to its start value (tests call it between cases).
 void resetProgramValues();
@@ -228,6 +230,16 @@ QString FormatMoney(QString& amount, int width);
 QString FormatTime12(QString& text);
 QString FormatShortDate(QString& text);
 QString FormatLegalDate(QString& text);
+// A number in a pattern of '#' (optional) and '0' (required) digit places with one
+// decimal point, as "#####.#0" or "#0.#0": as many decimals as places after the point,
+// rounded half away from zero, at least as many whole digits as '0's before it (".50"
+// for 0.5 in "#####.#0", "0.00" in "####0.#0"). "" for a value that is not finite.
+QString FormatNumberPattern(double value, const QString& pattern);
+// A position stored as "latitude,longitude" within `width` characters: both values
+// rounded to the most decimals (at most 6) that let the text fit, trailing zeros
+// dropped. "" when either is not a number or the position cannot fit even without
+// decimals: a cut value would point somewhere else.
+QString FormatCoordinateTag(const QString& latitude, const QString& longitude, int width);
 
 // A text that is a date in one of the forms people type or the program writes
 // (m/d/yyyy, m-d-yy, yyyy-MM-dd, ...), or an invalid QDate. Two-digit years pivot at 28.

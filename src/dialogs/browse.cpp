@@ -60,3 +60,10 @@ void browse::resizeEvent(QResizeEvent* event) {
   const int left = width() - px(1515), top = height() - px(900);
   if (left >= 0 && top >= 0) Command1->move(left, top);
 }
+
+void ShowContactPage() {
+  const QString page = programFolder + QStringLiteral("/contact.htm");
+  if (!FileExists(page)) return;
+  browseTarget = page;
+  browse::instance()->exec();
+}

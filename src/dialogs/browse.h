@@ -25,3 +25,6 @@ class browse : public QDialog, public DefaultInstance<browse> {
  private:
   void navigate(const QString& target);
 };
+
+// The contact page contact.htm of the program folder, modal; nothing when it is missing.
+void ShowContactPage();

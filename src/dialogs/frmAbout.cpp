@@ -157,3 +157,11 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* e) {
   }
   return QDialog::eventFilter(watched, e);
 }
+
+void ShowAboutBox(std::initializer_list<QWidget*> shown) {
+  frmAbout* about = frmAbout::instance();
+  about->setHeight(3480);
+  about->Command1->setVisible(true);
+  for (QWidget* w : shown) w->setVisible(true);
+  about->exec();
+}

@@ -47,3 +47,7 @@ class frmAbout : public QDialog, public DefaultInstance<frmAbout> {
  private:
   void activated();
 };
+
+// The About box as the menus show it (the start-up splash has no OK button): 3480
+// twips high, with its OK button and `shown` besides, modal.
+void ShowAboutBox(std::initializer_list<QWidget*> shown = {});

@@ -1,5 +1,6 @@
 #include "shell/scheduler.h"
 
+#include "cases/FormRegistry.h"
 #include "cases/ZPermits.h"
 #include "controls/Calendar.h"
 #include "controls/TulnXPButton.h"
@@ -180,6 +181,8 @@ scheduler::scheduler() {
   qApp->installEventFilter(this);
   // Letters merged for the dashboard take its placeholders.
   RegisterPlugVars(kDashboard, [this](RichTextBox* box) { PlugVars(box); });
+  // The case window's ways back to the dashboard.
+  RegisterFormOpener(kDashboard, [] { return static_cast<QWidget*>(scheduler::instance()); });
 }
 
 scheduler::~scheduler() {
@@ -951,19 +954,9 @@ void scheduler::doappinfo_Click() {
 
 void scheduler::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), 0); }
 
-void scheduler::contact_Click() {
-  const QString page = programFolder + QStringLiteral("/contact.htm");
-  if (!FileExists(page)) return;
-  browseTarget = page;
-  browse::instance()->exec();
-}
+void scheduler::contact_Click() { ShowContactPage(); }
 
-void scheduler::About_Click() {
-  frmAbout* about = frmAbout::instance();
-  about->setHeight(3480);
-  about->Command1->setVisible(true);
-  about->exec();
-}
+void scheduler::About_Click() { ShowAboutBox(); }
 
 void scheduler::usermanage_Click() {
   editingOwnPassword = false;

@@ -27,6 +27,11 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
                                               {"iBonds", 3465},    {"iActions", 4035}, {"iMaps", 4605},
                                               {"iWetlands", 5175}, {"iIssues", 5745},  {"iSEQRA", 6315},
                                               {"iAdjacents", 6885}, {"iParcel", 8670}};
+  testsupport::TempFolders::writeLines(folders.program() + "/GIS.txt",
+                                       {"2,<select GIS provider>", "County GIS", "https://gis.example.org/", "State", "https://state.example.org/"});
+  w->SSTab1->setCurrentIndex(0);
+  w->LoadGISLinks();
+  testsupport::screenshot(w, "case-pane-gis");
   for (const auto& [name, top] : pane) {
     auto* b = w->findChild<TulnXPButton*>(name);
     EXPECT_NEAR(b->Top(), top, 15) << name;

@@ -353,6 +353,20 @@ TEST(Formats, PadRightAndMoney) {
   }
 }
 
+TEST(Formats, NumberPatterns) {
+  const struct {
+    double value;
+    const char* pattern;
+    const char* out;
+  } cases[] = {
+      {5000, "#####.#0", "5000.00"},  {0.5, "#####.#0", ".50"},     {0.114739, "####0.#0", "0.11"},
+      {0.001, "####0.#0", "0.00"},    {20, "#0.#0", "20.00"},       {-100, "#####.#0", "-100.00"},
+      {-0.001, "#0.#0", "0.00"},      {0.125, "#0.#0", "0.13"},      {1234567.5, "#####.#0", "1234567.50"},
+      {12.5, "#######.#0", "12.50"},  {2.345, "##.#0", "2.35"},      {1e30 * 1e300, "#0.#0", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatNumberPattern(c.value, c.pattern), c.out) << c.value << " " << c.pattern;
+}
+
 TEST(Formats, TimeShortDateAndLegalDate) {
   resetProgramValues();
   const char* names[] = {"", "January", "February", "March", "April", "May", "June", "July",
