@@ -95,6 +95,9 @@ bool minutesSaved;
 bool autoResolveDuplicates;
 double pauseStart;
 float pauseEnd;
+// Case numbering and finding cases
+QString caseCounter;
+bool fileDatePicked;
 
 // Printing, templates and labels
 int pageNumber;
@@ -215,6 +218,9 @@ void resetProgramValues() {
   autoResolveDuplicates = false;
   pauseStart = 0;
   pauseEnd = 0;
+  // Case numbering and finding cases
+  caseCounter.clear();
+  fileDatePicked = false;
 
   // Printing, templates and labels
   pageNumber = 0;

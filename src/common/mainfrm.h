@@ -118,6 +118,9 @@ extern bool minutesSaved;
 extern bool autoResolveDuplicates;
 extern double pauseStart;
 extern float pauseEnd;
+// Case numbering and finding cases
+extern QString caseCounter;  // counter part of the next proposed case number
+extern bool fileDatePicked;  // the find state's file date was picked, so the find uses it
 
 // Printing, templates and labels
 extern int pageNumber;  // page counter of printed documents: the value of "##"

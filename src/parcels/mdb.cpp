@@ -286,7 +286,22 @@ bool mdb::addRow(QString& key, const QString& permit, const QString& owner, cons
   };
   if (contact) values.emplace_back(QStringLiteral("CONTACT"), *contact);
   if (mailing) values.emplace_back(QStringLiteral("MAILING"), *mailing);
+  return SBLAddFields(key, values);
+}
 
+bool mdb::SBLAddFields(const QString& key, const std::vector<std::pair<QString, QVariant>>& values) {
+  dialogAnswer = false;
+  if (readOnlyRefused()) {
+    dialogAnswer = true;
+    return false;
+  }
+  if (!d->conn) {
+    d->failFromConnection();
+    MsgBox(QStringLiteral("The parcel could not be added.\r\n%1").arg(d->error.text), vb::vbCritical,
+           QStringLiteral(" SBL not saved"));
+    dialogAnswer = true;
+    return false;
+  }
   QStringList names, marks;
   QVariantList params;
   for (const auto& [name, value] : values) {
