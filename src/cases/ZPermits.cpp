@@ -762,11 +762,13 @@ void ZPermits::ValidateRecord() {
     dialogAnswer = true;
     return;
   }
+  // The wait window's activation clears isEditing; the checks keep what they were run for.
+  const bool editing = isEditing;
   // No second command while the checks wait on a dialog.
   m_busy = true;
   TaskFrm::instance()->show();
   QApplication::processEvents();
-  const bool refused = [this] {
+  const bool refused = [this, editing] {
     caseKey = mdb::MakeSBL(this);
     mdb* parcels = mdb::instance();
     if (parcels->SBLExists(caseKey)) {
@@ -774,11 +776,11 @@ void ZPermits::ValidateRecord() {
         TaskFrm::unload();
         if (Postit::showNotes(caseKey, typedText(8), workPath)) return true;
       }
-      if (!isEditing && !resolveTakenNumber()) return true;
+      if (!editing && !resolveTakenNumber()) return true;
       m_updateParcelAfterStore = true;
       return false;
     }
-    if (isEditing) return false;  // an edit leaves an unknown parcel alone
+    if (editing) return false;  // an edit leaves an unknown parcel alone
     bool failed = false;
     if (PermitExists(typedText(1), &failed)) {
       if (failed) return true;
@@ -827,7 +829,11 @@ void ZPermits::afterCaseStored(bool added) {
     mdb::instance()->SBLAdd18(key, QStringLiteral("PB") + number, typedText(8), QString(), typedText(7), typedText(12),
                               typedText(13));
   }
-  if (m_updateParcelAfterStore) UpdateParcelRepository();
+  if (m_updateParcelAfterStore) {
+    isEditing = !added;
+    UpdateParcelRepository();
+    isEditing = false;
+  }
   m_addParcelAfterStore = m_updateParcelAfterStore = false;
   if (added) {
     qint64 counter = 0;

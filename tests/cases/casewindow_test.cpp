@@ -430,7 +430,7 @@ TEST_F(CaseWindow, SaveRefusesADuplicateNumberAndKeepsTheInput) {
   EXPECT_EQ(stored("24-1", "BLDGPERMYY"), "24");
   EXPECT_EQ(stored("24-1", "BLDGPRM"), "1");
   EXPECT_EQ(stored("24-1", "BYUSER"), "clerk");
-  EXPECT_TRUE(stored("24-1", "PBSTATUS").toString().isEmpty());  // shown empty, stored empty
+  EXPECT_EQ(stored("24-1", "PBSTATUS"), "P");  // a status is required before a store
 }
 
 TEST_F(CaseWindow, BadDataFilesGiveAMessageAndAnUsableWindow) {
