@@ -268,8 +268,13 @@ TEST_F(EnterCase, TakenNumbersGoThroughTheDialogOrAreBumped) {
   ZPermits* w = open();
   w->INew_Click();
   fill(w, "24-17");
-  testsupport::onNextModalOf("dupe", [](QWidget* d) { static_cast<dupe*>(d)->ICancel->Click(); });
+  bool waitWindowOpen = true;
+  testsupport::onNextModalOf("dupe", [&](QWidget* d) {
+    waitWindowOpen = TaskFrm::exists() && TaskFrm::instance()->isVisible();
+    static_cast<dupe*>(d)->ICancel->Click();
+  });
   w->IAdd_Click();
+  EXPECT_FALSE(waitWindowOpen);
   EXPECT_EQ(w->state(), FormState::Add);
   EXPECT_EQ(caseRows(), 1);
   EXPECT_EQ(parcelRows(), 0);
@@ -311,6 +316,18 @@ TEST_F(EnterCase, ALateCollisionIsBumpedOrAskedAndCancelStoresNothing) {
     }
     ZPermits::unload();
   }
+}
+
+TEST_F(EnterCase, AReadOnlyUserCannotStartOrStoreACase) {
+  readOnlyUser = true;
+  ZPermits* w = open();
+  w->INew_Click();
+  w->newr->trigger();
+  EXPECT_NE(w->state(), FormState::Add);
+  EXPECT_FALSE(w->INew->isVisible() && w->INew->isEnabled());
+  EXPECT_FALSE(w->addr->isEnabled() && w->addr->isVisible());
+  EXPECT_EQ(caseCounter, "");
+  EXPECT_EQ(caseRows(), 0);
 }
 
 TEST_F(EnterCase, PermitExistsComparesExactly) {
