@@ -607,6 +607,7 @@ void RecordForm::INew_Click() {
   UnlockFields();
   ClearFields();
   SetAddMode();
+  if (m_spec.afterNew) m_spec.afterNew(this);
 }
 
 void RecordForm::movefieldsintodb() {
@@ -650,6 +651,12 @@ bool RecordForm::storeNewRecord() {
   if (!m_spec.caseField.isEmpty()) datPrimaryRS.setValue(m_spec.caseField, m_case);
   movefieldsintodb();
   if (!datPrimaryRS.update()) {
+    if (datPrimaryRS.lastError().kind == db::ErrorKind::DuplicateKey && m_spec.retryDuplicateAdd) {
+      datPrimaryRS.cancelUpdate();
+      if (m_spec.retryDuplicateAdd(this)) return storeNewRecord();
+      dialogAnswer = true;
+      return false;
+    }
     reportStoreFailure(datPrimaryRS.lastError());
     return false;
   }
@@ -663,6 +670,7 @@ void RecordForm::IAdd_Click() {
   if (m_spec.validateRecord) m_spec.validateRecord(this);
   if (dialogAnswer) return;
   if (!storeNewRecord()) return;  // the input stays for another try
+  if (m_spec.afterStore) m_spec.afterStore(this, true);
   const QVariant added = datPrimaryRS.bookmark();
   RequeryRecords();
   if (datPrimaryRS.setBookmark(added)) ShowCurrentRecord();
@@ -693,6 +701,7 @@ void RecordForm::ISave_Click() {
   if (!dialogAnswer) {
     const int position = datPrimaryRS.absolutePosition();
     if (SaveRecordEdits()) {
+      if (m_spec.afterStore) m_spec.afterStore(this, false);
       LockFields();
       norm();
       refreshListLine();

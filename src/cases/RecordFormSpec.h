@@ -116,4 +116,11 @@ struct RecordFormSpec {
   std::function<void(RecordForm*)> afterRequeryEmpty;
   // On each activation, after the common steps.
   std::function<void(RecordForm*)> onActivate;
+  // After New cleared the form and entered the add state (the case window's number).
+  std::function<void(RecordForm*)> afterNew;
+  // The database refused a new row as a duplicate key: true to try the store again
+  // (the hook changed the number), false to give up without a further message.
+  std::function<bool(RecordForm*)> retryDuplicateAdd;
+  // After a row was stored by Add (`added` true) or Save, before the form is refreshed.
+  std::function<void(RecordForm*, bool added)> afterStore;
 };

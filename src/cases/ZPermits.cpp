@@ -11,7 +11,10 @@
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "controls/TulnXPButton.h"
+#include "dialogs/TaskFrm.h"
 #include "dialogs/dialogkit.h"
+#include "dialogs/dupe.h"
+#include "parcels/Postit.h"
 #include "parcels/mdb.h"
 
 #include <QApplication>
@@ -176,6 +179,10 @@ ZPermits::ZPermits() : RecordForm([] {
     s.afterRequeryEmpty = [](RecordForm* f) { static_cast<ZPermits*>(f)->hopOnEmptyTable(); };
     s.onActivate = [](RecordForm* f) { static_cast<ZPermits*>(f)->enableWhenAlone(); };
     s.beforeStore = [](RecordForm* f) { static_cast<ZPermits*>(f)->storeCaseValues(); };
+    s.afterNew = [](RecordForm* f) { static_cast<ZPermits*>(f)->INew_Number(); };
+    s.validateRecord = [](RecordForm* f) { static_cast<ZPermits*>(f)->ValidateRecord(); };
+    s.retryDuplicateAdd = [](RecordForm* f) { return static_cast<ZPermits*>(f)->retryDuplicateAdd(); };
+    s.afterStore = [](RecordForm* f, bool added) { static_cast<ZPermits*>(f)->afterCaseStored(added); };
     return s;
   }()) {
   activeFormCode = kCaseWindow;
@@ -224,9 +231,8 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   DTPicker3->setCalendarPopup(true);
   DTPicker3->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
   place(DTPicker3, 8820, 150, 1500, 315);
-  connect(DTPicker3, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-    if (DTPicker3->isEnabled())
-      if (QWidget* b = box(62)) setControlText(b, date.toString(QStringLiteral("MM/dd/yyyy")));
+  connect(DTPicker3, &QDateEdit::dateChanged, this, [this] {
+    if (DTPicker3->isEnabled()) DTPicker3_Change();
   });
   p.box(7, QStringLiteral("Property Location:"), 120, 570, 1560, 4800);
   p.box(60, QStringLiteral("Subdivision:"), 6600, 570, 1100, 2600);
@@ -914,4 +920,260 @@ void ZPermits::sameAs(int checkNumber) {
   const int* from = checkNumber == 7 ? owner : applicant;
   const int* to = checkNumber == 7 ? applicant : checkNumber == 1 ? owner : checkNumber == 2 ? proxy : contactBoxes;
   for (int i = 0; i < 4; ++i) setControlText(box(to[i]), controlText(box(from[i])));
+
+// ---------------------------------------------------------------------------------
+// Entering cases: numbering, the checks before a store, the parcel repository
+// ---------------------------------------------------------------------------------
+namespace {
+const QString kNoParcelKey = QStringLiteral("0-0-0-0-0-0-0-0");
+
+// A counter is used only when it is a plain whole number of at most nine digits, so a
+// proposed number never carries letters, a sign or an exponent.
+bool plainCounter(const QString& text, qint64* value) {
+  static const QRegularExpression plain(QStringLiteral("^[0-9]{1,9}$"));
+  const QString t = text.trimmed();
+  if (!plain.match(t).hasMatch()) return false;
+  *value = t.toLongLong();
+  return true;
+}
+
+// The number formed by the text's leading digits (at most nine), 0 when there are none.
+qint64 leadingNumber(const QString& text) {
+  qint64 n = 0;
+  for (int i = 0; i < text.size() && i < 9 && text[i].isDigit() && text[i].unicode() < 128; ++i)
+    n = n * 10 + (text[i].unicode() - '0');
+  return n;
+}
+}  // namespace
+
+QString ZPermits::typedText(int index) const { return controlText(box(index)).trimmed(); }
+
+bool ZPermits::PermitExists(const QString& caseNumber, bool* failed) {
+  if (failed) *failed = false;
+  std::shared_ptr<db::Connection> conn = datPrimaryRS.isOpen() ? datPrimaryRS.connection() : nullptr;
+  db::Error openError;
+  if (!conn) conn = db::Connection::open(dataFolder + QStringLiteral("/pbproj.mdb"), &openError);
+  bool ok = false;
+  QVariant found;
+  if (conn) found = conn->scalar(QStringLiteral("SELECT 1 FROM PBPROJ WHERE PBCASE = ? LIMIT 1"), {caseNumber}, &ok);
+  if (!ok) {
+    const QString why = conn ? conn->lastError().text : openError.text;
+    MsgBox(QStringLiteral("The case number could not be looked up.") + crlf() + why, vb::vbOKOnly | vb::vbCritical,
+           QStringLiteral(" Case Number"));
+    if (failed) *failed = true;
+    return true;
+  }
+  return found.isValid() && !found.isNull();
+}
+
+void ZPermits::INew_Number() {
+  if (datPrimaryRS.hasCurrentRow()) savedBookmark = datPrimaryRS.bookmark();
+  setControlText(box(62), Today().toString(QStringLiteral("MM-dd-yyyy")));
+  qint64 counter = 0;
+  if (!plainCounter(caseCounter, &counter) || counter < 1)
+    if (!plainCounter(caseNumberLast, &counter)) counter = 200;
+  // The year of today, not of the start: a run past New Year numbers the new year.
+  const QString year = QString::number(Today().year()).right(2);
+  bool moved = false;
+  for (;;) {
+    const QString number = year + QLatin1Char('-') + QString::number(counter);
+    setControlText(box(1), number);
+    bool failed = false;
+    if (!PermitExists(number, &failed) || failed) break;
+    ++counter;
+    moved = true;
+  }
+  caseCounter = QString::number(counter);
+  if (moved) SaveCaseCounter();
+  if (QWidget* caseBox = box(1)) caseBox->setFocus();
+}
+
+bool ZPermits::SaveCaseCounter() {
+  caseNumberLast = caseCounter;
+  qint64 start = 0;
+  const bool numbered = plainCounter(caseNumberStart, &start) && start > 0;
+  if (numbered) caseNumberStart = caseNumberLast;
+  const QString path = dataFolder + (numbered ? QStringLiteral("/pnb.txt") : QStringLiteral("/zhi.txt"));
+  if (WriteTextLines(path, {caseNumberLast})) return true;
+  MsgBox(QStringLiteral("The case number counter could not be written to ") + path + QLatin1Char('.') + crlf() +
+             QStringLiteral("The next number will be proposed from the cases already stored."),
+         vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Case Number Counter"));
+  return false;
+}
+
+void ZPermits::BumpPermit() {
+  const QString old = controlText(box(1));
+  caseCounter = QString::number(leadingNumber(old.mid(3)) + 1);
+  setControlText(box(1), old.left(2) + QLatin1Char('-') + caseCounter);
+}
+
+void ZPermits::DTPicker3_Change() {
+  fileDatePicked = true;
+  setControlText(box(62), DTPicker3->date().toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+bool ZPermits::refuseBadStoreInput() {
+  // The number becomes part of the names of the case's library files.
+  const QString number = typedText(1);
+  static const QString kBadCharacters = QStringLiteral("/\\:*?\"<>|");
+  const bool badNumber = number.contains(QStringLiteral("..")) ||
+                         std::any_of(number.begin(), number.end(), [](QChar c) { return kBadCharacters.contains(c); });
+  if (badNumber) {
+    response = MsgBox(QStringLiteral("A case number may not contain any of these characters: / \\ : * ? \" < > | nor "
+                                     "two dots in a row."),
+                      vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Invalid Case Number"));
+    return true;
+  }
+  const QString date = typedText(62);
+  if (!date.isEmpty() && !ParseDate(NormalizeDate(date)).isValid()) {
+    response = MsgBox(QStringLiteral("The File Date is not a valid date.") + crlf() +
+                          QStringLiteral("Please enter it as mm/dd/yyyy."),
+                      vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Invalid Date"));
+    return true;
+  }
+  return false;
+}
+
+bool ZPermits::resolveTakenNumber() {
+  for (;;) {
+    bool failed = false;
+    if (!PermitExists(typedText(1), &failed)) return true;
+    if (failed) return false;
+    if (autoResolveDuplicates) {
+      BumpPermit();
+      continue;
+    }
+    TaskFrm::unload();
+    if (dupe::ask()) return false;
+  }
+}
+
+void ZPermits::ValidateRecord() {
+  dialogAnswer = false;
+  m_addParcelAfterStore = m_updateParcelAfterStore = false;
+  QString missing;
+  const struct { int box; const char* label; } required[] = {
+      {1, "--Case Number"}, {8, "--Applicant"}, {9, "--Applicant Address"}, {7, "--Property Location"}};
+  for (const auto& r : required)
+    if (typedText(r.box).isEmpty()) missing += QString::fromLatin1(r.label) + crlf();
+  if (Combo10->currentText().trimmed().startsWith(QLatin1Char('<'))) missing += QStringLiteral("--Application Status") + crlf();
+  if (typedText(2).isEmpty() || typedText(3).isEmpty() || typedText(4).isEmpty()) missing += QStringLiteral("--S-B-L") + crlf();
+  if (!missing.isEmpty()) {
+    dialogAnswer = true;
+    response = MsgBox(QStringLiteral("Missing: ") + missing + crlf() + QStringLiteral("Please ensure required") + crlf() +
+                          QStringLiteral("fields are filled in correctly."),
+                      vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Missing Information"));
+    return;
+  }
+  if (refuseBadStoreInput()) {
+    dialogAnswer = true;
+    return;
+  }
+  // The wait window's activation clears isEditing; the checks keep what they were run for.
+  const bool editing = isEditing;
+  // No second command while the checks wait on a dialog.
+  m_busy = true;
+  TaskFrm::instance()->show();
+  QApplication::processEvents();
+  const bool refused = [this, editing] {
+    caseKey = mdb::MakeSBL(this);
+    mdb* parcels = mdb::instance();
+    if (parcels->SBLExists(caseKey)) {
+      if (parcels->SBLHasViol()) {
+        TaskFrm::unload();
+        if (Postit::showNotes(caseKey, typedText(8), workPath)) return true;
+      }
+      if (!editing && !resolveTakenNumber()) return true;
+      m_updateParcelAfterStore = true;
+      return false;
+    }
+    if (editing) return false;  // an edit leaves an unknown parcel alone
+    bool failed = false;
+    if (PermitExists(typedText(1), &failed)) {
+      if (failed) return true;
+      if (!autoResolveDuplicates) {
+        TaskFrm::unload();
+        if (dupe::ask()) return true;
+      }
+      // A bumped number adds its parcel without asking.
+      if (!resolveTakenNumber()) return true;
+      m_updateParcelAfterStore = true;
+      return false;
+    }
+    TaskFrm::unload();
+    response = MsgBox(QStringLiteral("The Section, Block and Lot info cannot be found.") + crlf() +
+                          QStringLiteral("If this is a new S-B-L, click 'Yes' to add this as a new record."),
+                      vb::vbYesNo | vb::vbCritical, QStringLiteral(" SBL not found"));
+    if (response != vb::vbYes) return true;
+    m_addParcelAfterStore = m_updateParcelAfterStore = true;
+    return false;
+  }();
+  TaskFrm::unload();
+  m_busy = false;
+  dialogAnswer = refused;
+  if (refused) m_addParcelAfterStore = m_updateParcelAfterStore = false;
+}
+
+bool ZPermits::retryDuplicateAdd() {
+  // Another workstation took the number between the checks and the store.
+  TaskFrm::unload();
+  if (autoResolveDuplicates) {
+    BumpPermit();
+    return true;
+  }
+  if (!dupe::ask()) return true;
+  m_addParcelAfterStore = m_updateParcelAfterStore = false;
+  return false;
+}
+
+void ZPermits::afterCaseStored(bool added) {
+  const QString number = typedText(1);
+  currentProject = number;
+  StampChangeMarkers(QStringLiteral("20"), QStringLiteral("PBCASE"), number);
+  // The parcel table is written only now, with the number actually stored.
+  if (m_addParcelAfterStore) {
+    QString key = caseKey;
+    mdb::instance()->SBLAdd18(key, QStringLiteral("PB") + number, typedText(8), QString(), typedText(7), typedText(12),
+                              typedText(13));
+  }
+  if (m_updateParcelAfterStore) {
+    isEditing = !added;
+    UpdateParcelRepository();
+    isEditing = false;
+  }
+  m_addParcelAfterStore = m_updateParcelAfterStore = false;
+  if (added) {
+    qint64 counter = 0;
+    if (plainCounter(caseCounter, &counter)) {
+      caseCounter = QString::number(counter + 1);
+      SaveCaseCounter();
+    }
+  }
+}
+
+void ZPermits::UpdateParcelRepository() {
+  const QString number = typedText(1);
+  const QString owner = typedText(12).left(mdb::ownerWidth());
+  const QString location = typedText(7);
+  mdb* parcels = mdb::instance();
+  QString key = caseKey;
+  using Values = std::vector<std::pair<QString, QVariant>>;
+  auto newRow = [&](const QString& lastField, const QString& lastValue) {
+    return Values{{QStringLiteral("SBLF"), key.left(40)}, {QStringLiteral("ASSOC"), owner},
+                  {QStringLiteral("LOCN1"), location},   {QStringLiteral("OTHER"), 0},
+                  {QStringLiteral("FAILED"), 0},          {QStringLiteral("VIOL"), 0},
+                  {lastField, lastValue}};
+  };
+  // The key of a case without a real parcel gets its one row, then is kept like any parcel.
+  if (key == kNoParcelKey && !parcels->SBLExists(key))
+    if (!parcels->SBLAddFields(key, newRow(QStringLiteral("PERMIT"), QStringLiteral("?")))) return;
+  if (parcels->SBLExists(key)) {
+    Values values = {{QStringLiteral("ASSOC"), owner}, {QStringLiteral("LOCN1"), location}};
+    if (!isEditing)
+      values.emplace_back(QStringLiteral("HISTORICAL"),
+                          parcels->fieldText(QStringLiteral("HISTORICAL")) + QStringLiteral("*Z") + number);
+    parcels->writeFields(values);
+  } else {
+    parcels->SBLAddFields(key, newRow(QStringLiteral("HISTORICAL"), QStringLiteral("*Z") + number));
+  }
 }

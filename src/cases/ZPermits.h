@@ -74,6 +74,17 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   QWidget* keyBoxWindow() override { return this; }
   void setPickedParcel(const QString& owner, const QString& mailing, const QString& location) override;
 
+  // ---- entering cases: numbering, checks, the store's parcel writes -------------
+  // Takes the number in Text1(1) one past its running number (leading digits).
+  void BumpPermit();
+  // True when a case holds exactly this number. A lookup that fails shows the
+  // database's message and answers true with `failed` set, so nothing takes the number.
+  bool PermitExists(const QString& caseNumber, bool* failed = nullptr);
+  void INew_Number();        // New's proposal of a free number
+  void ValidateRecord();     // the checks before Add and Save (dialogAnswer True refuses)
+  void DTPicker3_Change();   // the file date picked
+  bool SaveCaseCounter();    // false (after a message) when the counter file cannot be written
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -92,4 +103,14 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   void locateByAddressKey();
   static void sayNotAvailable(const char* displayName);
   static void showNamedWindow(const char* name, const char* displayName);
+
+  // ---- entering cases ------------------------------------------------------------
+  QString typedText(int index) const;  // the trimmed text of Text1(index)
+  bool refuseBadStoreInput();
+  bool resolveTakenNumber();   // the duplicate loop; false when the case is refused
+  bool retryDuplicateAdd();
+  void afterCaseStored(bool added);
+  void UpdateParcelRepository();
+  bool m_addParcelAfterStore = false;     // "Yes" to " SBL not found"
+  bool m_updateParcelAfterStore = false;  // the parcel table follows the stored case
 };

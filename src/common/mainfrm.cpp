@@ -100,6 +100,9 @@ bool libraryDocMode, libraryPicMode;
 QString libraryPrefix;
 bool libraryScanning;
 QString libraryPicFile, libraryDocFile;
+// Case numbering and finding cases
+QString caseCounter;
+bool fileDatePicked;
 
 // Printing, templates and labels
 int pageNumber;
@@ -227,6 +230,9 @@ void resetProgramValues() {
   libraryScanning = false;
   libraryPicFile.clear();
   libraryDocFile.clear();
+  // Case numbering and finding cases
+  caseCounter.clear();
+  fileDatePicked = false;
 
   // Printing, templates and labels
   pageNumber = 0;

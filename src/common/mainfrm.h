@@ -124,6 +124,9 @@ extern bool libraryDocMode, libraryPicMode;
 extern QString libraryPrefix;
 extern bool libraryScanning;
 extern QString libraryPicFile, libraryDocFile;
+// Case numbering and finding cases
+extern QString caseCounter;  // counter part of the next proposed case number
+extern bool fileDatePicked;  // the find state's file date was picked, so the find uses it
 
 // Printing, templates and labels
 extern int pageNumber;  // page counter of printed documents: the value of "##"

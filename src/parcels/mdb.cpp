@@ -345,19 +345,7 @@ bool mdb::SBLAdd18(QString& key, const QString& permit, const QString& owner, co
 
 bool mdb::addRow(QString& key, const QString& permit, const QString& owner, const QString& notes,
                  const QString& location, const QString* contact, const QString* mailing) {
-  dialogAnswer = false;
   key = key.toUpper();
-  if (readOnlyRefused()) {
-    dialogAnswer = true;
-    return false;
-  }
-  if (!ensureOpen()) {
-    d->failFromConnection();
-    MsgBox(QStringLiteral("The parcel could not be added.\r\n%1").arg(d->error.text), vb::vbCritical,
-           QStringLiteral(" SBL not saved"));
-    dialogAnswer = true;
-    return false;
-  }
   const QString cutPermit = permit.left(kPermitWidth);
   std::vector<std::pair<QString, QVariant>> values = {
       {QStringLiteral("SBLF"), key.left(kKeyWidth)},
@@ -372,7 +360,22 @@ bool mdb::addRow(QString& key, const QString& permit, const QString& owner, cons
   };
   if (contact) values.emplace_back(QStringLiteral("CONTACT"), *contact);
   if (mailing) values.emplace_back(QStringLiteral("MAILING"), *mailing);
+  return SBLAddFields(key, values);
+}
 
+bool mdb::SBLAddFields(const QString& key, const std::vector<std::pair<QString, QVariant>>& values) {
+  dialogAnswer = false;
+  if (readOnlyRefused()) {
+    dialogAnswer = true;
+    return false;
+  }
+  if (!ensureOpen()) {
+    d->failFromConnection();
+    MsgBox(QStringLiteral("The parcel could not be added.\r\n%1").arg(d->error.text), vb::vbCritical,
+           QStringLiteral(" SBL not saved"));
+    dialogAnswer = true;
+    return false;
+  }
   QStringList names, marks;
   QVariantList params;
   for (const auto& [name, value] : values) {

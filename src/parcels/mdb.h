@@ -63,6 +63,9 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   // without those two fields.
   bool SBLAdd18(QString& key, const QString& permit, const QString& owner, const QString& notes,
                 const QString& location, const QString& contact, const QString& mailing);
+  // Appends a parcel with the given fields (SBLF among them; texts cut to their
+  // columns, fields the layout lacks left out); reported and answered like SBLAdd.
+  bool SBLAddFields(const QString& key, const std::vector<std::pair<QString, QVariant>>& values);
   // Rewrites key, owner, location and (non-blank permit) PERMIT and HISTORICAL
   // ("*" + permit + old history) of the current parcel row.
   bool SBLUpdate2(QString& key, const QString& permit, const QString& owner, const QString& notes,

@@ -85,7 +85,7 @@ TEST_F(CaseWindow, StateTableForEveryStateAndForReadOnlyUsers) {
     if (!readOnly) {
       expectColumn(w, 3, before, readOnly);
       EXPECT_TRUE(w->box(8)->isEnabled());
-      EXPECT_EQ(text(w, 1), "");
+      EXPECT_EQ(text(w, 1), QString::number(Today().year()).right(2) + "-200");  // the proposed number
       w->ICancel_Click();
       EXPECT_EQ(text(w, 1), "24-2");
       before = snapshot(w);
@@ -402,6 +402,8 @@ TEST_F(CaseWindow, SaveRefusesADuplicateNumberAndKeepsTheInput) {
   addCase("24-2");
   ZPermits* w = open();
   w->IEdit_Click();
+  for (int box : {2, 3, 4, 7, 9}) RecordForm::setControlText(w->box(box), "1");
+  w->Combo10->setEditText("Pending");
   RecordForm::setControlText(w->box(1), "24-2");
   RecordForm::setControlText(w->box(8), "typed name");
   w->ISave_Click();
@@ -428,7 +430,7 @@ TEST_F(CaseWindow, SaveRefusesADuplicateNumberAndKeepsTheInput) {
   EXPECT_EQ(stored("24-1", "BLDGPERMYY"), "24");
   EXPECT_EQ(stored("24-1", "BLDGPRM"), "1");
   EXPECT_EQ(stored("24-1", "BYUSER"), "clerk");
-  EXPECT_TRUE(stored("24-1", "PBSTATUS").toString().isEmpty());  // shown empty, stored empty
+  EXPECT_EQ(stored("24-1", "PBSTATUS"), "P");  // a status is required before a store
 }
 
 TEST_F(CaseWindow, BadDataFilesGiveAMessageAndAnUsableWindow) {

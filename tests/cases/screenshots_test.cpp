@@ -1,5 +1,6 @@
 // Pictures of the case window's pages, its list and its empty state (VEXA_SCREENSHOTS).
 #include "casefixture.h"
+#include "dialogs/dupe.h"
 
 #include <QTabWidget>
 
@@ -38,3 +39,13 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
     EXPECT_NEAR(b->Left(), 75, 15) << name;
   }
 }
+
+namespace casetest {
+TEST_F(CaseFixture, PictureOfTheDuplicateNumberDialog) {
+  testsupport::onNextModalOf("dupe", [](QWidget* d) {
+    testsupport::screenshot(d, "dupe");
+    d->close();
+  });
+  EXPECT_TRUE(dupe::ask());
+}
+}  // namespace casetest

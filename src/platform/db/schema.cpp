@@ -73,7 +73,8 @@ Table pbproj() {
     {"PBFALARM", I}, {"PBBALARM", I}, {"PBSALARM", I},
     {"BYUSER", T, 20}, {"TSTAMP", DT},
     {"PRMFOR", T, 30},
-  }, "PBCASE", {idx({"PBFILEDATE"}), idx({"PBSTATUS"})}};
+  }, "PBCASE", {idx({"PBFILEDATE"}), idx({"PBSTATUS"}), idx({"SEC"}), idx({"BLK"}), idx({"LOT"}), idx({"LOD"}),
+                 idx({"SUB"})}};
 }
 
 // The parcel table: the older layout's 12 named fields, the extended layout's five,
