@@ -920,6 +920,7 @@ void ZPermits::sameAs(int checkNumber) {
   const int* from = checkNumber == 7 ? owner : applicant;
   const int* to = checkNumber == 7 ? applicant : checkNumber == 1 ? owner : checkNumber == 2 ? proxy : contactBoxes;
   for (int i = 0; i < 4; ++i) setControlText(box(to[i]), controlText(box(from[i])));
+}
 
 // ---------------------------------------------------------------------------------
 // Entering cases: numbering, the checks before a store, the parcel repository

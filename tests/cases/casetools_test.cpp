@@ -431,7 +431,9 @@ TEST_F(CaseTools, ParcelNotes) {
     EXPECT_EQ(key, parcel) << n.lot;
     EXPECT_EQ(owner, "SMITH");
     EXPECT_EQ(editing, n.editing) << n.lot;
-    if (n.notes) EXPECT_EQ(label, n.notes);
+    if (n.notes) {
+      EXPECT_EQ(label, n.notes);
+    }
   }
   setBox(w, 4, "9");
   boxes.clear();
