@@ -61,8 +61,8 @@ QString caseNumberStart, caseNumberLast;
 QString boardMembers[51];
 bool settingsInFiles;
 QString settingsKeyPath, settingsAppName;
-QString notepadFontName;
-float notepadFontSize;
+QString typingFontName;
+float typingFontSize;
 
 QString currentUser;
 bool loginOk;
@@ -130,6 +130,11 @@ QString currentProject, caseStatusText, caseSbl, caseProperty, caseOwner, casePr
 short caseTab;
 int libraryFileNumber;
 db::Recordset* reportRecordset;
+bool notepadModified, pasteAvailable, formatRefreshOff;
+QPointer<QWidget> activeTextBox, searchTarget, searchEditor;
+bool typingFontBold, typingFontItalic, typingFontUnderline, typingFontStrikethru;
+double typingFontColor;
+QString libraryPrefix;
 
 namespace {
 QDateTime g_fixedClock;
@@ -180,8 +185,8 @@ void resetProgramValues() {
   settingsInFiles = false;
   settingsKeyPath.clear();
   settingsAppName.clear();
-  notepadFontName.clear();
-  notepadFontSize = 0;
+  typingFontName.clear();
+  typingFontSize = 0;
 
   currentUser.clear();
   loginOk = false;
@@ -251,6 +256,11 @@ void resetProgramValues() {
   caseTab = 0;
   libraryFileNumber = 0;
   reportRecordset = nullptr;
+  notepadModified = pasteAvailable = formatRefreshOff = false;
+  activeTextBox = searchTarget = searchEditor = nullptr;
+  typingFontBold = typingFontItalic = typingFontUnderline = typingFontStrikethru = false;
+  typingFontColor = 0;
+  libraryPrefix.clear();
 }
 
 // ---------------------------------------------------------------------------------

@@ -78,8 +78,8 @@ extern QString caseNumberStart, caseNumberLast;
 extern QString boardMembers[51];  // 1..50
 extern bool settingsInFiles;
 extern QString settingsKeyPath, settingsAppName;
-extern QString notepadFontName;
-extern float notepadFontSize;
+extern QString typingFontName;
+extern float typingFontSize;
 
 // ---------------------------------------------------------------------------------
 // User and role values
@@ -154,6 +154,13 @@ extern QString currentProject, caseStatusText, caseSbl, caseProperty, caseOwner,
 extern short caseTab;
 extern int libraryFileNumber;
 extern db::Recordset* reportRecordset;  // the row set of the window that printed last
+// The rich-text editors: the notepad's state, the font applied to an empty document,
+// and the box the search dialog works on (widgets, as this module knows no editor).
+extern bool notepadModified, pasteAvailable, formatRefreshOff;
+extern QPointer<QWidget> activeTextBox, searchTarget, searchEditor;
+extern bool typingFontBold, typingFontItalic, typingFontUnderline, typingFontStrikethru;
+extern double typingFontColor;  // RGB value, red in the low byte
+extern QString libraryPrefix;   // the minutes folder of the data folder, with a trailing "/"
 
 // Puts every value above back to its start value (tests call it between cases).
 void resetProgramValues();
