@@ -53,8 +53,14 @@ QVector<FormatBar::Button> FormatBar::notepadButtons() {
           {BtnAlignCenter, " Center Justified "}, {BtnAlignRight, " Right Justify "}};
 }
 
-FormatBar::FormatBar(QWidget* window, RichTextBox* box, const QVector<Button>& buttons, bool marksNotepad)
-    : QObject(window), m_window(window), m_box(box), m_buttons(buttons), m_marksNotepad(marksNotepad) {
+QVector<FormatBar::Button> FormatBar::headerButtons() {
+  QVector<Button> b = notepadButtons().mid(3);
+  b[0] = {BtnSave, " Save "};
+  return b;
+}
+
+FormatBar::FormatBar(QWidget* window, RichTextBox* box, const QVector<Button>& buttons, Style style)
+    : QObject(window), m_window(window), m_box(box), m_buttons(buttons), m_notepad(style == Style::Notepad) {
   Toolbar1 = new QToolBar(window);
   Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
   Toolbar1->setMovable(false);
@@ -119,7 +125,7 @@ FormatBar::FormatBar(QWidget* window, RichTextBox* box, const QVector<Button>& b
     return a;
   };
   Undo = item("Undo", "Undo", &FormatBar::undoCommand);
-  medit->addSeparator();
+  if (m_notepad) medit->addSeparator();
   Copy = item("Copy", "Copy", &FormatBar::copyCommand);
   Cut = item("Cut", "Cut", &FormatBar::cutCommand);
   Paste = item("Paste", "Paste", &FormatBar::pasteCommand);
@@ -141,6 +147,8 @@ FormatBar::FormatBar(QWidget* window, RichTextBox* box, const QVector<Button>& b
   connect(m_box, &RichTextBox::selChange, this, &FormatBar::SelChange);
 }
 
+RichTextBox* FormatBar::target() const { return m_notepad ? ActiveRichTextBox() : m_box; }
+
 QAction* FormatBar::button(int index) const {
   return index >= 1 && index < m_actions.size() ? m_actions[index] : nullptr;
 }
@@ -161,7 +169,7 @@ void FormatBar::enable(Kind kind, QAction* item, bool on) {
 }
 
 void FormatBar::markModified() {
-  if (m_marksNotepad) notepadModified = true;
+  if (m_notepad) notepadModified = true;
 }
 
 void FormatBar::BoldDown() { press(BtnBold, true); }
@@ -178,10 +186,10 @@ void FormatBar::JustRDown() { press(BtnAlignRight, true); }
 void FormatBar::JustRUp() { press(BtnAlignRight, false); }
 
 void FormatBar::SelChange() {
-  if (formatRefreshOff) return;
-  if (RichTextBox* box = ActiveRichTextBox()) {
+  if (formatRefreshOff && m_notepad) return;
+  if (RichTextBox* box = target()) {
     enable(FormatBar::BtnUndo, this->Undo, box->canUndo());
-    enable(FormatBar::BtnPaste, this->Paste, pasteAvailable);
+    if (m_notepad) enable(FormatBar::BtnPaste, this->Paste, pasteAvailable);
     const bool range = box->selLength() > 0;
     enable(FormatBar::BtnCut, this->Cut, range);
     enable(FormatBar::BtnCopy, this->Copy, range);
@@ -198,7 +206,9 @@ void FormatBar::SelChange() {
 
 void FormatBar::tbrHandler(int index) {
   if (index < 1 || index > m_buttons.size()) return;
-  RichTextBox* box = ActiveRichTextBox();
+  // The header editor's buttons always act on its box, even from a font list.
+  if (!m_notepad) m_box->setFocus();
+  RichTextBox* box = target();
   switch (m_buttons[index - 1].kind) {
     case BtnSave: if (onSave) onSave(); break;
     case BtnOpen: if (onOpen) onOpen(); break;
@@ -235,51 +245,56 @@ void FormatBar::tbrHandler(int index) {
     case BtnAlignCenter: align(RichTextBox::AlignCenterCode); break;
     case BtnAlignRight: align(RichTextBox::AlignRightCode); break;
     case BtnSeparator:
-      if (activeTextBox) activeTextBox->setFocus();
+      if (m_notepad && activeTextBox) activeTextBox->setFocus();
       break;
   }
   if (m_buttons[index - 1].kind > BtnPrint) markModified();
 }
 
 void FormatBar::undoCommand() {
-  if (!ActiveRichTextBox()) return;
+  if (!target()) return;
   m_box->setFocus();
   m_box->undo();
 }
 
 void FormatBar::copyCommand() {
-  if (!ActiveRichTextBox()) return;
+  if (!target()) return;
   m_box->setFocus();
   m_box->copy();
-  pasteAvailable = true;
+  if (m_notepad) pasteAvailable = true;
 }
 
 void FormatBar::cutCommand() {
-  RichTextBox* box = ActiveRichTextBox();
+  RichTextBox* box = target();
   if (!box) return;
   box->cut();
   markModified();
-  pasteAvailable = true;
+  if (m_notepad) pasteAvailable = true;
 }
 
 void FormatBar::pasteCommand() {
-  RichTextBox* box = ActiveRichTextBox();
+  RichTextBox* box = target();
   if (!box) return;
   box->paste();
   markModified();
 }
 
 void FormatBar::align(int code) {
-  if (RichTextBox* box = ActiveRichTextBox()) box->setSelAlignment(code);
+  if (RichTextBox* box = target()) box->setSelAlignment(code);
 }
 
 void FormatBar::BuildFontList() {
   if (fontListBuilt) return;
-  TaskFrm* wait = TaskFrm::instance();
-  wait->Label1->setText(QStringLiteral("Building font list..."));
-  wait->show();
-  wait->setProgress(0);
-  QApplication::processEvents();
+  // A wait window already up belongs to the command that opened this editor (a merge
+  // handing over its letter): it is left to that command.
+  const bool ownWait = !TaskFrm::exists();
+  TaskFrm* wait = ownWait ? TaskFrm::instance() : nullptr;
+  if (wait) {
+    wait->Label1->setText(QStringLiteral("Building font list..."));
+    wait->show();
+    wait->setProgress(0);
+    QApplication::processEvents();
+  }
   QStringList families = QFontDatabase::families();
   families.removeDuplicates();
   std::sort(families.begin(), families.end());
@@ -290,12 +305,13 @@ void FormatBar::BuildFontList() {
   Combo1->clear();
   for (int i = 0; i < n; ++i) {
     Combo1->addItem(families[i]);
-    wait->setProgress(std::min((i + 1) * step, int(TaskFrm::kFullWidth)));
+    if (wait) wait->setProgress(std::min((i + 1) * step, int(TaskFrm::kFullWidth)));
   }
   Combo1->setEditText(kept);
   Combo1->show();
-  TaskFrm::unload();
   fontListBuilt = true;
+  if (!ownWait) return;
+  TaskFrm::unload();
   // The wait window took the activation; the editor had it.
   m_window->activateWindow();
 }

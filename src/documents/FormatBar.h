@@ -4,8 +4,6 @@
 // right-click menu). Formatting goes to the control that has the focus, so a click
 // while the focus is in a list formats nothing; the toolbar's buttons take no focus.
 //
-// Each window lists its buttons in its own order; the notepad's edits mark its
-// document changed, the header editor's do not.
 
 #include <QObject>
 #include <QPointer>
@@ -30,10 +28,15 @@ class FormatBar : public QObject {
     Kind kind;
     const char* toolTip;
   };
-  // The notepad's twenty buttons.
+  // The notepad's twenty buttons and the header editor's seventeen.
   static QVector<Button> notepadButtons();
+  static QVector<Button> headerButtons();
 
-  FormatBar(QWidget* window, RichTextBox* box, const QVector<Button>& buttons, bool marksNotepad);
+  // The notepad's bar marks its document changed, tracks pasteAvailable and is quiet
+  // while formatRefreshOff is set. The header editor's bar keeps no record of changes,
+  // leaves Paste enabled, and puts the focus in its box before every button acts.
+  enum class Style { Notepad, Header };
+  FormatBar(QWidget* window, RichTextBox* box, const QVector<Button>& buttons, Style style);
 
   QToolBar* Toolbar1;
   QComboBox* Combo1;
@@ -84,12 +87,15 @@ class FormatBar : public QObject {
   void press(Kind kind, bool down);
   void enable(Kind kind, QAction* item, bool on);
   void markModified();
+  // The box the commands format: the focused control in the notepad, the editor's
+  // own box in the header editor.
+  RichTextBox* target() const;
 
   QWidget* m_window;
   RichTextBox* m_box;
   QVector<Button> m_buttons;
   QVector<QAction*> m_actions;  // [0] unused
-  bool m_marksNotepad;
+  bool m_notepad;
 };
 
 // The rich text box that has the keyboard focus, or null.

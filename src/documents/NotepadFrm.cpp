@@ -107,7 +107,7 @@ NotepadFrm::NotepadFrm() {
   TulnXPButton1 = new TulnXPButton(QStringLiteral("TulnXPButton1"), QStringLiteral("Close Recorder"), central);
   connect(TulnXPButton1, &TulnXPButton::Click, this, &QWidget::close);
 
-  bar = new FormatBar(this, RichTextBox1, FormatBar::notepadButtons(), true);
+  bar = new FormatBar(this, RichTextBox1, FormatBar::notepadButtons(), FormatBar::Style::Notepad);
   bar->onSave = [this]() { saveCommand(); };
   bar->onOpen = [this]() { openCommand(); };
   bar->onNew = [this]() { newCommand(); };
