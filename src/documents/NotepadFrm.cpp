@@ -9,6 +9,7 @@
 #include "documents/Editor.h"
 #include "documents/PrintFrm.h"
 #include "documents/RichTextBox.h"
+#include "documents/SearchFrm.h"
 #include "documents/cPrint.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -28,6 +29,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
@@ -412,7 +414,13 @@ void NotepadFrm::fontCommand() {
 }
 
 void NotepadFrm::searchCommand() {
-  MsgBox(QStringLiteral("Find/Replace is not available in this version."), vb::vbInformation);
+  searchEditor = RichTextBox1;
+  searchTarget = RichTextBox1;
+  SearchFrm* dialog = SearchFrm::instance();
+  dialog->move(std::max(0, frameGeometry().left() - dialog->frameGeometry().width()), frameGeometry().top());
+  dialog->show();
+  dialog->activateWindow();
+  dialog->Text1->setFocus();
 }
 
 void NotepadFrm::insertText(const QString& text) {
