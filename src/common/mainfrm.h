@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/db/recordset.h"
 
 // ---------------------------------------------------------------------------------
@@ -217,6 +219,11 @@ QString DecodeText(const QByteArray& bytes);
 // exponent ("1.5e2"); 0 when there is none, infinity when too large, and "-0" keeps
 // its sign.
 double Val(const QString& text);
+
+// A typed amount of money in cents: an optional "$", thousands commas, a leading "-"
+// or parentheses for a negative amount, and at most two decimals ("$1,234.5",
+// "(12.00)"). Anything else is refused (empty optional).
+std::optional<qint64> ParseAmount(const QString& text);
 
 // ---------------------------------------------------------------------------------
 // Dates, day numbers and formats
