@@ -88,8 +88,11 @@ TEST_F(Toolbar, SelectionMirror) {
 }
 
 TEST_F(Toolbar, CopyPasteAndModified) {
+  QApplication::clipboard()->clear();
+  processEvents(50);  // activations done: an empty clipboard offers nothing
   pasteAvailable = false;
   notepadModified = false;
+  box->select(1, 0);
   box->select(0, 4);
   EXPECT_FALSE(on(9));
   bar->button(8)->trigger();  // Copy
