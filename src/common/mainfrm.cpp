@@ -61,8 +61,8 @@ QString caseNumberStart, caseNumberLast;
 QString boardMembers[51];
 bool settingsInFiles;
 QString settingsKeyPath, settingsAppName;
-QString notepadFontName;
-float notepadFontSize;
+QString typingFontName;
+float typingFontSize;
 
 QString currentUser;
 bool loginOk;
@@ -139,6 +139,10 @@ short caseTab;
 int libraryFileNumber;
 db::Recordset* reportRecordset;
 QString gisLinks[101];
+bool notepadModified, pasteAvailable, formatRefreshOff;
+QPointer<QWidget> activeTextBox, searchTarget, searchEditor;
+bool typingFontBold, typingFontItalic, typingFontUnderline, typingFontStrikethru;
+double typingFontColor;
 
 namespace {
 QDateTime g_fixedClock;
@@ -189,8 +193,8 @@ void resetProgramValues() {
   settingsInFiles = false;
   settingsKeyPath.clear();
   settingsAppName.clear();
-  notepadFontName.clear();
-  notepadFontSize = 0;
+  typingFontName.clear();
+  typingFontSize = 0;
 
   currentUser.clear();
   loginOk = false;
@@ -270,6 +274,10 @@ void resetProgramValues() {
   libraryFileNumber = 0;
   reportRecordset = nullptr;
   fill(gisLinks, QString());
+  notepadModified = pasteAvailable = formatRefreshOff = false;
+  activeTextBox = searchTarget = searchEditor = nullptr;
+  typingFontBold = typingFontItalic = typingFontUnderline = typingFontStrikethru = false;
+  typingFontColor = 0;
 }
 
 // ---------------------------------------------------------------------------------
@@ -838,4 +846,25 @@ QString FormatLegalDate(QString& text) {
   text = QString::number(day) + suffix + QStringLiteral(" day of ") + month + QStringLiteral(", ") +
          QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
   return text;
+}
+
+std::optional<qint64> ParseAmount(const QString& typed) {
+  static const QRegularExpression form(QStringLiteral(
+      R"(^(-)?\$?(\d{1,3}(?:,\d{3})+|\d+)?(?:\.(\d{0,2}))?$)"));
+  QString text = typed.trimmed();
+  bool negative = false;
+  if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+    negative = true;
+    text = text.mid(1, text.size() - 2).trimmed();
+    if (text.startsWith(QLatin1Char('-'))) return std::nullopt;
+  }
+  const QRegularExpressionMatch m = form.match(text);
+  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
+  negative = negative || !m.captured(1).isEmpty();
+  QString whole = m.captured(2);
+  whole.remove(QLatin1Char(','));
+  if (whole.size() > 15) return std::nullopt;
+  const QString cents = (m.captured(3) + QStringLiteral("00")).left(2);
+  const qint64 value = whole.toLongLong() * 100 + cents.toLongLong();
+  return negative ? -value : value;
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/db/recordset.h"
 
 // ---------------------------------------------------------------------------------
@@ -78,8 +80,8 @@ extern QString caseNumberStart, caseNumberLast;
 extern QString boardMembers[51];  // 1..50
 extern bool settingsInFiles;
 extern QString settingsKeyPath, settingsAppName;
-extern QString notepadFontName;
-extern float notepadFontSize;
+extern QString typingFontName;
+extern float typingFontSize;
 
 // ---------------------------------------------------------------------------------
 // User and role values
@@ -165,6 +167,12 @@ extern int libraryFileNumber;
 extern db::Recordset* reportRecordset;  // the row set of the window that printed last
 // The case window's GIS providers
 extern QString gisLinks[101];  // 1..100: the links of GIS.txt, in the order of the provider list
+// The rich-text editors: the notepad's state, the font applied to an empty document,
+// and the box the search dialog works on (widgets, as this module knows no editor).
+extern bool notepadModified, pasteAvailable, formatRefreshOff;
+extern QPointer<QWidget> activeTextBox, searchTarget, searchEditor;
+extern bool typingFontBold, typingFontItalic, typingFontUnderline, typingFontStrikethru;
+extern double typingFontColor;  // RGB value, red in the low byte
 
 // Puts every value above back to its start value (tests call it between cases).
 void resetProgramValues();
@@ -221,6 +229,11 @@ QString DecodeText(const QByteArray& bytes);
 // exponent ("1.5e2"); 0 when there is none, infinity when too large, and "-0" keeps
 // its sign.
 double Val(const QString& text);
+
+// A typed amount of money in cents: an optional "$", thousands commas, a leading "-"
+// or parentheses for a negative amount, and at most two decimals ("$1,234.5",
+// "(12.00)"). Anything else is refused (empty optional).
+std::optional<qint64> ParseAmount(const QString& text);
 
 // ---------------------------------------------------------------------------------
 // Dates, day numbers and formats

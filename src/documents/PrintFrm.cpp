@@ -17,21 +17,16 @@
 
 #include <cmath>
 
-#if __has_include("documents/HeaderFrm.h")
 #include "documents/HeaderFrm.h"
-#endif
 
 using namespace dialogkit;
 
 float PrintFrm::dialogMargins[4] = {0, 0, 0, 0};
 
 void ShowHeaderEditor() {
-#if __has_include("documents/HeaderFrm.h")
+  HeaderFrm::unload();
   HeaderFrm::instance()->exec();
-#else
-  MsgBox(QStringLiteral("The letterhead editor is not available in this version."), vb::vbOKOnly | vb::vbInformation,
-         QStringLiteral(" Set Default Header"));
-#endif
+  HeaderFrm::unload();
 }
 
 QString CheckMargins(const QString& text, double low, double high) {

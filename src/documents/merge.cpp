@@ -22,16 +22,9 @@
 
 #include <cmath>
 
-#if __has_include("documents/NotepadFrm.h")
 #include "documents/NotepadFrm.h"
-#endif
 
 namespace {
-std::function<void()>& notepadOpener() {
-  static std::function<void()> open;
-  return open;
-}
-
 // The text of the case window's box `name`, "" when the window is not loaded.
 QString caseWindowText(const QString& name) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -137,8 +130,6 @@ QList<TemplateEntry> ReadTemplateList(const QString& path, int cap) {
   return entries;
 }
 
-void RegisterNotepadOpener(std::function<void()> open) { notepadOpener() = std::move(open); }
-
 bool EditBeforePrint(RichTextBox* body) {
   const QString path = TempFolderPath() + QStringLiteral("tmp.rtf");
   QSaveFile file(path);
@@ -151,15 +142,11 @@ bool EditBeforePrint(RichTextBox* body) {
   }
   currentDocName = path;
   workPath = path;
-  if (notepadOpener()) {
-    notepadOpener()();
-  } else {
-#if __has_include("documents/NotepadFrm.h")
-    NotepadFrm::instance()->show();
-#else
-    MsgBox(QStringLiteral("The notepad is not available in this version."), vb::vbInformation);
-#endif
-  }
+  // A notepad that is open keeps its document: it reads workPath only when it loads.
+  NotepadFrm* pad = NotepadFrm::instance();
+  pad->show();
+  pad->raise();
+  pad->activateWindow();
   return true;
 }
 

@@ -41,5 +41,3 @@ QString TemplateListPath(int windowCode);
 // when the file cannot be written.
 bool EditBeforePrint(RichTextBox* body);
 
-// Replaces how the hand-over opens the notepad (tests watch it); empty: the notepad.
-void RegisterNotepadOpener(std::function<void()> open);

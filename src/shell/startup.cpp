@@ -41,8 +41,8 @@ bool InitGlobals() {
   lookupLongitude.clear();
   letterFontName = QStringLiteral("Times New Roman");
   letterFontSize = 12;
-  notepadFontName = letterFontName;
-  notepadFontSize = 12;
+  typingFontName = letterFontName;
+  typingFontSize = 12;
   todayMonth = Today().toString(QStringLiteral("MM"));
   todayYear = Today().toString(QStringLiteral("yyyy"));
   static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",

@@ -2,6 +2,7 @@
 // windows' template lists.
 
 #include "documents/Editor.h"
+#include "documents/NotepadFrm.h"
 #include "documents/ReplaceToken.h"
 #include "documents/merge.h"
 #include "documents/placeholders.h"
@@ -162,7 +163,7 @@ struct MergeFixture : ::testing::Test {
   }
   void TearDown() override {
     for (int code : {0, 3, 11}) UnregisterPlugVars(code);
-    RegisterNotepadOpener({});
+    NotepadFrm::unload();
     Editor::unload();
   }
 };
@@ -225,11 +226,12 @@ TEST_F(MergeFixture, TemplatesThatCannotBeUsed) {
 
 TEST_F(MergeFixture, EditBeforePrintHandsOverTmpRtf) {
   editBeforePrint = true;
-  int opened = 0;
-  RegisterNotepadOpener([&] { ++opened; });
   ASSERT_TRUE(MergeLetter("letter.rtf", 0));
   const QString tmp = TempFolderPath() + "tmp.rtf";
-  EXPECT_EQ(opened, 1);
+  ASSERT_TRUE(NotepadFrm::exists());
+  EXPECT_TRUE(NotepadFrm::existing()->isVisible());
+  EXPECT_TRUE(NotepadFrm::existing()->RichTextBox1->text().contains("case"));
+  NotepadFrm::unload();
   EXPECT_EQ(currentDocName, tmp);
   EXPECT_EQ(workPath, tmp);
   const QByteArray saved = TempFolders::readAll(tmp);
@@ -240,17 +242,9 @@ TEST_F(MergeFixture, EditBeforePrintHandsOverTmpRtf) {
   QFile::remove(tmp);
   ASSERT_TRUE(QDir().mkpath(tmp));  // a folder in the file's place
   boxes.clear();
-  opened = 0;
   EXPECT_FALSE(MergeLetter("letter.rtf", 0));
-  EXPECT_EQ(opened, 0);
+  EXPECT_FALSE(NotepadFrm::exists());
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_TRUE(boxes.calls()[0].text.startsWith("The document could not be saved for editing as " + tmp));
   ASSERT_TRUE(QDir(tmp).removeRecursively());
-
-  // Without a notepad the hand-over says so.
-  RegisterNotepadOpener({});
-  boxes.clear();
-  ASSERT_TRUE(MergeLetter("letter.rtf", 0));
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].text, "The notepad is not available in this version.");
 }

@@ -104,7 +104,7 @@ TEST(StartUp, FromNothingToTheDashboard) {
   EXPECT_EQ(monthNames[12], "December");
   EXPECT_EQ(todayYear, "2008");
   EXPECT_EQ(todayMonth, "11");
-  EXPECT_EQ(notepadFontName, "Times New Roman");
+  EXPECT_EQ(typingFontName, "Times New Roman");
   EXPECT_TRUE(mdb::exists());
   EXPECT_EQ(sblVersion, 18);
   EXPECT_FALSE(waitfrm::exists());

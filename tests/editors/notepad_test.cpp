@@ -1,0 +1,291 @@
+// The notepad as the clerks use it: the save prompt, files, fonts, inserts and print.
+
+#include "fixture.h"
+
+#include "controls/TulnXPButton.h"
+#include "documents/PrintFrm.h"
+#include "dialogs/TaskFrm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QTextDocument>
+#include <QTimer>
+
+using namespace testsupport;
+using edtest::Editors;
+
+namespace {
+constexpr int kAskStyle = vb::vbYesNoCancel | vb::vbQuestion;
+}
+
+TEST_F(Editors, ClosingAModifiedDocumentAsksEveryWay) {
+  // Each way of closing: the menu's Exit, the button "Close Recorder" and the close box.
+  const std::vector<std::function<void(NotepadFrm*)>> closers = {
+      [](NotepadFrm* p) { p->Quit->trigger(); },
+      [](NotepadFrm* p) { p->TulnXPButton1->click(); },
+      [](NotepadFrm* p) { p->close(); },
+  };
+  for (size_t i = 0; i < closers.size(); ++i) {
+    NotepadFrm* pad = openPad();
+    type(pad, "x");
+    boxes.clear();
+    boxes.answer(vb::vbCancel);
+    closers[i](pad);
+    ASSERT_EQ(boxes.calls().size(), 1u) << i;
+    EXPECT_EQ(boxes.calls()[0].text, "Do you want to save the file?");
+    EXPECT_EQ(boxes.calls()[0].title, "Save Changes");
+    EXPECT_EQ(boxes.calls()[0].style & 0x77, kAskStyle);
+    ASSERT_TRUE(NotepadFrm::exists());
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_TRUE(dialogAnswer);
+    EXPECT_TRUE(notepadModified);
+
+    // Asked again; No closes without saving.
+    boxes.answer(vb::vbNo);
+    closers[i](pad);
+    processEvents();
+    EXPECT_EQ(boxes.calls().size(), 2u) << i;
+    EXPECT_FALSE(NotepadFrm::exists()) << i;
+    EXPECT_FALSE(notepadModified);
+  }
+
+  // Unchanged, it closes without asking.
+  boxes.clear();
+  openPad()->close();
+  processEvents();
+  EXPECT_TRUE(boxes.calls().empty());
+  EXPECT_FALSE(NotepadFrm::exists());
+}
+
+TEST_F(Editors, SwitchingWindowsKeepsTheChange) {
+  NotepadFrm* pad = openPad();
+  type(pad, "minutes");
+  QDialog other;
+  other.show();
+  other.activateWindow();
+  QTest::qWaitForWindowActive(&other, 2000);
+  pad->activateWindow();
+  QTest::qWaitForWindowActive(pad, 2000);
+  boxes.answer(vb::vbCancel);
+  pad->close();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(pad->isVisible());
+}
+
+TEST_F(Editors, OpenAndNewAskFirst) {
+  NotepadFrm* pad = openPad();
+  type(pad, "kept");
+  // Open: Cancel on the prompt opens nothing.
+  boxes.answer(vb::vbCancel);
+  pad->opendoc->trigger();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "Do you want to save the file?");
+  EXPECT_EQ(pad->RichTextBox1->text(), "kept");
+
+  // New: Cancel keeps the text; No empties it and the file panel.
+  pad->panels[2]->setText("some.rtf");
+  boxes.answer(vb::vbCancel);
+  pad->newdoc->trigger();
+  EXPECT_EQ(pad->RichTextBox1->text(), "kept");
+  boxes.answer(vb::vbNo);
+  pad->newdoc->trigger();
+  EXPECT_EQ(boxes.calls().size(), 3u);
+  EXPECT_EQ(pad->RichTextBox1->text(), "");
+  EXPECT_EQ(pad->panels[2]->text(), "");
+  EXPECT_FALSE(notepadModified);
+}
+
+TEST_F(Editors, SaveAsWritesRtfThatReopensFormatted) {
+  NotepadFrm* pad = openPad();
+  type(pad, "Bold line");
+  pad->RichTextBox1->select(0, 4);
+  pad->RichTextBox1->setSelBold(true);
+  const QString path = folders.path("x.txt");
+  pickFile(path);
+  pad->saveasdoc->trigger();
+  EXPECT_FALSE(dialogAnswer);
+  EXPECT_FALSE(notepadModified);
+  EXPECT_EQ(currentDocName, path);
+  EXPECT_EQ(pad->panels[2]->text(), path);
+  EXPECT_TRUE(TempFolders::readAll(path).startsWith("{\\rtf"));
+
+  pad->newdoc->trigger();
+  pickFile(path);
+  pad->opendoc->trigger();
+  EXPECT_EQ(pad->RichTextBox1->text(), "Bold line");
+  pad->RichTextBox1->select(0, 4);
+  EXPECT_EQ(pad->RichTextBox1->selBold(), true);
+  pad->RichTextBox1->select(5, 4);
+  EXPECT_EQ(pad->RichTextBox1->selBold(), false);
+
+  // Save goes back to that file without asking for a name.
+  type(pad, "!");
+  pad->savedoc->trigger();
+  EXPECT_FALSE(notepadModified);
+  EXPECT_TRUE(TempFolders::readAll(path).contains("!"));
+}
+
+TEST_F(Editors, FilesThatCannotBeOpenedChangeNothing) {
+  NotepadFrm* pad = openPad();
+  type(pad, "mine");
+  pad->savedoc->isEnabled();
+  currentDocName = "before.rtf";
+  notepadModified = false;
+  const QString binary = file("image.rtf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20));
+  boxes.clear();
+  pickFile(binary);
+  pad->opendoc->trigger();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "Unrecognizable format.");
+  EXPECT_EQ(pad->RichTextBox1->text(), "mine");
+  EXPECT_EQ(currentDocName, "before.rtf");
+  EXPECT_TRUE(dialogAnswer);
+
+  // A plain text file opens as text; an empty one as an empty document.
+  for (const auto& [name, bytes, text] : {std::tuple{"plain.txt", QByteArray("one\r\ntwo"), QString("one\ntwo")},
+                                          {"empty.rtf", QByteArray(), QString()}}) {
+    boxes.clear();
+    pickFile(file(name, bytes));
+    pad->opendoc->trigger();
+    EXPECT_TRUE(boxes.calls().empty()) << name;
+    EXPECT_EQ(pad->RichTextBox1->text(), text);
+  }
+}
+
+TEST_F(Editors, SaveAsIntoAnUnwritableFolderKeepsTheChange) {
+  NotepadFrm* pad = openPad();
+  type(pad, "keep me");
+  // A "folder" that is a file: no user may write below it.
+  const QString notAFolder = file("plain.rtf", "x");
+  pickFile(notAFolder + "/a.rtf");
+  pad->saveasdoc->trigger();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The document could not be saved as "));
+  EXPECT_TRUE(notepadModified);
+  EXPECT_TRUE(dialogAnswer);
+}
+
+TEST_F(Editors, FontDialogAppliesOnlyWhatChanged) {
+  NotepadFrm* pad = openPad();
+  RichTextBox* box = pad->RichTextBox1;
+  box->setText("Arial Courier");
+  box->select(0, 5);
+  box->setSelFontName("DejaVu Sans");
+  box->select(6, 7);
+  box->setSelFontName("DejaVu Serif");
+  box->select(0, 13);
+  box->setFocus();
+
+  const auto run = [&](bool accept) {
+    onNextModal([accept](QWidget* w) {
+      auto* size = w->findChild<QComboBox*>("size");
+      size->setEditText("20");
+      QMetaObject::invokeMethod(w, accept ? "accept" : "reject", Qt::QueuedConnection);
+    });
+    pad->font->trigger();
+  };
+  notepadModified = false;
+  run(false);
+  EXPECT_FALSE(notepadModified);
+  EXPECT_FALSE(box->selFontSize() == 20.0);
+  EXPECT_FALSE(formatRefreshOff);
+
+  run(true);
+  EXPECT_EQ(box->selFontSize(), 20.0);
+  EXPECT_EQ(box->selFontName(), std::nullopt);  // still two fonts
+  box->select(0, 5);
+  EXPECT_EQ(box->selFontName(), "DejaVu Sans");
+  EXPECT_TRUE(notepadModified);
+  EXPECT_FALSE(formatRefreshOff);
+  EXPECT_FLOAT_EQ(typingFontSize, 20.f);
+  EXPECT_EQ(typingFontName, "Times New Roman");
+}
+
+TEST_F(Editors, AnEmptyDocumentTakesTheTypingFont) {
+  NotepadFrm* pad = openPad();
+  QTest::keyClicks(pad->RichTextBox1, "a");
+  pad->RichTextBox1->select(0, 1);
+  EXPECT_EQ(pad->RichTextBox1->selFontName(), "Times New Roman");
+  EXPECT_EQ(pad->RichTextBox1->selFontSize(), 12.0);
+  NotepadFrm::unload();
+
+  typingFontName = "DejaVu Serif";
+  typingFontSize = 16;
+  typingFontBold = true;
+  pad = openPad();
+  QTest::keyClicks(pad->RichTextBox1, "b");
+  pad->RichTextBox1->select(0, 1);
+  EXPECT_EQ(pad->RichTextBox1->selFontName(), "DejaVu Serif");
+  EXPECT_EQ(pad->RichTextBox1->selFontSize(), 16.0);
+  EXPECT_EQ(pad->RichTextBox1->selBold(), true);
+}
+
+TEST_F(Editors, InsertCommandsTypeAtTheCaretAndLeaveTheClipboard) {
+  QApplication::clipboard()->setText("the user's clipboard");
+  boardMembers[1] = "  Ann Lee ";
+  boardMembers[2] = "   ";
+  boardMembers[3] = "Bob Roe";
+  caseOwner = "Owner Name";
+  setFixedClock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+  NotepadFrm* pad = openPad();
+  notepadModified = false;
+  pad->insertboard->trigger();
+  EXPECT_EQ(pad->RichTextBox1->text(), "Ann Lee\nBob Roe\n");
+  EXPECT_TRUE(notepadModified);
+  pad->inserdate->trigger();
+  pad->RichTextBox1->textCursor().insertText(" ");
+  pad->inserttime->trigger();
+  pad->RichTextBox1->textCursor().insertText(" ");
+  pad->insertown->trigger();
+  EXPECT_EQ(pad->RichTextBox1->text(), "Ann Lee\nBob Roe\n03-05-2024 14:07:09 Owner Name");
+  EXPECT_EQ(QApplication::clipboard()->text(), "the user's clipboard");
+}
+
+TEST_F(Editors, PrintCancelledOrToPdf) {
+  NotepadFrm* pad = openPad();
+  type(pad, "Printed minutes");
+  onNextModal([](QWidget* w) {
+    auto* f = qobject_cast<PrintFrm*>(w);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Combo2->currentText(), "Current Notepad");
+    f->ICancel->click();
+  });
+  pad->printdoc->trigger();
+  EXPECT_TRUE(printer.files().isEmpty());
+  EXPECT_FALSE(TaskFrm::exists());
+
+  bool waitShown = false;
+  onNextModal([&](QWidget* w) {
+    QTimer::singleShot(0, [&]() { waitShown = TaskFrm::exists() && TaskFrm::existing()->isVisible(); });
+    qobject_cast<PrintFrm*>(w)->iPrint->click();
+  });
+  pad->printdoc->trigger();
+  ASSERT_EQ(printer.files().size(), 1);
+  EXPECT_TRUE(pdfText(printer.last()).contains("Printed minutes"));
+  EXPECT_TRUE(waitShown);
+  EXPECT_FALSE(TaskFrm::exists());
+  // The clock stands still in tests: the last pause asked for the whole 2 s.
+  EXPECT_NEAR(pauseEnd - pauseStart, 2.0, 0.01);
+}
+
+TEST_F(Editors, AWorkFileThatCannotBeReadOpensAnEmptyDocument) {
+  const QString folder = folders.path("out");
+  const QString binary = file("image.bin", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  for (const QString& path : {folder, binary, folders.path("missing.rtf")}) {
+    workPath = path;
+    boxes.clear();
+    NotepadFrm* pad = openPad();
+    ASSERT_EQ(boxes.calls().size(), 1u) << path.toStdString();
+    EXPECT_TRUE(boxes.calls()[0].text.startsWith("The document " + path + " could not be opened:\n"))
+        << boxes.calls()[0].text.toStdString();
+    EXPECT_EQ(pad->RichTextBox1->text(), "");
+    EXPECT_EQ(pad->origin(), NotepadFrm::Origin::None);
+    EXPECT_FALSE(notepadModified);
+    NotepadFrm::unload();
+  }
+}
