@@ -39,7 +39,7 @@ struct Header : Editors {
     HeaderFrm* h = HeaderFrm::instance();
     h->show();
     h->activateWindow();
-    QTest::qWaitForWindowActive(h, 2000);
+    (void)QTest::qWaitForWindowActive(h, 2000);
     return h;
   }
 };

@@ -78,7 +78,9 @@ TEST_F(Minutes, ADeletedRowOrAReadOnlyUserSavesNothing) {
     NotepadFrm* pad = openPad();
     type(pad, "changed ");
     readOnlyUser = readOnly;
-    if (!readOnly) ASSERT_TRUE(connection->execute("DELETE FROM MEETING WHERE MRECNO = '1'"));
+    if (!readOnly) {
+      ASSERT_TRUE(connection->execute("DELETE FROM MEETING WHERE MRECNO = '1'"));
+    }
     boxes.clear();
     pad->savedoc->trigger();
     ASSERT_EQ(boxes.calls().size(), 1u);

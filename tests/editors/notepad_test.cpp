@@ -68,9 +68,9 @@ TEST_F(Editors, SwitchingWindowsKeepsTheChange) {
   QDialog other;
   other.show();
   other.activateWindow();
-  QTest::qWaitForWindowActive(&other, 2000);
+  (void)QTest::qWaitForWindowActive(&other, 2000);
   pad->activateWindow();
-  QTest::qWaitForWindowActive(pad, 2000);
+  (void)QTest::qWaitForWindowActive(pad, 2000);
   boxes.answer(vb::vbCancel);
   pad->close();
   ASSERT_EQ(boxes.calls().size(), 1u);
