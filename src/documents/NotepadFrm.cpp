@@ -280,6 +280,11 @@ void NotepadFrm::saveAsCommand() {
       QFileDialog::getSaveFileName(this, QStringLiteral("Save a Document"), m_path, kFilter, nullptr,
                                    QFileDialog::DontUseNativeDialog);
   if (name.isEmpty() || !writeFile(name)) return;
+  tookFile(name);
+}
+
+// The document now belongs to the file `name`: later saves go there.
+void NotepadFrm::tookFile(const QString& name) {
   m_origin = Origin::File;
   m_path = name;
   currentDocName = name;
@@ -306,12 +311,7 @@ void NotepadFrm::openCommand() {
     return;
   }
   if (r.status == RichTextBox::LoadStatus::Damaged) MsgBox(r.message, vb::vbExclamation, QStringLiteral(" Recorder Pad"));
-  m_origin = Origin::File;
-  m_path = name;
-  currentDocName = name;
-  dialogAnswer = false;
-  notepadModified = false;
-  showDocName(currentDocName);
+  tookFile(name);
 }
 
 void NotepadFrm::newCommand() {

@@ -53,6 +53,7 @@ class NotepadFrm : public QMainWindow, public DefaultInstance<NotepadFrm> {
   // The commands; each leaves dialogAnswer True when it was cancelled or failed.
   void saveCommand();
   void saveAsCommand();
+  void tookFile(const QString& name);
   void openCommand();
   void newCommand();
   void printCommand();
