@@ -118,13 +118,18 @@ RecordForm::RecordForm(RecordFormSpec spec, QWidget* parent) : QMainWindow(paren
   m_map = m_spec.loadFieldMap ? m_spec.loadFieldMap() : FieldMap();
   if (m_spec.windowCode != kCaseWindow) m_case = currentCase;
   buildStandardControls();
+  // A window that builds its own detail does so from its constructor, once it exists.
+  if (!m_spec.buildDetail) completeDetail();
+  RegisterOpenRecordForm(m_spec.windowCode, this);
+  RegisterPlugVars(m_spec.windowCode, [this](RichTextBox* b) { PlugVars(b); });
+}
+
+void RecordForm::completeDetail() {
   if (m_spec.buildDetail) m_spec.buildDetail(this, detail);
   else buildDefaultDetail();
   // Box limits hold for typing; a stored value is shown whole (see showValue).
   for (const FieldEntry& e : m_map.entries())
     if (e.box > 0 && e.width > 0) setBoxLimit(e.box, e.width);
-  RegisterOpenRecordForm(m_spec.windowCode, this);
-  RegisterPlugVars(m_spec.windowCode, [this](RichTextBox* b) { PlugVars(b); });
 }
 
 RecordForm::~RecordForm() {

@@ -134,6 +134,10 @@ class RecordForm : public QMainWindow {
   db::Query defaultRecordSource() const;
 
  protected:
+  // Builds the detail area (the window's own, or boxes by the map) and sets the boxes'
+  // limits. The base does it for windows made from their descriptor alone; a window
+  // with a buildDetail hook calls it first thing in its own constructor.
+  void completeDetail();
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
   // Keeps the input of add and edit from being dropped by accident.

@@ -185,6 +185,7 @@ ZPermits::ZPermits() : RecordForm([] {
     s.afterStore = [](RecordForm* f, bool added) { static_cast<ZPermits*>(f)->afterCaseStored(added); };
     return s;
   }()) {
+  completeDetail();
   activeFormCode = kCaseWindow;
   ApplyFieldWidths();
   if (QWidget* w = control(QStringLiteral("image6"))) w->setVisible(rpsImported);
