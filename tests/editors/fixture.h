@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -50,7 +51,9 @@ struct Editors : ::testing::Test {
         QMetaObject::invokeMethod(picker, "reject", Qt::QueuedConnection);
         return;
       }
-      picker->selectFile(path);
+      // Typed into the name box: selectFile leaves the box alone once it has the focus.
+      if (auto* name = picker->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+      else picker->selectFile(path);
       QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
     });
   }
