@@ -111,21 +111,21 @@ QString lineBreak() { return QStringLiteral("\r\n"); }
 // ---------------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------------
-RecordForm::RecordForm(RecordFormSpec spec, QWidget* parent) : QMainWindow(parent), m_spec(std::move(spec)) {
-  setObjectName(m_spec.objectName);
-  setWindowTitle(m_spec.caption);
+RecordForm::RecordForm(RecordFormDescriptor descriptor, QWidget* parent) : QMainWindow(parent), m_desc(std::move(descriptor)) {
+  setObjectName(m_desc.objectName);
+  setWindowTitle(m_desc.caption);
   setFont(dialogkit::formFont());
-  m_map = m_spec.loadFieldMap ? m_spec.loadFieldMap() : FieldMap();
-  if (m_spec.windowCode != kCaseWindow) m_case = currentCase;
+  m_map = m_desc.loadFieldMap ? m_desc.loadFieldMap() : FieldMap();
+  if (m_desc.windowCode != kCaseWindow) m_case = currentCase;
   buildStandardControls();
   // A window that builds its own detail does so from its constructor, once it exists.
-  if (!m_spec.buildDetail) completeDetail();
-  RegisterOpenRecordForm(m_spec.windowCode, this);
-  RegisterPlugVars(m_spec.windowCode, [this](RichTextBox* b) { PlugVars(b); });
+  if (!m_desc.buildDetail) completeDetail();
+  RegisterOpenRecordForm(m_desc.windowCode, this);
+  RegisterPlugVars(m_desc.windowCode, [this](RichTextBox* b) { PlugVars(b); });
 }
 
 void RecordForm::completeDetail() {
-  if (m_spec.buildDetail) m_spec.buildDetail(this, detail);
+  if (m_desc.buildDetail) m_desc.buildDetail(this, detail);
   else buildDefaultDetail();
   // Box limits hold for typing; a stored value is shown whole (see showValue).
   for (const FieldEntry& e : m_map.entries())
@@ -133,11 +133,11 @@ void RecordForm::completeDetail() {
 }
 
 RecordForm::~RecordForm() {
-  recordFormOpen[m_spec.windowCode] = false;
-  UnregisterOpenRecordForm(m_spec.windowCode, this);
-  UnregisterPlugVars(m_spec.windowCode);
+  recordFormOpen[m_desc.windowCode] = false;
+  UnregisterOpenRecordForm(m_desc.windowCode, this);
+  UnregisterPlugVars(m_desc.windowCode);
   if (reportRecordset == &datPrimaryRS) reportRecordset = nullptr;
-  if (m_spec.windowCode != kCaseWindow) EnableCaseWindowButtons(m_spec.windowCode);
+  if (m_desc.windowCode != kCaseWindow) EnableCaseWindowButtons(m_desc.windowCode);
 }
 
 QAction* RecordForm::addCommand(QMenu* menu, const char* name, const QString& text) {
@@ -147,7 +147,7 @@ QAction* RecordForm::addCommand(QMenu* menu, const char* name, const QString& te
 }
 
 void RecordForm::buildStandardControls() {
-  const int W = m_spec.width, H = m_spec.height;
+  const int W = m_desc.width, H = m_desc.height;
   central = new QWidget(this);
   central->setObjectName(QStringLiteral("central"));
   setCentralWidget(central);
@@ -175,10 +175,10 @@ void RecordForm::buildStandardControls() {
   const int detailTop = 0, detailHeight = H - 1200;
   detail = new QWidget(central);
   detail->setObjectName(QStringLiteral("detail"));
-  place(detail, m_spec.detailLeft, detailTop, W - m_spec.detailLeft, detailHeight);
+  place(detail, m_desc.detailLeft, detailTop, W - m_desc.detailLeft, detailHeight);
 
   listModel = new RecordListModel(this);
-  listModel->setColumns(m_spec.listColumns);
+  listModel->setColumns(m_desc.listColumns);
   ListView3 = new QTreeView(central);
   ListView3->setObjectName(QStringLiteral("ListView3"));
   ListView3->setRootIsDecorated(false);
@@ -188,9 +188,9 @@ void RecordForm::buildStandardControls() {
   ListView3->header()->setSectionsClickable(true);
   ListView3->header()->setStretchLastSection(false);
   ListView3->header()->setMinimumSectionSize(1);  // a 10-twip column stays practically invisible
-  for (int c = 0; c < m_spec.listColumns.size(); ++c)
-    ListView3->header()->resizeSection(c, qMax(1, px(m_spec.listColumns[c].width)));
-  place(ListView3, m_spec.detailLeft, detailTop, W - m_spec.detailLeft, detailHeight);
+  for (int c = 0; c < m_desc.listColumns.size(); ++c)
+    ListView3->header()->resizeSection(c, qMax(1, px(m_desc.listColumns[c].width)));
+  place(ListView3, m_desc.detailLeft, detailTop, W - m_desc.detailLeft, detailHeight);
   ListView3->hide();
   connect(ListView3->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView3_ColumnClick(c + 1); });
   connect(ListView3, &QTreeView::clicked, this, [this](const QModelIndex& i) { ListView3_ItemClick(i.row()); });
@@ -207,7 +207,7 @@ void RecordForm::buildStandardControls() {
   const int top = H - 1140;
   Frame3 = new QGroupBox(central);
   Frame3->setObjectName(QStringLiteral("Frame3"));
-  place(Frame3, m_spec.detailLeft + 60, top, 4020, 1080);
+  place(Frame3, m_desc.detailLeft + 60, top, 4020, 1080);
   IMoveFirst = dialogkit::button(Frame3, "IMoveFirst", QStringLiteral("|<"), 120, 180, 900, 330);
   IMovePrev = dialogkit::button(Frame3, "IMovePrev", QStringLiteral("<"), 1080, 180, 900, 330);
   IMoveNext = dialogkit::button(Frame3, "IMoveNext", QStringLiteral(">"), 2040, 180, 900, 330);
@@ -221,7 +221,7 @@ void RecordForm::buildStandardControls() {
 
   Frame17 = new QGroupBox(central);
   Frame17->setObjectName(QStringLiteral("Frame17"));
-  place(Frame17, m_spec.detailLeft + 4140, top, W - m_spec.detailLeft - 4200, 1080);
+  place(Frame17, m_desc.detailLeft + 4140, top, W - m_desc.detailLeft - 4200, 1080);
   struct B { TulnXPButton** slot; const char* name; const char* caption; const char* tip; };
   const B row1[] = {{&INew, "INew", " New ", " New record"},         {&IAdd, "IAdd", " Add ", " Add the record"},
                     {&IEdit, "IEdit", " Edit ", " Edit the record"}, {&ISave, "ISave", " Save ", " Save the changes"},
@@ -229,21 +229,21 @@ void RecordForm::buildStandardControls() {
   const B row2[] = {{&iBrowse, "iBrowse", "List", " List / Detail "}, {&IDoc, "IDoc", " Docs ", " Documents"},
                     {&IPic, "IPic", " Pics ", " Pictures"},           {&iNote, "iNote", " Notes ", " Parcel notes"},
                     {&recinfod, "recinfod", " Record Info ", " Record Info "}, {&iPrint, "iPrint", " Print ", " Print"}};
-  const int bw = qMin(1260, (W - m_spec.detailLeft - 4200 - 180) / 6 - 30);
+  const int bw = qMin(1260, (W - m_desc.detailLeft - 4200 - 180) / 6 - 30);
   for (int i = 0; i < 6; ++i) {
     *row1[i].slot = dialogkit::button(Frame17, row1[i].name, QString::fromLatin1(row1[i].caption), 90 + i * (bw + 30), 180, bw, 330);
     (*row1[i].slot)->setToolTipText(QString::fromLatin1(row1[i].tip));
     *row2[i].slot = dialogkit::button(Frame17, row2[i].name, QString::fromLatin1(row2[i].caption), 90 + i * (bw + 30), 600, bw, 330);
     (*row2[i].slot)->setToolTipText(QString::fromLatin1(row2[i].tip));
   }
-  if (!m_spec.hasFind) ILocate->hide();
+  if (!m_desc.hasFind) ILocate->hide();
 
-  iReset = dialogkit::button(central, "iReset", QStringLiteral(" Reread the entire database"), m_spec.detailLeft + 60,
+  iReset = dialogkit::button(central, "iReset", QStringLiteral(" Reread the entire database"), m_desc.detailLeft + 60,
                              top - 420, 3000, 360);
   iReset->hide();
   // Out of view and out of reach until an administrator asks for it (Ctrl+U).
-  iDelete = dialogkit::button(central, "iDelete", QStringLiteral(" Delete "), m_spec.deleteAfterCtrlU.x(),
-                              m_spec.deleteAfterCtrlU.y(), 1200, 330);
+  iDelete = dialogkit::button(central, "iDelete", QStringLiteral(" Delete "), m_desc.deleteAfterCtrlU.x(),
+                              m_desc.deleteAfterCtrlU.y(), 1200, 330);
   iDelete->hide();
   iDelete->setFocusPolicy(Qt::NoFocus);
 
@@ -271,18 +271,18 @@ void RecordForm::buildStandardControls() {
 
 // Without a layout of its own a window shows each mapped box under its field's name.
 void RecordForm::buildDefaultDetail() {
-  if (!m_spec.projectLabel.isEmpty())
-    dialogkit::label(detail, m_spec.projectLabel.toLatin1().constData(), QString(), 120, 120, 5000, 330);
-  if (!m_spec.caseLabel.isEmpty())
-    dialogkit::label(detail, m_spec.caseLabel.toLatin1().constData(), QString(), 5200, 120, 2000, 330);
+  if (!m_desc.projectLabel.isEmpty())
+    dialogkit::label(detail, m_desc.projectLabel.toLatin1().constData(), QString(), 120, 120, 5000, 330);
+  if (!m_desc.caseLabel.isEmpty())
+    dialogkit::label(detail, m_desc.caseLabel.toLatin1().constData(), QString(), 5200, 120, 2000, 330);
   int row = 0;
-  const int colWidth = (m_spec.width - m_spec.detailLeft) / 2;
+  const int colWidth = (m_desc.width - m_desc.detailLeft) / 2;
   for (const FieldEntry& e : m_map.entries()) {
     if (e.box <= 0 || box(e.box)) continue;
     const int left = 120 + (row % 2) * colWidth, top = 600 + (row / 2) * 420;
     dialogkit::label(detail, "", e.field, left, top + 30, 1500, 300);
     QWidget* w = e.width < 0 ? static_cast<QWidget*>(new QPlainTextEdit(detail)) : new QLineEdit(detail);
-    w->setObjectName(QStringLiteral("%1(%2)").arg(m_spec.boxArray).arg(e.box));
+    w->setObjectName(QStringLiteral("%1(%2)").arg(m_desc.boxArray).arg(e.box));
     place(w, left + 1560, top, colWidth - 1800, 330);
     ++row;
   }
@@ -302,7 +302,7 @@ QWidget* RecordForm::control(const QString& name) const {
 }
 
 QWidget* RecordForm::box(int index) const {
-  return control(QStringLiteral("%1(%2)").arg(m_spec.boxArray).arg(index));
+  return control(QStringLiteral("%1(%2)").arg(m_desc.boxArray).arg(index));
 }
 
 void RecordForm::setBoxLimit(int index, int limit) {
@@ -354,44 +354,44 @@ bool RecordForm::dbisempty() const { return !datPrimaryRS.isOpen() || datPrimary
 QString RecordForm::getdata(const QString& field) const { return datPrimaryRS.text(field); }
 
 bool RecordForm::isVoided() const {
-  if (m_spec.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return false;
-  const QVariant v = datPrimaryRS.value(m_spec.statusField);
-  return !v.isNull() && v.toString() == m_spec.voidLetter;
+  if (m_desc.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return false;
+  const QVariant v = datPrimaryRS.value(m_desc.statusField);
+  return !v.isNull() && v.toString() == m_desc.voidLetter;
 }
 
 db::Query RecordForm::defaultRecordSource() const {
   db::Query q;
-  q.sql = QStringLiteral("SELECT * FROM ") + m_spec.table;
-  if (!m_spec.caseField.isEmpty()) {
-    q.sql += QStringLiteral(" WHERE ") + m_spec.caseField + QStringLiteral(" = ?");
+  q.sql = QStringLiteral("SELECT * FROM ") + m_desc.table;
+  if (!m_desc.caseField.isEmpty()) {
+    q.sql += QStringLiteral(" WHERE ") + m_desc.caseField + QStringLiteral(" = ?");
     q.params << m_case;
   }
-  if (!m_spec.orderBy.isEmpty()) q.sql += QStringLiteral(" ORDER BY ") + m_spec.orderBy;
+  if (!m_desc.orderBy.isEmpty()) q.sql += QStringLiteral(" ORDER BY ") + m_desc.orderBy;
   return q;
 }
 
 bool RecordForm::boundToCurrentFolder() const {
-  return QDir::cleanPath(m_boundPath) == QDir::cleanPath(dataFolder + QLatin1Char('/') + m_spec.databaseFile);
+  return QDir::cleanPath(m_boundPath) == QDir::cleanPath(dataFolder + QLatin1Char('/') + m_desc.databaseFile);
 }
 
 void RecordForm::BindRecordset() {
-  m_map = m_spec.loadFieldMap ? m_spec.loadFieldMap() : FieldMap();
-  listColumnCount = int(m_spec.listColumns.size());
-  for (int i = 0; i < m_spec.listColumns.size() && i < 20; ++i) {
-    listColumnCaptions[i + 1] = m_spec.listColumns[i].caption;
-    listColumnWidths[i + 1] = m_spec.listColumns[i].width;
+  m_map = m_desc.loadFieldMap ? m_desc.loadFieldMap() : FieldMap();
+  listColumnCount = int(m_desc.listColumns.size());
+  for (int i = 0; i < m_desc.listColumns.size() && i < 20; ++i) {
+    listColumnCaptions[i + 1] = m_desc.listColumns[i].caption;
+    listColumnWidths[i + 1] = m_desc.listColumns[i].width;
   }
-  const QString path = dataFolder + QLatin1Char('/') + m_spec.databaseFile;
-  if (m_spec.windowCode == kCaseWindow) currentDatabase = path;
-  formConnStrings[m_spec.windowCode] = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QLatin1Char(';');
-  formRecordSources[m_spec.windowCode] = defaultRecordSource();
+  const QString path = dataFolder + QLatin1Char('/') + m_desc.databaseFile;
+  if (m_desc.windowCode == kCaseWindow) currentDatabase = path;
+  formConnStrings[m_desc.windowCode] = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QLatin1Char(';');
+  formRecordSources[m_desc.windowCode] = defaultRecordSource();
   datPrimaryRS.close();
   m_boundPath = path;
   RequeryRecords();
 }
 
 bool RecordForm::openRecordset() {
-  const int code = m_spec.windowCode;
+  const int code = m_desc.windowCode;
   const db::Query& source = formRecordSources[code];
   if (datPrimaryRS.isOpen() && datPrimaryRS.query().sql == source.sql && datPrimaryRS.query().params == source.params) {
     if (datPrimaryRS.requery()) return true;
@@ -417,7 +417,7 @@ void RecordForm::RequeryRecords() {
     datPrimaryRS.moveFirst();
     placedata();
     updatethermo(0);
-    if (m_spec.afterRequeryRows) m_spec.afterRequeryRows(this);
+    if (m_desc.afterRequeryRows) m_desc.afterRequeryRows(this);
     if (!datPrimaryRS.isOpen() || datPrimaryRS.isEmpty()) return;  // a hook read everything again
     RecsIntoView();
     norm();
@@ -426,9 +426,9 @@ void RecordForm::RequeryRecords() {
     ClearFields();
     norm();
     updatethermo(0);
-    iDelete->setTop(m_spec.deleteTopWhenEmpty);
+    iDelete->setTop(m_desc.deleteTopWhenEmpty);
     dialogAnswer = true;
-    if (m_spec.afterRequeryEmpty) m_spec.afterRequeryEmpty(this);
+    if (m_desc.afterRequeryEmpty) m_desc.afterRequeryEmpty(this);
   }
 }
 
@@ -457,7 +457,7 @@ void RecordForm::placedata() {
     if (e.box > 0) showValue(box(e.box), getdata(e.field));
     else if (!e.control.isEmpty()) showValue(control(e.control), getdata(e.field));
   }
-  if (m_spec.afterShow) m_spec.afterShow(this);
+  if (m_desc.afterShow) m_desc.afterShow(this);
 }
 
 void RecordForm::updatethermo(int position) {
@@ -482,7 +482,7 @@ void RecordForm::updatethermo(int position) {
     if (ListView3->isVisible()) ListView3->scrollTo(listModel->index(line, 0));
   }
   reportRecordset = &datPrimaryRS;
-  if (m_spec.afterThermo) m_spec.afterThermo(this);
+  if (m_desc.afterThermo) m_desc.afterThermo(this);
 }
 
 // ---------------------------------------------------------------------------------
@@ -501,7 +501,7 @@ void RecordForm::applyState(FormState state) {
     else if (cells[col] == QLatin1String("-")) setControlEnabled(o, false);
   };
   for (const StateRule& r : commonStates()) apply(r);
-  for (const StateRule& r : m_spec.extraStates) apply(r);
+  for (const StateRule& r : m_desc.extraStates) apply(r);
   if (state == FormState::BrowseRows) {
     ILocate->setCaption(QStringLiteral("&Locate"));
     ILocate->setDefault(false);
@@ -521,7 +521,7 @@ void RecordForm::applyState(FormState state) {
 
 void RecordForm::norm() {
   LockFields();
-  for (const QString& n : m_spec.offInBrowse)
+  for (const QString& n : m_desc.offInBrowse)
     if (QWidget* w = control(n)) w->setEnabled(false);
   applyState(dbisempty() ? FormState::BrowseEmpty : FormState::BrowseRows);
 }
@@ -531,11 +531,11 @@ void RecordForm::SetAddMode() { applyState(FormState::Add); }
 void RecordForm::SetEditMode() { applyState(FormState::Edit); }
 
 void RecordForm::setInputsEnabled(bool on) {
-  for (int i = 0; i <= m_spec.boxCount; ++i)
+  for (int i = 0; i <= m_desc.boxCount; ++i)
     if (QWidget* w = box(i)) w->setEnabled(on);
-  for (const QString& n : m_spec.inputControls)
+  for (const QString& n : m_desc.inputControls)
     if (QWidget* w = control(n)) w->setEnabled(on);
-  for (const QString& n : m_spec.enabledWhileLocked)
+  for (const QString& n : m_desc.enabledWhileLocked)
     if (QWidget* w = control(n)) w->setEnabled(!on);
 }
 
@@ -543,7 +543,7 @@ void RecordForm::LockFields() { setInputsEnabled(false); }
 void RecordForm::UnlockFields() { setInputsEnabled(true); }
 
 void RecordForm::ClearFields() {
-  for (int i = 0; i <= m_spec.boxCount; ++i) {
+  for (int i = 0; i <= m_desc.boxCount; ++i) {
     QWidget* w = box(i);
     if (!w) continue;
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
@@ -553,7 +553,7 @@ void RecordForm::ClearFields() {
       setControlText(w, QString());
     }
   }
-  for (const QString& n : m_spec.inputControls) {
+  for (const QString& n : m_desc.inputControls) {
     QWidget* w = control(n);
     if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setEditText(QString::fromLatin1(kSelectText));
     else if (auto* ch = qobject_cast<QCheckBox*>(w)) ch->setChecked(false);
@@ -562,7 +562,7 @@ void RecordForm::ClearFields() {
       d->setDate(Today());
     }
   }
-  if (m_spec.afterClear) m_spec.afterClear(this);
+  if (m_desc.afterClear) m_desc.afterClear(this);
 }
 
 void RecordForm::SavePosition() {
@@ -612,7 +612,7 @@ void RecordForm::INew_Click() {
   UnlockFields();
   ClearFields();
   SetAddMode();
-  if (m_spec.afterNew) m_spec.afterNew(this);
+  if (m_desc.afterNew) m_desc.afterNew(this);
 }
 
 void RecordForm::movefieldsintodb() {
@@ -628,17 +628,17 @@ void RecordForm::movefieldsintodb() {
     else if (qobject_cast<QCheckBox*>(c) && kind != db::Kind::Text) datPrimaryRS.setValue(index, text.toInt());
     else datPrimaryRS.setValue(index, text);
   }
-  if (m_spec.writesByUser && datPrimaryRS.hasField(QStringLiteral("BYUSER")))
+  if (m_desc.writesByUser && datPrimaryRS.hasField(QStringLiteral("BYUSER")))
     datPrimaryRS.setValue(QStringLiteral("BYUSER"), currentUser.left(18));
   if (datPrimaryRS.hasField(QStringLiteral("TSTAMP"))) datPrimaryRS.setValue(QStringLiteral("TSTAMP"), Now());
-  if (m_spec.beforeStore) m_spec.beforeStore(this);
+  if (m_desc.beforeStore) m_desc.beforeStore(this);
 }
 
 void RecordForm::reportStoreFailure(const db::Error& failure) {
   const db::Error error = failure;  // dropping the change clears the row set's error
   datPrimaryRS.cancelUpdate();
   if (error.kind == db::ErrorKind::DuplicateKey)
-    MsgBox(m_spec.duplicateText, vb::vbOKOnly | vb::vbCritical, m_spec.duplicateTitle);
+    MsgBox(m_desc.duplicateText, vb::vbOKOnly | vb::vbCritical, m_desc.duplicateTitle);
   else
     MsgBox(QStringLiteral("The record could not be stored.") + lineBreak() + error.text, vb::vbOKOnly | vb::vbCritical);
   dialogAnswer = true;
@@ -653,12 +653,12 @@ bool RecordForm::storeNewRecord() {
     reportStoreFailure(datPrimaryRS.lastError());
     return false;
   }
-  if (!m_spec.caseField.isEmpty()) datPrimaryRS.setValue(m_spec.caseField, m_case);
+  if (!m_desc.caseField.isEmpty()) datPrimaryRS.setValue(m_desc.caseField, m_case);
   movefieldsintodb();
   if (!datPrimaryRS.update()) {
-    if (datPrimaryRS.lastError().kind == db::ErrorKind::DuplicateKey && m_spec.retryDuplicateAdd) {
+    if (datPrimaryRS.lastError().kind == db::ErrorKind::DuplicateKey && m_desc.retryDuplicateAdd) {
       datPrimaryRS.cancelUpdate();
-      if (m_spec.retryDuplicateAdd(this)) return storeNewRecord();
+      if (m_desc.retryDuplicateAdd(this)) return storeNewRecord();
       dialogAnswer = true;
       return false;
     }
@@ -672,10 +672,10 @@ bool RecordForm::storeNewRecord() {
 void RecordForm::IAdd_Click() {
   if (readOnlyUser || m_busy || m_state != FormState::Add) return;
   dialogAnswer = false;
-  if (m_spec.validateRecord) m_spec.validateRecord(this);
+  if (m_desc.validateRecord) m_desc.validateRecord(this);
   if (dialogAnswer) return;
   if (!storeNewRecord()) return;  // the input stays for another try
-  if (m_spec.afterStore) m_spec.afterStore(this, true);
+  if (m_desc.afterStore) m_desc.afterStore(this, true);
   const QVariant added = datPrimaryRS.bookmark();
   RequeryRecords();
   if (datPrimaryRS.setBookmark(added)) ShowCurrentRecord();
@@ -702,11 +702,11 @@ void RecordForm::ISave_Click() {
   if (readOnlyUser || m_busy || m_state != FormState::Edit) return;
   isEditing = true;
   dialogAnswer = false;
-  if (m_spec.validateRecord) m_spec.validateRecord(this);
+  if (m_desc.validateRecord) m_desc.validateRecord(this);
   if (!dialogAnswer) {
     const int position = datPrimaryRS.absolutePosition();
     if (SaveRecordEdits()) {
-      if (m_spec.afterStore) m_spec.afterStore(this, false);
+      if (m_desc.afterStore) m_desc.afterStore(this, false);
       LockFields();
       norm();
       refreshListLine();
@@ -732,7 +732,7 @@ void RecordForm::ICancel_Click() {
 // Void, delete, record information
 // ---------------------------------------------------------------------------------
 void RecordForm::delr_Click() {
-  if (readOnlyUser || m_busy || m_spec.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return;
+  if (readOnlyUser || m_busy || m_desc.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return;
   if (isVoided()) {
     const int answer = MsgBox(QStringLiteral("This record is already voided. Do you want to reset it?") + lineBreak() +
                                   QStringLiteral("Clicking 'Yes' will restore/unvoid it"),
@@ -747,7 +747,7 @@ void RecordForm::delr_Click() {
 }
 
 void RecordForm::VoidRecord() {
-  if (!datPrimaryRS.setValue(m_spec.statusField, m_spec.voidLetter) || !datPrimaryRS.update()) {
+  if (!datPrimaryRS.setValue(m_desc.statusField, m_desc.voidLetter) || !datPrimaryRS.update()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return;
   }
@@ -757,7 +757,7 @@ void RecordForm::VoidRecord() {
 }
 
 void RecordForm::UnvoidRecord() {
-  if (!datPrimaryRS.setValue(m_spec.statusField, QString()) || !datPrimaryRS.update()) {
+  if (!datPrimaryRS.setValue(m_desc.statusField, QString()) || !datPrimaryRS.update()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return;
   }
@@ -811,7 +811,7 @@ void RecordForm::iReset_Click() {
   m_busy = true;
   TaskFrm::instance()->show();
   QApplication::processEvents();
-  formRecordSources[m_spec.windowCode] = defaultRecordSource();
+  formRecordSources[m_desc.windowCode] = defaultRecordSource();
   RequeryRecords();
   norm();
   iReset->hide();
@@ -830,7 +830,7 @@ void RecordForm::iBrowse_Click() {
   for (const char* n : names) {
     QWidget* w = control(QString::fromLatin1(n));
     if (!w) continue;
-    const bool hiddenAnyway = (w == ILocate && !m_spec.hasFind) ||
+    const bool hiddenAnyway = (w == ILocate && !m_desc.hasFind) ||
                               (readOnlyUser && (w == INew || w == IAdd || w == IEdit || w == ISave));
     w->setVisible(!toList && !hiddenAnyway);
   }
@@ -862,8 +862,8 @@ void RecordForm::ListView3_ItemClick(int line) {
   // deleted it or given it another number since the list was read.
   bool present = false;
   if (auto connection = datPrimaryRS.connection()) {
-    const QVariant found = connection->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_spec.table +
-                                                  QStringLiteral(" WHERE rowid = ? AND ") + m_spec.itemTextField +
+    const QVariant found = connection->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_desc.table +
+                                                  QStringLiteral(" WHERE rowid = ? AND ") + m_desc.itemTextField +
                                                   QStringLiteral(" = ?"),
                                               {l.key, l.texts.value(0)});
     present = found.toInt() > 0;
@@ -878,8 +878,8 @@ void RecordForm::ListView3_ItemClick(int line) {
 
 void RecordForm::ctrlU() {
   if (!isAdmin) return;
-  iDelete->setLeft(m_spec.deleteAfterCtrlU.x());
-  iDelete->setTop(m_spec.deleteAfterCtrlU.y());
+  iDelete->setLeft(m_desc.deleteAfterCtrlU.x());
+  iDelete->setTop(m_desc.deleteAfterCtrlU.y());
   iDelete->setFocusPolicy(Qt::StrongFocus);
   iDelete->show();
   iDelete->raise();
@@ -890,14 +890,14 @@ void RecordForm::ctrlU() {
 // ---------------------------------------------------------------------------------
 void RecordForm::PlugVars(RichTextBox* target) {
   if (!target) return;
-  m_map = m_spec.loadFieldMap ? m_spec.loadFieldMap() : m_map;
+  m_map = m_desc.loadFieldMap ? m_desc.loadFieldMap() : m_map;
   FillCommonCodes(target);
-  if (m_spec.plugVarsExtras) m_spec.plugVarsExtras(target);
+  if (m_desc.plugVarsExtras) m_desc.plugVarsExtras(target);
   ReplaceToken(QStringLiteral("%proj"), currentProject, 1, target);
   QList<FieldPlaceholder> fields;
   for (const FieldEntry& e : m_map.entries()) fields.append(FieldPlaceholder{e.field, false});
   FillFieldPlaceholders(target, fields, [this](const QString& f) { return datPrimaryRS.value(f); },
-                        m_spec.placeholdersWithTime);
+                        m_desc.placeholdersWithTime);
 }
 
 // ---------------------------------------------------------------------------------
@@ -913,9 +913,9 @@ void RecordForm::lockCaseWindow() {
   if (!caseWindow) return;
   for (const char* n : kCaseWindowButtons)
     if (QWidget* b = caseWindow->findChild<QWidget*>(QString::fromLatin1(n)))
-      b->setEnabled(QString::fromLatin1(n) == m_spec.ownButton);
+      b->setEnabled(QString::fromLatin1(n) == m_desc.ownButton);
   QStringList off = {QStringLiteral("Label25"), QStringLiteral("Image1")};
-  if (m_spec.locksCasePages) off << QStringLiteral("SSTab1") << QStringLiteral("Frame3") << QStringLiteral("Frame17");
+  if (m_desc.locksCasePages) off << QStringLiteral("SSTab1") << QStringLiteral("Frame3") << QStringLiteral("Frame17");
   for (const QString& n : off)
     if (QWidget* w = caseWindow->findChild<QWidget*>(n)) w->setEnabled(false);
 }
@@ -924,11 +924,11 @@ void RecordForm::Form_Activate() {
   static bool activating = false;  // a message shown while binding activates windows again
   if (activating) return;
   activating = true;
-  const int code = m_spec.windowCode;
+  const int code = m_desc.windowCode;
   isEditing = false;
-  if (m_spec.setsActiveFormCode) activeFormCode = code;
+  if (m_desc.setsActiveFormCode) activeFormCode = code;
   SetFormOpenFlag(code);
-  if (m_spec.loadFieldMap) m_map = m_spec.loadFieldMap();
+  if (m_desc.loadFieldMap) m_map = m_desc.loadFieldMap();
   libraryFileNumber = 0;
   // Activation events are still being delivered to the wait window: it goes once they are.
   if (TaskFrm::exists()) {
@@ -943,12 +943,12 @@ void RecordForm::Form_Activate() {
     }
     currentProject = m_case;
     if (QWidget* caseWindow = FindWindow(QStringLiteral("ZPermits")))
-      if (QWidget* project = control(m_spec.projectLabel))
+      if (QWidget* project = control(m_desc.projectLabel))
         setControlText(project, controlText(caseWindow->findChild<QWidget*>(QStringLiteral("Text1(69)"))));
-    if (QWidget* number = control(m_spec.caseLabel)) setControlText(number, m_case);
+    if (QWidget* number = control(m_desc.caseLabel)) setControlText(number, m_case);
   }
   if (!boundToCurrentFolder() && m_state != FormState::Add && m_state != FormState::Edit) BindRecordset();
-  if (m_spec.onActivate) m_spec.onActivate(this);
+  if (m_desc.onActivate) m_desc.onActivate(this);
   if (readOnlyUser) applyState(m_state);
   activating = false;
 }

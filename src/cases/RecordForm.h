@@ -2,14 +2,14 @@
 // The record form: a window over one table that shows one row at a time in field
 // boxes, keeps its rows as a list, and offers the same commands on every record window
 // (move, new, add, edit, save, cancel, void, delete, reread, record information).
-// A window is a RecordFormSpec (table, field map, list, placement, hooks); nothing of
+// A window is a RecordFormDescriptor (table, field map, list, placement, hooks); nothing of
 // this behaviour is written again in a window.
 //
 // The state table (which command is on in browse, find, add and edit) is data: the
 // common rows below plus the window's own rows, applied by one routine.
 
 #include "cases/FieldMap.h"
-#include "cases/RecordFormSpec.h"
+#include "cases/RecordFormDescriptor.h"
 #include "platform/db/recordset.h"
 
 #include <QHash>
@@ -29,10 +29,10 @@ class RecordForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit RecordForm(RecordFormSpec spec, QWidget* parent = nullptr);
+  explicit RecordForm(RecordFormDescriptor descriptor, QWidget* parent = nullptr);
   ~RecordForm() override;
 
-  const RecordFormSpec& spec() const { return m_spec; }
+  const RecordFormDescriptor& descriptor() const { return m_desc; }
   const FieldMap& fieldMap() const { return m_map; }
   FormState state() const { return m_state; }
 
@@ -146,7 +146,7 @@ class RecordForm : public QMainWindow {
   void reportStoreFailure(const db::Error& error);
   bool busy() const { return m_busy; }
 
-  RecordFormSpec m_spec;
+  RecordFormDescriptor m_desc;
   FieldMap m_map;
   FormState m_state = FormState::BrowseEmpty;
   QString m_case;

@@ -5,7 +5,7 @@
 // as the row set is; a header click reads only the sorted column of the lines not yet
 // read and sorts in memory.
 
-#include "cases/RecordFormSpec.h"
+#include "cases/RecordFormDescriptor.h"
 
 #include <QAbstractTableModel>
 #include <QDate>

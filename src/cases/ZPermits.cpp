@@ -121,8 +121,8 @@ QStringList namesOf(const char* prefix, std::initializer_list<int> numbers) {
 // ---------------------------------------------------------------------------------
 // The descriptor
 // ---------------------------------------------------------------------------------
-RecordFormSpec ZPermits::caseSpec() {
-  RecordFormSpec s;
+RecordFormDescriptor ZPermits::caseDescriptor() {
+  RecordFormDescriptor s;
   s.objectName = QStringLiteral("ZPermits");
   s.caption = QStringLiteral(" Projects");
   s.windowCode = kCaseWindow;
@@ -169,7 +169,7 @@ RecordFormSpec ZPermits::caseSpec() {
 // Construction
 // ---------------------------------------------------------------------------------
 ZPermits::ZPermits() : RecordForm([] {
-    RecordFormSpec s = caseSpec();
+    RecordFormDescriptor s = caseDescriptor();
     // The hooks reach the window through the form they are given.
     s.buildDetail = [](RecordForm* f, QWidget* d) { static_cast<ZPermits*>(f)->buildCaseDetail(d); };
     s.afterShow = [](RecordForm* f) { static_cast<ZPermits*>(f)->showCaseValues(); };
@@ -203,7 +203,7 @@ ZPermits::ZPermits() : RecordForm([] {
 ZPermits::~ZPermits() = default;
 
 void ZPermits::buildCaseDetail(QWidget* d) {
-  const int W = spec().width - spec().detailLeft, H = spec().height - 1200;
+  const int W = descriptor().width - descriptor().detailLeft, H = descriptor().height - 1200;
   SSTab1 = new QTabWidget(d);
   SSTab1->setObjectName(QStringLiteral("SSTab1"));
   place(SSTab1, 0, 0, W, H);

@@ -21,7 +21,7 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   ~ZPermits() override;
 
   // The window's descriptor (also what the tests check the base against).
-  static RecordFormSpec caseSpec();
+  static RecordFormDescriptor caseDescriptor();
 
   QTabWidget* SSTab1;
   QLabel* Label28;  // parcel alert

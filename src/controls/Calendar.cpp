@@ -20,7 +20,7 @@ constexpr double kPi = 3.14159265358979;
 
 enum Effect { kNothing, kRepaint, kRedraw, kRepaintIfButtonGradient, kRepaintIfGradient };
 
-struct PropSpec {
+struct PropDefinition {
   const char* name;
   int newValue;
   int bagDefault;
@@ -29,7 +29,7 @@ struct PropSpec {
 };
 
 // In the order of the Prop enumeration.
-const PropSpec kProps[] = {
+const PropDefinition kProps[] = {
     {"Appearance", 0, 0, kRepaint, false},
     {"ArrowColor", kButtonText, kButtonText, kRepaint, false},
     {"BackColor", kContainerBack, kContainerBack, kRepaint, false},
@@ -80,7 +80,7 @@ const PropSpec kProps[] = {
 };
 static_assert(sizeof(kProps) / sizeof(kProps[0]) == Calendar::PropCount);
 
-QVariant specValue(const PropSpec& s, int v) { return s.isBool ? QVariant(v != 0) : QVariant(v); }
+QVariant propValue(const PropDefinition& s, int v) { return s.isBool ? QVariant(v != 0) : QVariant(v); }
 
 // The built-in texts, kept exactly as the control has always shown them.
 const QStringList kLanguages[6] = {
@@ -178,7 +178,7 @@ Calendar::~Calendar() { m_tmrIsOtherDay.stop(); }
 void Calendar::InitProperties() {
   const bool wasLocked = m_locked;
   m_locked = true;
-  for (int i = 0; i < PropCount; ++i) m_values[i] = specValue(kProps[i], kProps[i].newValue);
+  for (int i = 0; i < PropCount; ++i) m_values[i] = propValue(kProps[i], kProps[i].newValue);
   const QDate today = Today();
   m_calYear = today.year();
   m_calMonth = today.month();
@@ -204,7 +204,7 @@ void Calendar::ReadProperties(const QVariantMap& bag) {
   const bool locked = m_locked;
   m_locked = true;  // the reading itself repaints once at the end
   for (int i = 0; i < PropCount; ++i)
-    m_values[i] = specValue(kProps[i], kProps[i].isBool ? read(kProps[i].name, kProps[i].bagDefault != 0).toBool()
+    m_values[i] = propValue(kProps[i], kProps[i].isBool ? read(kProps[i].name, kProps[i].bagDefault != 0).toBool()
                                                         : read(kProps[i].name, kProps[i].bagDefault).toInt());
   if (given.contains(QStringLiteral("font"))) setFont(given.value(QStringLiteral("font")).value<QFont>());
   m_baseFontSize = font().pointSizeF() > 0 ? font().pointSizeF() : 8.25;
@@ -230,7 +230,7 @@ void Calendar::ReadProperties(const QVariantMap& bag) {
 QVariantMap Calendar::WriteProperties() const {
   QVariantMap bag;
   for (int i = 0; i < PropCount; ++i) {
-    const QVariant fallback = specValue(kProps[i], kProps[i].bagDefault);
+    const QVariant fallback = propValue(kProps[i], kProps[i].bagDefault);
     if (m_values[i] != fallback) bag.insert(QString::fromLatin1(kProps[i].name), m_values[i]);
   }
   const QDate today = Today();
@@ -260,7 +260,7 @@ QVariantMap Calendar::WriteProperties() const {
 void Calendar::changed(const char* name) { emit PropertyChanged(QString::fromLatin1(name)); }
 
 void Calendar::setValue(Prop p, const QVariant& v) {
-  const PropSpec& s = kProps[int(p)];
+  const PropDefinition& s = kProps[int(p)];
   m_values[int(p)] = s.isBool ? QVariant(v.toBool()) : QVariant(v.toInt());
   changed(s.name);
   switch (s.effect) {

@@ -140,7 +140,7 @@ TEST_F(CaseTools, RecordWindowsOpenBesideTheLeftPaneAndComeBackThere) {
 TEST_F(CaseTools, ARecordWindowOpenedByItsButtonLocksTheOtherButtons) {
   RegisterFormOpener(kMapsWindow, [] {
     if (QWidget* open = FindWindow("test9")) return open;
-    RecordFormSpec s;
+    RecordFormDescriptor s;
     s.objectName = "test9";
     s.windowCode = kMapsWindow;
     s.ownButton = "iMaps";

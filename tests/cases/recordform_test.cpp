@@ -15,8 +15,8 @@
 using namespace casetest;
 
 namespace {
-RecordFormSpec mapsSpec(int code, const QString& ownButton, bool locksPages) {
-  RecordFormSpec s;
+RecordFormDescriptor mapsDescriptor(int code, const QString& ownButton, bool locksPages) {
+  RecordFormDescriptor s;
   s.objectName = QString("test%1").arg(code);
   s.caption = " Maps";
   s.windowCode = code;
@@ -58,7 +58,7 @@ class PerCaseWindow : public CaseFixture {
     ASSERT_TRUE(maps->execute("INSERT INTO PBMAPS (MPCASE, MPORIGINATOR, MPDATE) VALUES (?, ?, ?)", {caseNumber, from, date}));
   }
   RecordForm* openForm(int code = 9, const QString& button = "iMaps", bool locks = true) {
-    auto* f = new RecordForm(mapsSpec(code, button, locks));
+    auto* f = new RecordForm(mapsDescriptor(code, button, locks));
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->show();
     f->Form_Activate();

@@ -43,7 +43,7 @@ QString listText(const QVariant& stored);
 QString listDate(const QVariant& stored);
 QString listStatus(const QVariant& stored);
 
-struct RecordFormSpec {
+struct RecordFormDescriptor {
   // --- identity ---
   QString objectName;  // the window's name, "ZPermits", "mapsfrm"
   QString caption;
