@@ -93,6 +93,13 @@ struct RecordFormDescriptor {
   QString duplicateTitle = QStringLiteral(" Duplicate Record");
   QString duplicateText = QStringLiteral("This record already exists.");
 
+  // --- library (Docs, Pics, Add to Library, scanning) ---
+  // Library file names are library code + record key + "~" + number + "." + extension.
+  // The record key of the current row; without the hook, the case number the window shows.
+  std::function<QString(const RecordForm*)> libraryKey;
+  // Where the Docs command looks: "docs", or "mins" for the meeting windows' minutes.
+  QString documentsFolder = QStringLiteral("docs");
+
   // --- placeholders ---
   bool placeholdersWithTime = false;          // the "%~" forms
   std::function<void(RichTextBox*)> plugVarsExtras;  // "%nm", "%ad", "%zp", "%sbl"
