@@ -437,10 +437,12 @@ void RecordForm::RecsIntoView() {
   if (!listModel->fill(datPrimaryRS, &error)) MsgBox(error, vb::vbExclamation);
   const int line = listModel->lineOf(datPrimaryRS.bookmark());
   if (line >= 0) ListView3->setCurrentIndex(listModel->index(line, 0));
+  if (m_desc.afterListChange) m_desc.afterListChange(this);
 }
 
 void RecordForm::refreshListLine() {
   listModel->refreshLine(datPrimaryRS.bookmark(), [this](const QString& f) { return datPrimaryRS.value(f); });
+  if (m_desc.afterListChange) m_desc.afterListChange(this);
 }
 
 void RecordForm::ShowCurrentRecord() {

@@ -35,6 +35,13 @@ struct ListColumn {
   QString field;
   std::function<QString(const QVariant& stored)> value;
   bool sortsByDate = false;
+
+  // --- columns over several fields (fees and bonds windows) ---
+  // A column whose text needs more of its row than `field` (a description marked by the
+  // row's status, a bond's amount or paid): `rowValue` gets the stored value of `field`
+  // and those of `rowFields`, in their order, and takes the place of `value`.
+  QStringList rowFields = {};
+  std::function<QString(const QVariant& stored, const QVariantList& more)> rowValue = {};
 };
 
 // Common column texts: the stored text, a date "mm/dd/yyyy" ("" when none), a status
@@ -130,4 +137,8 @@ struct RecordFormDescriptor {
   std::function<bool(RecordForm*)> retryDuplicateAdd;
   // After a row was stored by Add (`added` true) or Save, before the form is refreshed.
   std::function<void(RecordForm*, bool added)> afterStore;
+
+  // --- fees and bonds windows ---
+  // After the list was filled or one of its lines rewritten (the fees totals line).
+  std::function<void(RecordForm*)> afterListChange;
 };

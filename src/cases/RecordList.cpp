@@ -18,6 +18,7 @@ void RecordListModel::setColumns(const QList<ListColumn>& columns) {
   m_columns = columns;
   m_fields.clear();
   m_fieldOfColumn.clear();
+  m_moreFieldsOfColumn.clear();
   m_dateColumn = -1;
   for (int c = 0; c < m_columns.size(); ++c) {
     int at = int(m_fields.indexOf(m_columns[c].field));
@@ -26,6 +27,16 @@ void RecordListModel::setColumns(const QList<ListColumn>& columns) {
       m_fields << m_columns[c].field;
     }
     m_fieldOfColumn << at;
+    QList<int> more;
+    for (const QString& f : m_columns[c].rowFields) {
+      int i = int(m_fields.indexOf(f));
+      if (i < 0) {
+        i = int(m_fields.size());
+        m_fields << f;
+      }
+      more << i;
+    }
+    m_moreFieldsOfColumn << more;
     if (m_columns[c].sortsByDate && m_dateColumn < 0) m_dateColumn = c;
   }
   m_lines.clear();
@@ -52,6 +63,12 @@ void RecordListModel::setLine(Line& line, const QVariantList& stored) const {
   line.texts.reserve(columns);
   for (int c = 0; c < columns; ++c) {
     const QVariant& v = stored.at(m_fieldOfColumn[c]);
+    if (m_columns[c].rowValue) {
+      QVariantList more;
+      for (int i : m_moreFieldsOfColumn[c]) more << stored.at(i);
+      line.texts << m_columns[c].rowValue(v, more);
+      continue;
+    }
     line.texts << (m_columns[c].value ? m_columns[c].value(v) : v.toString());
   }
   line.date = m_dateColumn >= 0 ? storedDate(stored.at(m_fieldOfColumn[m_dateColumn])) : QDate();

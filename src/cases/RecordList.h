@@ -72,6 +72,7 @@ class RecordListModel final : public QAbstractTableModel {
   QList<ListColumn> m_columns;
   QStringList m_fields;        // each field once, however many columns show it
   QList<int> m_fieldOfColumn;  // index into m_fields
+  QList<QList<int>> m_moreFieldsOfColumn;  // a column's rowFields, as indexes into m_fields
   int m_dateColumn = -1;       // the column the lines' dates are of
   mutable std::vector<Line> m_lines;
   // Where unread lines are read from; no table: every line was read by fill().

@@ -1,0 +1,3 @@
+#pragma once
+// Makes the fees and bonds windows the ones the case window's Fees and Bonds open.
+void RegisterFeeWindows();

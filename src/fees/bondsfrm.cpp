@@ -1,0 +1,3 @@
+#include "fees/bondsfrm.h"
+
+bondsfrm::bondsfrm() : FeeBondForm(bondsTable()) {}

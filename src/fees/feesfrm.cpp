@@ -1,0 +1,3 @@
+#include "fees/feesfrm.h"
+
+feesfrm::feesfrm() : FeeBondForm(feesTable()) {}
