@@ -86,4 +86,56 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
   return out;
 }
 
+bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumbers, int perCase, unsigned seed) {
+  static const char* const kFees[] = {"Application fee", "Review fee", "Escrow", "Inspection fee", "Recreation fee",
+                                      "Publication fee", "Engineering review"};
+  static const char* const kMethods[] = {"Check", "Credit/Debit Card", "Cash", "Money Order", "Bank Check"};
+  QRandomGenerator rng(seed);
+  for (const bool fees : {true, false}) {
+    auto c = db::Connection::open(dataFolder + (fees ? QStringLiteral("/pbfees.mdb") : QStringLiteral("/bonds.mdb")));
+    if (!c) return false;
+    const QString p = fees ? QStringLiteral("PBF") : QStringLiteral("B");
+    db::Transaction t(*c);
+    QSqlQuery insert(c->database());
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2CASE, %2STATUS, %2FILEDATE, %2DUEDATE, %3, %2PAYMETHOD, %2PAYID, "
+                                  "%2PAYDESC, %2AMOUNT, %2PAID, %2BALDUE, %2APPNAME1, %2PROJNAME, %4, %5, %2DUEMM, "
+                                  "%2DUEYY, BYUSER, TSTAMP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(fees ? "PBFEES" : "BONDS", p, fees ? "PBFPAIDDATE" : "BPDDATE",
+                            fees ? "PBFPAIDMM" : "BPIDMM", fees ? "PBFPAIDYY" : "BPIDYY"));
+    const int rows = fees ? perCase : qMax(1, perCase / 2);
+    for (const QString& caseNumber : caseNumbers) {
+      for (int i = 0; i < rows; ++i) {
+        const QDate filed = QDate(2000, 1, 1).addDays(rng.bounded(9000));
+        const QDate paidOn = filed.addDays(rng.bounded(60));
+        const QDate due = filed.addDays(30);
+        const qint64 amount = 2500 + rng.bounded(500000);  // cents
+        const qint64 paid = rng.bounded(3) == 0 ? 0 : rng.bounded(2) ? amount : amount / 2;
+        const QVariantList values{caseNumber,
+                                  rng.bounded(20) == 0 ? QStringLiteral("V") : QStringLiteral("A"),
+                                  filed.toString(Qt::ISODate),
+                                  due.toString(Qt::ISODate),
+                                  paidOn.toString(Qt::ISODate),
+                                  fees ? pick(rng, kMethods) : QString(rng.bounded(2) ? "Received" : "Paid-Out"),
+                                  QString::number(1000 + rng.bounded(9000)),
+                                  pick(rng, kFees),
+                                  double(amount) / 100.0,
+                                  double(paid) / 100.0,
+                                  double(amount - paid) / 100.0,
+                                  pick(rng, kNames),
+                                  pick(rng, kProjects),
+                                  paidOn.month(),
+                                  paidOn.year() % 100,
+                                  due.month(),
+                                  due.year() % 100,
+                                  QStringLiteral("clerk"),
+                                  filed.startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+        for (const QVariant& v : values) insert.addBindValue(v);
+        if (!insert.exec()) return false;
+      }
+    }
+    if (!t.commit()) return false;
+  }
+  return true;
+}
+
 }  // namespace testsupport

@@ -19,4 +19,11 @@ struct GeneratedCases {
 // parcels. The same seed gives the same data. Empty result on failure.
 GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, unsigned seed = 20081112);
 
+// Fees and bonds of generated cases: `perCase` fees (PBFEES of dataFolder/pbfees.mdb)
+// and half as many bonds (BONDS of bonds.mdb) for each case number given, with
+// amounts in whole cents, paid and due dates, some paid in full and one in twenty
+// voided. The same seed gives the same rows. False on failure.
+bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumbers, int perCase,
+                          unsigned seed = 20081112);
+
 }  // namespace testsupport
