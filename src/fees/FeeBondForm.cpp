@@ -246,6 +246,7 @@ RecordFormDescriptor FeeBondForm::descriptorFor(const FeeBondTable& t) {
   s.afterShow = [self](RecordForm* f) { self(f)->showValues(); };
   s.afterClear = [self](RecordForm* f) { self(f)->clearValues(); };
   s.onActivate = [self](RecordForm* f) { self(f)->activated(); };
+  s.afterNew = [self](RecordForm* f) { self(f)->Text3(1)->setFocus(); };
   s.afterListChange = [self](RecordForm* f) { self(f)->showTotals(); };
   s.afterRequeryEmpty = [self](RecordForm* f) {
     self(f)->showTotals();
