@@ -29,6 +29,9 @@ TEST_F(FeesFixture, BothWindowsAreLaidOut) {
   cw->IMoveNext_Click();
   for (FeeBondForm* w : {static_cast<FeeBondForm*>(feesfrm::existing()), static_cast<FeeBondForm*>(bondsfrm::existing())}) {
     w->Form_Activate();
+    EXPECT_EQ(w->Label40->text(), "empty database");
+    for (int i = 1; i <= 9; ++i) EXPECT_FALSE(w->Text3(i)->isEnabled()) << i;
+    EXPECT_FALSE(w->Label1->isVisibleTo(w));
     testsupport::screenshot(w, w->objectName() + "_empty");
   }
 }
