@@ -130,4 +130,10 @@ struct RecordFormDescriptor {
   std::function<bool(RecordForm*)> retryDuplicateAdd;
   // After a row was stored by Add (`added` true) or Save, before the form is refreshed.
   std::function<void(RecordForm*, bool added)> afterStore;
+
+  // --- meetings, board actions and board issues windows ---
+  // What unvoiding stores in the status field ("" unless a window says otherwise).
+  QString unvoidLetter;
+  // False: Void Record voids and unvoids at once, without asking first.
+  bool confirmsVoid = true;
 };
