@@ -289,16 +289,18 @@ void BoardForm::buildBoardDetail(QWidget* d) {
   IDoc->setToolTipText(QStringLiteral(" Documents Associated with this Record "));
   iLook = dialogkit::button(d, "iLook", QStringLiteral(" Search "), QStringLiteral(" Search Minutes  "), 9650, 1380,
                             1335, 360);
+  // Without the two minutes buttons the others move up.
+  const int strip = meetings ? 1800 : 960;
   recinfod->setParent(d);
-  place(recinfod, 9650, 1800, 1335, 360);
+  place(recinfod, 9650, strip, 1335, 360);
   recinfod->setToolTipText(QStringLiteral(" Record Info "));
   iPrint->setParent(d);
-  place(iPrint, 9650, 2220, 1335, 360);
+  place(iPrint, 9650, strip + 420, 1335, 360);
   iPrint->setToolTipText(meetings ? QStringLiteral(" Print Current Record ")
                          : issues ? QStringLiteral(" Print Current Permit ")
                                   : QStringLiteral(" Print "));
   mexit = dialogkit::button(d, "mexit", meetings ? QStringLiteral(" Exit Meetings") : QStringLiteral(" Exit ") + what + " ",
-                            9650, 2640, 1335, 360);
+                            9650, strip + 840, 1335, 360);
   for (QWidget* w : {static_cast<QWidget*>(IDoc), static_cast<QWidget*>(recinfod), static_cast<QWidget*>(iPrint)})
     w->show();
   if (!meetings) {
