@@ -73,6 +73,8 @@ scanmin::scanmin() {
   connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
   connect(Command5, &TulnXPButton::Click, this, &QWidget::close);
   connect(Text1, &QLineEdit::returnPressed, this, &scanmin::FindButton_Click);
+  // Opened from several windows, it places itself: in the middle of the screen.
+  dialogkit::centreOn(this, nullptr);
 }
 
 bool scanmin::event(QEvent* e) {

@@ -266,3 +266,23 @@ TEST_F(Rows, TheExactMessagesAndAFailedStoreKeepsTheInput) {
   EXPECT_EQ(m->Text3->text(), "Mars");
   EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM MEETING").toInt(), 1);
 }
+
+TEST_F(Rows, AFileLockedByAnotherWorkstationKeepsTheEditAndSaysWhy) {
+  insert("meeting.mdb", "MEETING", {{"MRECNO", kCase}, {"MNAME", "Board"}});
+  db::setBusyTimeoutMs(100);
+  meetingsfrm* m = open<meetingsfrm>();
+  click(m->IEdit);
+  m->Text3->setText("Annex");
+  auto other = file("meeting.mdb");
+  ASSERT_TRUE(other->execute("BEGIN IMMEDIATE"));
+  click(m->ISave);
+  ASSERT_TRUE(other->execute("ROLLBACK"));
+  db::setBusyTimeoutMs(db::kDefaultBusyTimeoutMs);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The record could not be stored.")) << boxes.calls()[0].text.toStdString();
+  EXPECT_EQ(m->state(), FormState::Edit);
+  EXPECT_EQ(m->Text3->text(), "Annex");
+  click(m->ISave);  // the lock is gone: the same input is stored
+  EXPECT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(file("meeting.mdb")->scalar("SELECT MLOC FROM MEETING").toString(), "Annex");
+}
