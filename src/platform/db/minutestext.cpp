@@ -1,5 +1,6 @@
 #include "platform/db/minutestext.h"
 
+#include "platform/db/values.h"
 #include "platform/rtf/rtf.h"
 
 #include <QTextDocument>
@@ -66,18 +67,6 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
   return transaction.commit();
 }
 
-namespace {
-QString likePattern(const QString& text) {
-  QString escaped;
-  escaped.reserve(text.size() + 2);
-  for (const QChar c : text) {
-    if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
-    escaped += c;
-  }
-  return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-}  // namespace
-
 std::vector<MinutesHit> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok) {
   std::vector<MinutesHit> hits;
   const QString folded = foldForSearch(text);
@@ -85,8 +74,8 @@ std::vector<MinutesHit> searchMinutes(Connection& connection, const QString& tex
   if (useTable) {
     const auto rows = connection.rows(
         QStringLiteral("SELECT m.RECNO, m.MDATE, m.MNAME FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO "
-                       "WHERE t.PLAIN LIKE ? ESCAPE '\\' ORDER BY m.MJUL, m.RECNO"),
-        {likePattern(folded)}, &good);
+                       "WHERE t.PLAIN LIKE ?") + QString::fromLatin1(kLikeEscape) + QStringLiteral(" ORDER BY m.MJUL, m.RECNO"),
+        {likePattern(folded, LikeMatch::Contains)}, &good);
     hits.reserve(rows.size());
     for (const QVariantList& r : rows) hits.push_back({r[0].toLongLong(), r[1], r[2].toString()});
   } else {
