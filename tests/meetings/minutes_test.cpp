@@ -101,7 +101,8 @@ TEST_F(Minutes, TheRightButtonOnlySaysDocumentsAreMeant) {
   libraryPicMode = true;
   libraryFileNumber = 5;
   workPath = "unchanged";
-  w->IDoc_MouseDown(2);
+  QTest::mousePress(w->IDoc, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseRelease(w->IDoc, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_TRUE(w->medit->isVisible());
   w->medit->close();
   EXPECT_TRUE(libraryDocMode);
