@@ -2,6 +2,7 @@
 #include "controls/HTMLHelp.h"
 #include "dialogs/dialogkit.h"
 #include "fees/RegisterFees.h"
+#include "meetings/meetingwindows.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
   HTMLHelp::InstallAsProgramHelp();
   RegisterFeeWindows();
+  RegisterMeetingWindows();
   if (!StartProgram()) return 0;
   return app.exec();
 }

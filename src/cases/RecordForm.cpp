@@ -735,6 +735,11 @@ void RecordForm::ICancel_Click() {
 // ---------------------------------------------------------------------------------
 void RecordForm::delr_Click() {
   if (readOnlyUser || m_busy || m_desc.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return;
+  if (!m_desc.confirmsVoid) {
+    if (isVoided()) UnvoidRecord();
+    else VoidRecord();
+    return;
+  }
   if (isVoided()) {
     const int answer = MsgBox(QStringLiteral("This record is already voided. Do you want to reset it?") + lineBreak() +
                                   QStringLiteral("Clicking 'Yes' will restore/unvoid it"),
@@ -759,7 +764,7 @@ void RecordForm::VoidRecord() {
 }
 
 void RecordForm::UnvoidRecord() {
-  if (!datPrimaryRS.setValue(m_desc.statusField, QString()) || !datPrimaryRS.update()) {
+  if (!datPrimaryRS.setValue(m_desc.statusField, m_desc.unvoidLetter) || !datPrimaryRS.update()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return;
   }

@@ -141,4 +141,9 @@ struct RecordFormDescriptor {
   // --- fees and bonds windows ---
   // After the list was filled or one of its lines rewritten (the fees totals line).
   std::function<void(RecordForm*)> afterListChange;
+  // --- meetings, board actions and board issues windows ---
+  // What unvoiding stores in the status field ("" unless a window says otherwise).
+  QString unvoidLetter;
+  // False: Void Record voids and unvoids at once, without asking first.
+  bool confirmsVoid = true;
 };

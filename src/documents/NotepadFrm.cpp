@@ -490,23 +490,36 @@ void NotepadFrm::resizeEvent(QResizeEvent* event) {
   TulnXPButton1->setGeometry(c->width() - px(1800), c->height() - buttonHeight - px(60), px(1740), buttonHeight);
 }
 
-void ShowMinutes(const QString& windowCode, const QString& fileName, db::Recordset& rows) {
+bool ShowMinutes(const QString& windowCode, const QString& fileName, db::Recordset& rows) {
+  // The minutes replace what the notepad shows: its unsaved changes are asked about
+  // first, and an open notepad is made again so that it loads the new document.
+  if (NotepadFrm::exists()) {
+    if (!NotepadFrm::existing()->AskSaveChanges()) return false;
+    NotepadFrm::unload();
+  }
   libraryPrefix = dataFolder + QStringLiteral("/mins/");
-  const QString file = libraryPrefix + fileName + QStringLiteral(".rtf");
+  const QString name =
+      fileName.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) ? fileName : fileName + QStringLiteral(".rtf");
+  const QString file = libraryPrefix + name;
   if (!fileName.isEmpty() && QFileInfo(file).isFile()) {
     workPath = file;
     NotepadFrm* pad = NotepadFrm::instance();
     pad->show();
     pad->raise();
     pad->activateWindow();
-    return;
+    return true;
   }
   libraryFileNumber = 0;
   workPath = libraryPrefix + windowCode + QStringLiteral("Template1.rtf");
+  // Without its template the minutes start from an empty document.
+  const QString template_ = workPath;
+  if (!QFileInfo(template_).isFile()) workPath.clear();
   NotepadFrm* pad = NotepadFrm::instance();
+  workPath = template_;
   pad->externalLoad(rows);
   notepadModified = false;
   pad->show();
   pad->raise();
   pad->activateWindow();
+  return true;
 }

@@ -88,8 +88,9 @@ class NotepadFrm : public QMainWindow, public DefaultInstance<NotepadFrm> {
   QTimer* m_clock;
 };
 
-// Shows a record's minutes in the notepad: the file <data folder>/mins/<fileName>.rtf
-// when there is one; otherwise the window's template (<code>Template1.rtf, code "04"
-// for meetings, "08" actions, "12" issues) with the row's MINUTES over it, saved back
-// to that row.
-void ShowMinutes(const QString& windowCode, const QString& fileName, db::Recordset& rows);
+// Shows a record's minutes in the notepad: the file <data folder>/mins/<fileName>
+// (".rtf" added unless the name ends with it) when there is one; otherwise the window's
+// template (<code>Template1.rtf, code "04" for meetings, "08" actions, "12" issues;
+// an empty document without it) with the row's MINUTES over it, saved back to that
+// row. A notepad with unsaved changes asks first; false when the user cancelled.
+bool ShowMinutes(const QString& windowCode, const QString& fileName, db::Recordset& rows);

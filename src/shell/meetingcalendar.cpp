@@ -26,10 +26,6 @@ QString MonthName(int month) {
   return monthNames[month].isEmpty() ? QLocale(QLocale::English).monthName(month) : monthNames[month];
 }
 
-QString MonthKey(int month, int year) {
-  return QString::number(month).rightJustified(2, QLatin1Char('0')) + QString::number(year).rightJustified(4, QLatin1Char('0'));
-}
-
 double Julianday(int day, int month, int year, double fraction) {
   if (month == 1 || month == 2) {
     month += 12;

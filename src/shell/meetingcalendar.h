@@ -7,6 +7,7 @@
 // weekday (1 Sunday .. 7 Saturday): "62" is the last Monday. EXTRA2 is empty for a
 // meeting held every month, or four two-digit months run together ("11020508").
 
+#include "common/meetingkeys.h"
 #include "platform/db/recordset.h"
 
 #include <QDate>
@@ -24,8 +25,6 @@ void FillMeetingGrid(int year, int month, Grid& grid);
 // The month's name as the calendar's captions show it ("March").
 QString MonthName(int month);
 
-// "MMYYYY": 032024 for March 2024. The key of the month query and of MYEAR.
-QString MonthKey(int month, int year);
 
 // The astronomical Julian day (Gregorian calendar for every date) of day, month and
 // year plus the day fraction: 1 January 2000 at fraction 0.5 gives 2451545.

@@ -2,6 +2,16 @@
 #include "fixture.h"
 #include "shell/meetingcalendar.h"
 
+#include "cases/ZPermits.h"
+#include "controls/TulnXPButton.h"
+#include "meetings/meetingsfrm.h"
+#include "meetings/meetingwindows.h"
+#include "parcels/mdb.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTimeEdit>
+
 using namespace meetingcal;
 using testsupport::TempFolders;
 
@@ -97,4 +107,38 @@ TEST(MonthMeetings, RecurringRowsShowOnlyInTheirMonthsOnTheirDay) {
   EXPECT_EQ(listed(2024, 3), QStringList({"Monthly 03/29/2024", "March only 03/12/2024"}));
   EXPECT_EQ(listed(2024, 5), QStringList({"Monthly 05/31/2024", "Quarterly 05/14/2024", "May only 05/02/2024"}));
   EXPECT_EQ(listed(2025, 2), QStringList({"Monthly 02/28/2025", "Quarterly 02/11/2025"}));
+}
+
+// A meeting added in the case's meetings window is on the calendar in its month, on the
+// same day number as a calendar meeting of that day.
+TEST(MonthMeetings, AMeetingOfTheMeetingsWindowIsOnTheCalendar) {
+  TempFolders folders;
+  parcelDbPath = dataFolder + "/sbl.mdb";
+  dashtest::addMeetings({dashtest::once(QDate(2024, 3, 15), "Calendar meeting")});
+  auto cases = db::Connection::open(dataFolder + "/pbproj.mdb");
+  ASSERT_TRUE(cases->execute("INSERT INTO PBPROJ (PBCASE, PBPROJNAME) VALUES ('07-12', 'Riverside')"));
+  RegisterMeetingWindows();
+  ZPermits* z = ZPermits::instance();
+  z->show();
+  z->Form_Activate();
+  meetingsfrm* w = meetingsfrm::instance();
+  w->Form_Activate();
+  emit w->INew->Click();
+  w->Text2->setText("Site plan review");
+  w->DTPicker3->setDate(QDate(2024, 3, 15));
+  w->DTPicker1->setTime(QTime(19, 0));
+  emit w->IAdd->Click();
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(dashtest::meetingDb(), MonthQuery(MonthKey(3, 2024))));
+  int grid[7][8];
+  FillMeetingGrid(2024, 3, grid);
+  QStringList out;
+  for (const ListedMeeting& m : MonthMeetings(rs, 2024, 3, grid)) out << m.name + " " + m.date.toString("MM/dd/yyyy") + " " + m.time;
+  EXPECT_EQ(out.size(), 2);
+  EXPECT_TRUE(out.contains("Site plan review 03/15/2024 07:00 PM")) << out.join("|").toStdString();
+  auto meetings = db::Connection::open(dashtest::meetingDb());
+  EXPECT_EQ(meetings->scalar("SELECT COUNT(DISTINCT MJUL) FROM MEETING").toInt(), 1);
+  delete w;
+  ZPermits::unload();
+  mdb::unload();
 }

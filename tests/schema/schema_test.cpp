@@ -144,6 +144,7 @@ TEST_F(BlankDatabases, EveryTableIsInItsFileAsDefined) {
   std::map<QString, QStringList> expected;
   for (const db::Table& t : db::allTables()) expected[t.file] << t.name;
   expected["sbl18.mdb"] << "SBL";
+  expected["meeting.mdb"] << "MINUTESTEXT";  // the decoded minutes, derived data
   for (const auto& [name, tables] : expected) {
     Connection c(file(name));
     EXPECT_EQ(c.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"),

@@ -1,5 +1,7 @@
 #include "platform/db/schema.h"
 
+#include "platform/db/minutestext.h"
+
 #include <algorithm>
 
 #include <QDir>
@@ -323,6 +325,10 @@ bool buildFile(const QString& path, const std::vector<const Table*>& tables, QSt
       for (const Table* t : tables) {
         if (!ok) break;
         ok = createTable(database, *t, &why);
+        // The minutes' decoded text is kept beside MEETING (platform/db/minutestext.h).
+        if (t->name == QLatin1String("MEETING"))
+          for (const QString& sql : minutesTextStatements())
+            if (ok) ok = exec(database, sql, &why);
       }
       if (!ok && error) *error = path + ": " + why;
       database.close();

@@ -1,0 +1,214 @@
+#include "meetings/scanmin.h"
+
+#include "cases/RecordList.h"
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
+#include "controls/TulnXPButton.h"
+#include "dialogs/TaskFrm.h"
+#include "dialogs/dialogkit.h"
+#include "documents/NotepadFrm.h"
+#include "documents/RichTextBox.h"
+#include "platform/db/recordset.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+
+using dialogkit::place;
+
+namespace {
+// A search decodes this many meetings without its progress window.
+constexpr int kQuietDecodes = 200;
+
+QString lineOf(const db::MinutesHit& hit) {
+  const QDate date = storedDate(hit.date);
+  const QString shown =
+      date.isValid() ? QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year()) : QString();
+  return shown + QStringLiteral(" -") + hit.name;
+}
+}  // namespace
+
+scanmin::scanmin() {
+  setObjectName(QStringLiteral("scanmin"));
+  setWindowTitle(QStringLiteral(" Search Minutes"));
+  setWindowFlag(Qt::Window);
+  setFont(dialogkit::formFont());
+  dialogkit::fixClientSize(this, 10545, 6900);
+
+  Text1 = dialogkit::textBox(this, "Text1", QString(), 120, 150, 4400, 330);
+  FindButton = dialogkit::button(this, "FindButton", QStringLiteral(" Find "), 4620, 135, 1200, 360);
+  FindNextButton = dialogkit::button(this, "FindNextButton", QStringLiteral(" Find Again "), 5920, 135, 1400, 360);
+  mexit = dialogkit::button(this, "mexit", QStringLiteral(" Exit Search"), 9025, 135, 1400, 360);
+
+  dialogkit::label(this, QStringLiteral("Meetings:"), 120, 630, 4000, 300);
+  List1 = new QListView(this);
+  List1->setObjectName(QStringLiteral("List1"));
+  List1->setUniformItemSizes(true);
+  List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  List1->setSelectionMode(QAbstractItemView::NoSelection);
+  lines = new QStringListModel(this);
+  List1->setModel(lines);
+  place(List1, 120, 930, 4000, 4100);
+
+  dialogkit::label(this, QStringLiteral("Preview:"), 4300, 630, 6000, 300);
+  RichTextBox1 = new RichTextBox(this);
+  RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
+  place(RichTextBox1, 4300, 930, 6125, 5820);
+
+  dialogkit::label(this, QStringLiteral("Purpose / Meeting Name:"), 120, 5160, 4000, 300);
+  Text2 = dialogkit::textBox(this, "Text2", QString(), 120, 5460, 4000, 330, 30);
+  dialogkit::label(this, QStringLiteral("Assoc. Case Number (if any):"), 120, 5910, 2300, 300);
+  Text6 = dialogkit::textBox(this, "Text6", QString(), 120, 6210, 2000, 330, 20);
+  Command1 = dialogkit::button(this, "Command1", QStringLiteral("  Edit Minutes "), 2300, 6180, 1820, 400);
+  // Below the client area.
+  Command5 = dialogkit::button(this, "Command5", QStringLiteral("Done"), 120, 7300, 1200, 360);
+  Command5->hide();
+
+  connect(FindButton, &TulnXPButton::Click, this, &scanmin::FindButton_Click);
+  connect(FindNextButton, &TulnXPButton::Click, this, &scanmin::FindNextButton_Click);
+  connect(Command1, &TulnXPButton::Click, this, &scanmin::Command1_Click);
+  connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
+  connect(Command5, &TulnXPButton::Click, this, &QWidget::close);
+  connect(Text1, &QLineEdit::returnPressed, this, &scanmin::FindButton_Click);
+  // Opened from several windows, it places itself: in the middle of the screen.
+  dialogkit::centreOn(this, nullptr);
+}
+
+bool scanmin::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) Form_Activate();
+  return QWidget::event(e);
+}
+
+std::shared_ptr<db::Connection> scanmin::connectData() {
+  // The configured data folder: the one every other window works on.
+  const QString path = dataFolder + QStringLiteral("/meeting.mdb");
+  if (m_db && m_db->path() == path) return m_db;
+  db::Error error;
+  auto connection = db::Connection::open(path, &error);
+  if (!connection) {
+    MsgBox(QStringLiteral("The minutes cannot be searched:") + QLatin1Char('\n') + error.text,
+           vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Search Minutes"));
+    return nullptr;
+  }
+  return connection;
+}
+
+void scanmin::FindButton_Click() {
+  const QString text = Text1->text().trimmed();
+  if (text.isEmpty()) return;
+  auto connection = connectData();
+  if (!connection) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The decoded text of meetings whose minutes changed since the last search is
+  // brought up to date first; where the file cannot be written, every meeting is
+  // decoded in memory instead (slower, same answer).
+  bool useTable = db::ensureMinutesText(*connection);
+  if (useTable && db::staleMinutesTextCount(*connection) > 0) {
+    const int stale = db::staleMinutesTextCount(*connection);
+    TaskFrm* wait = nullptr;
+    if (stale > kQuietDecodes) {
+      wait = TaskFrm::instance();
+      wait->Label1->setText(QStringLiteral("Reading minutes.."));
+      wait->Label2->show();
+      wait->show();
+    }
+    useTable = db::refreshMinutesText(*connection, [wait](int done, int total) {
+      if (!wait) return;
+      wait->setProgress(TaskFrm::kFullWidth * done / qMax(1, total));
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (wait) TaskFrm::unload();
+  }
+  bool ok = true;
+  std::vector<db::MinutesHit> hits = db::searchMinutes(*connection, text, useTable, &ok);
+  QApplication::restoreOverrideCursor();
+  if (!ok) {
+    MsgBox(QStringLiteral("The minutes cannot be searched:") + QLatin1Char('\n') + connection->lastError().text,
+           vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Search Minutes"));
+    return;
+  }
+  // A search without hits leaves the last result as it was.
+  if (hits.empty()) return;
+  m_db = connection;
+  m_usedTable = useTable;
+  m_hits = std::move(hits);
+  m_text = text;
+  FindNextButton->setEnabled(true);
+  QStringList shown;
+  shown.reserve(qsizetype(m_hits.size()));
+  for (const db::MinutesHit& hit : m_hits) shown << lineOf(hit);
+  lines->setStringList(shown);
+  m_hitIndex = 1;
+  showHit();
+  searchTarget = RichTextBox1;
+  m_retarget = true;
+  m_occurrence = -1;
+  const int found = RichTextBox1->find(m_text, 0);
+  if (found >= 0) {
+    m_occurrence = found;
+    RichTextBox1->setFocus();
+  }
+}
+
+void scanmin::FindNextButton_Click() {
+  if (m_hits.empty()) return;
+  if (m_retarget) searchTarget = RichTextBox1;
+  auto* target = qobject_cast<RichTextBox*>(searchTarget.data());
+  if (!target) target = RichTextBox1;
+  target->setFocus();
+  const int found = target->find(m_text, m_occurrence + 1);
+  if (found >= 0) {
+    m_occurrence = found;
+    return;
+  }
+  m_occurrence = -1;
+  ++m_hitIndex;
+  if (m_hitIndex > hitCount()) {
+    FindNextButton->setEnabled(false);
+    return;
+  }
+  showHit();
+  searchTarget = RichTextBox1;
+}
+
+// The current meeting's minutes, name and case, read by key.
+void scanmin::showHit() {
+  if (m_hitIndex < 1 || m_hitIndex > hitCount() || !m_db) return;
+  const db::MinutesHit& hit = m_hits[size_t(m_hitIndex - 1)];
+  const auto rows =
+      m_db->rows(QStringLiteral("SELECT MINUTES, MNAME, MRECNO FROM MEETING WHERE RECNO = ?"), {hit.recno});
+  const QVariantList row = rows.empty() ? QVariantList{QVariant(), hit.name, QVariant()} : rows.front();
+  RichTextBox1->setTextRTF(row[0].toString());
+  Text2->setText(row[1].toString());
+  Text6->setText(row[2].toString());
+  List1->setCurrentIndex(lines->index(m_hitIndex - 1));
+}
+
+void scanmin::Command1_Click() {
+  if (m_hits.empty() || m_hitIndex < 1 || !m_db) return;
+  const int index = qMin(m_hitIndex, hitCount());
+  db::Recordset meeting;
+  if (!meeting.open(m_db, {QStringLiteral("SELECT * FROM MEETING WHERE RECNO = ?"), {m_hits[size_t(index - 1)].recno}}) ||
+      meeting.isEmpty()) {
+    MsgBox(QStringLiteral("This meeting is no longer in the database."), vb::vbOKOnly | vb::vbExclamation,
+           QStringLiteral(" Search Minutes"));
+    return;
+  }
+  meeting.moveFirst();
+  minutesSaved = false;
+  workPath.clear();
+  ShowMinutes(QStringLiteral("04"), QString(), meeting);
+}
+
+void scanmin::Form_Activate() {
+  Text1->setFocus();
+  if (!minutesSaved) return;
+  minutesSaved = false;
+  const int keep = m_hitIndex;
+  m_hitIndex = qMin(m_hitIndex, hitCount());
+  showHit();
+  m_hitIndex = keep;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The minutes search: every meeting whose minutes contain a text, listed by date, one
+// previewed at a time with the text highlighted; Find Again steps through the
+// occurrences and on to the next meeting; Edit Minutes opens the previewed meeting's
+// minutes in the notepad. It matches what people read, not the RTF source.
+
+#include "common/DefaultInstance.h"
+#include "platform/db/minutestext.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QListView;
+class QStringListModel;
+class RichTextBox;
+class TulnXPButton;
+
+class scanmin final : public QWidget, public DefaultInstance<scanmin> {
+  Q_OBJECT
+
+ public:
+  scanmin();
+
+  QLineEdit* Text1;
+  TulnXPButton *FindButton, *FindNextButton, *mexit, *Command1, *Command5;
+  QListView* List1;
+  QStringListModel* lines;
+  RichTextBox* RichTextBox1;
+  QLineEdit *Text2, *Text6;
+
+  // ---- commands ------------------------------------------------------------------
+  void FindButton_Click();
+  void FindNextButton_Click();
+  void Command1_Click();  // Edit Minutes
+  void Form_Activate();
+
+  // ---- the search state ----------------------------------------------------------
+  int hitCount() const { return int(m_hits.size()); }
+  int hitIndex() const { return m_hitIndex; }      // from 1
+  int occurrence() const { return m_occurrence; }  // -1: the next search starts at 0
+  bool usedDerivedText() const { return m_usedTable; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void showHit();
+  std::shared_ptr<db::Connection> connectData();
+
+  std::shared_ptr<db::Connection> m_db;
+  std::vector<db::MinutesHit> m_hits;
+  QString m_text;  // the trimmed search text of the last search with hits
+  int m_hitIndex = 0;
+  int m_occurrence = -1;
+  bool m_retarget = false;
+  bool m_usedTable = false;
+};

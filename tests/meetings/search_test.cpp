@@ -1,0 +1,171 @@
+// The minutes search: what people read is what is matched, by date, with Find Again
+// walking the occurrences and the meetings, and the decoded text kept current.
+#include "fixture.h"
+
+#include "documents/RichTextBox.h"
+#include "platform/db/minutestext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringListModel>
+
+using namespace mtgtest;
+
+namespace {
+QString rtfOf(const QString& body) {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Garamond;}}\\f0\\fs20 " + body + "\\par}";
+}
+}  // namespace
+
+class Search : public Board {
+ protected:
+  qint64 meeting(const QString& date, int jul, const QString& name, const QVariant& minutes, const char* dbFile = "meeting.mdb") {
+    return insert(dbFile, "MEETING", {{"MDATE", date}, {"MJUL", jul}, {"MNAME", name}, {"MRECNO", kCase}, {"MINUTES", minutes}});
+  }
+  scanmin* find(const QString& text) {
+    scanmin* s = scanmin::instance();
+    s->Text1->setText(text);
+    s->FindButton_Click();
+    return s;
+  }
+  static QStringList listed(scanmin* s) { return s->lines->stringList(); }
+  static QString selected(scanmin* s) { return s->RichTextBox1->selText(); }
+};
+
+TEST_F(Search, FindAgainWalksTheOccurrencesThenTheMeetings) {
+  meeting("2024-03-05", DateToDayNumber(2024, 3, 5), "Site plan", rtfOf("Drainage first; then {\\b drainage} again"));
+  meeting("2024-04-01", DateToDayNumber(2024, 4, 1), "Second", rtfOf("The drainage report"));
+  meeting("2023-12-01", DateToDayNumber(2023, 12, 1), "Earlier year", rtfOf("Old drainage"));
+  meeting("2024-05-01", DateToDayNumber(2024, 5, 1), "Unrelated", rtfOf("Nothing here"));
+  scanmin* s = find("  DRAINAGE  ");
+  EXPECT_EQ(listed(s), QStringList({"12/1/2023 -Earlier year", "3/5/2024 -Site plan", "4/1/2024 -Second"}));
+  EXPECT_EQ(s->hitIndex(), 1);
+  EXPECT_EQ(selected(s), "drainage");
+  EXPECT_EQ(s->Text2->text(), "Earlier year");
+  EXPECT_EQ(s->Text6->text(), kCase);
+  EXPECT_EQ(searchTarget.data(), s->RichTextBox1);
+
+  s->FindNextButton_Click();  // no second occurrence: the next meeting, nothing selected
+  EXPECT_EQ(s->hitIndex(), 2);
+  EXPECT_EQ(s->Text2->text(), "Site plan");
+  EXPECT_EQ(selected(s), "");
+  s->FindNextButton_Click();
+  EXPECT_EQ(selected(s), "Drainage");
+  EXPECT_EQ(s->RichTextBox1->selStart(), 0);
+  s->FindNextButton_Click();
+  EXPECT_EQ(selected(s), "drainage");
+  EXPECT_GT(s->RichTextBox1->selStart(), 0);
+  s->FindNextButton_Click();
+  EXPECT_EQ(s->Text2->text(), "Second");
+  s->FindNextButton_Click();
+  EXPECT_EQ(selected(s), "drainage");
+  EXPECT_TRUE(s->FindNextButton->isEnabled());
+  s->FindNextButton_Click();
+  EXPECT_FALSE(s->FindNextButton->isEnabled());
+
+  // A search without hits changes nothing; blanks do nothing at all.
+  find("zebra");
+  EXPECT_EQ(listed(s).size(), 3);
+  EXPECT_EQ(s->Text2->text(), "Second");
+  find("   ");
+  EXPECT_EQ(listed(s).size(), 3);
+}
+
+TEST_F(Search, TheTextPeopleReadNotTheRtfSource) {
+  meeting("2024-03-05", 1, "Facade", rtfOf("The new fa\\'e7ade of 50% glass"));
+  meeting("2024-03-06", 2, "Quote", rtfOf("O'Brien objected to lot a_b"));
+  meeting("2024-03-07", 3, "Plain", "plain text minutes, 50 percent, axb");
+  meeting("2024-03-08", 4, "Binary", QString::fromLatin1(QByteArray("\x01\x02{\\rtf1 broken {\\b", 20)));
+  meeting("2024-03-09", 5, "Big", rtfOf(QString("lorem ipsum ").repeated(400000) + "needle"));
+  struct Case { const char* text; QStringList names; };
+  const Case cases[] = {{"FAÇADE", {"Facade"}},
+                        {"facade", {}},
+                        {"Garamond", {}},  // only in the font table
+                        {"fswiss", {}},
+                        {"'", {"Quote"}},
+                        {"50%", {"Facade"}},
+                        {"%", {"Facade"}},
+                        {"_", {"Quote"}},
+                        {"a_b", {"Quote"}},
+                        {"plain TEXT", {"Plain"}},
+                        {"needle", {"Big"}}};
+  for (const Case& c : cases) {
+    scanmin::unload();
+    scanmin* s = find(c.text);
+    QStringList names;
+    for (const QString& line : listed(s)) names << line.section(" -", 1);
+    EXPECT_EQ(names, c.names) << c.text;
+    if (!c.names.isEmpty()) EXPECT_EQ(selected(s).toCaseFolded(), QString(c.text).toCaseFolded()) << c.text;
+  }
+  scanmin::unload();
+  find(QString(200, 'x'));
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
+}
+
+TEST_F(Search, TheDecodedTextFollowsEveryChangeAndTheConfiguredDataFolder) {
+  const qint64 one = meeting("2024-03-05", 1, "One", rtfOf("gravel"));
+  const qint64 two = meeting("2024-03-06", 2, "Two", rtfOf("gravel"));
+  scanmin* s = find("gravel");
+  EXPECT_EQ(listed(s).size(), 2);
+  EXPECT_TRUE(s->usedDerivedText());
+  auto c = file("meeting.mdb");
+  ASSERT_TRUE(c->execute("UPDATE MEETING SET MINUTES = ? WHERE RECNO = ?", {rtfOf("asphalt"), one}));
+  ASSERT_TRUE(c->execute("DELETE FROM MEETING WHERE RECNO = ?", {two}));
+  EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM MINUTESTEXT").toInt(), 0);
+  find("asphalt");
+  EXPECT_EQ(listed(s), QStringList({"3/5/2024 -One"}));
+  find("gravel");
+  EXPECT_EQ(listed(s), QStringList({"3/5/2024 -One"}));  // no hits: the last result stays
+
+  // Edit Minutes, save in the notepad, come back: the preview is read again.
+  s->Command1_Click();
+  NotepadFrm* pad = NotepadFrm::existing();
+  ASSERT_TRUE(pad);
+  EXPECT_EQ(pad->RichTextBox1->text().trimmed(), "asphalt");
+  pad->RichTextBox1->setText("asphalt and tar");
+  pad->saveCommand();
+  EXPECT_TRUE(minutesSaved);
+  s->Form_Activate();
+  EXPECT_FALSE(minutesSaved);
+  EXPECT_EQ(s->RichTextBox1->text().trimmed(), "asphalt and tar");
+  find("tar");
+  EXPECT_EQ(listed(s).size(), 1);
+
+  // A meeting with Null minutes opens the template, not what the notepad held.
+  QDir().mkpath(dataFolder + "/mins");
+  testsupport::TempFolders::writeLines(dataFolder + "/mins/04Template1.rtf", {"{\\rtf1 Template}"});
+  ASSERT_TRUE(c->execute("UPDATE MEETING SET MINUTES = NULL WHERE RECNO = ?", {one}));
+  s->Command1_Click();
+  EXPECT_EQ(NotepadFrm::existing()->RichTextBox1->text().trimmed(), "Template");
+
+  // Another data folder is the one searched.
+  const QString elsewhere = folders.path("elsewhere");
+  QDir().mkpath(elsewhere);
+  ASSERT_TRUE(QFile::copy(testsupport::blankDatabaseFolder() + "/meeting.mdb", elsewhere + "/meeting.mdb"));
+  auto other = db::Connection::open(elsewhere + "/meeting.mdb");
+  ASSERT_TRUE(other->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES ('Far', 1, ?)", {rtfOf("tar pit")}));
+  SetDataFolder(elsewhere);
+  find("tar");
+  EXPECT_EQ(listed(s), QStringList({" -Far"}));
+}
+
+TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
+  testsupport::TempFolders folders;
+  auto c = db::Connection::open(folders.data() + "/meeting.mdb");
+  ASSERT_TRUE(c);
+  for (int i = 0; i < 30; ++i)
+    ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES (?, ?, ?)",
+                           {QString("M%1").arg(i), 100 - i, i % 3 ? rtfOf(QString("word%1 common").arg(i)) : QVariant()}));
+  ASSERT_TRUE(db::ensureMinutesText(*c));
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 20);
+  ASSERT_TRUE(db::refreshMinutesText(*c));
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 0);
+  for (const char* text : {"common", "word1", "WORD2", "none"}) {
+    bool ok1 = false, ok2 = false;
+    const auto a = db::searchMinutes(*c, text, true, &ok1);
+    const auto b = db::searchMinutes(*c, text, false, &ok2);
+    ASSERT_TRUE(ok1 && ok2);
+    ASSERT_EQ(a.size(), b.size()) << text;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].recno, b[i].recno);
+  }
+}
