@@ -204,6 +204,7 @@ RecordFormDescriptor FeeBondForm::descriptorFor(const FeeBondTable& t) {
   s.caseField = t.caseField;
   s.orderBy = QStringLiteral("SEQ");
   s.statusField = t.statusField;
+  s.confirmsVoid = false;  // Void Record voids and unvoids at once
   s.loadFieldMap = [&t] { return LoadFieldMapFeeBond(t); };
   s.boxArray = QStringLiteral("Text3");
   s.boxCount = 9;
@@ -437,8 +438,6 @@ void FeeBondForm::arrangeStandardControls() {
 void FeeBondForm::buildMenus() {
   for (QAction* a : {newr, addr, saver, find, sminutes}) a->setVisible(false);
   delr->setText(QStringLiteral("Void Record"));
-  disconnect(delr, &QAction::triggered, this, nullptr);
-  connect(delr, &QAction::triggered, this, &FeeBondForm::delrClick);
   printreceipt = new QAction(QStringLiteral("Print Receipt"), File);
   printreceipt->setObjectName(QStringLiteral("printreceipt"));
   File->insertAction(sminutes, printreceipt);
@@ -599,12 +598,6 @@ void FeeBondForm::showTotals() {
   }
   Label1->setText(feesTotalsLine(charged, paid, balance));
   Label1->show();
-}
-
-void FeeBondForm::delrClick() {
-  if (readOnlyUser || busy() || dbisempty() || !datPrimaryRS.hasCurrentRow()) return;
-  if (isVoided()) UnvoidRecord();
-  else VoidRecord();
 }
 
 // ---------------------------------------------------------------------------------

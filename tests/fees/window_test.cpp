@@ -221,7 +221,7 @@ TEST_F(FeesFixture, AReadOnlyUserBrowsesOnly) {
   EXPECT_FALSE(w->delr->isEnabled());
   w->INew_Click();
   w->IEdit_Click();
-  w->delrClick();
+  w->delr_Click();
   EXPECT_EQ(w->state(), FormState::BrowseRows);
   EXPECT_TRUE(feeValue("PBFSTATUS").isNull());
   isAdmin = true;
