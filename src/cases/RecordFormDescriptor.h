@@ -130,4 +130,10 @@ struct RecordFormDescriptor {
   std::function<bool(RecordForm*)> retryDuplicateAdd;
   // After a row was stored by Add (`added` true) or Save, before the form is refreshed.
   std::function<void(RecordForm*, bool added)> afterStore;
+
+  // --- finding (the case window's query by example, with hasFind) ---
+  // Builds the query of what was typed into the find state and stores it as the window's
+  // entry of formRecordSources; leaves dialogAnswer True (storing nothing) when nothing
+  // was filled in.
+  std::function<void(RecordForm*)> buildFindQuery;
 };
