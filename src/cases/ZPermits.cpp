@@ -273,7 +273,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
     q.check(w.check, QString::fromLatin1(w.checkText), 1080, 1830, 4300);
   }
   // Never shown: kept where they always were, below the page.
-  for (int parked : {0, 33}) p.box(parked, QString(), 120, 9000 + parked * 10, 0, 600);
+  for (int parked : {0, 33}) p.box(parked, QString(), 120, 9000 + parked * 10, 0, 600)->hide();
 
   // ---- Project ----
   Placer r{page1};

@@ -38,6 +38,15 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
     EXPECT_NEAR(b->Top(), top, 15) << name;
     EXPECT_NEAR(b->Left(), 75, 15) << name;
   }
+
+  // The find state with a value typed, and the found cases with Reset.
+  w->ILocate_Click();
+  RecordForm::setControlText(w->box(69), "Garage");
+  testsupport::screenshot(w, "case-find");
+  testsupport::expectLaidOut(w, "case-find");
+  w->ILocate_Click();
+  EXPECT_EQ(w->recordCount, 1);
+  testsupport::screenshot(w, "case-found");
 }
 
 namespace casetest {
