@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -1212,6 +1213,11 @@ void ZPermits::buildFindTools() {
   connect(fromRoll, &TulnXPButton::Click, this, &ZPermits::image6_Click);
   if (auto* rpslook = findChild<QAction*>(QStringLiteral("rpslook")))
     connect(rpslook, &QAction::triggered, this, &ZPermits::rpslook_Click);
+  // Picking the date the picker already shows changes nothing, yet it is a pick: the
+  // find then compares the file date.
+  connect(DTPicker3->calendarWidget(), &QCalendarWidget::clicked, this, [this] {
+    if (DTPicker3->isEnabled()) DTPicker3_Change();
+  });
 }
 
 void ZPermits::BuildFindQuery() {

@@ -8,6 +8,7 @@
 #include "parcels/rpsloc.h"
 #include "parcels/sblloc.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QTest>
 #include <functional>
@@ -84,6 +85,16 @@ TEST_F(FindCase, TheFindShowsExactlyTheCasesThatMatchWhatWasTyped) {
          w->DTPicker3->setDate(QDate(2024, 5, 1));
        },
        {"24-1", "24-3"}},
+      {"the file date picked again as shown",
+       [](ZPermits* w) {
+         type(w, 7, "main");
+         w->DTPicker3->setDate(QDate(2024, 5, 2));
+         type(w, 62, "");
+         fileDatePicked = false;
+         emit w->DTPicker3->calendarWidget()->clicked(QDate(2024, 5, 2));
+         EXPECT_EQ(text(w, 62), "05/02/2024");
+       },
+       {"24-2"}},
       {"the picked file date narrows",
        [](ZPermits* w) {
          type(w, 7, "main");
