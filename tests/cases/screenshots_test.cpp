@@ -14,6 +14,7 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
                    {"PBFILEDATE", "2024-03-05"}, {"SEC", "12"}, {"SUD", "3"}, {"BLK", "1"}, {"LOT", "4"},
                    {"PBPROJDESC", "A detached two-car garage."}, {"PBFW", "1"}, {"PBSIGNLIGHTED", 1}});
   addCase("24-2", {{"PBPROJNAME", "Deck"}, {"PBSTATUS", "A"}});
+  rpsImported = true;  // with the tax roll's button and menu entry
   w = open();
   for (int page = 0; page < 3; ++page) {
     w->SSTab1->setCurrentIndex(page);
@@ -47,6 +48,7 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
   w->ILocate_Click();
   EXPECT_EQ(w->recordCount, 1);
   testsupport::screenshot(w, "case-found");
+  rpsImported = false;
 }
 
 namespace casetest {
