@@ -34,6 +34,12 @@ bool addMissing(Connection& connection, const std::vector<const Table*>& tables)
     }
     QSet<QString> present;
     for (const Column& c : connection.columns(t->name)) present.insert(c.name.toUpper());
+    if (present.isEmpty()) {
+      // Unreadable now: recording the new version would skip its indexes for good.
+      if (!connection.lastError())
+        connection.setError(Error::make(ErrorKind::Sql, QStringLiteral("The columns of %1 cannot be read.").arg(t->name)));
+      return false;
+    }
     for (const Index& i : t->indexes) {
       // An index over a column the file's layout does not have is not this file's.
       const bool applies = std::all_of(i.columns.begin(), i.columns.end(),
