@@ -976,3 +976,46 @@ void RecordForm::closeEvent(QCloseEvent* e) {
   datPrimaryRS.cancelUpdate();
   QMainWindow::closeEvent(e);
 }
+
+// ---------------------------------------------------------------------------------
+// Finding: the query-by-example state (windows with hasFind)
+// ---------------------------------------------------------------------------------
+void RecordForm::ILocate_Click() {
+  if (!m_desc.hasFind || !m_desc.buildFindQuery || m_busy) return;
+  if (datPrimaryRS.hasCurrentRow()) savedBookmark = datPrimaryRS.bookmark();
+  const QString caption = ILocate->Caption();
+  if (caption == QLatin1String("&Locate")) {
+    // The values are typed into the detail form, never behind the list.
+    if (m_listShown) iBrowse_Click();
+    fileDatePicked = false;
+    UnlockFields();
+    ClearFields();
+    SetFindMode();
+    if (QWidget* first = box(1)) first->setFocus();
+    iBrowse->setEnabled(false);
+    return;
+  }
+  if (caption != QLatin1String("Find")) return;
+  dialogAnswer = false;
+  m_desc.buildFindQuery(this);
+  if (dialogAnswer) return;  // nothing to look for: the values typed so far stay
+  hopCase.clear();
+  m_busy = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  RequeryRecords();
+  QApplication::restoreOverrideCursor();
+  m_busy = false;
+  if (!datPrimaryRS.isOpen()) {
+    iReset_Click();  // the query failed, and said why: back to all rows
+    return;
+  }
+  if (dialogAnswer) {
+    MsgBox(QStringLiteral("Unable to locate a matching record.") + lineBreak() +
+               QStringLiteral("Please check info for accuracy and try again."),
+           vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Record not Found"));
+    iReset_Click();
+    return;
+  }
+  iReset->show();
+  norm();
+}

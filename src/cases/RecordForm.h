@@ -165,4 +165,10 @@ class RecordForm : public QMainWindow {
   QAction* addCommand(QMenu* menu, const char* name, const QString& text);
   mutable QHash<QString, QObject*> m_controls;
   QHash<int, int> m_boxLimits;
+
+  // ---- finding: the query-by-example state (windows with hasFind) ----------------
+ public:
+  // ILocate and the menu's find: the first press empties the form for the values to look
+  // for; the second ("Find") shows only the rows that match them.
+  void ILocate_Click();
 };

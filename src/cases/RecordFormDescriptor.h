@@ -146,4 +146,9 @@ struct RecordFormDescriptor {
   QString unvoidLetter;
   // False: Void Record voids and unvoids at once, without asking first.
   bool confirmsVoid = true;
+  // --- finding (the case window's query by example, with hasFind) ---
+  // Builds the query of what was typed into the find state and stores it as the window's
+  // entry of formRecordSources; leaves dialogAnswer True (storing nothing) when nothing
+  // was filled in.
+  std::function<void(RecordForm*)> buildFindQuery;
 };

@@ -15,10 +15,16 @@
 #include "dialogs/dialogkit.h"
 #include "dialogs/dupe.h"
 #include "parcels/Postit.h"
+#include "parcels/adloc.h"
 #include "parcels/mdb.h"
+#include "parcels/rps.h"
+#include "parcels/rpsloc.h"
+#include "parcels/sblloc.h"
+#include "platform/db/values.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -183,9 +189,11 @@ ZPermits::ZPermits() : RecordForm([] {
     s.validateRecord = [](RecordForm* f) { static_cast<ZPermits*>(f)->ValidateRecord(); };
     s.retryDuplicateAdd = [](RecordForm* f) { return static_cast<ZPermits*>(f)->retryDuplicateAdd(); };
     s.afterStore = [](RecordForm* f, bool added) { static_cast<ZPermits*>(f)->afterCaseStored(added); };
+    s.buildFindQuery = [](RecordForm* f) { static_cast<ZPermits*>(f)->BuildFindQuery(); };
     return s;
   }()) {
   completeDetail();
+  buildFindTools();
   activeFormCode = kCaseWindow;
   ApplyFieldWidths();
   if (QWidget* w = control(QStringLiteral("image6"))) w->setVisible(rpsImported);
@@ -266,7 +274,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
     q.check(w.check, QString::fromLatin1(w.checkText), 1080, 1830, 4300);
   }
   // Never shown: kept where they always were, below the page.
-  for (int parked : {0, 33}) p.box(parked, QString(), 120, 9000 + parked * 10, 0, 600);
+  for (int parked : {0, 33}) p.box(parked, QString(), 120, 9000 + parked * 10, 0, 600)->hide();
 
   // ---- Project ----
   Placer r{page1};
@@ -768,10 +776,7 @@ void ZPermits::changeEvent(QEvent* event) {
   RecordForm::changeEvent(event);
 }
 
-void ZPermits::locateByAddressKey() {
-  // Ctrl+F is the parcel finder by location of the find commands; it is joined to
-  // LocateByAddress() where that finder lives.
-}
+void ZPermits::locateByAddressKey() { LocateByAddress(); }
 
 void ZPermits::LoadGISLinks() {
   Combo9->clear();
@@ -1178,4 +1183,128 @@ void ZPermits::UpdateParcelRepository() {
   } else {
     parcels->SBLAddFields(key, newRow(QStringLiteral("HISTORICAL"), QStringLiteral("*Z") + number));
   }
+}
+
+// ---------------------------------------------------------------------------------
+// Finding cases: the find query and the parcel finders
+// ---------------------------------------------------------------------------------
+void ZPermits::buildFindTools() {
+  ILocate->setToolTipText(QStringLiteral(" Find a certain Record "));
+  connect(ILocate, &TulnXPButton::Click, this, &RecordForm::ILocate_Click);
+  connect(find, &QAction::triggered, this, &RecordForm::ILocate_Click);
+  iReset->setCaption(QStringLiteral("   Reset   "));
+  iReset->setToolTipText(QStringLiteral(" Reread the entire database"));
+  place(iReset, descriptor().detailLeft + 60, descriptor().height - 1560, 1500, 360);
+  auto* sblLocator = findChild<TulnXPButton*>(QStringLiteral("iSBLLoc"));
+  auto* addressLocator = findChild<TulnXPButton*>(QStringLiteral("finda"));
+  auto* fromRoll = findChild<TulnXPButton*>(QStringLiteral("image6"));
+  sblLocator->setCaption(QStringLiteral("SBL Locator"));
+  addressLocator->setCaption(QStringLiteral("Address Locator"));
+  addressLocator->setToolTipText(QStringLiteral(" Find Specific SBL  "));
+  fromRoll->setCaption(QString());
+  fromRoll->setPictureNormal(dialogkit::picture(dialogkit::Picture::Database, 18));
+  fromRoll->setToolTipText(QStringLiteral(" Fill in owner and location from the tax roll "));
+  place(sblLocator, 7760, 990, 1050, 315);
+  place(addressLocator, 8850, 990, 1400, 315);
+  place(fromRoll, 10290, 990, 420, 315);
+  if (auto* gps = findChild<TulnXPButton*>(QStringLiteral("Image7"))) place(gps, 10750, 990, 600, 315);
+  connect(sblLocator, &TulnXPButton::Click, this, &ZPermits::iSBLLoc_Click);
+  connect(addressLocator, &TulnXPButton::Click, this, &ZPermits::LocateByAddress);
+  connect(fromRoll, &TulnXPButton::Click, this, &ZPermits::image6_Click);
+  if (auto* rpslook = findChild<QAction*>(QStringLiteral("rpslook")))
+    connect(rpslook, &QAction::triggered, this, &ZPermits::rpslook_Click);
+  // Picking the date the picker already shows changes nothing, yet it is a pick: the
+  // find then compares the file date.
+  connect(DTPicker3->calendarWidget(), &QCalendarWidget::clicked, this, [this] {
+    if (DTPicker3->isEnabled()) DTPicker3_Change();
+  });
+}
+
+void ZPermits::BuildFindQuery() {
+  dialogAnswer = false;
+  returnRecordSource = formRecordSources[kCaseWindow];
+  QStringList conditions;
+  QVariantList values;
+  const auto equals = [&](const QString& field, const QString& value) {
+    conditions << field + QStringLiteral(" = ?");
+    values << value;
+  };
+  const auto contains = [&](const QString& field, const QString& text) {
+    conditions << field + QStringLiteral(" LIKE ?") + QLatin1String(db::kLikeEscape);
+    values << db::likePattern(text, db::LikeMatch::Contains);
+  };
+  // Only the case's own fields: the districts and alarm fields after entry 91 are not
+  // searched, nor are the status, the dates, the checks and the options.
+  constexpr int kSearchedEntries = 91;
+  const FieldMap& map = fieldMap();
+  QSet<QString> searched;
+  for (int i = 1; i <= qMin(kSearchedEntries, map.count()); ++i) {
+    const FieldEntry& e = map.entry(i);
+    if (e.box <= 0 || searched.contains(e.field)) continue;
+    searched.insert(e.field);
+    const QString text = typedText(e.box);
+    if (text.isEmpty()) continue;
+    if (e.box == 1 || (e.box >= 3 && e.box <= 6)) {
+      equals(e.field, text);
+    } else if (e.box == 2) {
+      // The section box shows SEC and, after the first dot, SUD: it is read as the store reads it.
+      const int dot = text.indexOf(QLatin1Char('.'));
+      const QString sec = dot < 0 ? text : text.left(dot).trimmed(), sud = dot < 0 ? QString() : text.mid(dot + 1).trimmed();
+      if (!sec.isEmpty()) equals(QStringLiteral("SEC"), sec);
+      if (!sud.isEmpty()) equals(QStringLiteral("SUD"), sud);
+    } else {
+      contains(e.field, text);
+    }
+  }
+  for (const char* name : {"Combo1", "Combo2", "Combo3", "Combo4", "Combo6", "Combo7", "Combo8"}) {
+    const auto* combo = findChild<QComboBox*>(QString::fromLatin1(name));
+    const auto entry = std::find_if(map.entries().begin(), map.entries().end(),
+                                    [name](const FieldEntry& e) { return e.control == QLatin1String(name); });
+    if (!combo || entry == map.entries().end()) continue;
+    const QString text = combo->currentText();
+    if (text.isEmpty() || text == QLatin1String(kSelectText)) continue;
+    contains(entry->field, text);
+  }
+  if (fileDatePicked) equals(QStringLiteral("PBFILEDATE"), DTPicker3->date().toString(Qt::ISODate));
+  if (conditions.isEmpty()) {
+    dialogAnswer = true;
+    return;
+  }
+  formRecordSources[kCaseWindow] = {QStringLiteral("SELECT * FROM PBPROJ WHERE ") + conditions.join(QStringLiteral(" AND ")) +
+                                        QStringLiteral(" ORDER BY PBCASE"),
+                                    values};
+}
+
+void ZPermits::LocateByAddress() { adloc::instance()->exec(); }
+
+void ZPermits::iSBLLoc_Click() { sblloc::instance()->exec(); }
+
+void ZPermits::rpslook_Click() {
+  rpsloc* finder = rpsloc::instance();
+  finder->show();
+  finder->raise();
+  finder->activateWindow();
+}
+
+void ZPermits::image6_Click() {
+  if (!mdb::SBLfilled(this)) {
+    rpsloc::instance()->exec();
+    return;
+  }
+  const QString key = mdb::MakeSBL(this);
+  rps* roll = rps::instance();
+  const bool inRoll = roll->RPSSBLExists(key);
+  const QString owner = inRoll ? roll->box(4)->text() : QString(), location = inRoll ? roll->box(5)->text() : QString(),
+                mailing = inRoll ? roll->box(6)->text() : QString();
+  rps::unload();
+  if (inRoll) {
+    setPickedParcel(owner, mailing, location);
+    return;
+  }
+  mdb* parcels = mdb::instance();
+  // Read from the found row itself: a parcel file of the older layout has no mailing
+  // address, and must not show the one of the parcel looked up before.
+  if (parcels->SBLExists(key))
+    setPickedParcel(parcels->fieldText(QStringLiteral("ASSOC")), parcels->fieldText(QStringLiteral("MAILING")),
+                    parcels->fieldText(QStringLiteral("LOCN1")));
 }

@@ -85,6 +85,14 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   void DTPicker3_Change();   // the file date picked
   bool SaveCaseCounter();    // false (after a message) when the counter file cannot be written
 
+  // ---- finding cases: the find query and the parcel finders ---------------------
+  // The query of the values typed into the find state (dialogAnswer True: nothing typed).
+  void BuildFindQuery();
+  void LocateByAddress();  // finda, Ctrl+F: the parcel finder by location
+  void iSBLLoc_Click();    // the parcel finder by partial key
+  void rpslook_Click();    // the tax-roll finder, modeless
+  void image6_Click();     // the parcel part of the case from the tax roll or the parcel register
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -113,4 +121,7 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   void UpdateParcelRepository();
   bool m_addParcelAfterStore = false;     // "Yes" to " SBL not found"
   bool m_updateParcelAfterStore = false;  // the parcel table follows the stored case
+
+  // ---- finding cases ---------------------------------------------------------------
+  void buildFindTools();
 };

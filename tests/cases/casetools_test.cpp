@@ -223,6 +223,17 @@ TEST_F(CaseTools, KeysMeanCtrlAlone) {
   });
   QTest::keyClick(w, Qt::Key_I, Qt::ControlModifier);
   EXPECT_TRUE(info);
+
+  // Ctrl+F: the parcel finder by location, in the browse state too.
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QString finder;
+  testsupport::onNextModal([&](QWidget* d) {
+    finder = d->metaObject()->className();
+    static_cast<QDialog*>(d)->reject();
+  });
+  QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(finder, "adloc");
 }
 
 TEST_F(CaseTools, ExitIsOffWhileTheWindowIsNotActive) {

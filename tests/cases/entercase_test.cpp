@@ -328,6 +328,118 @@ TEST_F(EnterCase, AReadOnlyUserCannotStartOrStoreACase) {
   EXPECT_FALSE(w->addr->isEnabled() && w->addr->isVisible());
   EXPECT_EQ(caseCounter, "");
   EXPECT_EQ(caseRows(), 0);
+
+  // Nor do Add and Save, by button handler or menu, over a case typed or shown.
+  addCase("24-5", {{"PBAPPNAME1", "Kept"}});
+  w->rereadAll();
+  w->IEdit_Click();
+  EXPECT_NE(w->state(), FormState::Edit);
+  RecordForm::setControlText(w->box(8), "Changed");
+  w->ISave_Click();
+  w->saver->trigger();
+  w->IAdd_Click();
+  w->addr->trigger();
+  EXPECT_FALSE(w->ISave->isVisible() || w->IAdd->isVisible() || w->IEdit->isVisible());
+  EXPECT_FALSE(w->saver->isEnabled());
+  EXPECT_EQ(stored("24-5", "PBAPPNAME1"), "Kept");
+  EXPECT_EQ(caseRows(), 1);
+  readOnlyUser = false;
+}
+
+TEST_F(EnterCase, CancelReturnsToTheKeptCaseOrClearsAnEmptyTable) {
+  ZPermits* w = open();
+  w->INew_Click();
+  fill(w, "24-9");
+  w->ICancel_Click();
+  EXPECT_EQ(w->state(), FormState::BrowseEmpty);
+  for (int b : {1, 7, 8, 12}) EXPECT_EQ(text(w, b), "") << b;
+  EXPECT_EQ(w->Label40->text(), "empty database");
+  EXPECT_EQ(caseRows(), 0);
+
+  addCase("24-1");
+  addCase("24-2");
+  w->rereadAll();
+  w->IMoveLast_Click();
+  w->INew_Click();
+  w->ICancel_Click();
+  EXPECT_EQ(text(w, 1), "24-2");
+  EXPECT_EQ(w->listModel->rowCount(), 2);
+}
+
+TEST_F(EnterCase, EachStoreLeavesOneChangeMarkerUnlessTheParcelsAreShared) {
+  const QString changed = folders.data() + "/changed.txt";
+  ZPermits* w = open();
+  for (bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing);
+    QFile::remove(changed);
+    shareSiblingParcels = sharing;
+    const QString number = sharing ? "24-31" : "24-30";
+    w->INew_Click();
+    fill(w, number);
+    addParcel(parcelKey(w), QString());
+    w->IAdd_Click();
+    ASSERT_EQ(stored(number, "PBCASE"), number);
+    const QStringList lines = testsupport::TempFolders::readLines(changed);
+    if (sharing) {
+      EXPECT_TRUE(lines.isEmpty());
+    } else {
+      ASSERT_EQ(lines.size(), 1);
+      EXPECT_TRUE(lines[0].startsWith("20            PBCASE        " + number)) << lines[0].toStdString();
+    }
+    parcels->execute("DELETE FROM SBL");
+  }
+  shareSiblingParcels = false;
+}
+
+TEST_F(EnterCase, AParcelFileThatRefusesTheWriteIsReportedAndTheCaseStays) {
+  ASSERT_TRUE(parcels->execute("CREATE TRIGGER refuse BEFORE INSERT ON SBL BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+  ZPermits* w = open();
+  w->INew_Click();
+  fill(w, "24-40");
+  boxes.answer(vb::vbYes);  // " SBL not found": add it
+  w->IAdd_Click();
+  EXPECT_EQ(stored("24-40", "PBAPPNAME1"), "Applicant");
+  EXPECT_EQ(w->state(), FormState::BrowseRows);
+  bool reported = false;
+  for (const MsgBoxCall& c : boxes.calls()) reported |= c.text.contains("disk says no");
+  EXPECT_TRUE(reported) << boxes.texts().join(" | ").toStdString();
+  EXPECT_EQ(parcelRows(), 0);
+}
+
+TEST_F(EnterCase, BinaryCounterFilesCountAsTheirDefault) {
+  for (const char* file : {"zhi.txt", "pnb.txt"}) {
+    QFile f(folders.data() + "/" + file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x00\xff\xfe" "7\x01\r\n", 7));
+  }
+  LoadCaseCounters();
+  caseCounter.clear();
+  ZPermits* w = open();
+  w->INew_Click();
+  EXPECT_EQ(text(w, 1), "24-200");
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(EnterCase, AccentsEmojiAndALongDescriptionAreStoredWholeAndFound) {
+  const QString owner = QString::fromUtf8("Zo\u00eb M\u00fcller \U0001F3E0");
+  const QString description = QString(100000, QLatin1Char('d')) + QString::fromUtf8("\u00e9nd");
+  ZPermits* w = open();
+  w->INew_Click();
+  fill(w, "24-50");
+  addParcel(parcelKey(w), QString());
+  RecordForm::setControlText(w->box(12), owner);
+  RecordForm::setControlText(w->box(24), description);
+  w->IAdd_Click();
+  EXPECT_EQ(stored("24-50", "PBOWNRNAME1").toString(), owner);
+  EXPECT_EQ(stored("24-50", "PBPROJDESC").toString(), description);
+  w->rereadAll();
+  EXPECT_EQ(text(w, 12), owner);
+  EXPECT_EQ(text(w, 24), description);
+  w->ILocate_Click();
+  RecordForm::setControlText(w->box(12), QString::fromUtf8("\U0001F3E0"));
+  w->ILocate_Click();
+  EXPECT_EQ(w->recordCount, 1);
+  EXPECT_EQ(text(w, 1), "24-50");
 }
 
 TEST_F(EnterCase, PermitExistsComparesExactly) {

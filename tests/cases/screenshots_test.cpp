@@ -14,6 +14,7 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
                    {"PBFILEDATE", "2024-03-05"}, {"SEC", "12"}, {"SUD", "3"}, {"BLK", "1"}, {"LOT", "4"},
                    {"PBPROJDESC", "A detached two-car garage."}, {"PBFW", "1"}, {"PBSIGNLIGHTED", 1}});
   addCase("24-2", {{"PBPROJNAME", "Deck"}, {"PBSTATUS", "A"}});
+  rpsImported = true;  // with the tax roll's button and menu entry
   w = open();
   for (int page = 0; page < 3; ++page) {
     w->SSTab1->setCurrentIndex(page);
@@ -38,6 +39,16 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
     EXPECT_NEAR(b->Top(), top, 15) << name;
     EXPECT_NEAR(b->Left(), 75, 15) << name;
   }
+
+  // The find state with a value typed, and the found cases with Reset.
+  w->ILocate_Click();
+  RecordForm::setControlText(w->box(69), "Garage");
+  testsupport::screenshot(w, "case-find");
+  testsupport::expectLaidOut(w, "case-find");
+  w->ILocate_Click();
+  EXPECT_EQ(w->recordCount, 1);
+  testsupport::screenshot(w, "case-found");
+  rpsImported = false;
 }
 
 namespace casetest {

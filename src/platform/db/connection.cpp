@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/sqlquery.h"
+#include "platform/db/upgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,6 +145,12 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
     }
     q.finish();
   }
+  // A file of an earlier version gets what the schema added since. One that cannot be
+  // upgraded now (a lock held too long, a full disk) stays usable as it is.
+  if (!upgradeToSchema(*c, &c->m_upgradeError))
+    qWarning("%s: the database could not be brought up to date: %s", qUtf8Printable(path),
+             qUtf8Printable(c->m_upgradeError.text));
+  c->m_error.clear();
   return c;
 }
 

@@ -53,6 +53,8 @@ class Connection {
   bool readOnly() const { return m_readOnly; }
   QSqlDatabase database() const;  // the Qt connection (unique name per open)
   const Error& lastError() const { return m_error; }
+  // Why the upgrade at open failed (see upgrade.h); no error when it succeeded or was not needed.
+  const Error& upgradeError() const { return m_upgradeError; }
 
   // One statement with bound values (see toBindable). rowsAffected gets the count of
   // changed rows. False with lastError() on failure.
@@ -79,6 +81,7 @@ class Connection {
   QString m_name, m_path;
   bool m_readOnly = false;
   Error m_error;
+  Error m_upgradeError;
   int m_transactionDepth = 0;
 };
 

@@ -76,7 +76,7 @@ Table pbproj() {
     {"BYUSER", T, 20}, {"TSTAMP", DT},
     {"PRMFOR", T, 30},
   }, "PBCASE", {idx({"PBFILEDATE"}), idx({"PBSTATUS"}), idx({"SEC"}), idx({"BLK"}), idx({"LOT"}), idx({"LOD"}),
-                 idx({"SUB"})}};
+                 idx({"SUB"}), idx({"FILEYEAR", "FILEMONTH"})}};
 }
 
 // The parcel table: the older layout's 12 named fields, the extended layout's five,
@@ -257,6 +257,14 @@ const Table* findTable(const QString& name) {
   return nullptr;
 }
 
+QString createIndexStatement(const Index& index, const QString& tableName, bool ifNotExists) {
+  QStringList cols;
+  for (const QString& c : index.columns) cols << quoted(c);
+  return QString("CREATE %1INDEX %2%3 ON %4 (%5)")
+      .arg(index.unique ? "UNIQUE " : "", ifNotExists ? "IF NOT EXISTS " : "",
+           quoted(tableName + '_' + index.columns.join('_')), quoted(tableName), cols.join(", "));
+}
+
 QString createStatement(const Table& t, const QString& asName) {
   QStringList defs;
   for (const Column& c : t.columns) {
@@ -283,13 +291,7 @@ bool createTable(QSqlDatabase& database, const Table& t, QString* error, const Q
   bool ok = exec(database, createStatement(t, asName), error);
   for (const Index& i : t.indexes) {
     if (!ok) break;
-    QStringList cols;
-    for (const QString& c : i.columns) cols << quoted(c);
-    const QString indexName = name + '_' + i.columns.join('_');
-    ok = exec(database,
-              QString("CREATE %1INDEX %2 ON %3 (%4)")
-                  .arg(i.unique ? "UNIQUE " : "", quoted(indexName), quoted(name), cols.join(", ")),
-              error);
+    ok = exec(database, createIndexStatement(i, name), error);
   }
   if (!ok) {
     database.rollback();
@@ -321,7 +323,8 @@ bool buildFile(const QString& path, const std::vector<const Table*>& tables, QSt
       ok = false;
     } else {
       QString why;
-      ok = exec(database, QStringLiteral("PRAGMA journal_mode=DELETE"), &why);
+      ok = exec(database, QStringLiteral("PRAGMA journal_mode=DELETE"), &why) &&
+           exec(database, QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion), &why);
       for (const Table* t : tables) {
         if (!ok) break;
         ok = createTable(database, *t, &why);

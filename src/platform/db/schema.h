@@ -62,6 +62,13 @@ const std::vector<Table>& allTables();
 // older layout and is created under the name SBL (createTable(db, *t, &e, "SBL")).
 const Table* findTable(const QString& name);
 
+// The version of the schema above, kept in each database file as PRAGMA user_version.
+// A change to the files (a new table or index, an upgrade step) raises it by one, so
+// that files made before it are brought up to date when they are opened (upgrade.h).
+inline constexpr int kSchemaVersion = 1;
+
+// CREATE INDEX statement of one of a table's indexes (named table_columns).
+QString createIndexStatement(const Index& index, const QString& tableName, bool ifNotExists = false);
 // CREATE TABLE statement for a table, under the given name (default: its own).
 QString createStatement(const Table& t, const QString& asName = QString());
 // Creates the table and its indexes in an open database; false with a message on failure.

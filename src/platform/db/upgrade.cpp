@@ -1,0 +1,92 @@
+#include "platform/db/upgrade.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/schema.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+std::vector<const Table*> tablesOfFile(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  std::vector<const Table*> out;
+  for (const Table& t : allTables())
+    if (t.file.compare(name, Qt::CaseInsensitive) == 0) out.push_back(&t);
+  return out;
+}
+
+bool fail(Connection& connection, Error* error) {
+  if (error) *error = connection.lastError();
+  return false;
+}
+
+// Adds what the file lacks of its tables; the version is checked by the caller.
+bool addMissing(Connection& connection, const std::vector<const Table*>& tables) {
+  for (const Table* t : tables) {
+    if (!connection.tableExists(t->name)) {
+      if (!connection.execute(createStatement(*t))) return false;
+      for (const Index& i : t->indexes)
+        if (!connection.execute(createIndexStatement(i, t->name))) return false;
+      continue;
+    }
+    QSet<QString> present;
+    for (const Column& c : connection.columns(t->name)) present.insert(c.name.toUpper());
+    if (present.isEmpty()) {
+      // Unreadable now: recording the new version would skip its indexes for good.
+      if (!connection.lastError())
+        connection.setError(Error::make(ErrorKind::Sql, QStringLiteral("The columns of %1 cannot be read.").arg(t->name)));
+      return false;
+    }
+    for (const Index& i : t->indexes) {
+      // An index over a column the file's layout does not have is not this file's.
+      const bool applies = std::all_of(i.columns.begin(), i.columns.end(),
+                                       [&](const QString& c) { return present.contains(c.toUpper()); });
+      if (applies && !connection.execute(createIndexStatement(i, t->name, true))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<UpgradeStep>& upgradeSteps() {
+  // Version 1 (the indexes the case search and the case reports compare by) needs no
+  // step of its own: adding the schema's missing indexes brings it.
+  static const std::vector<UpgradeStep> steps;
+  return steps;
+}
+
+int fileSchemaVersion(Connection& connection) {
+  bool ok = false;
+  const QVariant v = connection.scalar(QStringLiteral("PRAGMA user_version"), {}, &ok);
+  return ok ? v.toInt() : -1;
+}
+
+bool upgradeToSchema(Connection& connection, Error* error) {
+  if (error) error->clear();
+  const std::vector<const Table*> tables = tablesOfFile(connection.path());
+  if (tables.empty() || connection.readOnly()) return true;
+  const int before = fileSchemaVersion(connection);
+  if (before < 0) return fail(connection, error);
+  if (before >= kSchemaVersion) return true;
+  const bool ours = std::any_of(tables.begin(), tables.end(), [&](const Table* t) { return connection.tableExists(t->name); });
+  if (!ours) return true;
+
+  Transaction transaction(connection);
+  if (!transaction.isActive()) return fail(connection, error);
+  // Another workstation may have upgraded the file while this one waited for the lock.
+  const int version = fileSchemaVersion(connection);
+  if (version < 0) return fail(connection, error);
+  if (version >= kSchemaVersion) return true;
+  if (!addMissing(connection, tables)) return fail(connection, error);
+  for (const UpgradeStep& step : upgradeSteps())
+    if (step.version > version && step.version <= kSchemaVersion && !step.apply(connection)) return fail(connection, error);
+  if (!connection.execute(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion))) return fail(connection, error);
+  if (!transaction.commit()) return fail(connection, error);
+  return true;
+}
+
+}  // namespace db

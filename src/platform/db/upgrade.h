@@ -1,0 +1,43 @@
+#pragma once
+// Bringing a database file of an earlier version of the program up to the schema when
+// it is opened. A file records its version in PRAGMA user_version; a file below
+// kSchemaVersion gets, in one transaction, every table and index of the schema it lacks
+// (for the tables its file name holds), then the upgrade steps of the versions it has not
+// seen, and the new version. Nothing is ever dropped or rewritten, and a file that is
+// already up to date is not written at all. A failure rolls the whole upgrade back: the
+// file stays as it was, still usable, and the next open tries again.
+//
+// Columns are not added: the parcel file of the older layout lacks the extended fields
+// on purpose, and the program reads both layouts.
+
+#include "platform/db/error.h"
+
+#include <functional>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+// A change that adding the schema's missing tables and indexes cannot express (values
+// moved between columns, a trigger). Runs inside the upgrade's transaction, once, on
+// files whose version is below `version`; false (with the connection's error) undoes
+// the whole upgrade.
+struct UpgradeStep {
+  int version;
+  std::function<bool(Connection&)> apply;
+};
+// In version order.
+const std::vector<UpgradeStep>& upgradeSteps();
+
+// The version the file records (0 for files made before versions were kept); -1 when it
+// cannot be read.
+int fileSchemaVersion(Connection& connection);
+
+// Upgrades the open file when it is one of the program's own (its name is the file of a
+// table of the schema and it holds at least one of that file's tables) and writable.
+// True when the file is up to date afterwards or is not one of the program's own; false
+// with `error` when the upgrade failed and was rolled back.
+bool upgradeToSchema(Connection& connection, Error* error = nullptr);
+
+}  // namespace db
