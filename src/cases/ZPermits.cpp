@@ -400,9 +400,8 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   options->addAction(QStringLiteral("Monthly numbers"))->setObjectName(QStringLiteral("monthlynumber"));
   options->addAction(QStringLiteral("Expired permits"))->setObjectName(QStringLiteral("exppermits"));
   options->addAction(QStringLiteral("Expiring soon"))->setObjectName(QStringLiteral("expiringsoon"));
-  medit = new QMenu(QStringLiteral("medit"), this);
-  medit->setObjectName(QStringLiteral("medit"));
-  for (const char* n : {"loadp", "nextFile", "prevfile", "doins", "doaffi", "docerts", "doviol"})
+  // The library pop-up's further entries carry no action.
+  for (const char* n : {"doins", "doaffi", "docerts", "doviol"})
     medit->addAction(QString::fromLatin1(n))->setObjectName(QString::fromLatin1(n));
   QAction* rpslook = File->addAction(QStringLiteral(" Tax Parcel Locator"));
   rpslook->setObjectName(QStringLiteral("rpslook"));

@@ -32,7 +32,7 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   TulnXPButton *ifees, *iMeetings, *iReview, *iBonds, *iActions, *iMaps, *iParcel, *iWetlands, *iIssues, *iSEQRA,
       *iAdjacents, *iContinue, *mexit;
   QLineEdit *Pass1, *Pass2, *Pass3, *Pass4;
-  QMenu *options, *medit;
+  QMenu* options;
 
   db::Query returnRecordSource;
   QString caseKey;  // the parcel key of the shown case

@@ -180,17 +180,20 @@ Added add(const Record& record, const QString& source, const QString& extension)
   const QString shown = QDir::toNativeSeparators(source);
   QFile in(source);
   if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+    out.error.code = QFileInfo::exists(source) ? (errno ? errno : EACCES) : ENOENT;
     out.error.message = QStringLiteral("The file %1 cannot be read. Nothing was added to the library.").arg(shown);
     return out;
   }
   const QFileInfo folderInfo(record.folder);
   if (folderInfo.exists() && !folderInfo.isDir()) {
+    out.error.code = ENOTDIR;
     out.error.message = QStringLiteral("The library folder %1 cannot be made: a file of that name is in the way. "
                                        "Nothing was added to the library.")
                             .arg(QDir::toNativeSeparators(record.folder));
     return out;
   }
   if (!QDir().mkpath(record.folder)) {
+    out.error.code = errno ? errno : EACCES;
     out.error.message = QStringLiteral("The library folder %1 cannot be made. Nothing was added to the library.")
                             .arg(QDir::toNativeSeparators(record.folder));
     return out;
@@ -198,20 +201,29 @@ Added add(const Record& record, const QString& source, const QString& extension)
   // The copy is made under a name no lookup matches and takes its library name only
   // when it is complete.
   QTemporaryFile temp(record.folder + QStringLiteral("/.adding-XXXXXX"));
+  errno = 0;
   bool copied = temp.open();
   QString why = temp.errorString();
+  int code = copied ? 0 : errno;
   while (copied && !in.atEnd()) {
     const QByteArray chunk = in.read(1 << 20);
     if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
       copied = false;
       why = in.errorString();
+      code = errno;
     } else if (temp.write(chunk) != chunk.size()) {
       copied = false;
       why = temp.errorString();
+      code = errno;
     }
   }
-  copied = copied && temp.flush() && ::fsync(temp.handle()) == 0;
+  if (copied && (!temp.flush() || ::fsync(temp.handle()) != 0)) {
+    copied = false;
+    why = temp.errorString();
+    code = errno;
+  }
   if (!copied) {
+    out.error.code = code ? code : EIO;
     out.error.message =
         QStringLiteral("The file %1 could not be copied into the library (%2). Nothing was added to the library.")
             .arg(shown, why);
@@ -239,6 +251,7 @@ Added add(const Record& record, const QString& source, const QString& extension)
       return out;
     }
     if (errno != EEXIST) {
+      out.error.code = errno;
       out.error.message =
           QStringLiteral("The file %1 could not be stored as %2 (%3). Nothing was added to the library.")
               .arg(shown, QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
