@@ -11,6 +11,8 @@
 #include "dialogs/recinfo.h"
 #include "documents/Library.h"
 #include "documents/LibraryScan.h"
+#include "documents/PrintFrm.h"
+#include "documents/merge.h"
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
 #include "documents/placeholders.h"
@@ -127,6 +129,7 @@ RecordForm::RecordForm(RecordFormDescriptor descriptor, QWidget* parent) : QMain
   if (m_desc.windowCode != kCaseWindow) m_case = currentCase;
   buildStandardControls();
   buildLibraryCommands();
+  buildPrintCommand();
   // A window that builds its own detail does so from its constructor, once it exists.
   if (!m_desc.buildDetail) completeDetail();
   RegisterOpenRecordForm(m_desc.windowCode, this);
@@ -905,6 +908,7 @@ void RecordForm::PlugVars(RichTextBox* target) {
   ReplaceToken(QStringLiteral("%proj"), currentProject, 1, target);
   QList<FieldPlaceholder> fields;
   for (const FieldEntry& e : m_map.entries()) fields.append(FieldPlaceholder{e.field, false});
+  if (m_desc.placeholderFieldCount > 0) fields = fields.mid(0, m_desc.placeholderFieldCount);
   FillFieldPlaceholders(target, fields, [this](const QString& f) { return datPrimaryRS.value(f); },
                         m_desc.placeholdersWithTime);
 }
@@ -1166,4 +1170,42 @@ void RecordForm::ScanToLibrary() {
   }
   AddToLibrary(key, file, true);
   QFile::remove(file);
+}
+
+// =================================================================================
+// Print command of every record window: the window's built-in printouts, then the
+// letters of its template list, in the print dialog.
+// =================================================================================
+void RecordForm::buildPrintCommand() {
+  connect(iPrint, &TulnXPButton::Click, this, &RecordForm::doprint_Click);
+  connect(doprint, &QAction::triggered, this, &RecordForm::doprint_Click);
+}
+
+void RecordForm::doprint_Click() {
+  const QList<RecordFormDescriptor::PrintChoice>& builtIn = m_desc.printChoices;
+  if (builtIn.isEmpty()) return;
+  constexpr int kDialogRoom = 15;  // entries the print dialog's list holds
+  printChoiceCount = int(builtIn.size());
+  for (int i = 0; i < builtIn.size(); ++i) printChoices[i + 1] = builtIn[i].title;
+  labelListMode = false;
+  const QList<TemplateEntry> letters =
+      ReadTemplateList(TemplateListPath(m_desc.windowCode), kDialogRoom - int(builtIn.size()));
+  for (const TemplateEntry& letter : letters) printChoices[++printChoiceCount] = letter.title;
+  for (int i = printChoiceCount + 1; i <= kDialogRoom; ++i) printChoices[i].clear();
+  PrintFrm::showModal();
+  if (dialogAnswer) return;
+  QString file;
+  for (const TemplateEntry& letter : letters)  // the later of equal titles counts
+    if (letter.title.toUpper() == printChoice) file = letter.file;
+  if (!file.isNull()) {
+    MergeLetter(file, m_desc.windowCode);
+    return;
+  }
+  const QString picked = printChoice.left(3).toUpper();
+  for (const RecordFormDescriptor::PrintChoice& choice : builtIn) {
+    if (picked.size() == 3 && choice.title.left(3).toUpper() == picked) {
+      if (choice.run) choice.run(this);
+      return;
+    }
+  }
 }

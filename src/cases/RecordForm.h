@@ -195,4 +195,13 @@ class RecordForm : public QMainWindow, public LibraryOpener {
   void buildLibraryCommands();
   void showFirstLibraryFile(bool documents);
   bool refuseLibraryWrite(const QString& key);
+
+  // ==== Print command of every record window (iPrint, doprint) ====
+ public:
+  // Offers the window's built-in printouts and its template list in the print dialog,
+  // then merges the picked template or runs the picked built-in.
+  void doprint_Click();
+
+ private:
+  void buildPrintCommand();
 };

@@ -74,7 +74,7 @@ Table pbproj() {
     {"BYUSER", T, 20}, {"TSTAMP", DT},
     {"PRMFOR", T, 30},
   }, "PBCASE", {idx({"PBFILEDATE"}), idx({"PBSTATUS"}), idx({"SEC"}), idx({"BLK"}), idx({"LOT"}), idx({"LOD"}),
-                 idx({"SUB"})}};
+                 idx({"SUB"}), idx({"FILEYEAR", "FILEMONTH"})}};
 }
 
 // The parcel table: the older layout's 12 named fields, the extended layout's five,
