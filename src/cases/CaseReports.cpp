@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -195,7 +196,9 @@ static bool runListReport(ZPermits* w, const ListReport& report) {
     const QString path = formsFolder + QLatin1Char('/') + report.headFile;
     RichTextBox* work = preview->RichTextBox2;
     if (QFileInfo::exists(path) && work->loadFile(path).loaded()) {
-      append(body, work->document()->toPlainText() + QLatin1Char('\n'));
+      QString head = work->document()->toPlainText();
+      while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
+      append(body, head + QLatin1Char('\n'));
       workPath = report.heading;
       w->PlugVars(body);  // "%sh" is the heading; the shown case fills the rest
     } else {
@@ -248,7 +251,9 @@ bool ZPermits::PrintMonthlyCases(int month, int year, int withHead) {
     report.query = {QStringLiteral("SELECT ") + fields +
                         QStringLiteral(" FROM PBPROJ WHERE FILEMONTH = ? AND FILEYEAR IN (?, ?) ORDER BY FILEDATE, PBCASE"),
                     {month, shortYear, year}};
-  const QString monthName = month >= 1 && month <= 12 ? monthNames[month].toUpper() : QString();
+  QString monthName;
+  if (month >= 1 && month <= 12)
+    monthName = (monthNames[month].isEmpty() ? QLocale(QLocale::English).monthName(month) : monthNames[month]).toUpper();
   report.heading = QStringLiteral("PLANNING BOARD APPLICATIONS FOR ") + monthName + QLatin1Char(' ') + QString::number(year);
   report.headFile = QStringLiteral("apphead.rtf");
   report.withHead = withHead == 1;
