@@ -211,7 +211,7 @@ static bool runListReport(ZPermits* w, const ListReport& report) {
   w->progressWidth = 0;
   // The wait window goes when a window is activated meanwhile: it is looked up each time.
   if (TaskFrm* t = TaskFrm::existing()) t->setProgress(0);
-  // Appended in pieces: one insert per row would cost more than building the lines.
+  // The lines go into the page body at once: every insert lays the text out again.
   QString pending;
   size_t done = 0;
   for (const QVariantList& values : rows) {
@@ -221,8 +221,6 @@ static bool runListReport(ZPermits* w, const ListReport& report) {
       ++w->listedCount;
     }
     if (++done % 2000 == 0) {
-      append(body, pending);
-      pending.clear();
       w->progressWidth = w->progressStep * double(done);
       if (TaskFrm* t = TaskFrm::existing()) t->setProgress(int(w->progressWidth + 0.5));
       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

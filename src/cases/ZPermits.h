@@ -132,7 +132,7 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   void expiringsoon_Click();
   bool PrintMonthlyCases(int month, int year, int withHead);
   bool PrintCasesByDate(int mode);
-  short listedCount = 0;
+  int listedCount = 0;  // a year of cases can pass 32 767
   double progressStep = 0, progressWidth = 0;
 
  private:
