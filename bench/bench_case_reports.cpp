@@ -44,16 +44,8 @@ long peakMb() {
 
 // The sqlite3 shell printing the rows of `sql` (median of three runs), in ms; -1 without it.
 double shellMs(const QString& database, const QString& sql) {
-  std::vector<double> runs;
-  for (int i = 0; i < 3; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start("sqlite3", {database, sql});
-    if (!shell.waitForFinished(120000) || shell.exitCode() != 0) return -1;
-    runs.push_back(double(clock.nsecsElapsed()) / 1e6);
-  }
+  std::vector<double> runs = bench::sqliteShellRunsMs(database, sql, 3);
+  if (runs.size() < 3) return -1;
   std::sort(runs.begin(), runs.end());
   return runs[1];
 }

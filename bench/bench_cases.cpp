@@ -68,16 +68,7 @@ int main(int argc, char** argv) {
   // The shell's time for the list's query, several runs: the machine may be busy.
   const QString listQuery =
       "SELECT PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE";
-  std::vector<double> shellRuns;
-  for (int run = 0; run < 5; ++run) {
-    QElapsedTimer shell;
-    shell.start();
-    QProcess sqlite;
-    sqlite.setStandardOutputFile(QProcess::nullDevice());
-    sqlite.start("sqlite3", {folders.data() + "/pbproj.mdb", listQuery});
-    if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0) break;
-    shellRuns.push_back(double(shell.nsecsElapsed()) / 1e6);
-  }
+  std::vector<double> shellRuns = bench::sqliteShellRunsMs(folders.data() + "/pbproj.mdb", listQuery, 5);
   if (shellRuns.empty()) {
     std::printf("sqlite3 shell not available\n");
   } else {
