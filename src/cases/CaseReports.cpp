@@ -316,7 +316,9 @@ bool ZPermits::PrintApplicationDetail(int kind) {
   QFile file(path);
   QByteArray bytes;
   if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  if (bytes.isEmpty() || !rtf::isRtf(bytes) || !rtf::read(bytes, body->document()).readable()) {
+  const rtf::ReadResult read =
+      !bytes.isEmpty() && rtf::isRtf(bytes) ? rtf::read(bytes, body->document()) : rtf::ReadResult{};
+  if (bytes.isEmpty() || !rtf::isRtf(bytes) || !read.readable()) {
     closeWait();
     Editor::unload();
     MsgBox(QStringLiteral("The application detail cannot be printed: the form file ") + path +
@@ -324,6 +326,10 @@ bool ZPermits::PrintApplicationDetail(int kind) {
            vb::vbCritical, QStringLiteral(" Error Loading"));
     return false;
   }
+  if (read.status == rtf::ReadStatus::Damaged)
+    MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" is damaged; it is used without what could not be read:\n") +
+               read.message,
+           vb::vbExclamation, QStringLiteral(" Error Loading"));
   SplitAddress(controlText(box(20)), controlText(box(21)));
   PlugVars(body);
   workPath.clear();

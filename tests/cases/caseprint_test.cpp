@@ -203,6 +203,15 @@ TEST_F(CasePrint, ApplicationDetailChoiceShowsTheDetailAndKeepsTheCaseToReturnTo
   EXPECT_TRUE(TempFolders::readAll(workPath).contains("Cy Contact"));
   editBeforePrint = false;
 
+  // A cut-off template is used as far as it goes, and the clerk is told.
+  writeFile(formsFolder + "/pbappd.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Case %PBCASE\\par Owner");
+  boxes.clear();
+  ASSERT_TRUE(w->PrintApplicationDetail(1));
+  EXPECT_TRUE(merged().startsWith("Case 24-17"));
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, " Error Loading");
+  Editor::unload();
+
   // A missing detail template says so and shows nothing.
   QFile::remove(formsFolder + "/pbappd.rtf");
   boxes.clear();
