@@ -70,24 +70,23 @@ int main(int argc, char** argv) {
               }, 3));
   // The shell's time for a query, several runs (the machine may be busy); 0 without the shell.
   const auto shellMedianMs = [&folders](const QString& query) {
-    std::vector<double> runs;
-    for (int run = 0; run < 5; ++run) {
-      QElapsedTimer shell;
-      shell.start();
-      QProcess sqlite;
-      sqlite.setStandardOutputFile(QProcess::nullDevice());
-      sqlite.start("sqlite3", {folders.data() + "/pbproj.mdb", query});
-      if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0) return 0.0;
-      runs.push_back(double(shell.nsecsElapsed()) / 1e6);
-    }
+    std::vector<double> runs = bench::sqliteShellRunsMs(folders.data() + "/pbproj.mdb", query, 5);
+    if (runs.size() < 5) return 0.0;
     std::sort(runs.begin(), runs.end());
     return runs[runs.size() / 2];
   };
   const QString listQuery =
       "SELECT PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE";
-  const double shellMs = shellMedianMs(listQuery);
-  if (shellMs == 0) std::printf("sqlite3 shell not available\n");
-  else std::printf("sqlite3 shell, same query: median %.1f ms; open / shell %.2f\n", shellMs, openMs / shellMs);
+  std::vector<double> shellRuns = bench::sqliteShellRunsMs(folders.data() + "/pbproj.mdb", listQuery, 5);
+  if (shellRuns.empty()) {
+    std::printf("sqlite3 shell not available\n");
+  } else {
+    std::printf("sqlite3 shell, same query:");
+    for (double ms : shellRuns) std::printf(" %.1f", ms);
+    std::sort(shellRuns.begin(), shellRuns.end());
+    const double shellMs = shellRuns[shellRuns.size() / 2];
+    std::printf(" ms; median %.1f ms; open / shell %.2f\n", shellMs, openMs / shellMs);
+  }
 
   std::printf("navigation step: %.2f ms\n", bench::medianMs([w] { w->IMoveNext_Click(); }, 51));
   std::printf("Detail -> List: %.1f ms\n",

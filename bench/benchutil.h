@@ -2,6 +2,9 @@
 // Timing helpers the benchmarks share.
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -24,5 +27,21 @@ inline double medianMs(const std::function<void()>& setup, const std::function<v
 }
 
 inline double medianMs(const std::function<void()>& run, int times = 7) { return medianMs({}, run, times); }
+
+// The sqlite3 shell's time for printing the rows of `sql`, `times` runs in milliseconds
+// (the machine may be busy); fewer, or none, when the shell is missing or fails.
+inline std::vector<double> sqliteShellRunsMs(const QString& database, const QString& sql, int times) {
+  std::vector<double> runs;
+  for (int run = 0; run < times; ++run) {
+    QElapsedTimer clock;
+    clock.start();
+    QProcess sqlite;
+    sqlite.setStandardOutputFile(QProcess::nullDevice());
+    sqlite.start(QStringLiteral("sqlite3"), {database, sql});
+    if (!sqlite.waitForFinished(120000) || sqlite.exitCode() != 0) break;
+    runs.push_back(double(clock.nsecsElapsed()) / 1e6);
+  }
+  return runs;
+}
 
 }  // namespace bench

@@ -9,16 +9,25 @@
 #include "dialogs/TaskFrm.h"
 #include "dialogs/dialogkit.h"
 #include "dialogs/recinfo.h"
+#include "documents/Library.h"
+#include "documents/LibraryScan.h"
+#include "documents/PrintFrm.h"
+#include "documents/merge.h"
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
 #include "documents/placeholders.h"
+#include "common/services.h"
+#include "platform/scan/scanner.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +40,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTreeView>
+#include <cerrno>
 #include <cstdio>
 
 using dialogkit::place;
@@ -118,6 +128,8 @@ RecordForm::RecordForm(RecordFormDescriptor descriptor, QWidget* parent) : QMain
   m_map = m_desc.loadFieldMap ? m_desc.loadFieldMap() : FieldMap();
   if (m_desc.windowCode != kCaseWindow) m_case = currentCase;
   buildStandardControls();
+  buildLibraryCommands();
+  buildPrintCommand();
   // A window that builds its own detail does so from its constructor, once it exists.
   if (!m_desc.buildDetail) completeDetail();
   RegisterOpenRecordForm(m_desc.windowCode, this);
@@ -903,6 +915,7 @@ void RecordForm::PlugVars(RichTextBox* target) {
   ReplaceToken(QStringLiteral("%proj"), currentProject, 1, target);
   QList<FieldPlaceholder> fields;
   for (const FieldEntry& e : m_map.entries()) fields.append(FieldPlaceholder{e.field, false});
+  if (m_desc.placeholderFieldCount > 0) fields = fields.mid(0, m_desc.placeholderFieldCount);
   FillFieldPlaceholders(target, fields, [this](const QString& f) { return datPrimaryRS.value(f); },
                         m_desc.placeholdersWithTime);
 }
@@ -1018,4 +1031,229 @@ void RecordForm::ILocate_Click() {
   }
   iReset->show();
   norm();
+// =================================================================================
+// Library commands of every record window: Docs, Pics, their pop-up menu, Add to
+// Library, scanning, and the viewer's Previous and Next. The window's descriptor names
+// the library code, the record key and the documents folder; the numbering, lookup and
+// copy rules are the library component's.
+// =================================================================================
+void RecordForm::buildLibraryCommands() {
+  medit = new QMenu(QStringLiteral("&Edit"), this);
+  medit->setObjectName(QStringLiteral("medit"));
+  QAction* loadp = addCommand(medit, "loadp", QStringLiteral("Add to Library.."));
+  medit->addSeparator()->setObjectName(QStringLiteral("sep9"));
+  QAction* nextFile = addCommand(medit, "nextFile", QStringLiteral("Next Library File"));
+  QAction* prevfile = addCommand(medit, "prevfile", QStringLiteral("Previous File"));
+  connect(loadp, &QAction::triggered, this, [this] { loadp_Click(); });
+  connect(nextFile, &QAction::triggered, this, [this] { NextDoc(); });
+  connect(prevfile, &QAction::triggered, this, [this] { PrevDoc(); });
+  IDoc->setToolTipText(QStringLiteral(" Documents Associated with this Record "));
+  IPic->setToolTipText(QStringLiteral(" Pictures Associated with this Record "));
+  connect(IDoc, &TulnXPButton::MouseDown, this, [this](int& button, int&, float&, float&) { IDoc_MouseDown(button); });
+  connect(IPic, &TulnXPButton::MouseDown, this, [this](int& button, int&, float&, float&) { IPic_MouseDown(button); });
+  connect(IDoc, &TulnXPButton::Click, this, &RecordForm::IDoc_Click);
+  connect(IPic, &TulnXPButton::Click, this, &RecordForm::IPic_Click);
+}
+
+namespace {
+void setLibraryHalf(bool documents) {
+  libraryDocMode = documents;
+  libraryPicMode = !documents;
+}
+}  // namespace
+
+void RecordForm::IDoc_MouseDown(int button) {
+  setLibraryHalf(true);
+  if (button == 2) medit->popup(QCursor::pos());
+}
+
+void RecordForm::IPic_MouseDown(int button) {
+  setLibraryHalf(false);
+  if (button == 2) medit->popup(QCursor::pos());
+}
+
+void RecordForm::IDoc_Click() { showFirstLibraryFile(true); }
+void RecordForm::IPic_Click() { showFirstLibraryFile(false); }
+
+QString RecordForm::libraryCode() const {
+  if (!m_desc.libraryCode.isEmpty()) return m_desc.libraryCode;
+  const library::WindowLibrary* row = library::windowByCode(m_desc.windowCode);
+  return row ? QString::fromLatin1(row->code) : QString();
+}
+
+QString RecordForm::libraryKey() const {
+  if (m_desc.libraryKey) return m_desc.libraryKey(this);
+  // The key is the number as the window shows it, unchanged: the library's names were
+  // made from it.
+  return m_desc.windowCode == kCaseWindow ? controlText(box(1)) : m_case;
+}
+
+QString RecordForm::libraryFolder() const {
+  return library::folderPath(libraryDocMode ? m_desc.documentsFolder : QStringLiteral("pics"));
+}
+
+void RecordForm::showFirstLibraryFile(bool documents) {
+  setLibraryHalf(documents);
+  QDir().mkpath(libraryFolder());  // as the other halves of the library have theirs
+  ShowLibraryFile(1);
+}
+
+void RecordForm::NextDoc() {
+  ++libraryFileNumber;
+  ShowLibraryFile(libraryFileNumber);
+}
+
+void RecordForm::PrevDoc() {
+  libraryFileNumber = std::max(1, libraryFileNumber - 1);
+  ShowLibraryFile(libraryFileNumber);
+}
+
+void RecordForm::ShowLibraryFile(int number) {
+  const QString key = libraryKey();
+  if (const QString refusal = library::keyRefusal(key); !refusal.isEmpty()) {
+    library::showLibraryError({refusal});
+    return;
+  }
+  const QString folder = libraryFolder();
+  QDir().mkpath(folder);
+  libraryFileNumber = number;
+  library::Error error;
+  const QString found = library::lookup({folder, libraryCode(), key}, number, &error);
+  library::showLibraryError(error);
+  libraryPrefix = folder + QLatin1Char('/');
+  workPath = found;
+  if (found.isEmpty()) libraryFileNumber = 0;
+  PicView* viewer = PicView::instance();
+  viewer->setOpener(this, this);
+  viewer->showp();
+}
+
+bool RecordForm::refuseLibraryWrite(const QString& key) {
+  if (readOnlyUser) {
+    MsgBox(QStringLiteral("Your user role allows you to view the library only."), vb::vbExclamation,
+           QStringLiteral(" Library"));
+    return true;
+  }
+  const QString refusal = library::keyRefusal(key);
+  library::showLibraryError({refusal});
+  return !refusal.isEmpty();
+}
+
+void RecordForm::AddToLibrary() {
+  libraryScanning = false;
+  loadp_Click();
+}
+
+void RecordForm::loadp_Click() {
+  const QString key = libraryKey();
+  if (libraryScanning) {
+    ScanToLibrary();
+    return;
+  }
+  if (refuseLibraryWrite(key)) {
+    dialogAnswer = true;
+    return;
+  }
+  // Patterns match in any letter case: cameras write ".JPG".
+  const bool pictures = libraryPicMode;
+  QFileDialog picker(this, pictures ? QStringLiteral("Load a picture") : QStringLiteral("Load a File"));
+  picker.setNameFilters({pictures ? QStringLiteral("Pictures (*.bmp *.gif *.jpg)") : QStringLiteral("Files (*.doc *.txt *.pdf)"),
+                         QStringLiteral("All Files (*)")});
+  picker.setFileMode(QFileDialog::ExistingFile);
+  picker.setOption(QFileDialog::DontUseNativeDialog, true);
+  picker.setOption(QFileDialog::ReadOnly, true);
+  picker.setFilter(picker.filter() & ~QDir::CaseSensitive);
+  QString source;
+  if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty()) source = picker.selectedFiles().first();
+  if (source.isEmpty()) {
+    dialogAnswer = true;
+    return;
+  }
+  AddToLibrary(key, source);
+  dialogAnswer = false;
+}
+
+bool RecordForm::AddToLibrary(const QString& key, const QString& source, bool scanned) {
+  if (refuseLibraryWrite(key)) return false;
+  const QString folder = libraryFolder();
+  libraryPrefix = folder + QLatin1Char('/');
+  const library::Added added =
+      library::add({folder, libraryCode(), key}, source, scanned ? QStringLiteral("bmp") : QString());
+  if (added.error.failed()) {
+    MsgBox(QStringLiteral("Error ") + QString::number(added.error.code ? added.error.code : EIO) +
+               QStringLiteral(" occured during copying the file. ") + QStringLiteral("\r\n") +
+               QStringLiteral("The file may fail to copy into the library."),
+           vb::vbCritical, QStringLiteral(" File copy failed"));
+    return false;
+  }
+  libraryFileNumber = added.number;
+  workPath = added.path;
+  if (scanned)
+    MsgBox(QStringLiteral("Scanned image added to collection."), vb::vbInformation, QStringLiteral(" Image Added to Library"));
+  else
+    MsgBox(QDir::toNativeSeparators(source) + QStringLiteral(" added to collection."), vb::vbInformation,
+           QStringLiteral(" File Added to Library"));
+  return true;
+}
+
+void RecordForm::ScanToLibrary() {
+  const QString key = libraryKey();
+  if (refuseLibraryWrite(key)) return;
+  auto failed = [] { MsgBox(QStringLiteral("Scanning failed.")); };
+  if (!scan::available()) {
+    failed();
+    return;
+  }
+  dialogAnswer = false;
+  SelectImageSource(this);
+  if (dialogAnswer) {
+    failed();
+    return;
+  }
+  const QString file = TempFolderPath() + QStringLiteral("scan.bmp");
+  QString why;
+  if (library::acquirePage(file, &why) != 0) {
+    failed();
+    return;
+  }
+  AddToLibrary(key, file, true);
+  QFile::remove(file);
+}
+
+// =================================================================================
+// Print command of every record window: the window's built-in printouts, then the
+// letters of its template list, in the print dialog.
+// =================================================================================
+void RecordForm::buildPrintCommand() {
+  connect(iPrint, &TulnXPButton::Click, this, &RecordForm::doprint_Click);
+  connect(doprint, &QAction::triggered, this, &RecordForm::doprint_Click);
+}
+
+void RecordForm::doprint_Click() {
+  const QList<RecordFormDescriptor::PrintChoice>& builtIn = m_desc.printChoices;
+  if (builtIn.isEmpty()) return;
+  constexpr int kDialogRoom = 15;  // entries the print dialog's list holds
+  printChoiceCount = int(builtIn.size());
+  for (int i = 0; i < builtIn.size(); ++i) printChoices[i + 1] = builtIn[i].title;
+  labelListMode = false;
+  const QList<TemplateEntry> letters =
+      ReadTemplateList(TemplateListPath(m_desc.windowCode), kDialogRoom - int(builtIn.size()));
+  for (const TemplateEntry& letter : letters) printChoices[++printChoiceCount] = letter.title;
+  for (int i = printChoiceCount + 1; i <= kDialogRoom; ++i) printChoices[i].clear();
+  PrintFrm::showModal();
+  if (dialogAnswer) return;
+  QString file;
+  for (const TemplateEntry& letter : letters)  // the later of equal titles counts
+    if (letter.title.toUpper() == printChoice) file = letter.file;
+  if (!file.isNull()) {
+    MergeLetter(file, m_desc.windowCode);
+    return;
+  }
+  const QString picked = printChoice.left(3).toUpper();
+  for (const RecordFormDescriptor::PrintChoice& choice : builtIn) {
+    if (picked.size() == 3 && choice.title.left(3).toUpper() == picked) {
+      if (choice.run) choice.run(this);
+      return;
+    }
+  }
 }

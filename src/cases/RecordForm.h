@@ -10,6 +10,7 @@
 
 #include "cases/FieldMap.h"
 #include "cases/RecordFormDescriptor.h"
+#include "documents/PicView.h"
 #include "platform/db/recordset.h"
 
 #include <QHash>
@@ -25,7 +26,7 @@ class RecordListModel;
 class RichTextBox;
 class TulnXPButton;
 
-class RecordForm : public QMainWindow {
+class RecordForm : public QMainWindow, public LibraryOpener {
   Q_OBJECT
 
  public:
@@ -38,8 +39,8 @@ class RecordForm : public QMainWindow {
 
   // ---- public members of every record window ---------------------------------
   bool dbisempty() const;
-  virtual void NextDoc() {}
-  virtual void PrevDoc() {}
+  void NextDoc() override;  // the record's next and previous library file (library block below)
+  void PrevDoc() override;
   void iReset_Click();
   void movefieldsintodb();
   QString getdata(const QString& field) const;
@@ -171,4 +172,41 @@ class RecordForm : public QMainWindow {
   // ILocate and the menu's find: the first press empties the form for the values to look
   // for; the second ("Find") shows only the rows that match them.
   void ILocate_Click();
+  // ==== Library commands of every record window (Docs, Pics, Add to Library, scanning) ====
+ public:
+  // The pop-up menu of the Docs and Pics buttons: loadp, sep9, nextFile, prevfile.
+  QMenu* medit = nullptr;
+  void IDoc_MouseDown(int button);
+  void IPic_MouseDown(int button);
+  void IDoc_Click();
+  void IPic_Click();
+  // Add to Library: asks for a file (scans while libraryScanning) and stores it in the
+  // record's library; dialogAnswer True when no file was picked.
+  void loadp_Click();
+  // LibraryOpener: the viewer's Add and Scan go into this window's library.
+  void AddToLibrary() override;
+  void ScanToLibrary() override;
+  QString libraryCode() const override;
+  QString libraryKey() const override;
+  // Copies `source` into the library of `key` (the half libraryDocMode names); true
+  // when it was stored. `scanned` gives the scanner's message.
+  bool AddToLibrary(const QString& key, const QString& source, bool scanned = false);
+  // Looks file `number` of the record up and hands it (or "not found") to the viewer.
+  void ShowLibraryFile(int number);
+  // The folder of the half of the library libraryDocMode names.
+  QString libraryFolder() const;
+
+ private:
+  void buildLibraryCommands();
+  void showFirstLibraryFile(bool documents);
+  bool refuseLibraryWrite(const QString& key);
+
+  // ==== Print command of every record window (iPrint, doprint) ====
+ public:
+  // Offers the window's built-in printouts and its template list in the print dialog,
+  // then merges the picked template or runs the picked built-in.
+  void doprint_Click();
+
+ private:
+  void buildPrintCommand();
 };

@@ -151,4 +151,16 @@ struct RecordFormDescriptor {
   // entry of formRecordSources; leaves dialogAnswer True (storing nothing) when nothing
   // was filled in.
   std::function<void(RecordForm*)> buildFindQuery;
+  // ==== Printing and placeholders (the print command of every record window) ====
+  // A built-in printout of the print command, offered before the window's template list
+  // (<window code>custom.txt in the forms folder). A picked entry that matches no
+  // template title runs the built-in whose title begins with the same three letters.
+  struct PrintChoice {
+    QString title;
+    std::function<void(RecordForm*)> run;
+  };
+  // Without built-ins the print command does nothing.
+  QList<PrintChoice> printChoices;
+  // The entries of the field map offered as placeholders, from the first (0: all).
+  int placeholderFieldCount = 0;
 };

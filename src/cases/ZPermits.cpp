@@ -168,6 +168,7 @@ RecordFormDescriptor ZPermits::caseDescriptor() {
   s.duplicateTitle = QStringLiteral(" Duplicate Permit");
   s.duplicateText = QStringLiteral("The permit number entered already exists.") + crlf() +
                     QStringLiteral("You cannot change this permit to a number already used.");
+  addCasePrinting(s);
   return s;
 }
 
@@ -405,12 +406,8 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   Quit->setText(QStringLiteral("&Exit Cases"));
   options = new QMenu(QStringLiteral("&Reports"), this);
   options->setObjectName(QStringLiteral("options"));
-  options->addAction(QStringLiteral("Monthly numbers"))->setObjectName(QStringLiteral("monthlynumber"));
-  options->addAction(QStringLiteral("Expired permits"))->setObjectName(QStringLiteral("exppermits"));
-  options->addAction(QStringLiteral("Expiring soon"))->setObjectName(QStringLiteral("expiringsoon"));
-  medit = new QMenu(QStringLiteral("medit"), this);
-  medit->setObjectName(QStringLiteral("medit"));
-  for (const char* n : {"loadp", "nextFile", "prevfile", "doins", "doaffi", "docerts", "doviol"})
+  // The library pop-up's further entries carry no action.
+  for (const char* n : {"doins", "doaffi", "docerts", "doviol"})
     medit->addAction(QString::fromLatin1(n))->setObjectName(QString::fromLatin1(n));
   QAction* rpslook = File->addAction(QStringLiteral(" Tax Parcel Locator"));
   rpslook->setObjectName(QStringLiteral("rpslook"));
@@ -420,6 +417,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   menuBar()->addMenu(options);
   menuBar()->addMenu(help);
   buildCaseTools();
+  buildCasePrinting();
   auto* ctrlI = new QShortcut(QKeySequence(QStringLiteral("Ctrl+I")), this);
   connect(ctrlI, &QShortcut::activated, this, [this] {
     if (!dbisempty()) ShowRecordInfo();

@@ -32,7 +32,7 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   TulnXPButton *ifees, *iMeetings, *iReview, *iBonds, *iActions, *iMaps, *iParcel, *iWetlands, *iIssues, *iSEQRA,
       *iAdjacents, *iContinue, *mexit;
   QLineEdit *Pass1, *Pass2, *Pass3, *Pass4;
-  QMenu *options, *medit;
+  QMenu* options;
 
   db::Query returnRecordSource;
   QString caseKey;  // the parcel key of the shown case
@@ -124,4 +124,29 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
 
   // ---- finding cases ---------------------------------------------------------------
   void buildFindTools();
+  // ==== Printing, placeholders and case reports (CasePrinting.cpp, CaseReports.cpp) ====
+ public:
+  // The print command's built-ins, the case placeholders and how many map entries they offer.
+  static void addCasePrinting(RecordFormDescriptor& s);
+  QAction* printreceipt = nullptr;
+  void printreceipt_Click();
+  // Labels (labelMode) or letters for the owners of the cases filed between the dates
+  // in Pass1 and Pass2; a mode above 80 is taken down by 80.
+  void labexpexpired(int& mode);
+  // The application detail of the shown case (kind 1: pbappd.rtf) in the preview, or in
+  // the notepad with editBeforePrint.
+  bool PrintApplicationDetail(int kind);
+  // The list reports of the Reports menu.
+  void monthlynumber_Click();
+  void exppermits_Click();
+  void expiringsoon_Click();
+  bool PrintMonthlyCases(int month, int year, int withHead);
+  bool PrintCasesByDate(int mode);
+  int listedCount = 0;  // a year of cases can pass 32 767
+  double progressStep = 0, progressWidth = 0;
+
+ private:
+  void PrintOwnerLabel();
+  void plugCaseValues(RichTextBox* box);
+  void buildCasePrinting();
 };

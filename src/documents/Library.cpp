@@ -6,11 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QTemporaryFile>
 #include <algorithm>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <strings.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,11 +91,93 @@ QString folderError(const QString& folder) {
 
 }  // namespace
 
+namespace {
+
+// The names of a large folder by record, kept while the folder is unchanged: stepping
+// through one record's files then reads no directory. The index is trusted only when
+// the folder had not changed for a while before it was read, so that a change in the
+// same tick of the file system's clock (coarse on network shares) is never missed.
+struct FolderIndex {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  QHash<QString, std::vector<std::pair<int, QString>>> byStem;  // case-folded stem
+};
+constexpr int kIndexMinimumFiles = 2000;  // smaller folders are read directly
+constexpr qint64 kSettledNs = 3'000'000'000;  // coarser than any file system's clock
+
+QMutex& indexLock() {
+  static QMutex lock;
+  return lock;
+}
+QHash<QString, FolderIndex>& indexes() {
+  static QHash<QString, FolderIndex> all;
+  return all;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The folder's index when it is current, building it when the folder is large and has
+// settled; nullptr to read the folder directly.
+const FolderIndex* currentIndex(const QString& folder) {
+  struct stat st {};
+  const QByteArray path = QFile::encodeName(folder);
+  if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto it = indexes().find(folder);
+  if (it != indexes().end() && it->device == st.st_dev && it->inode == st.st_ino && sameTime(it->modified, st.st_mtim))
+    return &*it;
+  if (it != indexes().end()) indexes().erase(it);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const qint64 age = (qint64(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 + (now.tv_nsec - st.st_mtim.tv_nsec);
+  if (age < kSettledNs) return nullptr;
+  DIR* dir = opendir(path.constData());
+  if (!dir) return nullptr;
+  FolderIndex index;
+  index.device = st.st_dev;
+  index.inode = st.st_ino;
+  index.modified = st.st_mtim;
+  int files = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' || !std::strchr(name, '~')) continue;
+    ++files;
+    const QString text = QFile::decodeName(name);
+    bool regular = false, checked = false;
+    for (qsizetype tilde = text.indexOf(QLatin1Char('~')); tilde >= 0; tilde = text.indexOf(QLatin1Char('~'), tilde + 1)) {
+      const int n = numberOf(QStringView(text).mid(tilde + 1));
+      if (n < 0) continue;
+      if (!checked) {
+        regular = isRegularFile(dirfd(dir), entry);
+        checked = true;
+      }
+      if (regular) index.byStem[text.left(tilde + 1).toCaseFolded()].emplace_back(n, text);
+    }
+  }
+  closedir(dir);
+  // The folder changed while it was read: read it directly this time.
+  struct stat after {};
+  if (::stat(path.constData(), &after) != 0 || !sameTime(after.st_mtim, st.st_mtim) || files < kIndexMinimumFiles)
+    return nullptr;
+  return &*indexes().insert(folder, std::move(index));
+}
+
+}  // namespace
+
 Listing list(const Record& record) {
   Listing out;
   if (const QString refusal = keyRefusal(record.key); !refusal.isEmpty()) {
     out.error.message = refusal;
     return out;
+  }
+  {
+    QMutexLocker locker(&indexLock());
+    if (const FolderIndex* index = currentIndex(record.folder)) {
+      const QString stem = record.stem();
+      for (const auto& [n, name] : index->byStem.value(stem.toCaseFolded()))
+        if (name.startsWith(stem, Qt::CaseInsensitive)) out.files.emplace_back(n, name);
+      return out;
+    }
   }
   // A plain directory walk: a QDir listing of a large library costs several times as
   // much, and names are compared literally, so no wildcard in a key widens the match.
@@ -102,9 +188,15 @@ Listing list(const Record& record) {
   }
   const QString stem = record.stem();
   const QByteArray code = record.code.toLatin1();
+  // A folder shared by thousands of records: names are first compared as bytes, which
+  // for a stem of plain ASCII letters is the same test without decoding every name.
+  const QByteArray asciiStem = QFile::encodeName(stem);
+  bool stemIsAscii = true;
+  for (const char c : asciiStem) stemIsAscii = stemIsAscii && (static_cast<unsigned char>(c) < 0x80);
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     if (std::strncmp(name, code.constData(), size_t(code.size())) != 0) continue;
+    if (stemIsAscii && strncasecmp(name, asciiStem.constData(), size_t(asciiStem.size())) != 0) continue;
     const QString text = QFile::decodeName(name);
     if (!text.startsWith(stem, Qt::CaseInsensitive)) continue;
     const int n = numberOf(QStringView(text).mid(stem.size()));
@@ -180,17 +272,20 @@ Added add(const Record& record, const QString& source, const QString& extension)
   const QString shown = QDir::toNativeSeparators(source);
   QFile in(source);
   if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+    out.error.code = QFileInfo::exists(source) ? (errno ? errno : EACCES) : ENOENT;
     out.error.message = QStringLiteral("The file %1 cannot be read. Nothing was added to the library.").arg(shown);
     return out;
   }
   const QFileInfo folderInfo(record.folder);
   if (folderInfo.exists() && !folderInfo.isDir()) {
+    out.error.code = ENOTDIR;
     out.error.message = QStringLiteral("The library folder %1 cannot be made: a file of that name is in the way. "
                                        "Nothing was added to the library.")
                             .arg(QDir::toNativeSeparators(record.folder));
     return out;
   }
   if (!QDir().mkpath(record.folder)) {
+    out.error.code = errno ? errno : EACCES;
     out.error.message = QStringLiteral("The library folder %1 cannot be made. Nothing was added to the library.")
                             .arg(QDir::toNativeSeparators(record.folder));
     return out;
@@ -198,20 +293,29 @@ Added add(const Record& record, const QString& source, const QString& extension)
   // The copy is made under a name no lookup matches and takes its library name only
   // when it is complete.
   QTemporaryFile temp(record.folder + QStringLiteral("/.adding-XXXXXX"));
+  errno = 0;
   bool copied = temp.open();
   QString why = temp.errorString();
+  int code = copied ? 0 : errno;
   while (copied && !in.atEnd()) {
     const QByteArray chunk = in.read(1 << 20);
     if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
       copied = false;
       why = in.errorString();
+      code = errno;
     } else if (temp.write(chunk) != chunk.size()) {
       copied = false;
       why = temp.errorString();
+      code = errno;
     }
   }
-  copied = copied && temp.flush() && ::fsync(temp.handle()) == 0;
+  if (copied && (!temp.flush() || ::fsync(temp.handle()) != 0)) {
+    copied = false;
+    why = temp.errorString();
+    code = errno;
+  }
   if (!copied) {
+    out.error.code = code ? code : EIO;
     out.error.message =
         QStringLiteral("The file %1 could not be copied into the library (%2). Nothing was added to the library.")
             .arg(shown, why);
@@ -239,6 +343,7 @@ Added add(const Record& record, const QString& source, const QString& extension)
       return out;
     }
     if (errno != EEXIST) {
+      out.error.code = errno;
       out.error.message =
           QStringLiteral("The file %1 could not be stored as %2 (%3). Nothing was added to the library.")
               .arg(shown, QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));

@@ -35,6 +35,7 @@ QString folderPath(const QString& folder);
 struct Error {
   QString message;
   bool failed() const { return !message.isEmpty(); }
+  int code = 0;  // the system's error number of a failed copy (errno), 0 when there is none
 };
 
 // A record key is used in file names unchanged; one that could leave the folder or

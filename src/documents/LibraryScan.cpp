@@ -24,20 +24,7 @@ bool scanIntoLibrary(const Record& record) {
   }
   const QString file = TempFolderPath() + QStringLiteral("scan.bmp");
   QString error;
-  int result = -1;
-  TaskFrm* wait = TaskFrm::instance();
-  wait->Label1->setText(QStringLiteral("Scanning..."));
-  wait->setWindowModality(Qt::ApplicationModal);
-  wait->show();
-  // The scanner may take a minute; the windows keep painting meanwhile.
-  QEventLoop loop;
-  QThread* worker = QThread::create([&] { result = scan::acquireToFile(file, &error); });
-  QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-  worker->start();
-  if (!worker->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker->wait();
-  delete worker;
-  TaskFrm::unload();
+  const int result = acquirePage(file, &error);
   if (result != 0) {
     MsgBox(error + QStringLiteral("\nNothing was added to the library."), vb::vbExclamation, QStringLiteral(" Scan"));
     return false;
@@ -45,6 +32,26 @@ bool scanIntoLibrary(const Record& record) {
   const bool stored = storeInLibrary(record, file, QStringLiteral("bmp"));
   QFile::remove(file);
   return stored;
+}
+
+int acquirePage(const QString& file, QString* error) {
+  int result = -1;
+  QString why;
+  TaskFrm* wait = TaskFrm::instance();
+  wait->Label1->setText(QStringLiteral("Scanning..."));
+  wait->setWindowModality(Qt::ApplicationModal);
+  wait->show();
+  // The scanner may take a minute; the windows keep painting meanwhile.
+  QEventLoop loop;
+  QThread* worker = QThread::create([&] { result = scan::acquireToFile(file, &why); });
+  QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+  worker->start();
+  if (!worker->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker->wait();
+  delete worker;
+  TaskFrm::unload();
+  if (error) *error = why;
+  return result;
 }
 
 }  // namespace library

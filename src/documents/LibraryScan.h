@@ -12,6 +12,10 @@ namespace library {
 // stores it in the record's library with the extension "bmp". On success workPath and
 // libraryFileNumber name the new file; a failure is shown and nothing is stored.
 bool scanIntoLibrary(const Record& record);
+// Scans one page into `file` behind the wait window, the scanner working off the
+// user-interface thread. 0 on success; otherwise SANE's status and `error` says why,
+// and no file is left at `file`.
+int acquirePage(const QString& file, QString* error);
 }  // namespace library
 
 // The scanner picker: lists the scanners attached to this computer; OK makes the

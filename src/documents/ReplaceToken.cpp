@@ -36,7 +36,8 @@ QString FormatTokenValue(const QString& token, const QString& value) {
   if (token.size() < 2 || token.at(0) != QLatin1Char('%')) return value;
   QString text = value;
   switch (token.at(1).unicode()) {
-    case '$': return FormatMoney(text, 0);
+    // An empty field stays empty in a letter rather than reading as an amount of $.00.
+    case '$': return value.trimmed().isEmpty() ? QString() : FormatMoney(text, 0);
     case '@': return FormatLegalDate(text);
     case '~': return FormatTime12(text);
     case '&': {

@@ -29,6 +29,7 @@ namespace {
 struct Job {
   print::Target target;
   QPainter painter;
+  int pages = 0;  // pages begun by documents printed into the open job
 };
 std::unique_ptr<Job> g_job;
 
@@ -163,9 +164,11 @@ void PrintPageFooter() {
 
 namespace {
 // The page loop of PrintRichText; false when the job could not be opened or failed.
-bool printPages(RichTextBox* box, int startTop) {
-  if (!PrinterSetup(marginLeft * 1440.0, marginTop * 1440.0, marginRight * 1440.0, marginBottom * 1440.0))
+bool printPages(RichTextBox* box, int startTop, bool intoOpenJob = false) {
+  if (intoOpenJob ? !g_job
+                  : !PrinterSetup(marginLeft * 1440.0, marginTop * 1440.0, marginRight * 1440.0, marginBottom * 1440.0))
     return false;
+  const bool followsPages = intoOpenJob && g_job->pages > 0;
   pageTextTop = startTop >= 1 ? startTop : int(std::lround(marginTop * 1440.0));
   printTextLength = box->textLength();
   nextPrintChar = 0;
@@ -174,7 +177,8 @@ bool printPages(RichTextBox* box, int startTop) {
                                drawArea.bottom - drawArea.top);
   const int count = pages.pageCount();
   for (int i = 0; i < count; ++i) {
-    const bool failed = (i > 0 && !g_job->target.printer->newPage()) || (print::pageCheck() && !print::pageCheck()(i));
+    const bool failed = ((i > 0 || followsPages) && !g_job->target.printer->newPage()) ||
+                         (print::pageCheck() && !print::pageCheck()(i));
     if (failed) {
       g_job->target.printer->abort();
       EndRichTextPrint(box);
@@ -185,21 +189,24 @@ bool printPages(RichTextBox* box, int startTop) {
     }
     drawArea = print::bodyArea(printArea, pageTextTop, reserveFooter);
     pages.drawPage(g_job->painter, i, deviceCorner(drawArea));
+    ++g_job->pages;
     PrintPageFooter();
   }
   nextPrintChar = printTextLength;
-  EndRichTextPrint(box);
+  if (!intoOpenJob) EndRichTextPrint(box);
   return true;
 }
 }  // namespace
 
-bool PrintRichText(RichTextBox* box, int startTop) {
+bool PrintRichText(RichTextBox* box, int startTop) { return PrintRichTextInJob(box, startTop, false); }
+
+bool PrintRichTextInJob(RichTextBox* box, int startTop, bool intoOpenJob) {
   if (!box) return false;
   // What the box held goes back when nothing or not all was printed.
   QTextDocument* before = box->document()->clone(box);
   const int pageBefore = pageNumber;
   FillLetterPlaceholders(box);
-  if (printPages(box, startTop)) {
+  if (printPages(box, startTop, intoOpenJob)) {
     delete before;
     return true;
   }

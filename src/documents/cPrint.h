@@ -37,6 +37,10 @@ bool PrinterSetup(double left, double top, double right, double bottom);
 // more puts every page's text at that height. False when nothing or not all was
 // printed (the user was told).
 bool PrintRichText(RichTextBox* box, int startTop);
+// With intoOpenJob, the box is printed as the next pages of the job PrinterSetup opened
+// (from a new page when the job has pages already) and the job stays open, so that
+// several letters make one printout; EndRichTextPrint ends it.
+bool PrintRichTextInJob(RichTextBox* box, int startTop, bool intoOpenJob);
 // The footer of the current page; adds 1 to pageNumber.
 void PrintPageFooter();
 // Draws the box into the footer band of the current page when reserveFooter is set.

@@ -15,34 +15,6 @@
 using namespace casetest;
 
 namespace {
-RecordFormDescriptor mapsDescriptor(int code, const QString& ownButton, bool locksPages) {
-  RecordFormDescriptor s;
-  s.objectName = QString("test%1").arg(code);
-  s.caption = " Maps";
-  s.windowCode = code;
-  s.libraryCode = "09";
-  s.ownButton = ownButton;
-  s.projectLabel = "Label5";
-  s.caseLabel = "Label6";
-  s.databaseFile = "pbmaps.mdb";
-  s.table = "PBMAPS";
-  s.keyField = "SEQ";
-  s.caseField = "MPCASE";
-  s.orderBy = "MPDATE, SEQ";
-  s.statusField = "STATUS";
-  s.loadFieldMap = [] {
-    return FieldMap({{"MPORIGINATOR", 1, 40}, {"MPTO", 2, 30}, {"MPADDR", 3, 80}, {"MPDATE", 4, 10}, {"MPNOTES", 5, -1}});
-  };
-  s.boxCount = 5;
-  s.listColumns = {{"SEQ", 10, "SEQ", listText}, {" Date ", 1200, "MPDATE", listDate, true},
-                   {" From ", 2000, "MPORIGINATOR", listText}};
-  s.itemTextField = "SEQ";
-  s.deleteAfterCtrlU = QPoint(4000, 45);
-  s.locksCasePages = locksPages;
-  s.placeholdersWithTime = code == 9;
-  return s;
-}
-
 const char* const kRecordButtons[] = {"ifees",   "iMeetings", "iReview", "iBonds", "iActions",  "iMaps",
                                       "iParcel", "iWetlands", "iIssues", "iSEQRA", "iAdjacents"};
 }  // namespace

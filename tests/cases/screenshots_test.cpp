@@ -1,6 +1,20 @@
 // Pictures of the case window's pages, its list and its empty state (VEXA_SCREENSHOTS).
 #include "casefixture.h"
 #include "dialogs/dupe.h"
+#include "documents/Editor.h"
+#include "documents/LabelFrm.h"
+#include "documents/PrintFrm.h"
+#include "documents/PicView.h"
+#include "documents/RichTextBox.h"
+#include "documents/cPrint.h"
+#include "support/pdfprinter.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 
 #include <QTabWidget>
 
@@ -60,3 +74,70 @@ TEST_F(CaseFixture, PictureOfTheDuplicateNumberDialog) {
   EXPECT_TRUE(dupe::ask());
 }
 }  // namespace casetest
+
+// The reports in the preview, the application detail and a mailing label printed, and a
+// case's pictures in the viewer: pictures and PDFs to look at (VEXA_SCREENSHOTS).
+TEST_F(CaseFixture, PicturesOfTheCaseReportsPrintoutsAndLibrary) {
+  const QString shots = qEnvironmentVariable("VEXA_SCREENSHOTS");
+  QDir().mkpath(formsFolder);
+  for (const char* f : {"apphead.rtf", "exphead.rtf", "pbappd.rtf"})
+    QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/" + f, formsFolder + "/" + f);
+  for (int i = 1; i <= 12; ++i)
+    addCase(QString("24-%1").arg(i),
+            {{"PBPROJNAME", QString("Project %1").arg(i)}, {"PBAPPNAME1", "Ann Miller"}, {"PBSTATUS", i % 4 ? "P" : "A"},
+             {"PBFILEDATE", QDate(2024, 3, i).toString(Qt::ISODate)}, {"FILEMONTH", 3}, {"FILEDATE", i}, {"FILEYEAR", 24},
+             {"SEC", "12"}, {"BLK", "1"}, {"LOT", QString::number(i)}, {"PBLOCN1", QString("%1 Elm Street").arg(i)},
+             {"PBOWNRNAME1", "Olga Owner"}, {"PBOWNRADDR1", "9 Oak Rd, Hilltown NY 12000"},
+             {"PBCONTACTNAME1", "Cy Contact"}, {"PBCONTACTADDR1", "2 Elm St, Town NY 12001"}, {"PBCOST", 25000},
+             {"PBPROJDESC", "A detached two-car garage with a workshop."}});
+  ZPermits* w = open();
+  ASSERT_TRUE(w->PrintMonthlyCases(3, 2024, 1));
+  Editor::existing()->resize(900, 700);
+  testsupport::screenshot(Editor::existing(), "report-monthly");
+  Editor::unload();
+  w->Pass1->setText("3/1/2024");
+  w->Pass2->setText("5/1/2024");
+  ASSERT_TRUE(w->PrintCasesByDate(2));
+  Editor::existing()->resize(900, 700);
+  testsupport::screenshot(Editor::existing(), "report-active");
+  Editor::unload();
+
+  testsupport::PdfPrinter printer(shots.isEmpty() ? folders.path("out") : shots);
+  ASSERT_TRUE(w->PrintApplicationDetail(1));
+  testsupport::screenshot(Editor::existing(), "application-detail");
+  EXPECT_TRUE(cPrint::PrintRichText(Editor::existing()->RichTextBox1, 0));
+  EXPECT_TRUE(testsupport::pdfText(printer.last()).contains("Cy Contact"));
+  Editor::unload();
+
+  // A mailing label in the second row, third column of a sheet.
+  QDir().mkpath(programFolder + "/labels");
+  for (const QString& f : QDir(testsupport::sourceFolder() + "/programfolder/labels").entryList(QDir::Files))
+    QFile::copy(testsupport::sourceFolder() + "/programfolder/labels/" + f, programFolder + "/labels/" + f);
+  testsupport::onNextModalOf("PrintFrm", [](QWidget* d) {
+    auto* p = static_cast<PrintFrm*>(d);
+    p->Combo2->setEditText("Label for Mailing");
+    QMetaObject::invokeMethod(p->iPrint, "click", Qt::QueuedConnection);
+  });
+  testsupport::onNextModalOf("LabelFrm", [](QWidget* d) {
+    auto* f = static_cast<LabelFrm*>(d);
+    f->List1->setCurrentRow(0);
+    f->Text2->setText("2");
+    f->Text1->setText("3");
+    testsupport::screenshot(f, "label-dialog");
+    QMetaObject::invokeMethod(f->Command3, "click", Qt::QueuedConnection);
+  });
+  w->doprint_Click();
+  EXPECT_TRUE(testsupport::pdfText(printer.last()).contains("Olga Owner"));
+
+  const QString pics = folders.data() + "/pics";
+  QDir().mkpath(pics);
+  QImage photo(640, 480, QImage::Format_RGB32);
+  photo.fill(QColor(70, 120, 70));
+  QPainter(&photo).drawText(photo.rect(), Qt::AlignCenter, "Site photo");
+  photo.save(pics + "/0124-1~1.jpg");
+  w->IMoveFirst_Click();
+  w->IPic_Click();
+  PicView::existing()->resize(900, 700);
+  testsupport::screenshot(PicView::existing(), "viewer-case-picture");
+  PicView::unload();
+}

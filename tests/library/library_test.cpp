@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -168,4 +170,33 @@ TEST_F(Library, FailuresAreReportedAndNothingIsLost) {
     EXPECT_EQ(TempFolders::readAll(pics + "/0124-17~1.jpg"), "x");
   }
   EXPECT_EQ(TempFolders::readAll(source), "keep");
+}
+
+// A large folder's names are kept between lookups while it is unchanged; every change
+// of the folder is seen at the next lookup.
+TEST_F(Library, ALargeSettledFolderIsIndexedAndEveryChangeIsSeen) {
+  QDir().mkpath(pics);
+  for (int c = 1; c <= 25; ++c)
+    for (int n = 1; n <= 100; ++n) touch(QString("%1/0199-%2~%3.jpg").arg(pics).arg(c).arg(n));
+  touch(pics + "/0124-17~1.jpg");
+  touch(pics + "/0124-17~10.jpg");
+  const auto settle = [this] {
+    const timespec past[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(pics).constData(), past, 0), 0);
+  };
+  settle();
+  EXPECT_EQ(name(library::lookup(record("24-17"), 1)), "0124-17~1.jpg");
+  EXPECT_EQ(library::nextNumber(record("24-17")), 11);
+  EXPECT_EQ(library::nextNumber(record("99-7")), 101);
+  EXPECT_EQ(library::nextNumber(record("99-")), 1);
+
+  const library::Added added = library::add(record("24-17"), pics + "/0199-1~1.jpg");
+  EXPECT_EQ(added.number, 11);
+  settle();
+  EXPECT_EQ(name(library::lookup(record("24-17"), 11)), "0124-17~11.jpg");
+  QFile::remove(pics + "/0124-17~1.jpg");
+  EXPECT_EQ(library::lookup(record("24-17"), 1), "");
+  settle();
+  touch(pics + "/0124-17~2.JPG");  // from another workstation
+  EXPECT_EQ(name(library::lookup(record("24-17"), 2)), "0124-17~2.JPG");
 }
