@@ -1031,6 +1031,8 @@ void RecordForm::ILocate_Click() {
   }
   iReset->show();
   norm();
+}
+
 // =================================================================================
 // Library commands of every record window: Docs, Pics, their pop-up menu, Add to
 // Library, scanning, and the viewer's Previous and Next. The window's descriptor names
