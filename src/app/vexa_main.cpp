@@ -1,6 +1,7 @@
 // The main program. It takes no arguments; start-up does the rest.
 #include "controls/HTMLHelp.h"
 #include "dialogs/dialogkit.h"
+#include "reviews/ReviewWindows.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setFont(dialogkit::formFont());
   QApplication::setQuitOnLastWindowClosed(true);
   HTMLHelp::InstallAsProgramHelp();
+  RegisterReviewWindows();
   if (!StartProgram()) return 0;
   return app.exec();
 }

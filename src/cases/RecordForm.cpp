@@ -733,6 +733,11 @@ void RecordForm::ICancel_Click() {
 // ---------------------------------------------------------------------------------
 void RecordForm::delr_Click() {
   if (readOnlyUser || m_busy || m_desc.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return;
+  if (!m_desc.asksBeforeVoid) {
+    if (isVoided()) UnvoidRecord();
+    else VoidRecord();
+    return;
+  }
   if (isVoided()) {
     const int answer = MsgBox(QStringLiteral("This record is already voided. Do you want to reset it?") + lineBreak() +
                                   QStringLiteral("Clicking 'Yes' will restore/unvoid it"),
@@ -757,7 +762,7 @@ void RecordForm::VoidRecord() {
 }
 
 void RecordForm::UnvoidRecord() {
-  if (!datPrimaryRS.setValue(m_desc.statusField, QString()) || !datPrimaryRS.update()) {
+  if (!datPrimaryRS.setValue(m_desc.statusField, QStringLiteral("")) || !datPrimaryRS.update()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return;
   }
@@ -941,7 +946,7 @@ void RecordForm::Form_Activate() {
       m_case = currentCase;
       BindRecordset();
     }
-    currentProject = m_case;
+    if (m_desc.setsCurrentProject) currentProject = m_case;
     if (QWidget* caseWindow = FindWindow(QStringLiteral("ZPermits")))
       if (QWidget* project = control(m_desc.projectLabel))
         setControlText(project, controlText(caseWindow->findChild<QWidget*>(QStringLiteral("Text1(69)"))));

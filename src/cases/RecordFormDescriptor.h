@@ -130,4 +130,10 @@ struct RecordFormDescriptor {
   std::function<bool(RecordForm*)> retryDuplicateAdd;
   // After a row was stored by Add (`added` true) or Save, before the form is refreshed.
   std::function<void(RecordForm*, bool added)> afterStore;
+
+  // --- review, referral, map and wetland windows ---
+  // Activation makes the window's case the "%proj" value (the SEQRA window leaves it).
+  bool setsCurrentProject = true;
+  // The void command asks before it voids or restores a row.
+  bool asksBeforeVoid = true;
 };
