@@ -227,8 +227,12 @@ void ReviewForm::buildReviewDetail(QWidget* d) {
     return m;
   };
 
+  // The wetland window's caption is longer than the others: the project text moves on.
   Label25 = dialogkit::label(d, "Label25", c.projectCaption, 75, 210, 1900, 300);
-  Label32 = dialogkit::label(d, "Label32", QString(), 2025, 210, 5595, 300);
+  const int captionWidth = qMax(1900, (Label25->fontMetrics().horizontalAdvance(c.projectCaption) + 4) * 15);
+  Label25->setFixedWidth(dialogkit::px(captionWidth));
+  const int projectLeft = qMax(2025, 75 + captionWidth + 60);
+  Label32 = dialogkit::label(d, "Label32", QString(), projectLeft, 210, 7620 - projectLeft, 300);
   Label33 = dialogkit::label(d, "Label33", QStringLiteral("Case #"), 7710, 225, 780, 300);
   Label78 = dialogkit::label(d, "Label78", QString(), 8550, 225, 1590, 300);
   QFont bold = Label32->font();
@@ -301,7 +305,7 @@ void ReviewForm::buildReviewDetail(QWidget* d) {
 
   Check1 = new QCheckBox(QStringLiteral("Completed / No Further Review"), central);
   Check1->setObjectName(QStringLiteral("Check1"));
-  place(Check1, 7515, 2865, 2550, 300);
+  place(Check1, 7515, 2865, 2790, 300);
 
   Label6 = dialogkit::label(d, "Label6", QStringLiteral("Forms Repository:"), 5280, 3210, 4890, 225);
   Combo1 = new QComboBox(d);
