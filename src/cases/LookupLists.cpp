@@ -1,7 +1,9 @@
 #include "cases/LookupLists.h"
 
 #include "common/mainfrm.h"
+#include "common/services.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,4 +89,20 @@ GisList ReadGisList(const QString& path) {
     list.names << name;
   }
   return list;
+}
+
+bool LoadGisProviders(QComboBox* box) {
+  box->clear();
+  const GisList list = ReadGisList(programFolder + QStringLiteral("/GIS.txt"));
+  if (!list.found) return false;
+  box->addItems(list.names);
+  box->setEditText(list.prompt);
+  box->show();
+  return true;
+}
+
+void OpenGisProvider(int index) {
+  if (index < 0 || index + 1 > kMaxProviders) return;
+  const QString link = gisLinks[index + 1];
+  if (!link.isEmpty()) OpenLink(link);
 }

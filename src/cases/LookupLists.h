@@ -4,6 +4,8 @@
 // the GIS providers of GIS.txt. Both files are kept by hand by the town's administrator,
 // so a reader takes what it can and never fails on what it cannot.
 
+class QComboBox;
+
 #include <QString>
 #include <QStringList>
 
@@ -27,3 +29,9 @@ struct GisList {
   QStringList names;
 };
 GisList ReadGisList(const QString& path);
+
+// GIS.txt of the program folder into a provider box: the names, the prompt as its
+// text, the box shown. A missing or unreadable file leaves the box empty and as it was.
+bool LoadGisProviders(QComboBox* box);
+// Opens the link of provider `index` (0-based) of the list read last.
+void OpenGisProvider(int index);

@@ -774,20 +774,9 @@ void ZPermits::locateByAddressKey() {
   // LocateByAddress() where that finder lives.
 }
 
-void ZPermits::LoadGISLinks() {
-  Combo9->clear();
-  const GisList list = ReadGisList(programFolder + QStringLiteral("/GIS.txt"));
-  if (!list.found) return;
-  Combo9->addItems(list.names);
-  Combo9->setEditText(list.prompt);
-  Combo9->show();
-}
+void ZPermits::LoadGISLinks() { LoadGisProviders(Combo9); }
 
-void ZPermits::Combo9_Click(int index) {
-  if (index < 0 || index + 1 > 100) return;
-  const QString link = gisLinks[index + 1];
-  if (!link.isEmpty()) OpenLink(link);
-}
+void ZPermits::Combo9_Click(int index) { OpenGisProvider(index); }
 
 void ZPermits::sminutes_Click() { showNamedWindow("scanmin", "The minutes search"); }
 

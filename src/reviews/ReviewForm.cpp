@@ -203,6 +203,7 @@ ReviewForm::ReviewForm(ReviewConfig config, QWidget* parent)
   arrangeMenus();
   ApplyFieldWidths();
   printMode = 0;
+  currentDatabase = dataFolder + QLatin1Char('/') + m_desc.databaseFile;
   BindRecordset();
   m_loadFailed = !datPrimaryRS.isOpen();
   norm();
@@ -545,21 +546,10 @@ void ReviewForm::Combo1_Click(int index) {
 }
 
 void ReviewForm::LoadGISLinks() {
-  if (!Combo9 || !isAdmin) return;
-  Combo9->clear();
-  const GisList list = ReadGisList(programFolder + QStringLiteral("/GIS.txt"));
-  if (!list.found) return;
-  Combo9->addItems(list.names);
-  Combo9->setEditText(list.prompt);
-  Combo9->show();
-  Label9->show();
+  if (Combo9 && isAdmin && LoadGisProviders(Combo9)) Label9->show();
 }
 
-void ReviewForm::Combo9_Click(int index) {
-  if (index < 0 || index + 1 > 100) return;
-  const QString link = gisLinks[index + 1];
-  if (!link.isEmpty()) OpenLink(link);
-}
+void ReviewForm::Combo9_Click(int index) { OpenGisProvider(index); }
 
 // ---------------------------------------------------------------------------------
 // Menus
