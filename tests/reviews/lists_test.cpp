@@ -39,6 +39,8 @@ TEST_F(ReviewLists, FormsListFiles) {
       {"missing file", {}, {}, "<None>", -1, ""},
       {"a name leaving the folder", {"1", "Up", "../x.pdf"}, {"Up"}, "<Select>", 0, "", true},
       {"a thousand promised", {"1000", "A", "a.pdf"}, {"A"}, "<Select>", 0, "a.pdf"},
+      {"an empty file", {""}, {}, "<Select>", 0, ""},
+      {"a binary file", {QString::fromLatin1(QByteArray("2\0\1", 3)), "A", "a.pdf"}, {}, "<None>", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
