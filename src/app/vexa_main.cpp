@@ -3,6 +3,7 @@
 #include "dialogs/dialogkit.h"
 #include "fees/RegisterFees.h"
 #include "meetings/meetingwindows.h"
+#include "reviews/ReviewWindows.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   HTMLHelp::InstallAsProgramHelp();
   RegisterFeeWindows();
   RegisterMeetingWindows();
+  RegisterReviewWindows();
   if (!StartProgram()) return 0;
   return app.exec();
 }

@@ -961,7 +961,7 @@ void RecordForm::Form_Activate() {
       m_case = currentCase;
       BindRecordset();
     }
-    currentProject = m_case;
+    if (m_desc.setsCurrentProject) currentProject = m_case;
     if (QWidget* caseWindow = FindWindow(QStringLiteral("ZPermits")))
       if (QWidget* project = control(m_desc.projectLabel))
         setControlText(project, controlText(caseWindow->findChild<QWidget*>(QStringLiteral("Text1(69)"))));

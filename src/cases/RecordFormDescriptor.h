@@ -143,7 +143,7 @@ struct RecordFormDescriptor {
   std::function<void(RecordForm*)> afterListChange;
   // --- meetings, board actions and board issues windows ---
   // What unvoiding stores in the status field ("" unless a window says otherwise).
-  QString unvoidLetter;
+  QString unvoidLetter = QStringLiteral("");
   // False: Void Record voids and unvoids at once, without asking first.
   bool confirmsVoid = true;
   // --- finding (the case window's query by example, with hasFind) ---
@@ -163,4 +163,7 @@ struct RecordFormDescriptor {
   QList<PrintChoice> printChoices;
   // The entries of the field map offered as placeholders, from the first (0: all).
   int placeholderFieldCount = 0;
+  // --- review, referral, map and wetland windows ---
+  // Activation makes the window's case the "%proj" value (the SEQRA window leaves it).
+  bool setsCurrentProject = true;
 };

@@ -1,6 +1,7 @@
 #include "cases/ZPermits.h"
 
 #include "cases/FormRegistry.h"
+#include "cases/LookupLists.h"
 #include "cases/RecordList.h"
 #include "common/services.h"
 #include "dialogs/browse.h"
@@ -776,47 +777,9 @@ void ZPermits::changeEvent(QEvent* event) {
 
 void ZPermits::locateByAddressKey() { LocateByAddress(); }
 
-void ZPermits::LoadGISLinks() {
-  Combo9->clear();
-  const QString path = programFolder + QStringLiteral("/GIS.txt");
-  if (!FileExists(path)) return;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  // 100 providers of a name and a link each: a file far larger is not a provider list.
-  constexpr qint64 kMaxBytes = 1 << 20;
-  constexpr int kMaxProviders = 100, kMaxLine = 2048;
-  const QByteArray bytes = file.read(kMaxBytes);
-  if (bytes.contains('\0')) return;
-  QString text = DecodeText(bytes);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QStringList lines = text.split(QLatin1Char('\n'));
-  int next = 0;
-  const auto readLine = [&]() { return next < lines.size() ? lines.at(next++).left(kMaxLine) : QString(); };
-  const QString first = readLine();
-  static const QRegularExpression leadingDigits(QStringLiteral("^\\s*(\\d{1,9})"));
-  const QRegularExpressionMatch count = leadingDigits.match(first);
-  const int comma = first.indexOf(QLatin1Char(','));
-  const QString prompt = comma >= 0 ? first.mid(comma + 1).trimmed() : readLine().trimmed();
-  const int wanted = count.hasMatch() ? qMin(count.captured(1).toInt(), kMaxProviders) : 0;
-  int entry = 0;
-  for (int i = 1; i <= wanted && next < lines.size(); ++i) {
-    const QString name = readLine().trimmed();
-    const QString link = readLine().trimmed();
-    // A nameless entry goes with its link, so each name keeps its own link.
-    if (name.isEmpty()) continue;
-    gisLinks[++entry] = link;
-    Combo9->addItem(name);
-  }
-  for (int i = entry + 1; i <= kMaxProviders; ++i) gisLinks[i].clear();
-  Combo9->setEditText(prompt);
-  Combo9->show();
-}
+void ZPermits::LoadGISLinks() { LoadGisProviders(Combo9); }
 
-void ZPermits::Combo9_Click(int index) {
-  if (index < 0 || index + 1 > 100) return;
-  const QString link = gisLinks[index + 1];
-  if (!link.isEmpty()) OpenLink(link);
-}
+void ZPermits::Combo9_Click(int index) { OpenGisProvider(index); }
 
 void ZPermits::sminutes_Click() { showNamedWindow("scanmin", "The minutes search"); }
 

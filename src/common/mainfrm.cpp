@@ -139,6 +139,7 @@ short caseTab;
 int libraryFileNumber;
 db::Recordset* reportRecordset;
 QString gisLinks[101];
+QString formsListFiles[21];
 bool notepadModified, pasteAvailable, formatRefreshOff;
 QPointer<QWidget> activeTextBox, searchTarget, searchEditor;
 bool typingFontBold, typingFontItalic, typingFontUnderline, typingFontStrikethru;
@@ -274,6 +275,7 @@ void resetProgramValues() {
   libraryFileNumber = 0;
   reportRecordset = nullptr;
   fill(gisLinks, QString());
+  fill(formsListFiles, QString());  // review windows
   notepadModified = pasteAvailable = formatRefreshOff = false;
   activeTextBox = searchTarget = searchEditor = nullptr;
   typingFontBold = typingFontItalic = typingFontUnderline = typingFontStrikethru = false;

@@ -167,6 +167,8 @@ extern int libraryFileNumber;
 extern db::Recordset* reportRecordset;  // the row set of the window that printed last
 // The case window's GIS providers
 extern QString gisLinks[101];  // 1..100: the links of GIS.txt, in the order of the provider list
+// Review, referral, map and wetland windows
+extern QString formsListFiles[21];  // 1..20: the file names of the forms list of the review window activated last
 // The rich-text editors: the notepad's state, the font applied to an empty document,
 // and the box the search dialog works on (widgets, as this module knows no editor).
 extern bool notepadModified, pasteAvailable, formatRefreshOff;

@@ -1,0 +1,3 @@
+#include "reviews/Agencyfrm.h"
+
+Agencyfrm::Agencyfrm() : ReviewForm(ReviewConfigFor(ReviewKind::Agency)) {}

@@ -1,0 +1,3 @@
+#include "reviews/SEQRAfrm.h"
+
+SEQRAfrm::SEQRAfrm() : ReviewForm(ReviewConfigFor(ReviewKind::Seqra)) {}

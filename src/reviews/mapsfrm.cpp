@@ -1,0 +1,3 @@
+#include "reviews/mapsfrm.h"
+
+mapsfrm::mapsfrm() : ReviewForm(ReviewConfigFor(ReviewKind::Maps)) {}

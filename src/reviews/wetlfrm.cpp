@@ -1,0 +1,3 @@
+#include "reviews/wetlfrm.h"
+
+wetlfrm::wetlfrm() : ReviewForm(ReviewConfigFor(ReviewKind::Wetlands)) {}
