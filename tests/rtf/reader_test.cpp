@@ -258,10 +258,9 @@ TEST(RtfReader, PicturesLeftOut) {
     const rtf::ReadResult r = rtf::read(c.rtf, &doc);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.message.isEmpty(), c.status == rtf::ReadStatus::Ok) << c.what;
-    // A PNG that cannot be shown stays in the document as a placeholder.
+    // A PNG or a bitmap that cannot be shown stays in the document as a placeholder.
     const std::string_view what = c.what;
-    const bool kept = what == "Word's fallback beside the PNG" || what == "damaged PNG data" ||
-                      what == "a picture too large";
+    const bool kept = what != "a metafile, which the program does not draw";
     EXPECT_EQ(doc.toRawText(), kept ? QString("a") + QChar::ObjectReplacementCharacter + "b" : QString("ab"))
         << c.what;
   }
@@ -273,9 +272,12 @@ TEST(RtfReader, APictureThatCannotBeShownIsWrittenBackAsItCame) {
   QByteArray huge = png;  // claims 30000 x 30000 pixels
   huge.replace(16, 8, QByteArray::fromHex("0000753000007530"));
   const QByteArray jpegStart = QByteArray::fromHex("ffd8ffe000104a464946000101");  // cut short
+  // A bitmap header claiming 40000 x 40000 pixels at 24 bits, with no pixels after it.
+  const QByteArray dib = QByteArray::fromHex("28000000409c0000409c0000010018000000000000000000130b0000130b00000000000000000000");
   for (const auto& [kind, bytes] : {std::pair<QByteArray, QByteArray>{"pngblip", huge},
                                     std::pair<QByteArray, QByteArray>{"pngblip", png.left(40)},
-                                    std::pair<QByteArray, QByteArray>{"jpegblip", jpegStart}}) {
+                                    std::pair<QByteArray, QByteArray>{"jpegblip", jpegStart},
+                                    std::pair<QByteArray, QByteArray>{"dibitmap0", dib}}) {
     QTextDocument doc;
     const rtf::ReadResult r =
         rtf::read("{\\rtf1 a" + pictGroup(kind, bytes, "\\picwgoal1500\\pichgoal750") + "b}", &doc);

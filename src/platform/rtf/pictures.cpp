@@ -146,6 +146,9 @@ QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded
   painter.end();
   QTextImageFormat format = addPicture(doc, placeholder, encoded, kind, displaySize);
   format.setProperty(kUnshownKindProperty, int(kind));
+  // A bitmap's bytes are kept too, although a shown one is written back as PNG.
+  if (kind == PictureKind::Dib)
+    doc->addResource(QTextDocument::UserResource, QUrl(kSourceScheme + format.name().mid(kImageScheme.size())), encoded);
   return format;
 }
 
@@ -168,7 +171,10 @@ EncodedPicture encodedPicture(const QTextDocument& doc, const QTextImageFormat& 
       out.bytes = source.toByteArray();
       out.kind = sniff(out.bytes);
       // A picture that could not be shown goes back as it came, whatever its bytes.
-      if (format.hasProperty(kUnshownKindProperty)) out.kind = PictureKind(format.intProperty(kUnshownKindProperty));
+      if (format.hasProperty(kUnshownKindProperty)) {
+        out.kind = PictureKind(format.intProperty(kUnshownKindProperty));
+        return out;
+      }
       if (out.kind == PictureKind::Png || out.kind == PictureKind::Jpeg) return out;
     }
   }

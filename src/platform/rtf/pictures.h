@@ -24,7 +24,7 @@ QImage decodePicture(const QByteArray& data, PictureKind kind, const Limits& lim
 QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByteArray& encoded,
                             PictureKind kind, QSizeF displaySize);
 
-// What stands in the document for a PNG or JPEG picture that cannot be shown (damaged,
+// What stands in the document for a PNG, JPEG or bitmap picture that cannot be shown (damaged,
 // or larger than the limits): a drawn placeholder at the picture's size, which keeps the
 // picture's own bytes so that writing the document gives the picture back unchanged.
 QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind,
@@ -32,7 +32,7 @@ QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded
 
 struct EncodedPicture {
   QByteArray bytes;
-  PictureKind kind = PictureKind::Png;  // Png or Jpeg
+  PictureKind kind = PictureKind::Png;  // Png or Jpeg; Dib for a bitmap kept as it came
   QSize pixels;
 };
 // The picture a format shows, encoded for writing; empty bytes when there is none.

@@ -1011,7 +1011,7 @@ void Reader::finishPicture(Dest parent) {
     const PictureKind kind = m_pictKind == PictureKind::Unknown
                                  ? (data.startsWith("\xff\xd8") ? PictureKind::Jpeg : PictureKind::Png)
                                  : m_pictKind;
-    if (kind != PictureKind::Png && kind != PictureKind::Jpeg) {
+    if (kind != PictureKind::Png && kind != PictureKind::Jpeg && kind != PictureKind::Dib) {
       problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
       return;
     }

@@ -267,7 +267,9 @@ void Writer::picture(const QTextImageFormat& f) {
   const double h = f.hasProperty(QTextFormat::ImageHeight) ? f.height() : pic.pixels.height();
   symbol("{");
   word("pict");
-  word(pic.kind == detail::PictureKind::Jpeg ? "jpegblip" : "pngblip");
+  word(pic.kind == detail::PictureKind::Jpeg  ? "jpegblip"
+       : pic.kind == detail::PictureKind::Dib ? "dibitmap0"
+                                               : "pngblip");
   word("picw", pic.pixels.width());
   word("pich", pic.pixels.height());
   word("picwgoal", toTwips(w));
