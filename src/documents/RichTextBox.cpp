@@ -103,6 +103,25 @@ QString oversizedParagraph(const QTextDocument& doc) {
   return {};
 }
 
+// Whether the RTF may hold a paragraph beyond the box's bounds: only where more bytes than
+// such a paragraph needs stand between two \par (a character takes a byte at least, a
+// change of format three). Cheap, and never wrong the other way for a plain file.
+bool mayHoldOversizedParagraph(const QByteArray& rtf) {
+  const qsizetype bound = std::min<qsizetype>(RichTextBox::kMaxParagraphLength, 3 * qsizetype(RichTextBox::kMaxParagraphRuns));
+  if (rtf.size() <= bound) return false;
+  qsizetype last = 0;
+  for (qsizetype at = rtf.indexOf("\\par"); at >= 0; at = rtf.indexOf("\\par", at + 4)) {
+    const char next = at + 4 < rtf.size() ? rtf[at + 4] : ' ';
+    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) continue;  // \pard, \pararsid...
+    qsizetype slashes = 0;  // "\\par" is a backslash and the text "par"
+    while (at - slashes - 1 >= 0 && rtf[at - slashes - 1] == '\\') ++slashes;
+    if (slashes % 2) continue;
+    if (at - last > bound) return true;
+    last = at;
+  }
+  return rtf.size() - last > bound;
+}
+
 QString oversizedLine(const QString& text) {
   qsizetype start = 0;
   while (start <= text.size()) {
@@ -162,7 +181,7 @@ rtf::ReadResult RichTextBox::setTextRTF(const QString& rtfText) {
 rtf::ReadResult RichTextBox::readWhole(const QByteArray& data, QString* refused) {
   // A file big enough to hold a paragraph the box cannot show is read aside first, so
   // that refusing it leaves the box as it was.
-  if (data.size() > 2 * kMaxParagraphRuns) {
+  if (mayHoldOversizedParagraph(data)) {
     QTextDocument aside;
     rtf::read(data, &aside);
     const QString why = oversizedParagraph(aside);
