@@ -9,6 +9,7 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -120,6 +121,36 @@ bool mayHoldOversizedParagraph(const QByteArray& rtf) {
     last = at;
   }
   return rtf.size() - last > bound;
+}
+
+// The bytes of an RTF file that are not picture data.
+qsizetype textBytes(const QByteArray& rtf) {
+  qsizetype pictures = 0, depth = 0, pictDepth = -1, pictStart = 0;
+  for (qsizetype i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '\\') {
+      if (pictDepth < 0 && rtf.mid(i, 6) == "\\pict" && (i + 6 >= rtf.size() || !std::isalpha(uchar(rtf[i + 6])))) {
+        pictDepth = depth;
+        pictStart = i;
+      }
+      ++i;  // an escaped brace or backslash is text
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (depth == pictDepth) {
+        pictures += i - pictStart;
+        pictDepth = -1;
+      }
+      --depth;
+    }
+  }
+  return rtf.size() - pictures;
+}
+
+QString tooMuchText(qsizetype bytes) {
+  return QStringLiteral("This document holds %L1 MB of text; the editor opens documents of up to %L2 MB of text.")
+      .arg(double(bytes) / 1e6, 0, 'f', 1)
+      .arg(RichTextBox::kMaxTextBytes / 1'000'000);
 }
 
 QString oversizedLine(const QString& text) {
@@ -396,6 +427,10 @@ RichTextBox::LoadResult RichTextBox::loadFile(const QString& path, FileType type
   if (file.error() != QFileDevice::NoError) return {LoadStatus::Unreadable, file.errorString()};
 
   if (type == FileType::Rtf && rtf::isRtf(bytes)) {
+    if (bytes.size() > kMaxTextBytes) {
+      const qsizetype text = textBytes(bytes);
+      if (text > kMaxTextBytes) return {LoadStatus::TooLarge, tooMuchText(text)};
+    }
     QString refused;
     const rtf::ReadResult r = readWhole(bytes, &refused);
     if (!refused.isEmpty()) return {LoadStatus::TooLarge, refused};
@@ -404,6 +439,7 @@ RichTextBox::LoadResult RichTextBox::loadFile(const QString& path, FileType type
   // Text without markup shows as its text; binary content is no document at all.
   if (bytes.contains('\0'))
     return {LoadStatus::Unrecognized, QStringLiteral("Unrecognizable format.")};
+  if (bytes.size() > kMaxTextBytes) return {LoadStatus::TooLarge, tooMuchText(bytes.size())};
   const QString text = decodeText(bytes);
   const QString refused = oversizedLine(text);
   if (!refused.isEmpty()) return {LoadStatus::TooLarge, refused};

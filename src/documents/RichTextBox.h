@@ -41,6 +41,9 @@ class RichTextBox : public QTextEdit {
   // would hold the window for seconds, so a file that has one is refused (TooLarge).
   static constexpr int kMaxParagraphLength = 500000;  // characters
   static constexpr int kMaxParagraphRuns = 50000;     // changes of format
+  // Reading and showing cost about half a second a megabyte of text (pictures aside):
+  // a larger file is refused (TooLarge) rather than hold the window for many seconds.
+  static constexpr qsizetype kMaxTextBytes = 10'000'000;
   // Qt measures a word to its end for every line it breaks it into, so laying out a
   // word of n characters costs n squared. Text that has a word this long is wrapped
   // anywhere, which stays linear.
