@@ -346,4 +346,13 @@ TEST(RichTextBox, HostileParagraphsNeverHoldTheBox) {
   box.insertPlainText(QString(RichTextBox::kLongestWrappedWord, QLatin1Char('z')));
   EXPECT_EQ(box.document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
   EXPECT_EQ(box.textLength(), 13 + RichTextBox::kLongestWrappedWord);
+  // Typed or pasted into a shown document, a long word costs as little.
+  box.setText("one two");
+  QTest::qWait(1);
+  timer.restart();
+  box.moveCursor(QTextCursor::End);
+  box.insertPlainText(word);
+  box.document()->documentLayout()->documentSize();
+  QTest::qWait(1);
+  EXPECT_LT(timer.elapsed(), 3000 * testsupport::kTimeScale);
 }
