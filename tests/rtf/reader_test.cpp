@@ -258,12 +258,15 @@ TEST(RtfReader, PicturesLeftOut) {
     const rtf::ReadResult r = rtf::read(c.rtf, &doc);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.message.isEmpty(), c.status == rtf::ReadStatus::Ok) << c.what;
-    // A PNG or a bitmap that cannot be shown stays in the document as a placeholder.
-    const std::string_view what = c.what;
-    const bool kept = what != "a metafile, which the program does not draw";
-    EXPECT_EQ(doc.toRawText(), kept ? QString("a") + QChar::ObjectReplacementCharacter + "b" : QString("ab"))
-        << c.what;
+    // A picture that cannot be shown stays in the document as a placeholder.
+    EXPECT_EQ(doc.toRawText(), QString("a") + QChar::ObjectReplacementCharacter + "b") << c.what;
   }
+  // A metafile goes back as it came: its kind, its own size and its bytes.
+  QTextDocument doc;
+  rtf::read("{\\rtf1 a{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 010009000003}b}", &doc);
+  const QByteArray written = rtf::write(doc);
+  EXPECT_TRUE(written.contains("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720\r\n010009000003}"))
+      << written.constData();
 }
 
 // Saving a document never loses a picture it had, shown or not.
