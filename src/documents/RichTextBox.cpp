@@ -129,7 +129,8 @@ qsizetype textBytes(const QByteArray& rtf) {
   for (qsizetype i = 0; i < rtf.size(); ++i) {
     const char c = rtf[i];
     if (c == '\\') {
-      if (pictDepth < 0 && rtf.mid(i, 6) == "\\pict" && (i + 6 >= rtf.size() || !std::isalpha(uchar(rtf[i + 6])))) {
+      if (pictDepth < 0 && QByteArrayView(rtf).sliced(i).startsWith("\\pict") &&
+          (i + 5 >= rtf.size() || !std::isalpha(uchar(rtf[i + 5])))) {
         pictDepth = depth;
         pictStart = i;
       }

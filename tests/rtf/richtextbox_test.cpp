@@ -322,6 +322,15 @@ TEST(RichTextBox, HostileParagraphsNeverHoldTheBox) {
     EXPECT_LT(timer.elapsed(), 5000 * testsupport::kTimeScale);
   }
 
+  // Picture data is no text: a file of 12 MB that is mostly one picture opens.
+  {
+    const QString path = write("photo.rtf", head + "Site plan: {\\pict\\jpegblip ffd8" +
+                                                QByteArray(12'000'000, 'a') + "}\\par }");
+    const RichTextBox::LoadResult r = box.loadFile(path);
+    EXPECT_TRUE(r.loaded()) << r.message.toStdString();
+    EXPECT_TRUE(box.text().startsWith("Site plan: " + QString(QChar::ObjectReplacementCharacter)));
+  }
+
   // Under the bounds: a 300 000-character word in a paragraph of its own shows in well
   // under the seconds to minutes it costs when Qt looks for a word boundary.
   const QString word(300000, QLatin1Char('y'));
