@@ -531,6 +531,7 @@ void RecordForm::applyState(FormState state) {
     for (const char* n : kReadOnlyOff)
       if (auto* a = findChild<QAction*>(QString::fromLatin1(n))) a->setEnabled(false);
   }
+  showFileAccess();
 }
 
 void RecordForm::norm() {
@@ -857,6 +858,7 @@ void RecordForm::iBrowse_Click() {
     const int line = listModel->lineOf(datPrimaryRS.bookmark());
     if (line >= 0) ListView3->scrollTo(listModel->index(line, 0));
   }
+  showFileAccess();
 }
 
 void RecordForm::ListView3_ColumnClick(int column) {
@@ -1258,4 +1260,30 @@ void RecordForm::doprint_Click() {
       return;
     }
   }
+}
+
+// ---------------------------------------------------------------------------------
+// Every record window: a data file that may not be written
+// ---------------------------------------------------------------------------------
+bool RecordForm::readOnlyFile() const {
+  const auto connection = datPrimaryRS.connection();
+  return datPrimaryRS.isOpen() && connection && connection->readOnly();
+}
+
+void RecordForm::showFileAccess() {
+  const bool readOnly = readOnlyFile();
+  if (readOnly) {
+    if (!m_readOnlyShown) m_titleBeforeReadOnly = windowTitle();
+    setWindowTitle(m_titleBeforeReadOnly + QStringLiteral("  (read-only: changes cannot be saved)"));
+    for (const char* n : kReadOnlyHidden)
+      if (QWidget* w = control(QString::fromLatin1(n))) w->hide();
+    for (const char* n : kReadOnlyOff)
+      if (auto* a = findChild<QAction*>(QString::fromLatin1(n))) a->setEnabled(false);
+  } else if (m_readOnlyShown) {  // bound again to a file that may be written
+    setWindowTitle(m_titleBeforeReadOnly);
+    if (!readOnlyUser && !m_listShown)
+      for (const char* n : kReadOnlyHidden)
+        if (QWidget* w = control(QString::fromLatin1(n))) w->show();
+  }
+  m_readOnlyShown = readOnly;
 }

@@ -209,4 +209,15 @@ class RecordForm : public QMainWindow, public LibraryOpener {
 
  private:
   void buildPrintCommand();
+  // ---- every record window: a data file that may not be written ----------------
+ public:
+  // The window's database file may be read but not written (a read-only share, a file
+  // without write permission): the caption says so from the start, and the commands
+  // that store are off, as for a read-only user.
+  bool readOnlyFile() const;
+
+ private:
+  void showFileAccess();
+  bool m_readOnlyShown = false;
+  QString m_titleBeforeReadOnly;
 };

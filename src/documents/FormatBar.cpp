@@ -11,7 +11,6 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -19,24 +18,16 @@
 #include <cmath>
 
 namespace {
-// The button pictures: a short glyph on a 16 x 15 cell, drawn once.
-QIcon glyph(FormatBar::Kind kind) {
-  static const char* const marks[] = {"S", "O", "N", "P", "", "\u21B6", "X", "C", "V", "B", "I", "U",
-                                      "F", "A", "\u2261L", "\u2261C", "\u2261R"};
-  QPixmap pixmap(32, 30);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(kind >= FormatBar::BtnAlignLeft ? 14 : 20);
-  f.setBold(kind == FormatBar::BtnBold);
-  f.setItalic(kind == FormatBar::BtnItalic);
-  f.setUnderline(kind == FormatBar::BtnUnderline);
-  p.setFont(f);
-  p.setPen(QColor(0, 0, 128));
-  p.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(marks[kind]));
-  return QIcon(pixmap);
+// The button pictures, kept in the library's resources (toolbar.qrc).
+QIcon picture(FormatBar::Kind kind) {
+  static const char* const names[] = {"save", "open", "new",       "print", "",     "undo", "cut",    "copy",  "paste",
+                                      "bold", "italic", "underline", "font",  "size", "left", "center", "right"};
+  return QIcon(QStringLiteral(":/toolbar/%1.png").arg(QString::fromLatin1(names[kind])));
 }
 }  // namespace
+
+// A static library's resources are registered by hand: nothing else would link them in.
+static void initToolbarPictures() { Q_INIT_RESOURCE(toolbar); }
 
 RichTextBox* ActiveRichTextBox() { return qobject_cast<RichTextBox*>(QApplication::focusWidget()); }
 
@@ -61,6 +52,7 @@ QVector<FormatBar::Button> FormatBar::headerButtons() {
 
 FormatBar::FormatBar(QWidget* window, RichTextBox* box, const QVector<Button>& buttons, Style style)
     : QObject(window), m_window(window), m_box(box), m_buttons(buttons), m_notepad(style == Style::Notepad) {
+  initToolbarPictures();
   Toolbar1 = new QToolBar(window);
   Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
   Toolbar1->setMovable(false);
@@ -73,7 +65,7 @@ FormatBar::FormatBar(QWidget* window, RichTextBox* box, const QVector<Button>& b
     if (b.kind == BtnSeparator) {
       a = Toolbar1->addSeparator();
     } else {
-      a = Toolbar1->addAction(glyph(b.kind), QString());
+      a = Toolbar1->addAction(picture(b.kind), QString());
       a->setToolTip(QString::fromLatin1(b.toolTip));
       const bool toggles = b.kind == BtnBold || b.kind == BtnItalic || b.kind == BtnUnderline || b.kind >= BtnAlignLeft;
       a->setCheckable(toggles);

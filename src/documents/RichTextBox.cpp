@@ -9,6 +9,7 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -59,12 +60,135 @@ int alignmentCode(Qt::Alignment a) {
   return RichTextBox::AlignLeftCode;
 }
 
+int longestWord(const QString& text) {
+  int longest = 0, run = 0;
+  for (const QChar c : text) {
+    run = c.isSpace() ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+bool hasLongWord(QTextBlock from, const QTextBlock& to) {
+  for (; from.isValid(); from = from.next()) {
+    if (from.length() > RichTextBox::kLongestWrappedWord && longestWord(from.text()) >= RichTextBox::kLongestWrappedWord)
+      return true;
+    if (from == to) break;
+  }
+  return false;
+}
+
+QTextOption::WrapMode wrapFor(const QTextDocument& doc) {
+  return hasLongWord(doc.begin(), doc.lastBlock()) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+QString tooLong(qsizetype length) {
+  return QStringLiteral("A paragraph of this document has %L1 characters; the editor shows paragraphs of up to %L2 characters.")
+      .arg(length)
+      .arg(RichTextBox::kMaxParagraphLength);
+}
+
+// Why the box cannot show `doc`; empty when it can.
+QString oversizedParagraph(const QTextDocument& doc) {
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    if (b.length() - 1 > RichTextBox::kMaxParagraphLength) return tooLong(b.length() - 1);
+    if (b.length() <= RichTextBox::kMaxParagraphRuns) continue;  // one run per character at most
+    int runs = 0;
+    for (auto it = b.begin(); !it.atEnd(); ++it) ++runs;
+    if (runs > RichTextBox::kMaxParagraphRuns)
+      return QStringLiteral("A paragraph of this document changes its format %L1 times; the editor shows paragraphs "
+                            "of up to %L2 changes of format.")
+          .arg(runs)
+          .arg(RichTextBox::kMaxParagraphRuns);
+  }
+  return {};
+}
+
+// Whether the RTF may hold a paragraph beyond the box's bounds: only where more bytes than
+// such a paragraph needs stand between two \par (a character takes a byte at least, a
+// change of format three). Cheap, and never wrong the other way for a plain file.
+bool mayHoldOversizedParagraph(const QByteArray& rtf) {
+  const qsizetype bound = std::min<qsizetype>(RichTextBox::kMaxParagraphLength, 3 * qsizetype(RichTextBox::kMaxParagraphRuns));
+  if (rtf.size() <= bound) return false;
+  qsizetype last = 0;
+  for (qsizetype at = rtf.indexOf("\\par"); at >= 0; at = rtf.indexOf("\\par", at + 4)) {
+    const char next = at + 4 < rtf.size() ? rtf[at + 4] : ' ';
+    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) continue;  // \pard, \pararsid...
+    qsizetype slashes = 0;  // "\\par" is a backslash and the text "par"
+    while (at - slashes - 1 >= 0 && rtf[at - slashes - 1] == '\\') ++slashes;
+    if (slashes % 2) continue;
+    if (at - last > bound) return true;
+    last = at;
+  }
+  return rtf.size() - last > bound;
+}
+
+// The bytes of an RTF file that are not picture data.
+qsizetype textBytes(const QByteArray& rtf) {
+  qsizetype pictures = 0, depth = 0, pictDepth = -1, pictStart = 0;
+  for (qsizetype i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '\\') {
+      if (pictDepth < 0 && QByteArrayView(rtf).sliced(i).startsWith("\\pict") &&
+          (i + 5 >= rtf.size() || !std::isalpha(uchar(rtf[i + 5])))) {
+        pictDepth = depth;
+        pictStart = i;
+      }
+      ++i;  // an escaped brace or backslash is text
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (depth == pictDepth) {
+        pictures += i - pictStart;
+        pictDepth = -1;
+      }
+      --depth;
+    }
+  }
+  return rtf.size() - pictures;
+}
+
+QString tooMuchText(qsizetype bytes) {
+  return QStringLiteral("This document holds %L1 MB of text; the editor opens documents of up to %L2 MB of text.")
+      .arg(double(bytes) / 1e6, 0, 'f', 1)
+      .arg(RichTextBox::kMaxTextBytes / 1'000'000);
+}
+
+QString oversizedLine(const QString& text) {
+  qsizetype start = 0;
+  while (start <= text.size()) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = text.size();
+    if (end - start > RichTextBox::kMaxParagraphLength) return tooLong(end - start);
+    start = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
 RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
   setTabStopDistance(720 / 15.0);  // a tab every half inch, as in RTF
   connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selChange);
   connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selChange);
+  connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::fitWrapToChange);
+}
+
+void RichTextBox::fitWrapToChange(int from, int removed, int added) {
+  if (m_reading) return;
+  const QTextDocument* doc = document();
+  if (from == 0 && added >= doc->characterCount() - 1 && (removed > 0 || added > 0)) {
+    fitWrapToDocument();  // the whole text was replaced
+    return;
+  }
+  if (wordWrapMode() == QTextOption::WrapAnywhere) return;
+  const QTextBlock first = doc->findBlock(from), last = doc->findBlock(from + added);
+  if (hasLongWord(first, last)) setWordWrapMode(QTextOption::WrapAnywhere);
+}
+
+void RichTextBox::fitWrapToDocument() {
+  const QTextOption::WrapMode mode = wrapFor(*document());
+  if (mode != wordWrapMode()) setWordWrapMode(mode);
 }
 
 // ---------------------------------------------------------------------------------
@@ -86,7 +210,18 @@ rtf::ReadResult RichTextBox::setTextRTF(const QString& rtfText) {
   return readWhole(rtf::fromText(rtfText));
 }
 
-rtf::ReadResult RichTextBox::readWhole(const QByteArray& data) {
+rtf::ReadResult RichTextBox::readWhole(const QByteArray& data, QString* refused) {
+  // A file big enough to hold a paragraph the box cannot show is read aside first, so
+  // that refusing it leaves the box as it was.
+  if (mayHoldOversizedParagraph(data)) {
+    QTextDocument aside;
+    rtf::read(data, &aside);
+    const QString why = oversizedParagraph(aside);
+    if (!why.isEmpty()) {
+      if (refused) *refused = why;
+      return {rtf::ReadStatus::NotRtf, why};
+    }
+  }
   // The document is read off the box and put back: the box then lays it out lazily, as
   // a new document, instead of in full at once, as an edited one (seconds for a large
   // text). The box's own document is made ours first, so that taking it off does not
@@ -95,7 +230,18 @@ rtf::ReadResult RichTextBox::readWhole(const QByteArray& data) {
   if (doc->parent() && doc->parent()->inherits("QWidgetTextControl")) doc->setParent(this);
   QTextDocument standIn;
   setDocument(&standIn);
+  // The document keeps its layout while it is read, and a long word would cost it the
+  // square of its length: it reads in the linear mode, and gets its own one below.
+  QTextOption reading = doc->defaultTextOption();
+  reading.setWrapMode(QTextOption::WrapAnywhere);
+  doc->setDefaultTextOption(reading);
+  m_reading = true;
   const rtf::ReadResult result = rtf::read(data, doc);
+  m_reading = false;
+  // The box applies its wrap mode to a document it is given: set it first, so that a
+  // long word is laid out in the right mode from the start.
+  const QTextOption::WrapMode mode = wrapFor(*doc);
+  if (mode != wordWrapMode()) setWordWrapMode(mode);
   setDocument(doc);
   return result;
 }
@@ -282,13 +428,23 @@ RichTextBox::LoadResult RichTextBox::loadFile(const QString& path, FileType type
   if (file.error() != QFileDevice::NoError) return {LoadStatus::Unreadable, file.errorString()};
 
   if (type == FileType::Rtf && rtf::isRtf(bytes)) {
-    const rtf::ReadResult r = readWhole(bytes);
+    if (bytes.size() > kMaxTextBytes) {
+      const qsizetype text = textBytes(bytes);
+      if (text > kMaxTextBytes) return {LoadStatus::TooLarge, tooMuchText(text)};
+    }
+    QString refused;
+    const rtf::ReadResult r = readWhole(bytes, &refused);
+    if (!refused.isEmpty()) return {LoadStatus::TooLarge, refused};
     return {r.status == rtf::ReadStatus::Ok ? LoadStatus::Ok : LoadStatus::Damaged, r.message};
   }
   // Text without markup shows as its text; binary content is no document at all.
   if (bytes.contains('\0'))
     return {LoadStatus::Unrecognized, QStringLiteral("Unrecognizable format.")};
-  setPlainText(decodeText(bytes));
+  if (bytes.size() > kMaxTextBytes) return {LoadStatus::TooLarge, tooMuchText(bytes.size())};
+  const QString text = decodeText(bytes);
+  const QString refused = oversizedLine(text);
+  if (!refused.isEmpty()) return {LoadStatus::TooLarge, refused};
+  setPlainText(text);
   return {};
 }
 

@@ -29,12 +29,25 @@ class RichTextBox : public QTextEdit {
     Damaged,       // the readable part was loaded; message says what was left out
     Unrecognized,  // the content is in no format the box accepts; nothing changed
     Unreadable,    // the file could not be read; nothing changed
+    TooLarge,      // a paragraph is beyond what the box lays out (see below); nothing changed
   };
   struct LoadResult {
     LoadStatus status = LoadStatus::Ok;
     QString message;
     bool loaded() const { return status == LoadStatus::Ok || status == LoadStatus::Damaged; }
   };
+
+  // Qt lays a paragraph out whole, in one go: beyond these bounds a single paragraph
+  // would hold the window for seconds, so a file that has one is refused (TooLarge).
+  static constexpr int kMaxParagraphLength = 500000;  // characters
+  static constexpr int kMaxParagraphRuns = 50000;     // changes of format
+  // Reading and showing cost about half a second a megabyte of text (pictures aside):
+  // a larger file is refused (TooLarge) rather than hold the window for many seconds.
+  static constexpr qsizetype kMaxTextBytes = 10'000'000;
+  // Qt measures a word to its end for every line it breaks it into, so laying out a
+  // word of n characters costs n squared. Text that has a word this long is wrapped
+  // anywhere, which stays linear.
+  static constexpr int kLongestWrappedWord = 5000;
 
   explicit RichTextBox(QWidget* parent = nullptr);
 
@@ -105,5 +118,9 @@ class RichTextBox : public QTextEdit {
   template <class T, class Get>
   std::optional<T> common(Get get) const;
   void applyToSelection(const QTextCharFormat& format);
-  rtf::ReadResult readWhole(const QByteArray& data);
+  // `refused` gets why the document was not taken (it is then unchanged).
+  rtf::ReadResult readWhole(const QByteArray& data, QString* refused = nullptr);
+  void fitWrapToChange(int from, int removed, int added);
+  void fitWrapToDocument();
+  bool m_reading = false;
 };

@@ -72,6 +72,15 @@ void receipt::iPrintClick() {
     Text3->setFocus();
     return;
   }
+  // A copy count that is no digit would print nothing and close the window as if it had.
+  const QString copies = Text5->text().trimmed();
+  if (!Check1->isChecked() && !(copies.size() == 1 && copies[0].isDigit())) {
+    MsgBox(QStringLiteral("The number of copies \"") + Text5->text() +
+               QStringLiteral("\" is not a number. Type a digit from 1 to 9."),
+           vb::vbExclamation, QStringLiteral(" Number of Copies"));
+    Text5->setFocus();
+    return;
+  }
   editBeforePrint = Check1->isChecked();
   // The boxes as they are now, so the clerk's corrections print.
   SplitAddress(Text1->text(), Text2->text());

@@ -228,3 +228,48 @@ TEST_F(PerCaseWindow, AChangedDataFolderIsBoundAtTheNextActivation) {
   m->Form_Activate();
   EXPECT_EQ(m->getdata("MPORIGINATOR"), "new folder");
 }
+
+TEST_F(PerCaseWindow, AReadOnlyFileIsShownAsSuchAndNeverWritten) {
+  addCase("24-1");
+  addMap("24-1", "kept");
+  open();
+  const QString path = folders.data() + "/pbmaps.mdb";
+  maps.reset();
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QByteArray before = testsupport::TempFolders::readAll(path);
+  RecordForm* m = openForm();
+  EXPECT_TRUE(m->readOnlyFile());
+  EXPECT_EQ(m->windowTitle(), " Maps  (read-only: changes cannot be saved)");
+  for (const char* name : {"INew", "IAdd", "IEdit", "ISave"}) EXPECT_TRUE(m->control(name)->isHidden()) << name;
+  for (const char* name : {"newr", "addr", "saver", "delr"}) EXPECT_FALSE(m->findChild<QAction*>(name)->isEnabled()) << name;
+  // Still hidden after the list and back.
+  m->iBrowse_Click();
+  m->iBrowse_Click();
+  EXPECT_TRUE(m->INew->isHidden());
+  EXPECT_EQ(m->getdata("MPORIGINATOR"), "kept");
+
+  // A command reached anyway is refused in words a clerk understands, and the input stays.
+  m->INew_Click();
+  RecordForm::setControlText(m->box(1), "typed");
+  m->IAdd_Click();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "The record could not be stored.\r\n" + QDir::toNativeSeparators(path) +
+                                       " is read-only: nothing can be stored in it. Ask your administrator for write "
+                                       "access to the file.");
+  EXPECT_EQ(RecordForm::controlText(m->box(1)), "typed");
+  m->ICancel_Click();
+  EXPECT_EQ(testsupport::TempFolders::readAll(path), before);
+
+  // Bound to a folder whose file may be written, the window is as usual again.
+  const QString other = folders.path("other");
+  ASSERT_TRUE(QDir().mkpath(other));
+  ASSERT_TRUE(QFile::copy(testsupport::blankDatabaseFolder() + "/pbmaps.mdb", other + "/pbmaps.mdb"));
+  ASSERT_TRUE(QFile::setPermissions(other + "/pbmaps.mdb", QFile::ReadOwner | QFile::WriteOwner));
+  SetDataFolder(other);
+  m->Form_Activate();
+  EXPECT_FALSE(m->readOnlyFile());
+  EXPECT_EQ(m->windowTitle(), " Maps");
+  EXPECT_FALSE(m->INew->isHidden());
+  EXPECT_TRUE(m->findChild<QAction*>("newr")->isEnabled());
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}

@@ -67,6 +67,10 @@ TEST(ConnectionOpen, RefusesMissingAccessAndForeignFiles) {
   EXPECT_EQ(e.kind, ErrorKind::NotADatabase);
   EXPECT_EQ(e.text, empty + " is empty (0 bytes); it is not a database of this program.");
   EXPECT_EQ(QFileInfo(empty).size(), 0);
+  // Also where a missing file would be made: only a missing one is.
+  EXPECT_FALSE(Connection::open(empty, &e, Connection::Mode::CreateIfMissing));
+  EXPECT_EQ(e.kind, ErrorKind::NotADatabase);
+  EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
 
 using ConnectionTest = DbFile;
@@ -86,7 +90,21 @@ TEST_F(ConnectionTest, AFileMarkedReadOnlyOpensForReadingAndIsNeverWritten) {
   EXPECT_EQ(readOnly->scalar("SELECT count(*) FROM ITEMS").toInt(), 2);
   EXPECT_FALSE(readOnly->execute("DELETE FROM ITEMS"));
   EXPECT_EQ(readOnly->lastError().kind, ErrorKind::ReadOnly);
-  EXPECT_TRUE(readOnly->lastError().text.startsWith(path + " is read-only")) << readOnly->lastError().text.toStdString();
+  const QString told = path + " is read-only: nothing can be stored in it. Ask your administrator for write access to the file.";
+  EXPECT_EQ(readOnly->lastError().text, told);
+  // A row set over the file says so before anything is written, in the same words.
+  {
+    db::Recordset rs;
+    ASSERT_TRUE(rs.open(readOnly, {"SELECT * FROM ITEMS ORDER BY ID", {}}));
+    EXPECT_FALSE(rs.addNew());
+    EXPECT_EQ(rs.lastError().kind, ErrorKind::ReadOnly);
+    EXPECT_EQ(rs.lastError().text, told);
+    EXPECT_FALSE(rs.setValue("NAME", "changed"));
+    EXPECT_EQ(rs.lastError().text, told);
+    EXPECT_FALSE(rs.deleteCurrent());
+    EXPECT_EQ(rs.lastError().text, told);
+    EXPECT_EQ(rs.recordCount(), 2);
+  }
   readOnly.reset();
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));

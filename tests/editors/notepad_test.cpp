@@ -289,3 +289,63 @@ TEST_F(Editors, AWorkFileThatCannotBeReadOpensAnEmptyDocument) {
     NotepadFrm::unload();
   }
 }
+
+// Files the notepad cannot show in reasonable time are refused with a message, whether
+// opened or handed over; the document shown and where it saves stay as they were.
+TEST_F(Editors, FilesTooLargeToShowAreRefusedAndNothingIsLost) {
+  QByteArray fifty = "{\\rtf1\\ansi ";
+  fifty.reserve(50'100'000);
+  while (fifty.size() < 50'000'000) fifty += "\\pard A paragraph of a very long record with \\b bold\\b0  words.\\par\r\n";
+  fifty += "}";
+  const QString large = file("large.rtf", fifty);
+  fifty.clear();
+  const QString word = file("word.rtf", "{\\rtf1 " + QByteArray(5'000'000, 'x') + "}");
+  const QString mine = file("mine.rtf", "{\\rtf1 mine}");
+  const struct {
+    QString path;
+    QString reason;
+  } cases[] = {
+      {large, "This document holds 50.0 MB of text; the editor opens documents of up to 10 MB of text."},
+      {word, "A paragraph of this document has 5,000,000 characters; the editor shows paragraphs of up to 500,000 "
+             "characters."},
+  };
+  for (const auto& c : cases) {
+    workPath = mine;
+    NotepadFrm* pad = openPad();
+    ASSERT_EQ(pad->RichTextBox1->text(), "mine");
+    boxes.clear();
+    pickFile(c.path);
+    pad->opendoc->trigger();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "The document " + c.path + " could not be opened:\n" + c.reason);
+    EXPECT_EQ(pad->RichTextBox1->text(), "mine");
+    EXPECT_EQ(pad->origin(), NotepadFrm::Origin::File);
+    NotepadFrm::unload();
+
+    // Handed over as the work file: the message, and an empty document with no origin.
+    workPath = c.path;
+    boxes.clear();
+    pad = openPad();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "The document " + c.path + " could not be opened:\n" + c.reason);
+    EXPECT_EQ(pad->RichTextBox1->text(), "");
+    EXPECT_EQ(pad->origin(), NotepadFrm::Origin::None);
+    NotepadFrm::unload();
+  }
+  EXPECT_GT(QFileInfo(large).size(), 50'000'000);  // refused files are left as they are
+
+  // An empty work file is an empty document that saves there.
+  const QString empty = file("empty.rtf", QByteArray());
+  workPath = empty;
+  boxes.clear();
+  NotepadFrm* pad = openPad();
+  EXPECT_TRUE(boxes.calls().empty());
+  EXPECT_EQ(pad->RichTextBox1->text(), "");
+  EXPECT_EQ(pad->origin(), NotepadFrm::Origin::File);
+  type(pad, "first words");
+  pad->savedoc->trigger();
+  EXPECT_TRUE(boxes.calls().empty());
+  EXPECT_TRUE(testsupport::TempFolders::readAll(empty).startsWith("{\\rtf1"));
+  EXPECT_TRUE(testsupport::TempFolders::readAll(empty).contains("first words"));
+  EXPECT_FALSE(notepadModified);
+}

@@ -47,7 +47,7 @@ TEST_F(Receipt, OpensOnTodayWithOneCopy) {
 }
 
 TEST_F(Receipt, CopiesPrintTheTypedValues) {
-  for (const auto& [copies, jobs] : {std::pair{"3", 3}, {"0", 0}, {"x", 0}}) {
+  for (const auto& [copies, jobs] : {std::pair{"3", 3}, {"0", 0}}) {
     const int before = int(printer.files().size());
     receipt* r = open();
     r->Text5->setText(copies);
@@ -94,6 +94,21 @@ TEST_F(Receipt, CancelBadAmountOrMissingFormPrintNothing) {
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].title, " Invalid Amount");
   EXPECT_TRUE(r->isVisible());
+
+  // A copy count that is no digit says so and keeps the window and its values.
+  for (const char* copies : {"x", ""}) {
+    boxes.clear();
+    r->Text3->setText("25");
+    r->Text5->setText(copies);
+    r->iPrint->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, " Number of Copies");
+    EXPECT_EQ(boxes.calls()[0].text,
+              QString("The number of copies \"%1\" is not a number. Type a digit from 1 to 9.").arg(copies));
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(r->Text3->text(), "25");
+  }
+  r->Text5->setText("1");
 
   QFile::remove(folders.forms() + "/receipt.rtf");
   boxes.clear();

@@ -46,6 +46,7 @@ TEST_F(Search, OverlappingMatchesThenExhausted) {
   s->FindButton->click();
   found.push_back(pad->RichTextBox1->selStart());
   EXPECT_EQ(state(s), kOn);
+  screenshot(s, "SearchFrm");
   while (s->FindNextButton->isEnabled() && found.size() < 10) {
     s->FindNextButton->click();
     if (s->matchFound) found.push_back(pad->RichTextBox1->selStart());

@@ -38,6 +38,19 @@ TEST_F(Toolbar, ButtonsAndMenus) {
   EXPECT_EQ(tips, QStringList({" Save ", "Open", "New", "Print", "", " Undo ", " Cut ", " Copy ", " Paste ", "",
                                " Bold ", " Italics ", " Underlined ", "", " Font", " Font Size ", "",
                                " Left Justified ", " Center Justified ", " Right Justify "}));
+  // Sixteen pictures, one a button, from the program's resources.
+  for (int i = 1; i <= 20; ++i) {
+    if (bar->button(i)->isSeparator()) continue;
+    EXPECT_FALSE(bar->button(i)->icon().pixmap(16, 15).isNull()) << i;
+  }
+  EXPECT_TRUE(QFile::exists(":/toolbar/bold.png"));
+  QSet<QByteArray> distinct;
+  for (int i = 1; i <= 20; ++i)
+    if (!bar->button(i)->isSeparator()) {
+      const QImage image = bar->button(i)->icon().pixmap(16, 15).toImage().convertToFormat(QImage::Format_ARGB32);
+      distinct.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    }
+  EXPECT_EQ(distinct.size(), 16);
   QStringList sizes;
   for (int i = 0; i < bar->Combo2->count(); ++i) sizes << bar->Combo2->itemText(i);
   EXPECT_EQ(sizes, QStringList({" 8", " 9", "10", "11", "12", "16", "18", "20", "22"}));

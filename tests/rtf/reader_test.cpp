@@ -258,13 +258,15 @@ TEST(RtfReader, PicturesLeftOut) {
     const rtf::ReadResult r = rtf::read(c.rtf, &doc);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.message.isEmpty(), c.status == rtf::ReadStatus::Ok) << c.what;
-    // A PNG that cannot be shown stays in the document as a placeholder.
-    const std::string_view what = c.what;
-    const bool kept = what == "Word's fallback beside the PNG" || what == "damaged PNG data" ||
-                      what == "a picture too large";
-    EXPECT_EQ(doc.toRawText(), kept ? QString("a") + QChar::ObjectReplacementCharacter + "b" : QString("ab"))
-        << c.what;
+    // A picture that cannot be shown stays in the document as a placeholder.
+    EXPECT_EQ(doc.toRawText(), QString("a") + QChar::ObjectReplacementCharacter + "b") << c.what;
   }
+  // A metafile goes back as it came: its kind, its own size and its bytes.
+  QTextDocument doc;
+  rtf::read("{\\rtf1 a{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 010009000003}b}", &doc);
+  const QByteArray written = rtf::write(doc);
+  EXPECT_TRUE(written.contains("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720\r\n010009000003}"))
+      << written.constData();
 }
 
 // Saving a document never loses a picture it had, shown or not.
@@ -273,9 +275,12 @@ TEST(RtfReader, APictureThatCannotBeShownIsWrittenBackAsItCame) {
   QByteArray huge = png;  // claims 30000 x 30000 pixels
   huge.replace(16, 8, QByteArray::fromHex("0000753000007530"));
   const QByteArray jpegStart = QByteArray::fromHex("ffd8ffe000104a464946000101");  // cut short
+  // A bitmap header claiming 40000 x 40000 pixels at 24 bits, with no pixels after it.
+  const QByteArray dib = QByteArray::fromHex("28000000409c0000409c0000010018000000000000000000130b0000130b00000000000000000000");
   for (const auto& [kind, bytes] : {std::pair<QByteArray, QByteArray>{"pngblip", huge},
                                     std::pair<QByteArray, QByteArray>{"pngblip", png.left(40)},
-                                    std::pair<QByteArray, QByteArray>{"jpegblip", jpegStart}}) {
+                                    std::pair<QByteArray, QByteArray>{"jpegblip", jpegStart},
+                                    std::pair<QByteArray, QByteArray>{"dibitmap0", dib}}) {
     QTextDocument doc;
     const rtf::ReadResult r =
         rtf::read("{\\rtf1 a" + pictGroup(kind, bytes, "\\picwgoal1500\\pichgoal750") + "b}", &doc);

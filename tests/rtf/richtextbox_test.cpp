@@ -4,6 +4,8 @@
 #include "documents/RichTextBox.h"
 #include "rtftest.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -274,4 +276,92 @@ TEST(RichTextBox, ClipboardCarriesRtf) {
   picture.setImageData(testImage(5, 5));
   target.insertFromMimeData(&picture);
   EXPECT_TRUE(target.document()->toRawText().endsWith(QChar::ObjectReplacementCharacter));
+}
+
+// Paragraphs that Qt can only lay out slowly: a file holding one beyond the box's bounds
+// is refused at once and the box keeps its document; a long word under the bounds is
+// wrapped anywhere and shows in linear time.
+TEST(RichTextBox, HostileParagraphsNeverHoldTheBox) {
+  QTemporaryDir dir;
+  auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  };
+  const QByteArray head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 ";
+  QByteArray runs = head;
+  for (int i = 0; i < 200000; ++i) runs += "\\b a\\b0\\i b\\i0 ";
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString message;
+  } refused[] = {
+      {"word.rtf", head + QByteArray(5'000'000, 'x') + "\\par }",
+       "A paragraph of this document has 5,000,000 characters; the editor shows paragraphs of up to 500,000 characters."},
+      {"word.txt", "Title\r\n" + QByteArray(5'000'000, 'x'),
+       "A paragraph of this document has 5,000,000 characters; the editor shows paragraphs of up to 500,000 characters."},
+      {"runs.rtf", runs + "\\par }",
+       "A paragraph of this document changes its format 400,000 times; the editor shows paragraphs of up to 50,000 "
+       "changes of format."},
+  };
+  Box box;
+  box.resize(600, 400);
+  box.show();
+  box.setText("kept");
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const QString path = write(c.name, c.bytes);
+    QElapsedTimer timer;
+    timer.start();
+    const RichTextBox::LoadResult r = box.loadFile(path);
+    EXPECT_EQ(r.status, RichTextBox::LoadStatus::TooLarge);
+    EXPECT_FALSE(r.loaded());
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(box.text(), "kept");
+    EXPECT_LT(timer.elapsed(), 5000 * testsupport::kTimeScale);
+  }
+
+  // Picture data is no text: a file of 12 MB that is mostly one picture opens.
+  {
+    const QString path = write("photo.rtf", head + "Site plan: {\\pict\\jpegblip ffd8" +
+                                                QByteArray(12'000'000, 'a') + "}\\par }");
+    const RichTextBox::LoadResult r = box.loadFile(path);
+    EXPECT_TRUE(r.loaded()) << r.message.toStdString();
+    EXPECT_TRUE(box.text().startsWith("Site plan: " + QString(QChar::ObjectReplacementCharacter)));
+  }
+
+  // Under the bounds: a 300 000-character word in a paragraph of its own shows in well
+  // under the seconds to minutes it costs when Qt looks for a word boundary.
+  const QString word(300000, QLatin1Char('y'));
+  const QString path = write("long.rtf", head + "Dear clerk,\\par " + word.toLatin1() + "\\par Regards\\par }");
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_EQ(box.loadFile(path).status, RichTextBox::LoadStatus::Ok);
+  box.document()->documentLayout()->documentSize();
+  QTest::qWait(1);
+  EXPECT_LT(timer.elapsed(), 3000 * testsupport::kTimeScale);
+  EXPECT_TRUE(box.text() == "Dear clerk,\n" + word + "\nRegards\n");
+  EXPECT_EQ(box.document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+
+  // An ordinary document wraps at words again; a pasted long word switches at once.
+  box.setTextRTF(QString::fromLatin1(head) + "one two\\par three}");
+  EXPECT_EQ(box.document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  box.setText(word);
+  EXPECT_EQ(box.document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+  box.setText("one two\nthree");
+  EXPECT_EQ(box.document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  box.moveCursor(QTextCursor::End);
+  box.insertPlainText(QString(RichTextBox::kLongestWrappedWord, QLatin1Char('z')));
+  EXPECT_EQ(box.document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+  EXPECT_EQ(box.textLength(), 13 + RichTextBox::kLongestWrappedWord);
+  // Typed or pasted into a shown document, a long word costs as little.
+  box.setText("one two");
+  QTest::qWait(1);
+  timer.restart();
+  box.moveCursor(QTextCursor::End);
+  box.insertPlainText(word);
+  box.document()->documentLayout()->documentSize();
+  QTest::qWait(1);
+  EXPECT_LT(timer.elapsed(), 3000 * testsupport::kTimeScale);
 }

@@ -93,7 +93,7 @@ TEST(RtfTokens, FillerAndCount) {
 
 TEST(RtfTokens, FindText) {
   QTextDocument doc;
-  doc.setPlainText("The cat sat on the catalog. CAT!");
+  doc.setPlainText("The cat sat on the catalog. CAT!\ncat\nxcat cat");  // paragraphs at 0, 33 and 37
   const struct {
     const char* text;
     int from, to, options, expected;
@@ -102,7 +102,11 @@ TEST(RtfTokens, FindText) {
       {"cat", 5, -1, 0, 19},
       {"cat", 20, -1, 0, 28},
       {"cat", 5, -1, rtf::WholeWord, 28},
-      {"cat", 5, -1, rtf::WholeWord | rtf::MatchCase, -1},
+      {"cat", 5, -1, rtf::WholeWord | rtf::MatchCase, 33},
+      {"cat", 29, -1, 0, 33},
+      {"cat", 34, -1, 0, 38},
+      {"cat", 34, -1, rtf::WholeWord, 42},
+      {"cat", 34, 44, rtf::WholeWord, -1},
       {"CAT", 0, -1, rtf::MatchCase, 28},
       {"cat", 5, 21, 0, -1},
       {"cat", 5, 22, 0, 19},

@@ -2,6 +2,8 @@
 #include "fixture.h"
 
 #include "controls/TulnXPButton.h"
+#include "documents/HeaderFrm.h"
+#include "documents/RichTextBox.h"
 #include "shell/PrefFrm.h"
 #include "common/registry.h"
 #include "common/mainfrm.h"
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using startuptest::Installation;
@@ -294,4 +297,30 @@ TEST(Preferences, MemberListMessagesAndRights) {
   p->Command1_Click();
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(TempFolders::readAll(inst.settingsFile()), before);
+}
+
+TEST(Preferences, SetDefaultHeaderOpensTheHeaderEditor) {
+  Configured inst;
+  const QByteArray header = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\qc Town of Brisa Planning Board\\par}";
+  QFile file(formsFolder + "/gTitle.rtf");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(header);
+  file.close();
+  PrefFrm* p = PrefFrm::instance();
+  p->show();
+  QString title, shown;
+  bool modal = false;
+  testsupport::onNextModalOf("HeaderFrm", [&](QWidget* w) {
+    auto* editor = qobject_cast<HeaderFrm*>(w);
+    title = editor->windowTitle();
+    modal = editor->isModal();
+    shown = editor->RichTextBox1->text();
+    editor->Command2->click();
+  });
+  QTest::mouseClick(p->TulnXPButton1, Qt::LeftButton);
+  EXPECT_EQ(title, " Define Header");
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(shown.trimmed(), "Town of Brisa Planning Board");
+  EXPECT_EQ(TempFolders::readAll(formsFolder + "/gTitle.rtf"), header);  // Cancel wrote nothing
+  EXPECT_TRUE(p->isVisible());
 }

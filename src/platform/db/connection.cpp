@@ -3,6 +3,7 @@
 #include "platform/db/sqlquery.h"
 #include "platform/db/upgrade.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -101,8 +102,9 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   } else if (isAccessFile(path)) {
     return fail(ErrorKind::AccessFile,
                 QStringLiteral("%1 is an Access database; this version stores its data in SQLite").arg(path));
-  } else if (info.size() == 0 && mode == Mode::Existing) {
-    // SQLite would take an empty file (a failed copy) for a new database and write into it.
+  } else if (info.size() == 0) {
+    // SQLite would take an empty file (a failed copy) for a new database and write into
+    // it; only a missing file is made anew.
     return fail(ErrorKind::NotADatabase,
                 QStringLiteral("%1 is empty (0 bytes); it is not a database of this program.").arg(path));
   } else if (info.size() > 0 && !hasSqliteHeader(path)) {
@@ -164,15 +166,19 @@ Connection::~Connection() {
   QSqlDatabase::removeDatabase(m_name);
 }
 
+Error Connection::readOnlyError() const {
+  return Error::make(ErrorKind::ReadOnly,
+                     QStringLiteral("%1 is read-only: nothing can be stored in it. Ask your administrator for write access "
+                                    "to the file.")
+                         .arg(QDir::toNativeSeparators(m_path)));
+}
+
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
 
 bool Connection::execute(const QString& sql, const QVariantList& params, int* rowsAffected) {
   QSqlQuery q(database());
   if (!detail::run(q, sql, params, &m_error)) {
-    if (m_readOnly && m_error.kind == ErrorKind::Sql)
-      m_error = Error::make(ErrorKind::ReadOnly,
-                            QStringLiteral("%1 is read-only: nothing can be stored in it (%2)").arg(m_path, m_error.text),
-                            m_error.number);
+    if ((m_readOnly && m_error.kind == ErrorKind::Sql) || m_error.kind == ErrorKind::ReadOnly) m_error = readOnlyError();
     return false;
   }
   if (rowsAffected) *rowsAffected = q.numRowsAffected();

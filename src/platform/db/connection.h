@@ -51,6 +51,8 @@ class Connection {
   // The file may be read but not written (no write permission, or marked read-only):
   // it was opened read-only, and every write fails as ErrorKind::ReadOnly.
   bool readOnly() const { return m_readOnly; }
+  // What a refused write to a read-only file tells the person (ErrorKind::ReadOnly).
+  Error readOnlyError() const;
   QSqlDatabase database() const;  // the Qt connection (unique name per open)
   const Error& lastError() const { return m_error; }
   // Why the upgrade at open failed (see upgrade.h); no error when it succeeded or was not needed.

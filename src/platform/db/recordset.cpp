@@ -209,6 +209,12 @@ struct Recordset::Impl {
     error = e;
     return false;
   }
+  // A write the engine refused because the file may not be written (made read-only
+  // since it was opened) is told in the person's words, not the engine's.
+  bool failWrite() {
+    if (error.kind == ErrorKind::ReadOnly) error = conn->readOnlyError();
+    return false;
+  }
   void invalidateRows() {
     for (Window& w : windows) w.valid = false;
   }
@@ -652,6 +658,7 @@ bool Recordset::addNew() {
   d->error.clear();
   if (!d->open) return d->fail(ErrorKind::NoCurrentRow, QStringLiteral("The row set is not open."));
   if (!d->keyset) return d->fail(ErrorKind::ReadOnly, QStringLiteral("This row set cannot be updated."));
+  if (d->conn->readOnly()) return d->fail(d->conn->readOnlyError());
   d->dropPending();
   d->posBeforeAdd = d->pos;
   d->deletedBeforeAdd = d->onDeleted;
@@ -676,6 +683,7 @@ bool Recordset::setValue(int index, const QVariant& value) {
   if (!d->keyset) return d->fail(ErrorKind::ReadOnly, QStringLiteral("This row set cannot be updated."));
   if (!d->writable[index])
     return d->fail(ErrorKind::ReadOnly, QStringLiteral("Field '%1' cannot be updated.").arg(d->names[index]));
+  if (d->conn->readOnly()) return d->fail(d->conn->readOnlyError());
   if (d->mode == EditMode::None && !d->onRow()) return d->fail(ErrorKind::NoCurrentRow, kNoCurrentRow);
   Error e;
   const QVariant stored = toStored(d->columns[index], value, &e);
@@ -702,7 +710,7 @@ bool Recordset::update() {
     const QString sql = fields.isEmpty()
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(d->table))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(d->table), columns.join(", "), marks.join(", "));
-    if (!detail::run(q, sql, params, &d->error)) return false;  // pending changes stay for cancelUpdate
+    if (!detail::run(q, sql, params, &d->error)) return d->failWrite();  // pending changes stay for cancelUpdate
     const qint64 key = q.lastInsertId().toLongLong();
     q.finish();
     d->keys.push_back(key);
@@ -732,7 +740,7 @@ bool Recordset::update() {
   }
   const QString sql =
       QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(quoteIdent(d->table), sets.join(", "), unchanged);
-  if (!detail::run(q, sql, params, &d->error)) return false;
+  if (!detail::run(q, sql, params, &d->error)) return d->failWrite();
   const int affected = q.numRowsAffected();
   q.finish();
   if (affected == 0) {
@@ -767,11 +775,12 @@ bool Recordset::deleteCurrent() {
   d->error.clear();
   if (!d->open) return d->fail(ErrorKind::NoCurrentRow, QStringLiteral("The row set is not open."));
   if (!d->keyset) return d->fail(ErrorKind::ReadOnly, QStringLiteral("This row set cannot be updated."));
+  if (d->conn->readOnly()) return d->fail(d->conn->readOnlyError());
   d->dropPending();
   if (!d->onRow()) return d->fail(ErrorKind::NoCurrentRow, kNoCurrentRow);
   QSqlQuery q(d->conn->database());
   if (!detail::run(q, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(d->table)), {d->keys[d->pos]}, &d->error))
-    return false;
+    return d->failWrite();
   q.finish();
   d->keys.remove(d->pos);
   d->keyIndexValid = false;

@@ -6,7 +6,7 @@ namespace db::detail {
 
 namespace {
 // SQLite result codes the callers act on.
-constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteNotADb = 26, kSqliteConstraint = 19;
+constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8, kSqliteNotADb = 26, kSqliteConstraint = 19;
 constexpr int kSqliteConstraintPrimaryKey = 1555, kSqliteConstraintUnique = 2067;
 }  // namespace
 
@@ -19,6 +19,7 @@ Error errorFrom(const QSqlError& e) {
       (primary == kSqliteConstraint && (text.contains("UNIQUE constraint") || text.contains("PRIMARY KEY"))))
     return Error::make(ErrorKind::DuplicateKey, text, kDuplicateKeyErrorNumber);
   if (primary == kSqliteBusy || primary == kSqliteLocked) return Error::make(ErrorKind::Busy, text, code);
+  if (primary == kSqliteReadOnly) return Error::make(ErrorKind::ReadOnly, text, code);
   if (primary == kSqliteNotADb) return Error::make(ErrorKind::NotADatabase, text, code);
   return Error::make(ErrorKind::Sql, text.isEmpty() ? QStringLiteral("Unknown database error") : text,
                      numeric ? code : 0);

@@ -20,6 +20,8 @@ namespace {
 const QString kImageScheme = QStringLiteral("rtfpict:");
 const QString kSourceScheme = QStringLiteral("rtfsrc:");
 constexpr int kUnshownKindProperty = QTextFormat::UserProperty + 0x7247;
+constexpr int kOriginalWordProperty = QTextFormat::UserProperty + 0x7248;
+constexpr int kOriginalSizeProperty = QTextFormat::UserProperty + 0x7249;
 
 PictureKind sniff(const QByteArray& data) {
   if (data.startsWith("\x89PNG\r\n\x1a\n")) return PictureKind::Png;
@@ -133,7 +135,7 @@ QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByte
 }
 
 QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind,
-                                   QSizeF displaySize) {
+                                   QSizeF displaySize, const OriginalKind& original) {
   if (displaySize.isEmpty()) displaySize = QSizeF(96, 96);
   const QSize size(std::clamp(int(displaySize.width()), 8, 480), std::clamp(int(displaySize.height()), 8, 480));
   QImage placeholder(size, QImage::Format_RGB32);
@@ -146,6 +148,14 @@ QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded
   painter.end();
   QTextImageFormat format = addPicture(doc, placeholder, encoded, kind, displaySize);
   format.setProperty(kUnshownKindProperty, int(kind));
+  if (kind == PictureKind::Unsupported) {
+    format.setProperty(kOriginalWordProperty, original.word);
+    format.setProperty(kOriginalSizeProperty, QSize(original.picw, original.pich));
+  }
+  // The bytes of a bitmap or of a kind not drawn are kept too (addPicture keeps only
+  // those of PNG and JPEG, which it writes back whenever they are shown).
+  if (kind == PictureKind::Dib || kind == PictureKind::Unsupported)
+    doc->addResource(QTextDocument::UserResource, QUrl(kSourceScheme + format.name().mid(kImageScheme.size())), encoded);
   return format;
 }
 
@@ -168,7 +178,17 @@ EncodedPicture encodedPicture(const QTextDocument& doc, const QTextImageFormat& 
       out.bytes = source.toByteArray();
       out.kind = sniff(out.bytes);
       // A picture that could not be shown goes back as it came, whatever its bytes.
-      if (format.hasProperty(kUnshownKindProperty)) out.kind = PictureKind(format.intProperty(kUnshownKindProperty));
+      if (format.hasProperty(kUnshownKindProperty)) {
+        out.kind = PictureKind(format.intProperty(kUnshownKindProperty));
+        if (out.kind == PictureKind::Unsupported) {
+          out.original.word = format.property(kOriginalWordProperty).toByteArray();
+          const QSize size = format.property(kOriginalSizeProperty).toSize();
+          out.original.picw = size.width();
+          out.original.pich = size.height();
+          if (out.original.word.isEmpty()) return {};
+        }
+        return out;
+      }
       if (out.kind == PictureKind::Png || out.kind == PictureKind::Jpeg) return out;
     }
   }

@@ -24,16 +24,23 @@ QImage decodePicture(const QByteArray& data, PictureKind kind, const Limits& lim
 QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByteArray& encoded,
                             PictureKind kind, QSizeF displaySize);
 
-// What stands in the document for a PNG or JPEG picture that cannot be shown (damaged,
+// What stands in the document for a PNG, JPEG or bitmap picture that cannot be shown (damaged,
 // or larger than the limits): a drawn placeholder at the picture's size, which keeps the
 // picture's own bytes so that writing the document gives the picture back unchanged.
+// A kind the program does not draw at all keeps the control word that named it and the
+// picture's own \\picw and \\pich, to be written back as they were.
+struct OriginalKind {
+  QByteArray word;  // "wmetafile8"; empty for PNG, JPEG and bitmaps
+  int picw = 0, pich = 0;
+};
 QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind,
-                                   QSizeF displaySize);
+                                   QSizeF displaySize, const OriginalKind& original = {});
 
 struct EncodedPicture {
   QByteArray bytes;
-  PictureKind kind = PictureKind::Png;  // Png or Jpeg
+  PictureKind kind = PictureKind::Png;  // Png or Jpeg; Dib or Unsupported for one kept as it came
   QSize pixels;
+  OriginalKind original;  // for Unsupported
 };
 // The picture a format shows, encoded for writing; empty bytes when there is none.
 EncodedPicture encodedPicture(const QTextDocument& doc, const QTextImageFormat& format);

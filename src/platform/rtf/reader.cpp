@@ -325,6 +325,7 @@ class Reader {
   bool m_pictTooLarge = false;
   qint64 m_pixelsLeft = 0;  // of the document's picture budget
   int m_picW = 0, m_picH = 0, m_goalW = 0, m_goalH = 0, m_scaleX = 100, m_scaleY = 100;
+  QByteArray m_pictWord;  // the kind's control word of a picture the program does not draw
 
   CharState m_cachedChar;
   QTextCharFormat m_cachedFormat;
@@ -728,7 +729,10 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
         case K_pngblip: m_pictKind = PictureKind::Png; return;
         case K_jpegblip: m_pictKind = PictureKind::Jpeg; return;
         case K_dibitmap: m_pictKind = PictureKind::Dib; return;
-        case K_unsupportedpict: m_pictKind = PictureKind::Unsupported; return;
+        case K_unsupportedpict:
+          m_pictKind = PictureKind::Unsupported;
+          m_pictWord = QByteArray(name.data(), qsizetype(name.size())) + (hasParam ? QByteArray::number(param) : QByteArray());
+          return;
         case K_picw: m_picW = std::clamp(param, 0, kMaxTwips); return;
         case K_pich: m_picH = std::clamp(param, 0, kMaxTwips); return;
         case K_picwgoal: m_goalW = std::clamp(param, 0, kMaxTwips); return;
@@ -993,12 +997,27 @@ void Reader::beginPicture() {
   m_pictTooLarge = false;
   m_picW = m_picH = m_goalW = m_goalH = 0;
   m_scaleX = m_scaleY = 100;
+  m_pictWord.clear();
 }
 
 void Reader::finishPicture(Dest parent) {
   m_pictActive = false;
   const QByteArray data = std::exchange(m_pictData, {});
-  if (parent != Dest::Text || m_pictKind == PictureKind::Unsupported) return;
+  if (parent != Dest::Text) return;
+  if (m_pictKind == PictureKind::Unsupported) {
+    // A kind the program does not draw (a metafile, say): shown as a placeholder and
+    // written back as it came, so that saving keeps a template's logo.
+    if (data.isEmpty() || m_pictTooLarge) return;
+    const double maxSide = kMaxTwips / kTwipsPerPixel;
+    const double w = m_goalW > 0 ? m_goalW / kTwipsPerPixel : 96, h = m_goalH > 0 ? m_goalH / kTwipsPerPixel : 96;
+    flushRun();
+    m_cursor.insertImage(detail::addUnshownPicture(m_doc, data, PictureKind::Unsupported,
+                                                   QSizeF(std::clamp(w, 1.0, maxSide), std::clamp(h, 1.0, maxSide)),
+                                                   {m_pictWord, m_picW, m_picH}));
+    m_paraHasContent = true;
+    m_lastWasCellTab = false;
+    return;
+  }
   if (m_pictTooLarge) {
     problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
     return;
@@ -1011,7 +1030,7 @@ void Reader::finishPicture(Dest parent) {
     const PictureKind kind = m_pictKind == PictureKind::Unknown
                                  ? (data.startsWith("\xff\xd8") ? PictureKind::Jpeg : PictureKind::Png)
                                  : m_pictKind;
-    if (kind != PictureKind::Png && kind != PictureKind::Jpeg) {
+    if (kind != PictureKind::Png && kind != PictureKind::Jpeg && kind != PictureKind::Dib) {
       problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
       return;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/rtf/rtf.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -23,17 +24,38 @@ int limitOf(const QString& raw, int to) { return to < 0 || to > raw.size() ? int
 
 int findText(const QTextDocument& doc, const QString& text, int from, int to, int options) {
   if (text.isEmpty()) return -1;
-  const QString raw = doc.toRawText();
-  const int limit = limitOf(raw, to);
   const Qt::CaseSensitivity cs = options & MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  for (qsizetype pos = std::max(0, from);; ++pos) {
-    pos = raw.indexOf(text, pos, cs);
-    if (pos < 0 || pos + text.size() > limit) return -1;
-    if (!(options & WholeWord)) return int(pos);
-    const bool before = pos > 0 && continuesName(raw[pos - 1]);
-    const bool after = pos + text.size() < raw.size() && continuesName(raw[pos + text.size()]);
-    if (!before && !after) return int(pos);
+  auto wholeWordAt = [&](const QString& in, qsizetype pos) {
+    const bool before = pos > 0 && continuesName(in[pos - 1]);
+    const bool after = pos + text.size() < in.size() && continuesName(in[pos + text.size()]);
+    return !before && !after;
+  };
+  if (text.contains(QChar::ParagraphSeparator)) {  // a match may span paragraphs
+    const QString raw = doc.toRawText();
+    const int limit = limitOf(raw, to);
+    for (qsizetype pos = std::max(0, from);; ++pos) {
+      pos = raw.indexOf(text, pos, cs);
+      if (pos < 0 || pos + text.size() > limit) return -1;
+      if (!(options & WholeWord) || wholeWordAt(raw, pos)) return int(pos);
+    }
   }
+  // Paragraph by paragraph: a Replace All calls this once a match, and copying the whole
+  // text each time would make it quadratic. A paragraph's neighbours are breaks, which
+  // end a word.
+  const int count = doc.characterCount();
+  const int limit = to < 0 || to > count ? count : to;
+  for (QTextBlock block = doc.findBlock(std::max(0, from)); block.isValid() && block.position() < limit;
+       block = block.next()) {
+    const QString inBlock = block.text();
+    const int base = block.position();
+    for (qsizetype pos = std::max(0, from - base);; ++pos) {
+      pos = inBlock.indexOf(text, pos, cs);
+      if (pos < 0) break;
+      if (base + pos + text.size() > limit) return -1;
+      if (!(options & WholeWord) || wholeWordAt(inBlock, pos)) return int(base + pos);
+    }
+  }
+  return -1;
 }
 
 QList<int> findToken(const QTextDocument& doc, const QString& token, int from) {

@@ -267,9 +267,17 @@ void Writer::picture(const QTextImageFormat& f) {
   const double h = f.hasProperty(QTextFormat::ImageHeight) ? f.height() : pic.pixels.height();
   symbol("{");
   word("pict");
-  word(pic.kind == detail::PictureKind::Jpeg ? "jpegblip" : "pngblip");
-  word("picw", pic.pixels.width());
-  word("pich", pic.pixels.height());
+  if (pic.kind == detail::PictureKind::Unsupported) {  // kept as it came, in its own units
+    word(pic.original.word.constData());
+    word("picw", pic.original.picw);
+    word("pich", pic.original.pich);
+  } else {
+    word(pic.kind == detail::PictureKind::Jpeg  ? "jpegblip"
+         : pic.kind == detail::PictureKind::Dib ? "dibitmap0"
+                                                 : "pngblip");
+    word("picw", pic.pixels.width());
+    word("pich", pic.pixels.height());
+  }
   word("picwgoal", toTwips(w));
   word("pichgoal", toTwips(h));
   newline();
