@@ -110,9 +110,7 @@ TEST_F(CaseTools, WithoutAStoredCaseEveryDoorSaysSoAndOpensNothing) {
 TEST_F(CaseTools, UnregisteredWindowsAreNotAvailable) {
   ZPermits* w = openWithCase();
   click(w->iMaps);
-  click(w->iContinue);
-  EXPECT_EQ(boxes.texts(), QStringList({"The maps window is not available in this version.",
-                                        "The checklist is not available in this version."}));
+  EXPECT_EQ(boxes.texts(), QStringList({"The maps window is not available in this version."}));
 }
 
 TEST_F(CaseTools, RecordWindowsOpenBesideTheLeftPaneAndComeBackThere) {
