@@ -522,3 +522,21 @@ TEST_F(Checklist, AReadOnlyUserCannotWriteTheNote) {
   EXPECT_TRUE(stored("24-17")[0][2].isNull());
   EXPECT_TRUE(boxes.texts().contains("Your user account can view the checklist but cannot change it."));
 }
+
+TEST_F(ChecklistPrint, TheShippedFormFillsTheCaseDetails) {
+  QFile::remove(folders.forms() + "/checklist.rtf");
+  ASSERT_TRUE(QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/checklist.rtf",
+                          folders.forms() + "/checklist.rtf"));
+  checklist* w = openChecklist();
+  mark(w, 0, &checklist::incomplete);
+  w->iPrint->Click();
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
+  const QString text = printed();
+  EXPECT_TRUE(text.contains("CASE CHECKLIST"));
+  EXPECT_TRUE(text.contains("Case:\t24-17"));
+  EXPECT_TRUE(text.contains("Project:\tPond Road"));
+  EXPECT_TRUE(text.contains("November 12, 2008")) << text.toStdString();
+  for (const char* code : {"%proj", "%PBPROJNAME", "%PBLOCN1", "%PBAPPNAME1", "%dl", "%mh"})
+    EXPECT_FALSE(text.contains(code)) << code;
+  EXPECT_TRUE(text.endsWith("\nIncomplete    A\n")) << text.toStdString();
+}
