@@ -110,14 +110,15 @@ checklist::checklist() {
                                 "to set its status from the pop-up menu."),
                  120, 90, kWidth - 240, 480);
   Label1->setWordWrap(true);
-  label(this, QStringLiteral("Case:"), 120, 660, 600, 285);
+  QLabel* caseCaption = label(this, QStringLiteral("Case:"), 120, 660, 600, 285);
   Label78 = label(this, "Label78", QString(), 720, 660, 1800, 285);
-  label(this, QStringLiteral("Project:"), 2640, 660, 780, 285);
+  QLabel* projectCaption = label(this, QStringLiteral("Project:"), 2640, 660, 780, 285);
   Label32 = label(this, "Label32", QString(), 3420, 660, kWidth - 3540, 285);
   QFont bold = Label78->font();
   bold.setBold(true);
   Label78->setFont(bold);
   Label32->setFont(bold);
+  for (QLabel* l : {caseCaption, Label78, projectCaption, Label32}) l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   ListView2 = new QTreeWidget(this);
   ListView2->setObjectName(QStringLiteral("ListView2"));

@@ -8,8 +8,10 @@
 #include "documents/Editor.h"
 #include "documents/NotepadFrm.h"
 #include "documents/RichTextBox.h"
+#include "documents/cPrint.h"
 #include "documents/placeholders.h"
 #include "parcels/Postit.h"
+#include "support/pdfprinter.h"
 
 #include <QAction>
 #include <QFile>
@@ -157,6 +159,7 @@ TEST_F(Checklist, NewListFromTheTemplateIsAllNotRequiredInBlack) {
   EXPECT_TRUE(postitForChecklist);
   EXPECT_TRUE(boxes.calls().empty());
   testsupport::screenshot(w, "checklist");
+  testsupport::expectLaidOut(w, "checklist");
 }
 
 TEST_F(Checklist, MarksAreStoredAsLettersAndComeBackInTheirColours) {
@@ -527,8 +530,10 @@ TEST_F(ChecklistPrint, TheShippedFormFillsTheCaseDetails) {
   QFile::remove(folders.forms() + "/checklist.rtf");
   ASSERT_TRUE(QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/checklist.rtf",
                           folders.forms() + "/checklist.rtf"));
+  setTemplate({"Site plan", "Deed", "Survey"});
   checklist* w = openChecklist();
   mark(w, 0, &checklist::incomplete);
+  mark(w, 2, &checklist::completed);
   w->iPrint->Click();
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
   const QString text = printed();
@@ -538,5 +543,20 @@ TEST_F(ChecklistPrint, TheShippedFormFillsTheCaseDetails) {
   EXPECT_TRUE(text.contains("November 12, 2008")) << text.toStdString();
   for (const char* code : {"%proj", "%PBPROJNAME", "%PBLOCN1", "%PBAPPNAME1", "%dl", "%mh"})
     EXPECT_FALSE(text.contains(code)) << code;
-  EXPECT_TRUE(text.endsWith("\nIncomplete    A\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("\nIncomplete    Site plan\nCompleted     Survey\n")) << text.toStdString();
+
+  // On paper the item texts start in one column.
+  testsupport::PdfPrinter printer(folders.path("out"));
+  marginLeft = marginTop = marginRight = marginBottom = 0.8f;
+  ASSERT_TRUE(cPrint::PrintRichText(Editor::existing()->RichTextBox1, 0));
+  const QString pdf = printer.last();
+  if (const QString keep = qEnvironmentVariable("VEXA_SCREENSHOTS"); !keep.isEmpty())
+    QFile::copy(pdf, keep + "/checklist.pdf");
+  double site = -1, survey = -2;
+  for (const testsupport::PdfWord& word : testsupport::pdfWords(pdf)) {
+    if (word.text == "Site") site = word.xMin;
+    if (word.text == "Survey") survey = word.xMin;
+  }
+  EXPECT_NEAR(site, survey, 0.5);
+  EXPECT_TRUE(testsupport::pdfText(pdf).contains("Case:")) << testsupport::pdfText(pdf).toStdString();
 }
