@@ -42,6 +42,10 @@ QString completedWord() { return QStringLiteral("Completed"); }
 QString incompleteWord() { return QStringLiteral("Incomplete"); }
 QString notRequiredWord() { return QStringLiteral("N/R"); }
 
+// The slot after the last item: item "~", status "/".
+void putEndMarker(int slot) { checklistItems[slot] = {QStringLiteral("~"), QStringLiteral("/")}; }
+bool isEndMarker(const ChecklistSlot& slot) { return slot.item == QLatin1String("~") && slot.status == QLatin1String("/"); }
+
 QString checklistFile() { return dataFolder + QStringLiteral("/checklist.mdb"); }
 
 // The checklist database, or nullptr after saying why it cannot be opened.
@@ -231,7 +235,7 @@ void checklist::ReloadChecklist() {
   if (!ok) {
     // Whatever is stored stays as it is: a list made up now must not be saved over it.
     m_unreadable = true;
-    checklistItems[1] = {QStringLiteral("~"), QStringLiteral("/")};
+    putEndMarker(1);
   } else if (rows.empty()) {
     newFromTemplate();
   } else {
@@ -239,7 +243,7 @@ void checklist::ReloadChecklist() {
     QStringList texts, words;
     decodeRow(rows.front().at(0).toString(), rows.front().at(1).toString(), texts, words);
     for (int k = 0; k < texts.size(); ++k) checklistItems[k + 1] = {texts.at(k), words.at(k)};
-    checklistItems[texts.size() + 1] = {QStringLiteral("~"), QStringLiteral("/")};
+    putEndMarker(texts.size() + 1);
   }
   fillList();
   fillStatusColumn();
@@ -290,7 +294,7 @@ void checklist::newFromTemplate() {
                problem,
            vb::vbExclamation, QStringLiteral(" Checklist"));
   for (int k = 0; k < items.size(); ++k) checklistItems[k + 1] = {items.at(k), notRequiredWord()};
-  checklistItems[items.size() + 1] = {QStringLiteral("~"), QStringLiteral("/")};
+  putEndMarker(items.size() + 1);
 }
 
 QString checklist::statusWord(QChar letter) {
@@ -364,7 +368,7 @@ QString checklist::encodeArray(const QVariant&) const {
   QString text;
   for (int slot = 1; slot <= kChecklistCapacity + 1; ++slot) {
     const QString& word = checklistItems[slot].status;
-    if (checklistItems[slot].item == QLatin1String("~") && word == QLatin1String("/")) break;
+    if (isEndMarker(checklistItems[slot])) break;
     text += word.isEmpty() ? QStringLiteral("N") : word.left(1);
   }
   return text + QLatin1Char('/');
@@ -417,7 +421,7 @@ void checklist::copyListToItems() {
     QTreeWidgetItem* row = ListView2->topLevelItem(i);
     checklistItems[i + 1] = {row->text(0), row->text(1)};
   }
-  checklistItems[n + 1] = {QStringLiteral("~"), QStringLiteral("/")};
+  putEndMarker(n + 1);
 }
 
 bool checklist::writeRow() {
@@ -543,7 +547,7 @@ void checklist::PrintChecklist(int mode) {
   copyListToItems();
   for (int slot = 1; slot <= kChecklistCapacity; ++slot) {
     const ChecklistSlot& s = checklistItems[slot];
-    if (s.item == QLatin1String("~") && s.status == QLatin1String("/")) break;
+    if (isEndMarker(s)) break;
     if (s.status == notRequiredWord()) continue;
     QString word = s.status;
     PadRight(word, 14);
