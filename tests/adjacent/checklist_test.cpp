@@ -560,3 +560,23 @@ TEST_F(ChecklistPrint, TheShippedFormFillsTheCaseDetails) {
   EXPECT_NEAR(site, survey, 0.5);
   EXPECT_TRUE(testsupport::pdfText(pdf).contains("Case:")) << testsupport::pdfText(pdf).toStdString();
 }
+
+TEST_F(Checklist, ANoteForARowRemovedMeanwhileIsReportedAndKeptOpen) {
+  addCase("24-17");
+  storeRow("24-17", "A~", "C/");
+  checklist* w = openChecklist();
+  bool stillOpen = false;
+  testsupport::onNextModal([&](QWidget* d) {
+    auto* note = static_cast<Postit*>(d);
+    ASSERT_TRUE(store->execute("DELETE FROM CHECKLIST"));
+    note->Text1->setPlainText("lost?");
+    note->NoteOveride->Click();
+    stillOpen = note->isVisible();
+    note->NoteCancel->Click();
+  });
+  w->iNote->Click();
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(boxes.texts().contains("The note of case 24-17 was not saved:\r\nThe checklist is no longer stored."))
+      << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(store->scalar("SELECT COUNT(*) FROM CHECKLIST").toInt(), 0);
+}
