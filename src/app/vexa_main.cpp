@@ -1,4 +1,5 @@
 // The main program. It takes no arguments; start-up does the rest.
+#include "adjacent/checklist.h"
 #include "controls/HTMLHelp.h"
 #include "dialogs/dialogkit.h"
 #include "fees/RegisterFees.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   RegisterFeeWindows();
   RegisterMeetingWindows();
   RegisterReviewWindows();
+  RegisterChecklist();
   if (!StartProgram()) return 0;
   return app.exec();
 }

@@ -697,7 +697,14 @@ void ZPermits::showNamedWindow(const char* name, const char* displayName) {
   window->raise();
 }
 
-void ZPermits::iContinue_Click() { showNamedWindow("checklist", "The checklist"); }
+void ZPermits::iContinue_Click() {
+  // A checklist is kept per case: without a stored case there is none to open.
+  if (!FindWindow(QStringLiteral("checklist"))) {
+    CheckCurrentCase();
+    if (dialogAnswer) return;
+  }
+  showNamedWindow("checklist", "The checklist");
+}
 
 void ZPermits::showDashboard() {
   if (QWidget* dashboard = OpenForm(kDashboard)) {

@@ -144,6 +144,7 @@ bool notepadModified, pasteAvailable, formatRefreshOff;
 QPointer<QWidget> activeTextBox, searchTarget, searchEditor;
 bool typingFontBold, typingFontItalic, typingFontUnderline, typingFontStrikethru;
 double typingFontColor;
+ChecklistSlot checklistItems[kChecklistCapacity + 2];
 
 namespace {
 QDateTime g_fixedClock;
@@ -280,6 +281,7 @@ void resetProgramValues() {
   activeTextBox = searchTarget = searchEditor = nullptr;
   typingFontBold = typingFontItalic = typingFontUnderline = typingFontStrikethru = false;
   typingFontColor = 0;
+  fill(checklistItems, ChecklistSlot());
 }
 
 // ---------------------------------------------------------------------------------

@@ -175,6 +175,13 @@ extern bool notepadModified, pasteAvailable, formatRefreshOff;
 extern QPointer<QWidget> activeTextBox, searchTarget, searchEditor;
 extern bool typingFontBold, typingFontItalic, typingFontUnderline, typingFontStrikethru;
 extern double typingFontColor;  // RGB value, red in the low byte
+// The case checklist's working copy: slots 1..51, each an item and its status word;
+// the items fill 1..n and slot n+1 holds the end marker ("~", "/").
+struct ChecklistSlot {
+  QString item, status;
+};
+constexpr int kChecklistCapacity = 50;
+extern ChecklistSlot checklistItems[kChecklistCapacity + 2];  // 1..51
 
 // Puts every value above back to its start value (tests call it between cases).
 void resetProgramValues();

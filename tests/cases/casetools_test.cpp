@@ -107,12 +107,6 @@ TEST_F(CaseTools, WithoutAStoredCaseEveryDoorSaysSoAndOpensNothing) {
   for (QWidget* made : opened) EXPECT_FALSE(made->isVisible());
 }
 
-TEST_F(CaseTools, UnregisteredWindowsAreNotAvailable) {
-  ZPermits* w = openWithCase();
-  click(w->iContinue);
-  EXPECT_EQ(boxes.texts(), QStringList({"The checklist is not available in this version."}));
-}
-
 TEST_F(CaseTools, RecordWindowsOpenBesideTheLeftPaneAndComeBackThere) {
   ZPermits* w = openWithCase();
   w->move(100, 50);
