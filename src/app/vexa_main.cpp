@@ -1,4 +1,5 @@
 // The main program. It takes no arguments; start-up does the rest.
+#include "adjacent/AdjacentWindows.h"
 #include "controls/HTMLHelp.h"
 #include "dialogs/dialogkit.h"
 #include "shell/startup.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setFont(dialogkit::formFont());
   QApplication::setQuitOnLastWindowClosed(true);
   HTMLHelp::InstallAsProgramHelp();
+  RegisterAdjacentWindows();
   if (!StartProgram()) return 0;
   return app.exec();
 }

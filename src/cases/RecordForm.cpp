@@ -12,6 +12,8 @@
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
 #include "documents/placeholders.h"
+#include "parcels/ccalc.h"
+#include "parcels/webmap.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -649,6 +651,7 @@ bool RecordForm::storeNewRecord() {
     dialogAnswer = true;
     return false;
   }
+  if (m_desc.addOntoExisting && m_desc.addOntoExisting(this)) return SaveRecordEdits();
   if (!datPrimaryRS.addNew()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return false;
@@ -733,6 +736,7 @@ void RecordForm::ICancel_Click() {
 // ---------------------------------------------------------------------------------
 void RecordForm::delr_Click() {
   if (readOnlyUser || m_busy || m_desc.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return;
+  if (m_desc.voidWithoutAsking) return isVoided() ? UnvoidRecord() : VoidRecord();
   if (isVoided()) {
     const int answer = MsgBox(QStringLiteral("This record is already voided. Do you want to reset it?") + lineBreak() +
                                   QStringLiteral("Clicking 'Yes' will restore/unvoid it"),
@@ -767,8 +771,9 @@ void RecordForm::UnvoidRecord() {
 }
 
 void RecordForm::iDelete_Click() {
-  if (!isAdmin || readOnlyUser || m_busy || !datPrimaryRS.hasCurrentRow()) return;
-  Delconfirm::instance()->exec();
+  if ((!isAdmin && !m_desc.removeForEveryWriter) || readOnlyUser || m_busy || !datPrimaryRS.hasCurrentRow()) return;
+  if (m_desc.confirmRemoval) dialogAnswer = !m_desc.confirmRemoval(this);
+  else Delconfirm::instance()->exec();
   if (dialogAnswer) return;
   m_busy = true;
   TaskFrm::instance()->show();
@@ -877,7 +882,7 @@ void RecordForm::ListView3_ItemClick(int line) {
 }
 
 void RecordForm::ctrlU() {
-  if (!isAdmin) return;
+  if (!isAdmin || m_desc.removeForEveryWriter) return;
   iDelete->setLeft(m_desc.deleteAfterCtrlU.x());
   iDelete->setTop(m_desc.deleteAfterCtrlU.y());
   iDelete->setFocusPolicy(Qt::StrongFocus);
@@ -968,4 +973,49 @@ void RecordForm::closeEvent(QCloseEvent* e) {
   }
   datPrimaryRS.cancelUpdate();
   QMainWindow::closeEvent(e);
+}
+
+// ---------------------------------------------------------------------------------
+// The coordinate lookup (case window, adjacent owners)
+// ---------------------------------------------------------------------------------
+void RecordForm::coordinateLookup(const QString& field, int width) {
+  if (m_state == FormState::Add || m_state == FormState::Edit || m_state == FormState::Find) return;
+  const bool current = datPrimaryRS.hasCurrentRow() && !dbisempty();
+  if (current) {
+    const QVariant stored = datPrimaryRS.value(field);
+    const QString text = stored.toString();
+    const int comma = text.indexOf(QLatin1Char(','));
+    lookupLatitude = stored.isNull() ? QString() : comma < 0 ? text : text.left(comma);
+    lookupLongitude = stored.isNull() || comma < 0 ? QString() : text.mid(comma + 1).section(QLatin1Char(','), 0, 0);
+  }
+  // The lookup reads the position when it loads.
+  if (ccalc::exists()) ccalc::unload();
+  ccalc* lookup = ccalc::instance();
+  lookup->Command2->setEnabled(current && !readOnlyUser);
+  coordLookupMode = 0;
+  lookup->exec();
+  const int mode = coordLookupMode;
+  const QString latitude = lookupLatitude, longitude = lookupLongitude;
+  ccalc::unload();
+  if (mode == 1) {
+    if (!current || readOnlyUser) return;
+    const QString tag = FormatCoordinateTag(latitude, longitude, width);
+    if (tag.isEmpty()) {
+      MsgBox(QStringLiteral("The position ") + latitude + QLatin1Char(',') + longitude +
+                 QStringLiteral(" cannot be stored: the latitude and the longitude must be numbers, together at most %1 characters.").arg(width),
+             vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Tag Position"));
+      return;
+    }
+    // Only the position is written: the row's user and time stamp stay as they were.
+    if (!datPrimaryRS.setValue(field, tag) || !datPrimaryRS.update()) {
+      const QString why = datPrimaryRS.lastError().text;
+      datPrimaryRS.cancelUpdate();
+      MsgBox(QStringLiteral("The position could not be stored:") + lineBreak() + why, vb::vbOKOnly | vb::vbCritical,
+             QStringLiteral(" Tag Position"));
+      return;
+    }
+    QApplication::processEvents();
+  } else if (mode == 2) {
+    OpenWebMap(latitude, longitude);
+  }
 }

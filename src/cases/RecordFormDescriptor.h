@@ -130,4 +130,15 @@ struct RecordFormDescriptor {
   std::function<bool(RecordForm*)> retryDuplicateAdd;
   // After a row was stored by Add (`added` true) or Save, before the form is refreshed.
   std::function<void(RecordForm*, bool added)> afterStore;
+
+  // --- the adjacent-owners window: one row per parcel, a plain Remove, voiding unasked ---
+  // Before Add stores a new row: true when the hook moved the row set onto a row that
+  // Add rewrites instead (the case already lists that parcel).
+  std::function<bool(RecordForm*)> addOntoExisting;
+  // iDelete is a visible command of every user who may write (not an administrator's
+  // Ctrl+U), asking this question first; true removes. Without it Delconfirm asks.
+  bool removeForEveryWriter = false;
+  std::function<bool(RecordForm*)> confirmRemoval;
+  // Void Record voids or unvoids at once, without a question.
+  bool voidWithoutAsking = false;
 };
