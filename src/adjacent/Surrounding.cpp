@@ -207,7 +207,6 @@ Surrounding::Outcome Surrounding::writeParcels(const std::vector<QVariantList>& 
   const QVariant user = adjValue(QStringLiteral("BYUSER"), currentUser.left(18));
   const QVariant stamp = adjValue(QStringLiteral("TSTAMP"), Now());
   const QVariant active = QStringLiteral("A");
-  TaskFrm* wait = TaskFrm::instance();
   const double step = double(TaskFrm::kFullWidth) / double(found.size() < 2 ? 1 : found.size());
   double progress = 0;
   int written = 0;
@@ -232,7 +231,8 @@ Surrounding::Outcome Surrounding::writeParcels(const std::vector<QVariantList>& 
     }
     if (!q.exec()) return fail(q.lastError().text());
     ++written;
-    wait->setProgress(int(progress));
+    // The wait window may have gone while events ran (a window's activation closes it).
+    if (TaskFrm* wait = TaskFrm::existing()) wait->setProgress(int(progress));
     QApplication::processEvents();
   }
   if (!transaction.commit()) return fail(transaction.error().text);

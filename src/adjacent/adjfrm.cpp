@@ -336,7 +336,7 @@ void adjfrm::iClear_Click() {
   // One statement: every row of the case goes, or none.
   const bool cleared = connection->execute(QStringLiteral("DELETE FROM ADJ WHERE ACASE = ?"), {m_case});
   const QString why = connection->lastError().text;
-  wait->setProgress(TaskFrm::kFullWidth);
+  if (TaskFrm* still = TaskFrm::existing()) still->setProgress(TaskFrm::kFullWidth);
   QApplication::processEvents();
   TaskFrm::unload();
   if (!cleared)
