@@ -86,7 +86,7 @@ RecordFormDescriptor adjfrm::adjacentDescriptor() {
   s.itemTextField = QStringLiteral("SEQ");
   s.width = 11085;
   s.height = 7770;
-  s.deleteTopWhenEmpty = 6720;
+  s.deleteTopWhenEmpty = 7200;
   s.setsActiveFormCode = true;
   s.duplicateTitle = QStringLiteral(" Duplicate Record");
   s.duplicateText = QStringLiteral("The record number entered already exists.") + crlf() +
@@ -168,11 +168,11 @@ void adjfrm::buildAdjacentDetail(QWidget* d) {
   Check2->setObjectName(QStringLiteral("Check2"));
   place(Check2, 1440, 4560, 3000, 285);
   caption(d, QStringLiteral("Mailing Address:"), 120, 4920, 1260);
-  Text8 = dialogkit::textBox(d, "Text8", QStringLiteral(" Destination address"), 1440, 4890, 7500, 330, 80);
-  mexit = dialogkit::button(d, "mexit", QStringLiteral(" Exit Adjacents"), QStringLiteral(" Exit"), 9000, 4860, 1140, 390);
+  Text8 = dialogkit::textBox(d, "Text8", QStringLiteral(" Destination address"), 1440, 4890, 6960, 330, 80);
+  mexit = dialogkit::button(d, "mexit", QStringLiteral(" Exit Adjacents"), QStringLiteral(" Exit"), 8520, 4860, 1620, 390);
 
   dialogkit::label(d, QStringLiteral("Remarks / Notes:"), 120, 5310);
-  Text7 = dialogkit::memo(d, "Text7", 120, 5550, 10020, 930);
+  Text7 = dialogkit::memo(d, "Text7", 120, 5550, 10020, 1380);
   Text7->setToolTip(QStringLiteral(" Comments related to this parcel "));
   // Only shows the row's GIS link; out of sight, as the position is handled by Image7.
   Text2 = dialogkit::textBox(d, "Text2", QString(), 0, m_desc.height + 600, 1200, 330);

@@ -27,7 +27,7 @@ noauto::noauto() {
   Label2 = label(this, "Label2",
                  QStringLiteral("In the last case, you can enter the surrounding parcels manually by adding them to the "
                                 "list. You can use the tools such as the SBL and Address Locator."),
-                 1200, 1560, 5460, 780);
+                 1200, 1440, 5460, 780);
   Label2->setWordWrap(true);
   iOK = button(this, "iOK", QStringLiteral("OK"), 2850, 2460, 1215, 405);
   iOK->setDefault(true);
