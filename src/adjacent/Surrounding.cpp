@@ -57,6 +57,8 @@ Surrounding::Surrounding() {
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setEditable(true);
   Combo1->setInsertPolicy(QComboBox::NoInsert);
+  // A typed "2" means 2 feet, not the 250 of the list that a completion would make of it.
+  Combo1->setCompleter(nullptr);
   Combo1->addItems({QStringLiteral("250"), QStringLiteral("500"), QStringLiteral("750")});
   Combo1->setCurrentIndex(-1);
   Combo1->setEditText(QString());
