@@ -187,7 +187,9 @@ TEST_F(AdjSearch, TheWindowsSayWhatTheyShouldSay) {
   EXPECT_EQ(s->Combo1->count(), 3);
   EXPECT_EQ(s->Combo1->itemText(2), "750");
   EXPECT_EQ(s->Combo1->currentText(), "");
-  QTest::keyClicks(s->Combo1, "2");  // typed, not completed to the list's 250
+  QApplication::setActiveWindow(s);
+  s->Combo1->setFocus();
+  QTest::keyClicks(s->Combo1->lineEdit(), "2");  // typed, not completed to the list's 250
   EXPECT_EQ(s->Combo1->currentText(), "2");
   s->setTarget("12-0-0-3-4-0-0-0", "08-001");
   EXPECT_EQ(s->Label3->text(), "Target 12-3-4");
