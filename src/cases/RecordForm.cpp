@@ -333,8 +333,11 @@ void RecordForm::showValue(QWidget* c, const QString& value) {
   if (!c) return;
   if (auto* e = qobject_cast<QLineEdit*>(c)) {
     // A line edit cuts what is set into it at its limit; a stored value is never cut.
-    const int index = c->objectName().section(QLatin1Char('('), 1).chopped(1).toInt();
-    const int limit = boxLimit(index) > 0 ? boxLimit(index) : 32767;
+    // A named box outside the box array (the adjacent owners' Text5) keeps its own limit.
+    const QString name = c->objectName();
+    const bool inArray = name.startsWith(m_desc.boxArray + QLatin1Char('(')) && name.endsWith(QLatin1Char(')'));
+    const int index = inArray ? name.section(QLatin1Char('('), 1).chopped(1).toInt() : 0;
+    const int limit = !inArray ? e->maxLength() : boxLimit(index) > 0 ? boxLimit(index) : 32767;
     e->setMaxLength(qMax(limit, int(value.size())));
     e->setText(value);
   } else if (auto* r = qobject_cast<QRadioButton*>(c)) {
