@@ -194,6 +194,7 @@ TEST_F(AdjSearch, TheWindowsSayWhatTheyShouldSay) {
   s->setTarget("12-0-0-3-4-0-0-0", "08-001");
   EXPECT_EQ(s->Label3->text(), "Target 12-3-4");
   testsupport::screenshot(s, "Surrounding");
+  testsupport::expectLaidOut(s, "Surrounding");
   s->iCancel_Click();
   EXPECT_TRUE(dialogAnswer);
 

@@ -42,6 +42,7 @@ TEST_F(AdjWindow, ACaseWithoutRowsOpensEmptyWithOnlyItsFewCommands) {
   EXPECT_TRUE(recordFormOpen[kAdjacentWindow]);
   EXPECT_EQ(currentDatabase.section('/', -1), "pbadj.mdb");
   testsupport::screenshot(w, "adjfrm_empty");
+  testsupport::expectLaidOut(w, "adjfrm");
 }
 
 TEST_F(AdjWindow, StatesOfBrowseAddAndEdit) {
