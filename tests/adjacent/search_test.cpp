@@ -211,3 +211,17 @@ TEST_F(AdjSearch, TheWindowsSayWhatTheyShouldSay) {
   testsupport::screenshot(n, "noauto");
   testsupport::expectLaidOut(n, "noauto");
 }
+
+TEST_F(AdjSearch, APassThatFailsHalfWayWritesNothingAndSaysWhy) {
+  addParcel(kTarget, 1000, 1000);
+  for (int i = 0; i < 5; ++i) addParcel(QString("2-0-0-4-%1-0-0-0").arg(i + 1), 1001 + i, 1001);
+  ASSERT_TRUE(adj->execute("CREATE TRIGGER full BEFORE INSERT ON ADJ WHEN (SELECT count(*) FROM ADJ) >= 2 "
+                           "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+  open("08-001");
+  EXPECT_EQ(run("250"), "");  // no notice: the failure was said
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The record could not be stored.\r\n"));
+  EXPECT_TRUE(boxes.calls()[0].text.contains("the disk is full"));
+  EXPECT_EQ(countRows("08-001"), 0);
+  EXPECT_FALSE(adjfrm::existing()->isBusy());
+}
