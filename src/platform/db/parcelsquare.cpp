@@ -185,9 +185,11 @@ QVariantList plainSquareParams(const Square& q) {
 
 QString indexedSquareSql() {
   // The tree gives the candidates, joined to SBL by key (CROSS JOIN keeps that order of
-  // the join); the Part's exact test on the stored doubles decides.
+  // the join); the exact test on the stored doubles decides. The key is taken from the
+  // numbering table rather than the tree's own copy: reading an R*Tree's extra column
+  // costs a look-up of its own.
   return QStringLiteral("SELECT s.SBLF, s.CONTACT, s.MAILING, s.LOCN1, s.GISLINK "
-                        "FROM SBL_RTREE r CROSS JOIN SBL s ON s.SBLF = r.SBLF "
+                        "FROM SBL_RTREE r CROSS JOIN SBL_GEOKEY g ON g.id = r.id CROSS JOIN SBL s ON s.SBLF = g.SBLF "
                         "WHERE r.maxE >= ? AND r.minE <= ? AND r.maxN >= ? AND r.minN <= ? "
                         "AND (s.NORTHCOORD > 0 AND s.EASTCOORD > 0) AND "
                         "((s.NORTHCOORD > ? AND s.NORTHCOORD < ?) AND (s.EASTCOORD > ? AND s.EASTCOORD < ?)) "
