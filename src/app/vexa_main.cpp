@@ -1,5 +1,6 @@
 // The main program. It takes no arguments; start-up does the rest.
 #include "adjacent/checklist.h"
+#include "adjacent/AdjacentWindows.h"
 #include "controls/HTMLHelp.h"
 #include "dialogs/dialogkit.h"
 #include "fees/RegisterFees.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   RegisterMeetingWindows();
   RegisterReviewWindows();
   RegisterChecklist();
+  RegisterAdjacentWindows();
   if (!StartProgram()) return 0;
   return app.exec();
 }

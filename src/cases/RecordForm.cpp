@@ -18,6 +18,8 @@
 #include "documents/placeholders.h"
 #include "common/services.h"
 #include "platform/scan/scanner.h"
+#include "parcels/ccalc.h"
+#include "parcels/webmap.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -343,8 +345,11 @@ void RecordForm::showValue(QWidget* c, const QString& value) {
   if (!c) return;
   if (auto* e = qobject_cast<QLineEdit*>(c)) {
     // A line edit cuts what is set into it at its limit; a stored value is never cut.
-    const int index = c->objectName().section(QLatin1Char('('), 1).chopped(1).toInt();
-    const int limit = boxLimit(index) > 0 ? boxLimit(index) : 32767;
+    // A named box outside the box array (the adjacent owners' Text5) keeps its own limit.
+    const QString name = c->objectName();
+    const bool inArray = name.startsWith(m_desc.boxArray + QLatin1Char('(')) && name.endsWith(QLatin1Char(')'));
+    const int index = inArray ? name.section(QLatin1Char('('), 1).chopped(1).toInt() : 0;
+    const int limit = !inArray ? e->maxLength() : boxLimit(index) > 0 ? boxLimit(index) : 32767;
     e->setMaxLength(qMax(limit, int(value.size())));
     e->setText(value);
   } else if (auto* r = qobject_cast<QRadioButton*>(c)) {
@@ -664,6 +669,7 @@ bool RecordForm::storeNewRecord() {
     dialogAnswer = true;
     return false;
   }
+  if (m_desc.addOntoExisting && m_desc.addOntoExisting(this)) return SaveRecordEdits();
   if (!datPrimaryRS.addNew()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return false;
@@ -787,8 +793,9 @@ void RecordForm::UnvoidRecord() {
 }
 
 void RecordForm::iDelete_Click() {
-  if (!isAdmin || readOnlyUser || m_busy || !datPrimaryRS.hasCurrentRow()) return;
-  Delconfirm::instance()->exec();
+  if ((!isAdmin && !m_desc.removeForEveryWriter) || readOnlyUser || m_busy || !datPrimaryRS.hasCurrentRow()) return;
+  if (m_desc.confirmRemoval) dialogAnswer = !m_desc.confirmRemoval(this);
+  else Delconfirm::instance()->exec();
   if (dialogAnswer) return;
   m_busy = true;
   TaskFrm::instance()->show();
@@ -898,7 +905,7 @@ void RecordForm::ListView3_ItemClick(int line) {
 }
 
 void RecordForm::ctrlU() {
-  if (!isAdmin) return;
+  if (!isAdmin || m_desc.removeForEveryWriter) return;
   iDelete->setLeft(m_desc.deleteAfterCtrlU.x());
   iDelete->setTop(m_desc.deleteAfterCtrlU.y());
   iDelete->setFocusPolicy(Qt::StrongFocus);
@@ -1286,4 +1293,49 @@ void RecordForm::showFileAccess() {
         if (QWidget* w = control(QString::fromLatin1(n))) w->show();
   }
   m_readOnlyShown = readOnly;
+}
+
+// ---------------------------------------------------------------------------------
+// The coordinate lookup (case window, adjacent owners)
+// ---------------------------------------------------------------------------------
+void RecordForm::coordinateLookup(const QString& field, int width) {
+  if (m_state == FormState::Add || m_state == FormState::Edit || m_state == FormState::Find) return;
+  const bool current = datPrimaryRS.hasCurrentRow() && !dbisempty();
+  if (current) {
+    const QVariant stored = datPrimaryRS.value(field);
+    const QString text = stored.toString();
+    const int comma = text.indexOf(QLatin1Char(','));
+    lookupLatitude = stored.isNull() ? QString() : comma < 0 ? text : text.left(comma);
+    lookupLongitude = stored.isNull() || comma < 0 ? QString() : text.mid(comma + 1).section(QLatin1Char(','), 0, 0);
+  }
+  // The lookup reads the position when it loads.
+  if (ccalc::exists()) ccalc::unload();
+  ccalc* lookup = ccalc::instance();
+  lookup->Command2->setEnabled(current && !readOnlyUser);
+  coordLookupMode = 0;
+  lookup->exec();
+  const int mode = coordLookupMode;
+  const QString latitude = lookupLatitude, longitude = lookupLongitude;
+  ccalc::unload();
+  if (mode == 1) {
+    if (!current || readOnlyUser) return;
+    const QString tag = FormatCoordinateTag(latitude, longitude, width);
+    if (tag.isEmpty()) {
+      MsgBox(QStringLiteral("The position ") + latitude + QLatin1Char(',') + longitude +
+                 QStringLiteral(" cannot be stored: the latitude and the longitude must be numbers, together at most %1 characters.").arg(width),
+             vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Tag Position"));
+      return;
+    }
+    // Only the position is written: the row's user and time stamp stay as they were.
+    if (!datPrimaryRS.setValue(field, tag) || !datPrimaryRS.update()) {
+      const QString why = datPrimaryRS.lastError().text;
+      datPrimaryRS.cancelUpdate();
+      MsgBox(QStringLiteral("The position could not be stored:") + lineBreak() + why, vb::vbOKOnly | vb::vbCritical,
+             QStringLiteral(" Tag Position"));
+      return;
+    }
+    QApplication::processEvents();
+  } else if (mode == 2) {
+    OpenWebMap(latitude, longitude);
+  }
 }

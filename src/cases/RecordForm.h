@@ -220,4 +220,11 @@ class RecordForm : public QMainWindow, public LibraryOpener {
   void showFileAccess();
   bool m_readOnlyShown = false;
   QString m_titleBeforeReadOnly;
+  // --- the coordinate lookup of a record window (case window, adjacent owners) ---
+ public:
+  // Shows the coordinate lookup on the position stored in `field` of the current row
+  // ("latitude,longitude"); "Tag" stores the typed position there (fitted into `width`
+  // characters, never cut; the row's user and time stamp stay), "Map" opens the web
+  // map. Nothing while the window adds, edits or finds.
+  void coordinateLookup(const QString& field, int width);
 };

@@ -166,4 +166,12 @@ struct RecordFormDescriptor {
   // --- review, referral, map and wetland windows ---
   // Activation makes the window's case the "%proj" value (the SEQRA window leaves it).
   bool setsCurrentProject = true;
+  // --- the adjacent-owners window: one row per parcel, a plain Remove, voiding unasked ---
+  // Before Add stores a new row: true when the hook moved the row set onto a row that
+  // Add rewrites instead (the case already lists that parcel).
+  std::function<bool(RecordForm*)> addOntoExisting;
+  // iDelete is a visible command of every user who may write (not an administrator's
+  // Ctrl+U), asking this question first; true removes. Without it Delconfirm asks.
+  bool removeForEveryWriter = false;
+  std::function<bool(RecordForm*)> confirmRemoval;
 };

@@ -802,47 +802,7 @@ void ZPermits::About_Click() {
 // ---------------------------------------------------------------------------------
 // Coordinates, parcel notes, the lot calculator, the same-as checks
 // ---------------------------------------------------------------------------------
-void ZPermits::Image7_Click() {
-  if (state() == FormState::Add || state() == FormState::Edit || state() == FormState::Find) return;
-  const bool current = datPrimaryRS.hasCurrentRow() && !dbisempty();
-  if (current) {
-    const QVariant stored = datPrimaryRS.value(QStringLiteral("PBGISCOORD"));
-    const QString text = stored.toString();
-    const int comma = text.indexOf(QLatin1Char(','));
-    lookupLatitude = stored.isNull() ? QString() : comma < 0 ? text : text.left(comma);
-    lookupLongitude = stored.isNull() || comma < 0 ? QString() : text.mid(comma + 1).section(QLatin1Char(','), 0, 0);
-  }
-  // The lookup reads the position when it loads.
-  if (ccalc::exists()) ccalc::unload();
-  ccalc* lookup = ccalc::instance();
-  lookup->Command2->setEnabled(current && !readOnlyUser);
-  coordLookupMode = 0;
-  lookup->exec();
-  const int mode = coordLookupMode;
-  const QString latitude = lookupLatitude, longitude = lookupLongitude;
-  ccalc::unload();
-  if (mode == 1) {
-    if (!current || readOnlyUser) return;
-    const QString tag = FormatCoordinateTag(latitude, longitude, 20);
-    if (tag.isEmpty()) {
-      MsgBox(QStringLiteral("The position ") + latitude + QLatin1Char(',') + longitude +
-                 QStringLiteral(" cannot be stored: the latitude and the longitude must be numbers, together at most 20 characters."),
-             vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Tag Position"));
-      return;
-    }
-    // Only the position is written: the case's user and time stamp stay as they were.
-    if (!datPrimaryRS.setValue(QStringLiteral("PBGISCOORD"), tag) || !datPrimaryRS.update()) {
-      const QString why = datPrimaryRS.lastError().text;
-      datPrimaryRS.cancelUpdate();
-      MsgBox(QStringLiteral("The position could not be stored:") + crlf() + why, vb::vbOKOnly | vb::vbCritical,
-             QStringLiteral(" Tag Position"));
-      return;
-    }
-    QApplication::processEvents();
-  } else if (mode == 2) {
-    OpenWebMap(latitude, longitude);
-  }
-}
+void ZPermits::Image7_Click() { coordinateLookup(QStringLiteral("PBGISCOORD"), 20); }
 
 void ZPermits::ShowParcelNotes() {
   QString key = mdb::MakeSBL(this);

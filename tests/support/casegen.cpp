@@ -136,6 +136,68 @@ bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumb
     if (!t.commit()) return false;
   }
   return true;
+std::pair<double, double> placeParcels(const QString& dataFolder, unsigned seed) {
+  QRandomGenerator rng(seed);
+  auto sbl = db::Connection::open(dataFolder + QStringLiteral("/sbl.mdb"));
+  if (!sbl) return {0, 0};
+  const double centre = 15000;
+  std::vector<QString> keys;
+  for (const QVariantList& r : sbl->rows(QStringLiteral("SELECT SBLF FROM SBL"))) keys.push_back(r[0].toString());
+  db::Transaction t(*sbl);
+  QSqlQuery update(sbl->database());
+  update.prepare(QStringLiteral("UPDATE SBL SET NORTHCOORD = ?, EASTCOORD = ?, CONTACT = ASSOC, "
+                                "MAILING = 'PO BOX ' || (rowid % 997), GISLINK = '42.1,-73.1' WHERE SBLF = ?"));
+  double lastNorth = centre, lastEast = centre;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    QVariant north, east;
+    const int kind = rng.bounded(100);
+    if (kind < 3) {
+      north = QVariant();  // no coordinates
+      east = QVariant();
+    } else if (kind < 5) {
+      north = 0;
+      east = 0;
+    } else if (kind < 7) {
+      north = lastNorth;  // a second building lot on one point
+      east = lastEast;
+    } else if (kind < 33) {
+      north = centre - 2250 + rng.generateDouble() * 4500;
+      east = centre - 2250 + rng.generateDouble() * 4500;
+    } else {
+      north = rng.generateDouble() * 30000;
+      east = rng.generateDouble() * 30000;
+    }
+    if (!north.isNull() && north.toDouble() > 0) {
+      lastNorth = north.toDouble();
+      lastEast = east.toDouble();
+    }
+    update.addBindValue(north);
+    update.addBindValue(east);
+    update.addBindValue(keys[i]);
+    if (!update.exec()) return {0, 0};
+  }
+  if (!t.commit()) return {0, 0};
+  return {centre, centre};
+}
+
+bool generateAdjacentRows(const QString& dataFolder, const QString& caseNumber, int rows, unsigned seed) {
+  QRandomGenerator rng(seed);
+  auto adj = db::Connection::open(dataFolder + QStringLiteral("/pbadj.mdb"));
+  if (!adj) return false;
+  db::Transaction t(*adj);
+  QSqlQuery insert(adj->database());
+  insert.prepare(QStringLiteral("INSERT INTO ADJ (ACASE, STATUS, ASBLF, ASBLS, AASSOC, ALOCN1, AMAILING, BYUSER, TSTAMP) "
+                                "VALUES (?, 'A', ?, ?, ?, ?, ?, 'clerk', '2008-11-12 10:30:00')"));
+  for (int i = 0; i < rows; ++i) {
+    const int block = 1 + i / 100, lot = 1 + i % 100;
+    const QVariantList values{caseNumber, QStringLiteral("7-0-0-%1-%2-0-0-0").arg(block).arg(lot),
+                              QStringLiteral("7-%1-%2").arg(block).arg(lot), pick(rng, kNames).toUpper(),
+                              QString::number(1 + rng.bounded(999)) + u' ' + pick(rng, kStreets),
+                              QStringLiteral("PO BOX %1").arg(rng.bounded(1000))};
+    for (const QVariant& v : values) insert.addBindValue(v);
+    if (!insert.exec()) return false;
+  }
+  return t.commit();
 }
 
 }  // namespace testsupport

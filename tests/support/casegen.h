@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace testsupport {
 
@@ -25,5 +26,13 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
 // voided. The same seed gives the same rows. False on failure.
 bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumbers, int perCase,
                           unsigned seed = 20081112);
+// Gives the parcels of dataFolder/sbl.mdb grid coordinates (NORTHCOORD, EASTCOORD): a town
+// 30 000 units across whose dense centre holds about 2 000 parcels in the square of a
+// 2000-ft search, 5 % of the parcels without coordinates (half Null, half 0) and one in
+// fifty sharing the point of another. Gives the centre (north, east); (0, 0) on failure.
+std::pair<double, double> placeParcels(const QString& dataFolder, unsigned seed = 20081112);
+
+// Writes `rows` rows of adjacent owners for a case into dataFolder/pbadj.mdb.
+bool generateAdjacentRows(const QString& dataFolder, const QString& caseNumber, int rows, unsigned seed = 20081112);
 
 }  // namespace testsupport

@@ -1,0 +1,216 @@
+// The adjacent owners over a town of parcels: the square query of the automatic
+// search through the parcel index and without it (and through the sqlite3 shell on the
+// same file), building the index, a whole Continue pass, opening a case of 1 000 rows,
+// and the tax roll's synchronisation into the parcel table with and without the
+// index's triggers. Exits with 2 when a target is missed.
+//   bench_adjacent [parcels]     (default 100 000)
+#include "adjacent/Surrounding.h"
+#include "adjacent/adjfrm.h"
+#include "benchutil.h"
+#include "cases/RecordList.h"
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
+#include "controls/TulnXPButton.h"
+#include "parcels/mdb.h"
+#include "parcels/rps.h"
+#include "platform/db/connection.h"
+#include "platform/db/parcelsquare.h"
+#include "support/casegen.h"
+#include "support/support.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Figures {
+  double median = 0, worst = 0;
+};
+
+Figures figuresOf(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms.back()};
+}
+
+// The same query with its values written in, for the sqlite3 shell.
+QString literal(QString sql, const QVariantList& params) {
+  for (const QVariant& v : params) sql.replace(sql.indexOf(QLatin1Char('?')), 1, QString::number(v.toDouble(), 'g', 17));
+  return sql;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+  testsupport::TempFolders folders;
+  setMsgBoxHook([](const MsgBoxCall& call) {
+    std::printf("message: %s\n", qPrintable(call.text));
+    return int(vb::vbOK);
+  });
+  parcelDbPath = folders.data() + QStringLiteral("/sbl.mdb");
+  currentUser = QStringLiteral("clerk");
+  isAdmin = true;
+  bool missed = false;
+  const auto target = [&missed](const char* what, double value, double limit) {
+    const bool ok = value < limit;
+    missed = missed || !ok;
+    std::printf("  %-44s %9.2f ms   (target < %.0f ms)%s\n", what, value, limit, ok ? "" : "  MISSED");
+  };
+
+  QElapsedTimer clock;
+  clock.start();
+  if (testsupport::generateCases(folders.data(), 1000, count).parcelKeys.size() != count) return 1;
+  const auto [centreNorth, centreEast] = testsupport::placeParcels(folders.data());
+  std::printf("%d parcels placed in %.0f ms\n", count, double(clock.elapsed()));
+  auto parcels = db::Connection::open(parcelDbPath);
+
+  // Building the index from nothing.
+  const double buildMs = bench::medianMs(
+      [&] {
+        db::dropParcelIndex(*parcels);
+        db::forgetParcelIndexChecks();
+      },
+      [&] { db::ensureParcelIndex(*parcels); }, 3);
+  std::printf("index: %d entries\n", parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE")).toInt());
+  target("building the index from nothing", buildMs, 3000);
+
+  // The square query over 50 random targets of the dense part per distance.
+  QRandomGenerator rng(4711);
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i < 50; ++i)
+    points.push_back({centreNorth - 1500 + rng.generateDouble() * 3000, centreEast - 1500 + rng.generateDouble() * 3000});
+  for (const int feet : {250, 500, 750, 2000}) {
+    const double half = Surrounding::halfWidthOf(feet);
+    std::vector<double> indexed, plain;
+    size_t rows = 0;
+    QString script = QStringLiteral(".timer on\n");
+    for (const auto& [north, east] : points) {
+      const db::Square square{north, east, half};
+      QElapsedTimer t;
+      t.start();
+      rows += db::parcelsInSquare(*parcels, square, true).size();
+      indexed.push_back(t.nsecsElapsed() / 1e6);
+      t.restart();
+      db::parcelsInSquare(*parcels, square, false);
+      plain.push_back(t.nsecsElapsed() / 1e6);
+      script += QStringLiteral("SELECT count(*) FROM (") + literal(db::indexedSquareSql(), db::indexedSquareParams(square)) +
+                QStringLiteral(");\n");
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {parcelDbPath});
+    shell.waitForStarted();
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(120000);
+    std::vector<double> cli;
+    static const QRegularExpression real(QStringLiteral("Run Time: real ([0-9.]+)"));
+    for (auto m = real.globalMatch(QString::fromUtf8(shell.readAllStandardOutput())); m.hasNext();)
+      cli.push_back(m.next().captured(1).toDouble() * 1000);
+    const Figures a = figuresOf(indexed), b = figuresOf(plain);
+    const Figures c = cli.empty() ? Figures{} : figuresOf(cli);
+    std::printf("%4d ft (half-width %3.0f, %5.0f parcels on average):\n", feet, half, double(rows) / points.size());
+    target(feet == 2000 ? "square query, median" : "square query, median", a.median, feet == 2000 ? 20 : 5);
+    if (feet == 2000) target("square query, worst", a.worst, 50);
+    std::printf("  without the index: median %.2f ms (%.1f x); sqlite3 shell, same query: median %.2f ms (%.2f x)\n",
+                b.median, b.median / a.median, c.median, c.median > 0 ? a.median / c.median : 0.0);
+  }
+
+  // A whole Continue pass writing about 1 000 parcels, the list refreshed.
+  const QString caseNumber = QStringLiteral("26-1");
+  auto adj = db::Connection::open(folders.data() + QStringLiteral("/pbadj.mdb"));
+  const auto nearCentre = parcels->rows(
+      QStringLiteral("SELECT SBLF FROM SBL WHERE NORTHCOORD > ? AND NORTHCOORD < ? AND EASTCOORD > ? AND EASTCOORD < ? LIMIT 1"),
+      {centreNorth - 20, centreNorth + 20, centreEast - 20, centreEast + 20});
+  const QString targetKey = nearCentre.empty() ? QString() : nearCentre.front().front().toString();
+  currentCase = caseNumber;
+  adjfrm* window = adjfrm::instance();
+  window->show();
+  window->Form_Activate();
+  int written = 0;
+  const double passMs = bench::medianMs(
+      [&] {
+        adj->execute(QStringLiteral("DELETE FROM ADJ"));
+        window->RequeryRecords();
+      },
+      [&] {
+        Surrounding* s = Surrounding::instance();
+        s->setTarget(targetKey, caseNumber);
+        s->Combo1->setEditText(QStringLiteral("1400"));
+        s->iContinue_Click();
+        Surrounding::unload();
+        written = adj->scalar(QStringLiteral("SELECT count(*) FROM ADJ")).toInt();
+      },
+      5);
+  std::printf("Continue pass: %d parcels written and listed\n", written);
+  target("whole Continue pass", passMs, 500);
+
+  // Opening a case of 1 000 rows.
+  adj->execute(QStringLiteral("DELETE FROM ADJ"));
+  testsupport::generateAdjacentRows(folders.data(), caseNumber, 1000);
+  adjfrm::unload();
+  const double openMs = bench::medianMs([] { if (adjfrm::exists()) adjfrm::unload(); },
+                                        [] {
+                                          adjfrm* w = adjfrm::instance();
+                                          w->show();
+                                          w->Form_Activate();
+                                          QApplication::processEvents();
+                                        },
+                                        5);
+  std::printf("case of %d rows: %s\n", adjfrm::existing()->listModel->rowCount(),
+              qPrintable(adjfrm::existing()->Label40->text()));
+  target("adjfrm opening a case of 1 000 rows", openMs, 300);
+  adjfrm::unload();
+
+  // The tax roll's synchronisation over every parcel, with and without the triggers.
+  {
+    auto roll = db::Connection::open(folders.data() + QStringLiteral("/rps.mdb"));
+    db::Transaction t(*roll);
+    QSqlQuery insert(roll->database());
+    insert.prepare(QStringLiteral("INSERT INTO RPS (RSBLF, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2) VALUES (?, ?, ?, ?, ?, ?)"));
+    int i = 0;
+    for (const QVariantList& r : parcels->rows(QStringLiteral("SELECT SBLF FROM SBL"))) {
+      for (const QVariant& v : {r[0], QVariant(QStringLiteral("ROLL OWNER")), QVariant(QStringLiteral("1 ROLL RD")),
+                                QVariant(QStringLiteral("PO BOX 1")), QVariant(QString::number(1000 + i % 5000)),
+                                QVariant(QString::number(2000 + i % 7000))})
+        insert.addBindValue(v);
+      insert.exec();
+      ++i;
+    }
+    t.commit();
+  }
+  mdb::instance();
+  for (const bool withIndex : {false, true}) {
+    if (withIndex) {
+      db::forgetParcelIndexChecks();
+      db::ensureParcelIndex(*parcels);
+    } else {
+      db::dropParcelIndex(*parcels);
+    }
+    // First every parcel takes the roll's point; then the same roll again, nothing changed.
+    for (const char* pass : {"new points", "unchanged"}) {
+      QElapsedTimer t;
+      t.start();
+      rps::instance()->syncSBL();
+      rps::unload();
+      std::printf("tax roll synchronisation of %d parcels (%s) %s: %.0f ms\n", count, pass,
+                  withIndex ? "with the index's triggers" : "without the index", t.nsecsElapsed() / 1e6);
+    }
+    parcels->execute(QStringLiteral("UPDATE SBL SET NORTHCOORD = NORTHCOORD + 1"));
+  }
+  std::printf("index after the synchronisation: %d entries for %d parcels with a point\n",
+              parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE")).toInt(),
+              parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL WHERE NORTHCOORD > 0 AND EASTCOORD > 0")).toInt());
+  return missed ? 2 : 0;
+}

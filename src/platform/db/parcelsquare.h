@@ -1,0 +1,57 @@
+#pragma once
+// The parcels around a point of the grid: every parcel of table SBL whose north and
+// east coordinates are both above 0 and lie strictly inside a square, ordered by key.
+// The surrounding-parcel search asks it once per search.
+//
+// SQLite answers through a spatial index kept in the parcel file itself: an R*Tree
+// over the parcels' points with the parcel key beside each entry, kept in step by
+// triggers on SBL, so that every writer (any window, the tax-roll import, another
+// workstation, an older copy of the program) keeps it right. The R*Tree holds 32-bit
+// floats rounded outwards, so it only narrows the candidates; the stored doubles
+// decide. A database that cannot hold the index (a read-only file, a file another
+// program owns, a server) gives the same rows through the plain range query.
+
+#include "platform/db/error.h"
+
+#include <QString>
+#include <QVariantList>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+// Columns of each row, in this order.
+inline constexpr const char* kSquareColumns = "SBLF, CONTACT, MAILING, LOCN1, GISLINK";
+
+struct Square {
+  double north = 0, east = 0, half = 0;
+};
+
+// Makes the parcel file's index ready: creates it and its triggers when missing, fills
+// it (in one transaction) when it is empty, and rebuilds it when its entry count differs
+// from the number of parcels it should hold. The count is compared once per file and
+// program run. False (and `error`) when the file cannot take the index; searches then
+// run without it.
+bool ensureParcelIndex(Connection& connection, Error* error = nullptr);
+// True when the index and all of its triggers are in the file.
+bool hasParcelIndex(Connection& connection);
+// Removes the index and its triggers (a parcel file handed to a program that must not
+// find them, tests, the benchmark).
+bool dropParcelIndex(Connection& connection);
+// Forgets which files had their count compared in this run.
+void forgetParcelIndexChecks();
+
+// The parcels inside the square, through the index when `useIndex` and the file holds
+// it, else by the plain range query. `ok` false (and the connection's lastError) when
+// the query failed, e.g. for a parcel table without coordinates.
+std::vector<QVariantList> parcelsInSquare(Connection& connection, const Square& square, bool useIndex,
+                                          bool* ok = nullptr);
+
+// The statements themselves, for the benchmark's comparison with the sqlite3 tool.
+QString indexedSquareSql();
+QString plainSquareSql();
+QVariantList indexedSquareParams(const Square& square);
+QVariantList plainSquareParams(const Square& square);
+
+}  // namespace db
