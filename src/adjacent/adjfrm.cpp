@@ -407,14 +407,7 @@ void adjfrm::iAuto_Click() {
 // ---------------------------------------------------------------------------------
 // Menus
 // ---------------------------------------------------------------------------------
-void adjfrm::sminutes_Click() {
-  if (QWidget* search = OpenForm(QStringLiteral("scanmin"))) {
-    search->show();
-    search->raise();
-    return;
-  }
-  MsgBox(QStringLiteral("The minutes search is not available in this version."), vb::vbOKOnly | vb::vbInformation);
-}
+void adjfrm::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
 
 void adjfrm::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), m_desc.helpTopic); }
 

@@ -33,6 +33,15 @@ QWidget* OpenForm(const QString& name) {
   return opener ? opener() : nullptr;
 }
 
+QWidget* ShowForm(const QString& name) {
+  QWidget* window = OpenForm(name);
+  if (!window) return nullptr;
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
 bool HasFormOpener(int windowCode) { return bool(openersByCode().value(windowCode)); }
 
 RecordForm* OpenRecordForm(int windowCode) { return openForms().value(windowCode).data(); }

@@ -18,6 +18,9 @@ void RegisterFormOpener(const QString& name, FormOpener opener);
 QWidget* OpenForm(int windowCode);
 QWidget* OpenForm(const QString& name);
 bool HasFormOpener(int windowCode);
+// Opens (when needed), shows and raises the modeless window of a name (the minutes
+// search, the checklist); nullptr when nothing is registered.
+QWidget* ShowForm(const QString& name);
 
 // The open record window of a code, or nullptr. Record windows enter themselves.
 RecordForm* OpenRecordForm(int windowCode);

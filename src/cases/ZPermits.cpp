@@ -636,24 +636,19 @@ void ZPermits::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------------
 const QList<ZPermits::RecordDoor>& ZPermits::recordDoors() {
   static const QList<RecordDoor> doors = {
-      {"iMeetings", kMeetingsWindow, "meetingsfrm", "The meetings window"},
-      {"ifees", kFeesWindow, "feesfrm", "The fees window"},
-      {"iReview", kAgencyWindow, "Agencyfrm", "The agency referrals window"},
-      {"iBonds", kBondsWindow, "bondsfrm", "The bonds window"},
-      {"iActions", kActionsWindow, "actionfrm", "The board actions window"},
-      {"iMaps", kMapsWindow, "mapsfrm", "The maps window"},
-      {"iWetlands", kWetlandsWindow, "wetlfrm", "The wetland permits window"},
-      {"iIssues", kIssuesWindow, "issuesfrm", "The board issues window"},
-      {"iSEQRA", kSeqraWindow, "SEQRAfrm", "The SEQRA reviews window"},
-      {"iAdjacents", kAdjacentWindow, "adjfrm", "The adjacent owners window"},
-      {"iContinue", -1, "checklist", "The checklist"},
-      {"sminutes", -1, "scanmin", "The minutes search"}};
+      {"iMeetings", kMeetingsWindow, "meetingsfrm"},
+      {"ifees", kFeesWindow, "feesfrm"},
+      {"iReview", kAgencyWindow, "Agencyfrm"},
+      {"iBonds", kBondsWindow, "bondsfrm"},
+      {"iActions", kActionsWindow, "actionfrm"},
+      {"iMaps", kMapsWindow, "mapsfrm"},
+      {"iWetlands", kWetlandsWindow, "wetlfrm"},
+      {"iIssues", kIssuesWindow, "issuesfrm"},
+      {"iSEQRA", kSeqraWindow, "SEQRAfrm"},
+      {"iAdjacents", kAdjacentWindow, "adjfrm"},
+      {"iContinue", -1, "checklist"},
+      {"sminutes", -1, "scanmin"}};
   return doors;
-}
-
-void ZPermits::sayNotAvailable(const char* displayName) {
-  MsgBox(QString::fromLatin1(displayName) + QStringLiteral(" is not available in this version."),
-         vb::vbOKOnly | vb::vbInformation);
 }
 
 void ZPermits::CheckCurrentCase() {
@@ -673,10 +668,7 @@ void ZPermits::openRecordWindow(int windowCode) {
   for (const RecordDoor& door : recordDoors()) {
     if (door.windowCode != windowCode) continue;
     QWidget* window = OpenForm(windowCode);
-    if (!window) {
-      sayNotAvailable(door.displayName);
-      return;
-    }
+    if (!window) return;
     window->show();
     window->raise();
     window->activateWindow();
@@ -686,24 +678,13 @@ void ZPermits::openRecordWindow(int windowCode) {
   }
 }
 
-// The windows without a case guard or a place beside the pane: they place themselves.
-void ZPermits::showNamedWindow(const char* name, const char* displayName) {
-  QWidget* window = OpenForm(QString::fromLatin1(name));
-  if (!window) {
-    sayNotAvailable(displayName);
-    return;
-  }
-  window->show();
-  window->raise();
-}
-
 void ZPermits::iContinue_Click() {
   // A checklist is kept per case: without a stored case there is none to open.
   if (!FindWindow(QStringLiteral("checklist"))) {
     CheckCurrentCase();
     if (dialogAnswer) return;
   }
-  showNamedWindow("checklist", "The checklist");
+  ShowForm(QStringLiteral("checklist"));
 }
 
 void ZPermits::showDashboard() {
@@ -788,7 +769,7 @@ void ZPermits::LoadGISLinks() { LoadGisProviders(Combo9); }
 
 void ZPermits::Combo9_Click(int index) { OpenGisProvider(index); }
 
-void ZPermits::sminutes_Click() { showNamedWindow("scanmin", "The minutes search"); }
+void ZPermits::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
 
 void ZPermits::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), 360); }
 

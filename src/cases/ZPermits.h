@@ -66,7 +66,6 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
     const char* button;
     int windowCode;  // -1: opened by name
     const char* windowName;
-    const char* displayName;
   };
   static const QList<RecordDoor>& recordDoors();
 
@@ -109,8 +108,6 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   void storeCaseValues();
   void buildCaseTools();
   void locateByAddressKey();
-  static void sayNotAvailable(const char* displayName);
-  static void showNamedWindow(const char* name, const char* displayName);
 
   // ---- entering cases ------------------------------------------------------------
   QString typedText(int index) const;  // the trimmed text of Text1(index)

@@ -529,13 +529,7 @@ void BoardForm::ShowLibraryFile() {
 // ---------------------------------------------------------------------------------
 // The other commands
 // ---------------------------------------------------------------------------------
-void BoardForm::sminutes_Click() {
-  if (QWidget* search = OpenForm(QStringLiteral("scanmin"))) {
-    search->show();
-    search->raise();
-    search->activateWindow();
-  }
-}
+void BoardForm::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
 
 void BoardForm::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), descriptor().helpTopic); }
 

@@ -554,15 +554,7 @@ void ReviewForm::Combo9_Click(int index) { OpenGisProvider(index); }
 // ---------------------------------------------------------------------------------
 // Menus
 // ---------------------------------------------------------------------------------
-void ReviewForm::sminutes_Click() {
-  QWidget* search = OpenForm(QStringLiteral("scanmin"));
-  if (!search) {
-    MsgBox(QStringLiteral("The minutes search is not available in this version."), vb::vbOKOnly | vb::vbInformation);
-    return;
-  }
-  search->show();
-  search->raise();
-}
+void ReviewForm::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
 
 void ReviewForm::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), m_desc.helpTopic); }
 

@@ -136,6 +136,8 @@ bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumb
     if (!t.commit()) return false;
   }
   return true;
+}
+
 std::pair<double, double> placeParcels(const QString& dataFolder, unsigned seed) {
   QRandomGenerator rng(seed);
   auto sbl = db::Connection::open(dataFolder + QStringLiteral("/sbl.mdb"));
