@@ -86,17 +86,23 @@ bool ParcelListModel::readKeys(int column, bool descending, std::vector<qint64>*
     return false;
   }
   QString sql = QStringLiteral("SELECT rowid FROM SBL");
-  if (!m_where.sql.isEmpty()) sql += QStringLiteral(" WHERE ") + m_where.sql;
+  // A condition on the key is met along the key's index. One on other fields is met in
+  // one pass over the table first: the parcels found are then taken in the order's
+  // index, instead of reading each parcel's row out of order to test it.
+  if (!m_where.sql.isEmpty())
+    sql += m_whereOnKeyOnly ? QStringLiteral(" WHERE ") + m_where.sql
+                            : QStringLiteral(" WHERE rowid IN (SELECT rowid FROM SBL WHERE ") + m_where.sql + QLatin1Char(')');
   sql += QStringLiteral(" ORDER BY ") + QLatin1String(sortField(column)) +
          (descending ? QStringLiteral(" DESC") : QString());
   return db::readKeys(*m_connection, sql, m_where.params, keys, error);
 }
 
-bool ParcelListModel::setSource(std::shared_ptr<db::Connection> connection, const db::Query& where, int column,
-                                bool descending, db::Error* error) {
+bool ParcelListModel::setSource(std::shared_ptr<db::Connection> connection, const db::Query& where, bool onKeyOnly,
+                                int column, bool descending, db::Error* error) {
   beginResetModel();
   m_connection = std::move(connection);
   m_where = where;
+  m_whereOnKeyOnly = onKeyOnly;
   m_blocks.clear();
   const bool ok = readKeys(column, descending, &m_keys, error);
   endResetModel();
@@ -421,6 +427,7 @@ bool sblfrm::eventFilter(QObject* watched, QEvent* event) {
 
 void sblfrm::resetdb() {
   m_recordSource = {};
+  m_sourceOnKeyOnly = true;
   static const struct {
     const char* caption;
     int width;
@@ -445,7 +452,7 @@ void sblfrm::RequeryParcels() {
   db::Error error;
   std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath, &error);
   // The list reads its rows from this connection while the window shows them.
-  if (!conn || !model->setSource(conn, m_recordSource, 1, false, &error)) model->clear();
+  if (!conn || !model->setSource(conn, m_recordSource, m_sourceOnKeyOnly, 1, false, &error)) model->clear();
   if (error) reportUnreadable(error);  // an empty list must not pass for an empty repository
 
   m_count = double(model->rowCount());
@@ -554,6 +561,7 @@ void sblfrm::ILocate_Click() {
     params << db::likePattern(t, db::LikeMatch::Contains) << db::likePattern(t, db::LikeMatch::Contains);
   }
   if (where.isEmpty()) return;
+  m_sourceOnKeyOnly = where.size() == 1 && where.first().startsWith(QLatin1String("SBLF "));
   m_recordSource = {where.join(QStringLiteral(" AND ")), params};
   RequeryParcels();
   iReset->show();
@@ -586,6 +594,7 @@ void sblfrm::SurroundingSearch(const QString& key) {
   m_recordSource = {QStringLiteral("NORTHCOORD > 0 AND EASTCOORD > 0 AND (NORTHCOORD > ? AND NORTHCOORD < ?) AND "
                                    "(EASTCOORD > ? AND EASTCOORD < ?)"),
                     {north - 500, north + 500, east - 500, east + 500}};
+  m_sourceOnKeyOnly = false;
   RequeryParcels();
   if (!dialogAnswer) {
     iReset->show();

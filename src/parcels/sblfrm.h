@@ -37,10 +37,10 @@ class ParcelListModel : public QAbstractTableModel {
   using QAbstractTableModel::QAbstractTableModel;
 
   // Lists the parcels that meet `where` (a condition on SBL with its bound values; an
-  // empty condition lists every parcel) sorted by the column. False with the database's
-  // message; the list is then empty.
-  bool setSource(std::shared_ptr<db::Connection> connection, const db::Query& where, int column, bool descending,
-                 db::Error* error);
+  // empty condition lists every parcel) sorted by the column. `onKeyOnly`: the condition
+  // reads no field but the key. False with the database's message; the list is then empty.
+  bool setSource(std::shared_ptr<db::Connection> connection, const db::Query& where, bool onKeyOnly, int column,
+                 bool descending, db::Error* error);
   // The same parcels in another order; the list stays as it was when they cannot be read.
   bool sortByColumn(int column, bool descending, db::Error* error = nullptr);
   void setCaptions(const QStringList& captions);
@@ -72,6 +72,7 @@ class ParcelListModel : public QAbstractTableModel {
 
   std::shared_ptr<db::Connection> m_connection;
   db::Query m_where;
+  bool m_whereOnKeyOnly = true;
   std::vector<qint64> m_keys;  // storage keys in list order
   QStringList m_captions;
   mutable std::unordered_map<int, Block> m_blocks;
@@ -135,6 +136,7 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
   void ShowRelatedInfo();
 
   db::Query m_recordSource;  // the condition on SBL the list shows (empty: every parcel)
+  bool m_sourceOnKeyOnly = true;  // the condition reads only SBLF
   double m_count = 0;
   QString m_selectedKey;
   QString m_currentKey;  // the row the window's own cursor stands on
