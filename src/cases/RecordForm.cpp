@@ -4,6 +4,7 @@
 #include "cases/RecordList.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
+#include "common/WaitCursor.h"
 #include "controls/TulnXPButton.h"
 #include "dialogs/Delconfirm.h"
 #include "dialogs/TaskFrm.h"
@@ -711,7 +712,8 @@ void RecordForm::IEdit_Click() {
 
 bool RecordForm::SaveRecordEdits() {
   movefieldsintodb();
-  if (!datPrimaryRS.update()) {
+  // The save may wait for another workstation's lock: the wait cursor says so.
+  if (!WaitCursor::during([this] { return datPrimaryRS.update(); })) {
     reportStoreFailure(datPrimaryRS.lastError());
     return false;
   }
