@@ -114,6 +114,7 @@ TEST_F(BoardPrinting, ListLinesOfTheThreeWindows) {
   const int selected = m->ListView3->currentIndex().row();
   const QString text = print(m, "List Meetings");
   EXPECT_TRUE(text.contains("MEETINGS FOR PROJECT 07-12(Riverside Plaza)\n")) << text.toStdString();
+  testsupport::screenshot(Editor::existing(), "meetings_list");
   const QStringList l = lines();
   EXPECT_EQ(l.value(0), QString(12, ' ') + "07:00 PM    " + QString(33, 'N') + "Town hall" + QString(26, ' '));
   EXPECT_EQ(l.value(1).left(31), QString("01/09/2030              Hearing"));
@@ -148,11 +149,12 @@ TEST_F(BoardPrinting, DetailAndPlaceholdersFillTheRightFields) {
 
   insert("meeting.mdb", "MEETING",
          {{"MRECNO", kCase}, {"MNAME", "Hearing"}, {"MDATE", "2024-03-11"}, {"MTIME", "19:30"}, {"MREC", "X"},
+          {"TSTAMP", QDateTime(QDate(2030, 3, 5), QTime(14, 5))},
           {"MINUTES", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Motion {\\b carried}\\par}"}});
   meetingsfrm* m = open<meetingsfrm>();
-  writeRtf("meetingsd.rtf", "%dl|%ds|%tm|%&MDATE|%~MTIME|%MRECNO|%MREC|%$MREC\\par %MINUTES");
+  writeRtf("meetingsd.rtf", "%dl|%ds|%tm|%&MDATE|%~MTIME|%MRECNO|%MREC|%TSTAMP|%~TSTAMP\\par %MINUTES");
   const QString text = print(m, "Meeting Detail");
-  EXPECT_TRUE(text.startsWith("March 05, 2024|03-05-2024|14:05:00|03/11/2024|07:30 PM|07-12|X|")) << text.toStdString();
+  EXPECT_TRUE(text.startsWith("March 05, 2024|03-05-2024|14:05:00|03/11/2024|07:30 PM|07-12|X|03/05/2030|02:05 PM")) << text.toStdString();
   EXPECT_TRUE(text.contains("Motion carried")) << text.toStdString();
   EXPECT_TRUE(Editor::existing()->RichTextBox1->document()->toHtml().contains("font-weight:700"));
 }

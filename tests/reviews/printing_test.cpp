@@ -63,6 +63,7 @@ TEST_F(ReviewPrinting, ListLinesAndTitlesOfReviewsReferralsAndMaps) {
   EXPECT_EQ(line.size(), 86);
   EXPECT_EQ(line, "03/05/2024  DEC Region 3 permits office s  Part 1 EAF" + QString(19, ' ') + "  04/01/2024  ");
   EXPECT_EQ(Editor::existing()->RichTextBox1->document()->defaultFont().family(), "Courier New");
+  testsupport::screenshot(Editor::existing(), "reviews_list");
   s->close();
 
   // A case without maps says so under the head.
@@ -78,7 +79,9 @@ TEST_F(ReviewPrinting, ListLinesAndTitlesOfReviewsReferralsAndMaps) {
   ASSERT_TRUE(m->doprint->isEnabled());
   EXPECT_EQ(lines(print(m, "List Maps")).value(0),
             "03/05/2024  County engineer staff          Subdivision plat sheet 1 of 3  Filed with c");
+  testsupport::screenshot(Editor::existing(), "maps_list");
   EXPECT_TRUE(print(m, "Map Detail").contains("Subdivision plat sheet 1 of 3 final"));
+  testsupport::screenshot(Editor::existing(), "maps_detail");
   m->close();
 
 }
@@ -94,6 +97,8 @@ TEST_F(ReviewPrinting, TheWetlandListIsPrintedAtOnceEvenWhenEditingWasAskedFor) 
   print(w, "List Permits");
   EXPECT_FALSE(NotepadFrm::exists());
   EXPECT_FALSE(Editor::exists() && Editor::existing()->isVisible());
+  if (!qEnvironmentVariableIsEmpty("VEXA_SCREENSHOTS"))
+    QFile::copy(printer.last(), qEnvironmentVariable("VEXA_SCREENSHOTS") + "/wetland_list.pdf");
   ASSERT_EQ(printer.files().size(), 1) << printer.files().join(' ').toStdString();
   EXPECT_EQ(testsupport::pdfPages(printer.last()), 1);
   const QString text = testsupport::pdfText(printer.last());
