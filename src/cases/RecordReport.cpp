@@ -42,15 +42,6 @@ QString timeColumn(const QVariant& stored) {
   return FormatTime12(text);
 }
 
-// Appends plain text at the end of the page body in the body's font.
-void append(RichTextBox* body, const QString& text) {
-  QTextCursor cursor(body->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setFont(body->document()->defaultFont());
-  cursor.insertText(text, format);
-}
-
 // "24-17(Lot split)": the case the window shows and its project.
 QString caseAndProject(RecordForm* form) {
   QString project;
@@ -106,11 +97,11 @@ bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
   if (!report.headTemplate.isEmpty() && work->loadFile(headPath).loaded()) {
     QString head = work->document()->toPlainText();
     while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
-    append(body, head + QLatin1Char('\n'));
+    AppendReportText(body, head + QLatin1Char('\n'));
     form->PlugVars(body);
   } else {
     // Still worth printing: the rows under a plain title, and which template is missing.
-    append(body, report.title + caseText + QLatin1Char('\n') +
+    AppendReportText(body, report.title + caseText + QLatin1Char('\n') +
                      (report.headTemplate.isEmpty() ? QString()
                                                     : QStringLiteral("(The heading template ") + headPath +
                                                           QStringLiteral(" is missing or cannot be read.)\n")) +
@@ -143,7 +134,7 @@ bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
   if (count < 1 && !report.emptyText.isEmpty()) lines += report.emptyText + caseText + QStringLiteral("\r\n");
   if (report.totals) lines += report.totals();
   lines += QStringLiteral("\r\n");
-  append(body, lines);
+  AppendReportText(body, lines);
   WaitWindow::progress(TaskFrm::kFullWidth);
   return true;
 }
@@ -178,6 +169,14 @@ double fixedPitchSize(const RecordReport& report) {
 }
 
 }  // namespace
+
+void AppendReportText(RichTextBox* body, const QString& text) {
+  QTextCursor cursor(body->document());
+  cursor.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setFont(body->document()->defaultFont());
+  cursor.insertText(text, format);
+}
 
 QString ReportLine(const QList<ReportColumn>& columns, const ReportValue& value) {
   QString line;

@@ -18,6 +18,7 @@
 #include <functional>
 
 class RecordForm;
+class RichTextBox;
 
 // One piece of a list line: a field's value in a column of fixed width, or a literal.
 struct ReportColumn {
@@ -86,3 +87,6 @@ bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode);
 // with a `detailTitle`, the detail report of the shown row.
 QList<RecordFormDescriptor::PrintChoice> RecordReportChoices(const QString& listTitle, const QString& detailTitle,
                                                             const RecordReport& report);
+
+// Appends plain text at the end of a report's page body, in the body's font.
+void AppendReportText(RichTextBox* body, const QString& text);

@@ -15,16 +15,6 @@
 
 using namespace reviewtest;
 
-namespace {
-void pick(const QString& choice) {
-  testsupport::onNextModalOf("PrintFrm", [choice](QWidget* w) {
-    auto* dialog = static_cast<PrintFrm*>(w);
-    dialog->Combo2->setEditText(choice);
-    QMetaObject::invokeMethod(dialog->iPrint, "click", Qt::QueuedConnection);
-  });
-}
-}  // namespace
-
 class ReviewPrinting : public ReviewFixture {
  protected:
   void SetUp() override {
@@ -42,7 +32,8 @@ class ReviewPrinting : public ReviewFixture {
   }
   static QString print(ReviewForm* w, const QString& choice) {
     Editor::unload();
-    pick(choice);
+    QStringList offered;
+    casetest::answerPrintDialog(choice, &offered);
     w->doprint->trigger();
     return Editor::exists() ? Editor::existing()->RichTextBox1->text() : QString("<nothing>");
   }
