@@ -255,12 +255,6 @@ void adjfrm::arrangeStandardControls() {
   File->addActions({delr, sminutes, doprint, printreceipt});
   File->addSeparator();
   File->addAction(Quit);
-  dohelp->setText(QStringLiteral("Help.."));
-  contact->setText(QStringLiteral("Contact Vantry.."));
-  connect(sminutes, &QAction::triggered, this, &adjfrm::sminutes_Click);
-  connect(dohelp, &QAction::triggered, this, &adjfrm::dohelp_Click);
-  connect(contact, &QAction::triggered, this, &adjfrm::contact_Click);
-  connect(About, &QAction::triggered, this, &adjfrm::About_Click);
 }
 
 void adjfrm::ApplyFieldWidths() {
@@ -407,13 +401,3 @@ void adjfrm::iAuto_Click() {
 // ---------------------------------------------------------------------------------
 // Menus
 // ---------------------------------------------------------------------------------
-void adjfrm::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
-
-void adjfrm::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), m_desc.helpTopic); }
-
-void adjfrm::contact_Click() { ShowContactPage(); }
-
-void adjfrm::About_Click() {
-  frmAbout* about = frmAbout::instance();
-  ShowAboutBox({about->Label3, about->Label5});
-}

@@ -40,10 +40,6 @@ class adjfrm : public RecordForm, public DefaultInstance<adjfrm>, public PickTar
   void iSBLLoc_Click();
   void image6_Click();
   void Image7_Click();
-  void sminutes_Click();
-  void dohelp_Click();
-  void contact_Click();
-  void About_Click();
 
   // The automatic search runs its pass through the window: nothing else meanwhile.
   void setBusy(bool on) { m_busy = on; }

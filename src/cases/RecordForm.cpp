@@ -7,6 +7,8 @@
 #include "common/WaitCursor.h"
 #include "controls/TulnXPButton.h"
 #include "dialogs/Delconfirm.h"
+#include "dialogs/browse.h"
+#include "dialogs/frmAbout.h"
 #include "dialogs/TaskFrm.h"
 #include "dialogs/dialogkit.h"
 #include "dialogs/recinfo.h"
@@ -133,6 +135,7 @@ RecordForm::RecordForm(RecordFormDescriptor descriptor, QWidget* parent) : QMain
   buildStandardControls();
   buildLibraryCommands();
   buildPrintCommand();
+  buildHelpCommands();
   // A window that builds its own detail does so from its constructor, once it exists.
   if (!m_desc.buildDetail) completeDetail();
   RegisterOpenRecordForm(m_desc.windowCode, this);
@@ -1341,4 +1344,27 @@ void RecordForm::coordinateLookup(const QString& field, int width) {
   } else if (mode == 2) {
     OpenWebMap(latitude, longitude);
   }
+}
+
+// ---------------------------------------------------------------------------------
+// Help menu and Search Minutes of every record window
+// ---------------------------------------------------------------------------------
+void RecordForm::buildHelpCommands() {
+  dohelp->setText(QStringLiteral("Help.."));
+  contact->setText(QStringLiteral("Contact Vantry.."));
+  connect(sminutes, &QAction::triggered, this, &RecordForm::sminutes_Click);
+  connect(dohelp, &QAction::triggered, this, &RecordForm::dohelp_Click);
+  connect(contact, &QAction::triggered, this, &RecordForm::contact_Click);
+  connect(About, &QAction::triggered, this, &RecordForm::About_Click);
+}
+
+void RecordForm::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
+
+void RecordForm::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), m_desc.helpTopic); }
+
+void RecordForm::contact_Click() { ShowContactPage(); }
+
+void RecordForm::About_Click() {
+  frmAbout* about = frmAbout::instance();
+  ShowAboutBox({about->Label3, about->Label5});
 }

@@ -227,4 +227,13 @@ class RecordForm : public QMainWindow, public LibraryOpener {
   // characters, never cut; the row's user and time stamp stay), "Map" opens the web
   // map. Nothing while the window adds, edits or finds.
   void coordinateLookup(const QString& field, int width);
+  // ---- Help menu and Search Minutes of every record window -------------------------
+ public:
+  void sminutes_Click();  // the minutes search, modeless
+  void dohelp_Click();    // the window's help topic
+  void contact_Click();
+  void About_Click();
+
+ private:
+  void buildHelpCommands();
 };

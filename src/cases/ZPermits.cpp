@@ -716,14 +716,8 @@ void ZPermits::buildCaseTools() {
   connect(iContinue, &TulnXPButton::Click, this, &ZPermits::iContinue_Click);
   Image1->installEventFilter(this);
   Label25->installEventFilter(this);
-  connect(sminutes, &QAction::triggered, this, &ZPermits::sminutes_Click);
   disconnect(Quit, nullptr, nullptr, nullptr);
   connect(Quit, &QAction::triggered, this, &QWidget::close);
-  dohelp->setText(QStringLiteral("Help.."));
-  contact->setText(QStringLiteral("Contact Vantry.."));
-  connect(dohelp, &QAction::triggered, this, &ZPermits::dohelp_Click);
-  connect(contact, &QAction::triggered, this, &ZPermits::contact_Click);
-  connect(About, &QAction::triggered, this, &ZPermits::About_Click);
 
   // A QShortcut matches its modifiers exactly: Ctrl+Shift+G is not Ctrl+G.
   connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this), &QShortcut::activated, this,
@@ -768,17 +762,6 @@ void ZPermits::locateByAddressKey() { LocateByAddress(); }
 void ZPermits::LoadGISLinks() { LoadGisProviders(Combo9); }
 
 void ZPermits::Combo9_Click(int index) { OpenGisProvider(index); }
-
-void ZPermits::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
-
-void ZPermits::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), 360); }
-
-void ZPermits::contact_Click() { ShowContactPage(); }
-
-void ZPermits::About_Click() {
-  frmAbout* about = frmAbout::instance();
-  ShowAboutBox({about->Label3, about->Label5});
-}
 
 // ---------------------------------------------------------------------------------
 // Coordinates, parcel notes, the lot calculator, the same-as checks

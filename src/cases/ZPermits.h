@@ -57,10 +57,6 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   void ShowParcelNotes();
   void Image5_Click();
   void sameAs(int checkNumber);
-  void sminutes_Click();
-  void dohelp_Click();
-  void contact_Click();
-  void About_Click();
   // The windows of the record buttons (and the checklist and minutes search by name).
   struct RecordDoor {
     const char* button;

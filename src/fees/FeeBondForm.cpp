@@ -463,15 +463,7 @@ void FeeBondForm::buildMenus() {
     }
   }
 
-  dohelp->setText(QStringLiteral("Help.."));
-  contact->setText(QStringLiteral("Contact Vantry.."));
   help->insertSeparator(About);
-  connect(dohelp, &QAction::triggered, this, &FeeBondForm::dohelp_Click);
-  connect(contact, &QAction::triggered, this, [] { ShowContactPage(); });
-  connect(About, &QAction::triggered, this, [] {
-    frmAbout* about = frmAbout::instance();
-    ShowAboutBox({about->Label3, about->Label5});
-  });
 }
 
 void FeeBondForm::notAvailable(const QString& command) {
@@ -641,6 +633,3 @@ void FeeBondForm::Image5_Click() {
   RunNamedProgram(m_calculator);
 }
 
-void FeeBondForm::dohelp_Click() {
-  ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), m_table.helpTopic);
-}

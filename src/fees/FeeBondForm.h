@@ -72,7 +72,6 @@ class FeeBondForm : public RecordForm {
   void partyOption(int option);  // 9 applicant, 10 owner, 11 proxy or attorney, 12 contact
   void recomputeBalance();       // a Text3 box lost the focus
   void Image5_Click();           // the calculator
-  void dohelp_Click();
   void notAvailable(const QString& command);
 
   // The desktop calculators looked for, in this order; tests may point it elsewhere.

@@ -405,8 +405,6 @@ void BoardForm::buildBoardDetail(QWidget* d) {
   File->addAction(Quit);
   sminutes->setVisible(meetings);
   for (QAction* a : help->actions()) help->removeAction(a);
-  dohelp->setText(QStringLiteral("Help.."));
-  contact->setText(QStringLiteral("Contact Vantry.."));
   help->addAction(dohelp);
   help->addAction(contact);
   help->addSeparator();
@@ -429,11 +427,7 @@ void BoardForm::buildBoardDetail(QWidget* d) {
   connect(nextFile, &QAction::triggered, this, &BoardForm::NextDoc);
   connect(prevfile, &QAction::triggered, this, &BoardForm::PrevDoc);
   connect(iLook, &TulnXPButton::Click, this, &BoardForm::sminutes_Click);
-  connect(sminutes, &QAction::triggered, this, &BoardForm::sminutes_Click);
   connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
-  connect(dohelp, &QAction::triggered, this, &BoardForm::dohelp_Click);
-  connect(contact, &QAction::triggered, this, &BoardForm::contact_Click);
-  connect(About, &QAction::triggered, this, &BoardForm::About_Click);
 }
 
 // ---------------------------------------------------------------------------------
@@ -574,13 +568,3 @@ void BoardForm::ShowLibraryFile() {
 // ---------------------------------------------------------------------------------
 // The other commands
 // ---------------------------------------------------------------------------------
-void BoardForm::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
-
-void BoardForm::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), descriptor().helpTopic); }
-
-void BoardForm::contact_Click() { ShowContactPage(); }
-
-void BoardForm::About_Click() {
-  frmAbout* about = frmAbout::instance();
-  ShowAboutBox({about->Label3, about->Label5});
-}

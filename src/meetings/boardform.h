@@ -45,10 +45,6 @@ class BoardForm : public RecordForm {
   void IDoc_Click();
   // Button 2 (right) pops the Edit menu; every press says documents are meant.
   void IDoc_MouseDown(int button);
-  void sminutes_Click();  // the minutes search, modeless
-  void dohelp_Click();
-  void contact_Click();
-  void About_Click();
 
   // The file name of minutes document n of the shown case ("0407-12~1.rtf"), or "".
   // A case number that cannot be part of a file name is refused with a message and

@@ -468,13 +468,7 @@ void ReviewForm::arrangeMenus() {
   }
   File->addSeparator();
   File->addAction(Quit);
-  dohelp->setText(QStringLiteral("Help.."));
-  contact->setText(QStringLiteral("Contact Vantry.."));
   help->insertSeparator(About);
-  connect(sminutes, &QAction::triggered, this, &ReviewForm::sminutes_Click);
-  connect(dohelp, &QAction::triggered, this, &ReviewForm::dohelp_Click);
-  connect(contact, &QAction::triggered, this, &ReviewForm::contact_Click);
-  connect(About, &QAction::triggered, this, &ReviewForm::About_Click);
 }
 
 // ---------------------------------------------------------------------------------
@@ -597,13 +591,3 @@ void ReviewForm::Combo9_Click(int index) { OpenGisProvider(index); }
 // ---------------------------------------------------------------------------------
 // Menus
 // ---------------------------------------------------------------------------------
-void ReviewForm::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
-
-void ReviewForm::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), m_desc.helpTopic); }
-
-void ReviewForm::contact_Click() { ShowContactPage(); }
-
-void ReviewForm::About_Click() {
-  frmAbout* about = frmAbout::instance();
-  ShowAboutBox({about->Label3, about->Label5});
-}

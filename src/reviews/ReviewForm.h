@@ -72,10 +72,6 @@ class ReviewForm : public RecordForm {
   // Ctrl+G: the GIS providers, for administrators (wetland permits).
   void LoadGISLinks();
   void Combo9_Click(int index);
-  void sminutes_Click();
-  void dohelp_Click();
-  void contact_Click();
-  void About_Click();
   void ValidateRecord();
   // True when the table could not be opened as the window was loaded.
   bool loadFailed() const { return m_loadFailed; }
