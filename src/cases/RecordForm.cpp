@@ -1256,12 +1256,18 @@ void RecordForm::doprint_Click() {
   QString file;
   for (const TemplateEntry& letter : letters)  // the later of equal titles counts
     if (letter.title.toUpper() == printChoice) file = letter.file;
-  if (!file.isNull()) {
+  if (!file.isEmpty()) {  // an entry without a file runs the built-in its caption names
     MergeLetter(file, m_desc.windowCode);
     return;
   }
   const QString picked = printChoice.left(3).toUpper();
   for (const RecordFormDescriptor::PrintChoice& choice : builtIn) {
+    if (picked.size() == 3 && choice.title.left(3).toUpper() == picked) {
+      if (choice.run) choice.run(this);
+      return;
+    }
+  }
+  for (const RecordFormDescriptor::PrintChoice& choice : m_desc.unlistedPrintChoices) {
     if (picked.size() == 3 && choice.title.left(3).toUpper() == picked) {
       if (choice.run) choice.run(this);
       return;

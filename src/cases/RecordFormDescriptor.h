@@ -174,4 +174,8 @@ struct RecordFormDescriptor {
   // Ctrl+U), asking this question first; true removes. Without it Delconfirm asks.
   bool removeForEveryWriter = false;
   std::function<bool(RecordForm*)> confirmRemoval;
+  // --- fees and bonds windows: printouts a template-list entry without a file reaches ---
+  // Picked through the first three letters of such an entry's caption, after the
+  // built-ins; never offered in the print dialog themselves.
+  QList<PrintChoice> unlistedPrintChoices;
 };
