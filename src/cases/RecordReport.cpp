@@ -1,0 +1,236 @@
+#include "cases/RecordReport.h"
+
+#include "cases/RecordForm.h"
+#include "cases/RecordList.h"
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
+#include "dialogs/TaskFrm.h"
+#include "documents/Editor.h"
+#include "documents/RichTextBox.h"
+#include "documents/cPrint.h"
+#include "documents/merge.h"
+#include "documents/placeholders.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTime>
+
+namespace {
+
+QString dateColumn(const QVariant& stored) {
+  if (stored.isNull() || !stored.isValid()) return {};
+  const QString date = listDate(stored);
+  return date.isEmpty() ? stored.toString() : date;  // a text that is no date stays
+}
+
+QString timeColumn(const QVariant& stored) {
+  if (stored.isNull() || !stored.isValid()) return {};
+  QString text;
+  if (stored.typeId() == QMetaType::QTime)
+    text = stored.toTime().toString(QStringLiteral("HH:mm:ss"));
+  else if (stored.typeId() == QMetaType::QDateTime)
+    text = stored.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+  else
+    text = stored.toString().trimmed();
+  if (text.isEmpty()) return {};
+  return FormatTime12(text);
+}
+
+// Appends plain text at the end of the page body in the body's font.
+void append(RichTextBox* body, const QString& text) {
+  QTextCursor cursor(body->document());
+  cursor.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setFont(body->document()->defaultFont());
+  cursor.insertText(text, format);
+}
+
+// "24-17(Lot split)": the case the window shows and its project.
+QString caseAndProject(RecordForm* form) {
+  QString project;
+  if (QWidget* label = form->control(form->descriptor().projectLabel)) project = RecordForm::controlText(label).trimmed();
+  return form->windowCase() + QLatin1Char('(') + project + QLatin1Char(')');
+}
+
+// The wait window while a report is built; it is looked up each time, since an
+// activated window closes it.
+struct WaitWindow {
+  WaitWindow() {
+    TaskFrm* wait = TaskFrm::instance();
+    wait->Label1->setText(QStringLiteral("Printing to default printer..."));
+    wait->setProgress(0);
+    wait->show();
+    wait->raise();
+    wait->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~WaitWindow() { TaskFrm::unload(); }
+  static void progress(double twips) {
+    if (TaskFrm* t = TaskFrm::existing()) t->setProgress(int(twips + 0.5));
+  }
+};
+
+// Loads a template of the forms folder into `box`. False, after naming the file, when
+// it cannot be used; a damaged one is used for what could be read, after saying so.
+bool loadTemplate(RichTextBox* box, const QString& name, const QString& what) {
+  const QString path = formsFolder + QLatin1Char('/') + name;
+  const RichTextBox::LoadResult result = box->loadFile(path);
+  if (!result.loaded()) {
+    MsgBox(QStringLiteral("The ") + what + QStringLiteral(" cannot be printed: the form file ") + path +
+               QStringLiteral(" is missing or cannot be read.") +
+               (result.message.isEmpty() ? QString() : QStringLiteral("\r\n") + result.message),
+           vb::vbCritical, QStringLiteral(" Error Loading"));
+    return false;
+  }
+  if (result.status == RichTextBox::LoadStatus::Damaged)
+    MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" is damaged; it is used without what could not be read:") +
+               QStringLiteral("\r\n") + result.message,
+           vb::vbExclamation, QStringLiteral(" Error Loading"));
+  return true;
+}
+
+// The list: the head template's plain text with the window's placeholders, then a
+// line per row of a row set of the report's own.
+bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
+  RichTextBox* body = preview->RichTextBox1;
+  RichTextBox* work = preview->RichTextBox2;
+  const QString caseText = caseAndProject(form);
+  workPath = report.title + caseText + (report.titleLineBreak ? QStringLiteral("\r\n") : QString());
+  const QString headPath = formsFolder + QLatin1Char('/') + report.headTemplate;
+  if (!report.headTemplate.isEmpty() && work->loadFile(headPath).loaded()) {
+    QString head = work->document()->toPlainText();
+    while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
+    append(body, head + QLatin1Char('\n'));
+    form->PlugVars(body);
+  } else {
+    // Still worth printing: the rows under a plain title, and which template is missing.
+    append(body, report.title + caseText + QLatin1Char('\n') +
+                     (report.headTemplate.isEmpty() ? QString()
+                                                    : QStringLiteral("(The heading template ") + headPath +
+                                                          QStringLiteral(" is missing or cannot be read.)\n")) +
+                     QLatin1Char('\n'));
+  }
+  work->clear();
+
+  db::Recordset rows;
+  if (!form->datPrimaryRS.connection() || !rows.open(form->datPrimaryRS.connection(), form->datPrimaryRS.query())) {
+    MsgBox(QStringLiteral("The records cannot be read:") + QStringLiteral("\r\n") + rows.lastError().text, vb::vbExclamation,
+           QStringLiteral(" Report"));
+    return false;
+  }
+  const ReportValue value = [&rows](const QString& field) { return rows.value(field); };
+  const int count = rows.recordCount();
+  const double step = count < 2 ? TaskFrm::kFullWidth : double(TaskFrm::kFullWidth) / double(count);
+  // The lines go into the page body at once: every insert lays the text out again.
+  QString lines;
+  int done = 0;
+  for (bool more = rows.moveFirst(); more && !rows.eof(); more = rows.moveNext()) {
+    if (!report.includeRow || report.includeRow(value)) {
+      lines += (report.line ? report.line(value) : ReportLine(report.columns, value)) + QStringLiteral("\r\n");
+      if (report.eachRow) report.eachRow(value);
+    }
+    if (++done % 2000 == 0) {
+      WaitWindow::progress(step * done);
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+  }
+  if (count < 1 && !report.emptyText.isEmpty()) lines += report.emptyText + caseText + QStringLiteral("\r\n");
+  if (report.totals) lines += report.totals();
+  lines += QStringLiteral("\r\n");
+  append(body, lines);
+  WaitWindow::progress(TaskFrm::kFullWidth);
+  return true;
+}
+
+// The detail: the template filled with the case's placeholders, then the window's.
+bool buildDetail(RecordForm* form, const RecordReport& report, Editor* preview) {
+  RichTextBox* body = preview->RichTextBox1;
+  if (report.detailTemplate.isEmpty()) return false;
+  if (!loadTemplate(body, report.detailTemplate, QStringLiteral("detail report"))) return false;
+  // "%sh" names nothing in a detail report.
+  workPath.clear();
+  if (const PlugVarsFn casePlugVars = RegisteredPlugVars(kCaseWindow)) casePlugVars(body);
+  form->PlugVars(body);
+  PauseSeconds(1);
+  return true;
+}
+
+}  // namespace
+
+QString ReportLine(const QList<ReportColumn>& columns, const ReportValue& value) {
+  QString line;
+  for (const ReportColumn& c : columns) {
+    if (c.kind == ReportColumn::Kind::Literal) {
+      line += c.field;
+      continue;
+    }
+    const QVariant stored = value(c.field);
+    QString text;
+    switch (c.kind) {
+      case ReportColumn::Kind::Date: text = dateColumn(stored); break;
+      case ReportColumn::Kind::Time: text = timeColumn(stored); break;
+      case ReportColumn::Kind::Money: {
+        text = stored.isNull() ? QString() : stored.toString().trimmed();
+        if (text.isEmpty()) {
+          line += QStringLiteral("--");
+          continue;
+        }
+        line += FormatMoney(text, c.width);
+        continue;
+      }
+      case ReportColumn::Kind::Word: line += c.word ? c.word(FieldText(stored)) : FieldText(stored); continue;
+      default: text = FieldText(stored); break;
+    }
+    if (c.width > 0) PadRight(text, c.width);
+    line += text;
+  }
+  return line;
+}
+
+bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode) {
+  if (!form || (mode != 1 && mode != 2)) return false;
+  QElapsedTimer started;
+  started.start();
+  bool built = false;
+  Editor* preview = nullptr;
+  {
+    WaitWindow wait;
+    preview = Editor::fresh();
+    preview->clearBoxes();
+    if (report.fixedPitch) {
+      QFont courier(QStringLiteral("Courier New"));
+      courier.setPointSizeF(letterFontSize > 0 ? letterFontSize : 10);
+      for (RichTextBox* box : {preview->RichTextBox1, preview->RichTextBox2}) {
+        box->document()->setDefaultFont(courier);
+        box->setCurrentFont(courier);
+      }
+    }
+    built = mode == 1 ? buildList(form, report, preview) : buildDetail(form, report, preview);
+    if (built && report.printAtOnce) {
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      built = cPrint::PrinterSetup(marginLeft * 1440.0, marginTop * 1440.0, marginRight * 1440.0, marginBottom * 1440.0) &&
+              cPrint::PrintRichText(preview->RichTextBox1, 0);
+      const double left = report.printWaitSeconds - started.elapsed() / 1000.0;
+      if (left > 0) PauseSeconds(left);
+    }
+  }
+  if (mode == 1 && !report.printAtOnce) workPath.clear();
+  if (!built || report.printAtOnce) {
+    Editor::unload();
+    return built;
+  }
+  if (editBeforePrint) {
+    const bool shown = EditBeforePrint(preview->RichTextBox1);
+    Editor::unload();
+    return shown;
+  }
+  preview->RichTextBox1->setSelStart(0);
+  preview->RichTextBox1->setReadOnly(true);
+  preview->show();
+  preview->raise();
+  return true;
+}
