@@ -99,7 +99,7 @@ class FeeBondForm : public RecordForm {
   static RecordFormDescriptor descriptorFor(const FeeBondTable& t);
   static void addPrinting(RecordFormDescriptor& s, const FeeBondTable& t);
   void plugPartyValues(RichTextBox* box);
-  bool showFixedPitch(const QString& title, const QString& headFile, const QString& lines, bool mayEdit);
+  bool showFixedPitch(const QString& title, const QString& headFile, const QString& lines);
   void buildFeeDetail(QWidget* detail);
   void arrangeStandardControls();
   void buildMenus();

@@ -9,6 +9,7 @@
 // is never touched.
 #include "cases/FormRegistry.h"
 #include "cases/RecordList.h"
+#include "cases/RecordReport.h"
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
@@ -70,21 +71,16 @@ void showWait() {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// The columns a listing or report line reads, in this order.
-struct FeeColumns {
-  QString select;  // FILEDATE, PAYDESC, PAIDDATE, AMOUNT, PAID, BALDUE, STATUS, CASE
-  explicit FeeColumns(const FeeBondTable& t)
-      : select(QStringList{t.fileDate, t.payDesc, t.paidDate, t.amount, t.paid, t.balance, t.statusField, t.caseField}
-                   .join(QStringLiteral(", "))) {}
-};
-enum { cFile, cDesc, cPaid, cAmount, cPaidAmount, cBalance, cStatus, cCase };
+// The columns a fee report reads, in this order.
+QStringList feeColumns(const FeeBondTable& t) {
+  return {t.fileDate, t.payDesc, t.paidDate, t.amount, t.paid, t.balance, t.statusField, t.caseField};
+}
 
 // A fee line: the listing's widths (12, 35, 12) or the report's (11, 36, 12); money in
 // 10, "--" for an empty amount, unpadded.
-QString feeLine(const QVariantList& row, int dateWidth, int descWidth, const QString& description) {
-  return padded(dateText(row.value(cFile)), dateWidth) + padded(description, descWidth) +
-         padded(dateText(row.value(cPaid)), 12) + listMoney(row.value(cAmount), 10) +
-         listMoney(row.value(cPaidAmount), 10) + listMoney(row.value(cBalance), 10) + QLatin1Char('\n');
+QString feeLine(const FeeBondTable& t, const ReportValue& v, int dateWidth, int descWidth, const QString& description) {
+  return padded(dateText(v(t.fileDate)), dateWidth) + padded(description, descWidth) + padded(dateText(v(t.paidDate)), 12) +
+         listMoney(v(t.amount), 10) + listMoney(v(t.paid), 10) + listMoney(v(t.balance), 10);
 }
 
 }  // namespace
@@ -154,9 +150,9 @@ void FeeBondForm::plugPartyValues(RichTextBox* box) {
 // ---------------------------------------------------------------------------------
 // Listing, billing letter, bond detail
 // ---------------------------------------------------------------------------------
-// Shows `lines` under the head template in the preview (or, when allowed and asked
-// for, in the notepad). A missing head leaves a plain heading line with the title.
-bool FeeBondForm::showFixedPitch(const QString& title, const QString& headFile, const QString& lines, bool mayEdit) {
+// Shows a fee report's `lines` under the head template in the preview (the reports
+// always go there). A missing head leaves a plain heading line with the title.
+bool FeeBondForm::showFixedPitch(const QString& title, const QString& headFile, const QString& lines) {
   Editor* preview = Editor::fresh();
   preview->clearBoxes();
   QFont courier(QStringLiteral("Courier New"));
@@ -175,21 +171,13 @@ bool FeeBondForm::showFixedPitch(const QString& title, const QString& headFile, 
     append(body, head + QLatin1Char('\n'));
     PlugVars(body);  // "%sh" is the title; the row on screen fills the rest
   } else {
-    TaskFrm::unload();
-    MsgBox(QStringLiteral("The heading template ") + path +
-               QStringLiteral(" is missing or cannot be read; the report is shown under a plain heading."),
-           vb::vbExclamation, QStringLiteral(" Error Loading"));
-    append(body, title + QStringLiteral("\n\n"));
+    // Still worth printing, as the record windows' lists are: which template is missing.
+    append(body, title + QStringLiteral("\n(The heading template ") + path +
+                     QStringLiteral(" is missing or cannot be read.)\n\n"));
   }
   work->clear();
   append(body, lines);
   TaskFrm::unload();
-  if (mayEdit && editBeforePrint) {
-    workPath.clear();
-    const bool saved = EditBeforePrint(body);
-    Editor::unload();
-    return saved;
-  }
   body->setSelStart(0);
   body->setReadOnly(true);
   preview->show();
@@ -199,91 +187,48 @@ bool FeeBondForm::showFixedPitch(const QString& title, const QString& headFile, 
 
 bool FeeBondForm::PrintRecordReport(int mode) {
   const FeeBondTable& t = m_table;
-  showWait();
   SplitAddress(Text3(6)->text(), Text3(7)->text());
-  if (mode == 2) {
-    const QString path = formsFolder + QLatin1Char('/') + (t.fees ? QStringLiteral("feesd.rtf") : QStringLiteral("bondd.rtf"));
-    Editor* preview = Editor::fresh();
-    preview->clearBoxes();
-    RichTextBox* body = preview->RichTextBox1;
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    if (bytes.isEmpty() || !rtf::isRtf(bytes) || !body->loadFile(path).loaded()) {
-      TaskFrm::unload();
-      Editor::unload();
-      MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" cannot be located or is not an RTF file."),
-             vb::vbCritical, QStringLiteral(" Error Loading"));
-      return false;
-    }
-    workPath.clear();
-    PlugVars(body);
-    PauseSeconds(1);
-    TaskFrm::unload();
-    if (editBeforePrint) {
-      const bool saved = EditBeforePrint(body);
-      Editor::unload();
-      return saved;
-    }
-    body->setSelStart(0);
-    body->setReadOnly(true);
-    preview->show();
-    preview->raise();
-    return true;
-  }
-  if (mode != 1) {
-    TaskFrm::unload();
-    return false;
-  }
   totalAmount = totalPaid = totalDue = 0;
-  const QString project = windowCase() + QLatin1Char('(') + Label32->text() + QLatin1Char(')');
-  const QString title = (t.fees ? QStringLiteral("FEES FOR PROJECT ") : QStringLiteral("BONDS FOR PROJECT ")) + project;
-  bool ok = false;
-  const auto connection = datPrimaryRS.connection();
-  const std::vector<QVariantList> rows =
-      connection ? connection->rows(QStringLiteral("SELECT ") + FeeColumns(t).select + QStringLiteral(" FROM ") + t.table +
-                                        QStringLiteral(" WHERE ") + t.caseField + QStringLiteral(" = ? ORDER BY SEQ"),
-                                    {windowCase()}, &ok)
-                 : std::vector<QVariantList>();
-  if (!ok) {
-    TaskFrm::unload();
-    MsgBox(QStringLiteral("The listing cannot be built: the rows cannot be read.\r\n") +
-               (connection ? connection->lastError().text : QString()),
-           vb::vbExclamation, QStringLiteral(" Error"));
-    return false;
-  }
-  QString lines;
-  for (const QVariantList& row : rows) {
-    if (voided(row.value(cStatus))) continue;
-    if (t.fees) {
-      lines += feeLine(row, 12, 35, row.value(cDesc).toString());
-      totalAmount += db::centsFromVariant(row.value(cAmount));
-      totalPaid += db::centsFromVariant(row.value(cPaidAmount));
-      totalDue += db::centsFromVariant(row.value(cBalance));
-    } else {
-      // A row shows what was received or what was paid out, never both.
-      const qint64 paidOut = db::centsFromVariant(row.value(cPaidAmount));
-      const qint64 received = paidOut == 0 ? db::centsFromVariant(row.value(cAmount)) : 0;
+  RecordReport report;
+  report.title = t.fees ? QStringLiteral("FEES FOR PROJECT ") : QStringLiteral("BONDS FOR PROJECT ");
+  report.titleLineBreak = false;
+  report.headTemplate = t.fees ? QStringLiteral("feeshead.rtf") : QStringLiteral("bondshead.rtf");
+  report.detailTemplate = t.fees ? QStringLiteral("feesd.rtf") : QStringLiteral("bondd.rtf");
+  report.emptyText = t.fees ? QStringLiteral("NO FEES FOUND FOR PROJECT ") : QStringLiteral("NO BONDS FOUND FOR PROJECT ");
+  report.includeRow = [&t](const ReportValue& v) { return !voided(v(t.statusField)); };
+  // A bond row shows what was received or what was paid out, never both.
+  const auto bondReceived = [&t](const ReportValue& v) {
+    return db::centsFromVariant(v(t.paid)) == 0 ? db::centsFromVariant(v(t.amount)) : 0;
+  };
+  if (t.fees) {
+    report.line = [&t](const ReportValue& v) { return feeLine(t, v, 12, 35, v(t.payDesc).toString()); };
+    report.eachRow = [this, &t](const ReportValue& v) {
+      totalAmount += db::centsFromVariant(v(t.amount));
+      totalPaid += db::centsFromVariant(v(t.paid));
+      totalDue += db::centsFromVariant(v(t.balance));
+    };
+    report.totals = [this] {
+      return QStringLiteral("\r\nTOTAL FEES: ") + moneyText(totalAmount, 10) + QStringLiteral("\r\nTOTAL PAID: ") +
+             moneyText(totalPaid, 10) + QStringLiteral("\r\n*TOTAL DUE: ") + moneyText(totalDue, 10) +
+             QStringLiteral("\r\n");
+    };
+  } else {
+    report.line = [&t, bondReceived](const ReportValue& v) {
+      const qint64 received = bondReceived(v), paidOut = db::centsFromVariant(v(t.paid));
       const QString blank(14, QLatin1Char(' '));
-      lines += padded(dateText(row.value(cFile)), 12) + padded(row.value(cDesc).toString(), 35) +
-               (received != 0 ? moneyText(received, 14) : blank) + (paidOut != 0 ? moneyText(paidOut, 14) : blank) +
-               QLatin1Char('\n');
-      totalAmount += received;
-      totalPaid += paidOut;
-    }
+      return padded(dateText(v(t.fileDate)), 12) + padded(v(t.payDesc).toString(), 35) +
+             (received != 0 ? moneyText(received, 14) : blank) + (paidOut != 0 ? moneyText(paidOut, 14) : blank);
+    };
+    report.eachRow = [this, &t, bondReceived](const ReportValue& v) {
+      totalAmount += bondReceived(v);
+      totalPaid += db::centsFromVariant(v(t.paid));
+    };
+    report.totals = [this] {
+      return QStringLiteral("\r\n   TOTAL BONDS: ") + moneyText(totalAmount, 15) + QStringLiteral("\r\nTOTAL PAID-OUT: ") +
+             moneyText(totalPaid, 15) + QStringLiteral("\r\n");
+    };
   }
-  if (rows.empty())
-    lines += (t.fees ? QStringLiteral("NO FEES FOUND FOR PROJECT ") : QStringLiteral("NO BONDS FOUND FOR PROJECT ")) +
-             project + QLatin1Char('\n');
-  lines += QLatin1Char('\n');
-  if (t.fees)
-    lines += QStringLiteral("TOTAL FEES: ") + moneyText(totalAmount, 10) + QStringLiteral("\nTOTAL PAID: ") +
-             moneyText(totalPaid, 10) + QStringLiteral("\n*TOTAL DUE: ") + moneyText(totalDue, 10) + QLatin1Char('\n');
-  else
-    lines += QStringLiteral("   TOTAL BONDS: ") + moneyText(totalAmount, 15) + QStringLiteral("\nTOTAL PAID-OUT: ") +
-             moneyText(totalPaid, 15) + QLatin1Char('\n');
-  const bool shown =
-      showFixedPitch(title, t.fees ? QStringLiteral("feeshead.rtf") : QStringLiteral("bondshead.rtf"), lines, true);
+  const bool shown = ::PrintRecordReport(this, report, mode);
   if (!editBeforePrint) workPath.clear();
   return shown;
 }
@@ -353,9 +298,10 @@ bool FeeBondForm::PrintFeeReport(int month, const QString& year, int mode) {
     params << shortYear;
   }
   bool ok = false;
+  const QStringList columns = feeColumns(t);
   const auto connection = datPrimaryRS.connection();
   const std::vector<QVariantList> rows =
-      connection ? connection->rows(QStringLiteral("SELECT ") + FeeColumns(t).select + QStringLiteral(" FROM ") + t.table +
+      connection ? connection->rows(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t.table +
                                         QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY SEQ"),
                                     params, &ok)
                  : std::vector<QVariantList>();
@@ -377,14 +323,15 @@ bool FeeBondForm::PrintFeeReport(int month, const QString& year, int mode) {
   else title = QStringLiteral("ALL PROJECTS RECEIVABLES AS OF ") + Today().toString(QStringLiteral("MM-dd-yyyy"));
   QString lines;
   for (const QVariantList& row : rows) {
-    if (voided(row.value(cStatus))) continue;
-    const QString description = mode == 1 ? row.value(cDesc).toString()
-                                          : QLatin1Char('(') + row.value(cCase).toString() + QStringLiteral(") ") +
-                                                row.value(cDesc).toString();
-    lines += feeLine(row, 11, 36, description);
-    totalAmount += db::centsFromVariant(row.value(cAmount));
-    totalPaid += db::centsFromVariant(row.value(cPaidAmount));
-    totalDue += db::centsFromVariant(row.value(cBalance));
+    const ReportValue v = [&row, &columns](const QString& f) { return row.value(columns.indexOf(f)); };
+    if (voided(v(t.statusField))) continue;
+    const QString description = mode == 1 ? v(t.payDesc).toString()
+                                          : QLatin1Char('(') + v(t.caseField).toString() + QStringLiteral(") ") +
+                                                v(t.payDesc).toString();
+    lines += feeLine(t, v, 11, 36, description) + QLatin1Char('\n');
+    totalAmount += db::centsFromVariant(v(t.amount));
+    totalPaid += db::centsFromVariant(v(t.paid));
+    totalDue += db::centsFromVariant(v(t.balance));
     ++reportRowCount;
   }
   lines += QLatin1Char('\n');
@@ -392,5 +339,5 @@ bool FeeBondForm::PrintFeeReport(int month, const QString& year, int mode) {
     lines += QStringLiteral("TOTAL = ") + QString::number(reportRowCount) + QStringLiteral("\nTOTAL FEES: ") +
              moneyText(totalAmount, 10) + QStringLiteral("\nTOTAL PAID: ") + moneyText(totalPaid, 10) + QLatin1Char('\n');
   lines += QStringLiteral("*TOTAL DUE: ") + moneyText(totalDue, 10) + QLatin1Char('\n');
-  return showFixedPitch(title, QStringLiteral("feeshead.rtf"), lines, false);
+  return showFixedPitch(title, QStringLiteral("feeshead.rtf"), lines);
 }

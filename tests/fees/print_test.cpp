@@ -110,8 +110,7 @@ TEST_F(FeePrint, EmptyCaseUnderAMissingHeading) {
   EXPECT_EQ(l.value(0), "FEES FOR PROJECT 24-18()");
   EXPECT_TRUE(l.contains("NO FEES FOUND FOR PROJECT 24-18()"));
   EXPECT_TRUE(l.contains("*TOTAL DUE:       $.00"));
-  ASSERT_EQ(boxes.texts().size(), 1);
-  EXPECT_TRUE(boxes.texts().front().contains("feeshead.rtf"));
+  EXPECT_TRUE(preview().contains(formsFolder + "/feeshead.rtf")) << preview().toStdString();
 }
 
 TEST_F(FeePrint, BondListing) {
@@ -327,4 +326,31 @@ TEST_F(FeePrint, ReportsMenuRunsThroughTheMonthPicker) {
   for (QAction* a : w->options->actions())
     if (a->objectName() == "monthlyAllnumber") a->trigger();
   EXPECT_TRUE(lines(preview()).contains("ALL FEES FOR MARCH 2024")) << preview().toStdString();
+}
+
+TEST_F(FeePrint, BillingLetterAndBondDetail) {
+  addCase("24-17");
+  addFee("24-17", {{"PBFPAYDESC", "{\\rtf1 x}"}, {"PBFAMOUNT", 1234.5}, {"PBFPAID", 1000}, {"PBFBALDUE", 234.5}});
+  addBond("24-17", {{"BPAYDESC", "Performance bond"}, {"BAMOUNT", 500}, {"BPAID", 0}});
+  feesfrm* w = openFees();
+  type(w, 6, "Zoë Ångström");
+  type(w, 7, "12 Main St, Springfield 12345");
+  QStringList offered;
+  answerPrintDialog("Billing Letter", &offered);
+  w->doprint_Click();
+  EXPECT_EQ(hopCase, "24-17");
+  const QString letter = preview();
+  for (const char* part : {"Zoë Ångström", "12 Main St", "Springfield 12345", "{\\rtf1 x}", "$234.50"})
+    EXPECT_TRUE(letter.contains(QString::fromUtf8(part))) << part << "\n" << letter.toStdString();
+  feesfrm::unload();
+  Editor::unload();
+
+  // A detail template that is missing: the user is told, nothing is shown.
+  QFile::remove(formsFolder + "/bondd.rtf");
+  bondsfrm* b = openBonds();
+  answerPrintDialog("Detail of Bond", &offered);
+  b->doprint_Click();
+  EXPECT_FALSE(Editor::exists() && Editor::existing()->isVisible());
+  ASSERT_EQ(boxes.texts().size(), 1);
+  EXPECT_TRUE(boxes.texts().front().contains(formsFolder + "/bondd.rtf"));
 }
