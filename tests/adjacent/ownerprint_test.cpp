@@ -195,3 +195,16 @@ TEST_F(OwnerPrint, CustomEntryMergesInsteadOfTheBuiltIn) {
   ASSERT_TRUE(Editor::exists());
   EXPECT_EQ(Editor::existing()->RichTextBox1->toPlainText().trimmed(), "Own letter $7.00 []");
 }
+
+TEST_F(OwnerPrint, APrinterThatFailsIsCountedAndReported) {
+  for (int i = 1; i <= 3; ++i) addRow("24-17", {{"AASSOC", QString("Owner %1").arg(i)}, {"STATUS", "A"}});
+  adjfrm* w = open("24-17");
+  // The test printer's folder lies under a plain file: no job can be written.
+  QFile blocker(folders.path("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  PdfPrinter printer(folders.path("blocker") + "/out");
+  EXPECT_FALSE(w->PrintOwnerLetters(1));
+  ASSERT_FALSE(boxes.texts().isEmpty());
+  EXPECT_EQ(boxes.texts().last(), "3 of 3 letters could not be printed.") << boxes.texts().join("|").toStdString();
+}
