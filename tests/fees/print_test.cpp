@@ -83,6 +83,7 @@ TEST_F(FeePrint, FeeListingLinesTotalsAndTitle) {
   EXPECT_FALSE(preview().contains("Voided fee"));
   EXPECT_EQ(l.mid(first + 2, 4),
             QStringList({"", "TOTAL FEES:  $1,484.50", "TOTAL PAID:  $1,250.00", "*TOTAL DUE:    $234.50"}));
+  testsupport::screenshot(Editor::existing(), "fees_listing_preview");
   // The window keeps its rows and its row.
   EXPECT_EQ(text(w, 1), shownBefore);
   EXPECT_EQ(w->recordCount, 3);
@@ -288,6 +289,7 @@ TEST_F(FeePrint, FeeReports) {
     EXPECT_TRUE(lines(report).contains(c.title)) << report.toStdString();
     for (const QString& p : c.present) EXPECT_TRUE(report.contains(p)) << c.title.toStdString() << " " << p.toStdString();
     for (const QString& a : c.absent) EXPECT_FALSE(report.contains(a)) << c.title.toStdString() << " " << a.toStdString();
+    if (c.mode == 3) testsupport::screenshot(Editor::existing(), "fees_receivables_preview");
   }
   // Only voided rows: the count and the totals are zero.
   ASSERT_TRUE(fees->execute("UPDATE PBFEES SET PBFSTATUS = 'V'"));
