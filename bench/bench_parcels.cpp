@@ -1,113 +1,91 @@
-// The parcel repository over a large parcel table: opening the window until its list
-// shows, and Quick Locate searches from "Find" to a filled list.
-//   bench_parcels [parcels]        (default 100 000)
+// The parcel repository over a large parcel table: the first opening in a fresh process
+// and the warm median, a header sort, Quick Locate searches from "Find" to a filled
+// list, and the process's peak memory, each against its target; exits non-zero when one
+// is missed.
+//   bench_parcels [parcels]        (default 100 000; 1000000 for the million-row figures)
+// The parcels come from the shared test-data generator; the window is measured in a
+// process of its own, started on the generated data folder, so its first opening and its
+// memory are those of a program that has just started.
 #include "benchutil.h"
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
 #include "parcels/mdb.h"
 #include "parcels/sblfrm.h"
-#include "platform/db/connection.h"
-#include "platform/db/schema.h"
-#include "common/msgbox.h"
-#include "common/mainfrm.h"
+#include "support/casegen.h"
+#include "support/support.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QProcess>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
-const char* const kStreets[] = {"OAK ST", "MAIN ST", "ELM ST", "MAPLE AVE", "PINE RD", "CEDAR LN", "HILL RD",
-                                "LAKE RD", "RIVER RD", "CHURCH ST", "MILL RD", "SCHOOL ST", "PARK AVE", "BROADWAY"};
-const char* const kNames[] = {"SMITH", "JOHNSON", "O'BRIEN", "WILLIAMS", "BROWN", "JONES", "MILLER", "DAVIS",
-                              "GARCIA", "WILSON", "MOORE", "TAYLOR", "ANDERSON", "THOMAS", "JACKSON", "WHITE"};
-
-bool fill(const QString& path, int count) {
-  auto conn = db::Connection::open(path);
-  if (!conn) return false;
-  QRandomGenerator rng(20081112);
-  db::Transaction t(*conn);
-  QSqlQuery insert(conn->database());
-  insert.prepare("INSERT INTO SBL (SBLF, ASSOC, LOCN1, PERMIT, HISTORICAL, NOTES, OTHER, FAILED, VIOL) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  for (int i = 0; i < count; ++i) {
-    const int section = 1 + i / 5000, block = 1 + (i / 100) % 50, lot = 1 + i % 100;
-    const int flag = rng.bounded(20);
-    const QString permit = QStringLiteral("%1-%2").arg(1 + rng.bounded(30)).arg(1 + rng.bounded(400));
-    const QVariantList values{QStringLiteral("%1-0-0-%2-%3-0-0-0").arg(section).arg(block).arg(lot),
-                              QString::fromLatin1(kNames[rng.bounded(int(std::size(kNames)))]) + QStringLiteral(" PAT"),
-                              QString::number(1 + rng.bounded(999)) + u' ' +
-                                  QString::fromLatin1(kStreets[rng.bounded(int(std::size(kStreets)))]),
-                              permit,
-                              QStringLiteral("*") + permit,
-                              flag < 3 ? QVariant(QStringLiteral("inspection notes %1").arg(i)) : QVariant(),
-                              int(flag == 1),
-                              flag == 2 ? 1 : flag == 3 ? 2 : 0,
-                              int(flag == 4)};
-    for (const QVariant& v : values) insert.addBindValue(v);
-    if (!insert.exec()) return false;
-  }
-  return t.commit();
+double peakMemoryMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
 }
 
-}  // namespace
+struct Target {
+  const char* what;
+  double value, limit;
+  const char* unit;
+};
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+// The window over the data folder, measured; returns the process's exit code.
+int measure(const QString& dataFolder) {
+  // The offscreen platform's notes about what it cannot do are no figures.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (!text.startsWith(QLatin1String("This plugin does not support"))) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
   setMsgBoxHook([](const MsgBoxCall& call) {
     std::fprintf(stderr, "message: %s\n", qPrintable(call.text));
     return int(vb::vbOK);
   });
-
-  QTemporaryDir dir;
-  const QString path = QDir(dir.path()).filePath("sbl.mdb");
-  {
-    db::Error error;
-    auto conn = db::Connection::open(path, &error, db::Connection::Mode::CreateIfMissing);
-    QString message;
-    QSqlDatabase database = conn ? conn->database() : QSqlDatabase();
-    if (!conn || !db::createTable(database, *db::findTable("SBL"), &message)) {
-      std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(path), qPrintable(message + error.text));
-      return 1;
-    }
-  }
-  QElapsedTimer build;
-  build.start();
-  if (!fill(path, count)) {
-    std::fprintf(stderr, "cannot fill the parcel table\n");
-    return 1;
-  }
-  std::printf("parcels: %d (table built in %.0f ms)\n", count, double(build.elapsed()));
-  parcelDbPath = path;
+  parcelDbPath = dataFolder + QStringLiteral("/sbl.mdb");
   isAdmin = true;
 
-  // Opening: from nothing to the window painted with its list.
-  const double open = bench::medianMs([] { sblfrm::unload(); },
-                               [] {
-                                 sblfrm* w = sblfrm::instance();
-                                 w->show();
-                                 QApplication::processEvents();
-                                 (void)w->grab();  // the list really drawn
-                               });
+  auto openWindow = [] {
+    sblfrm* w = sblfrm::instance();
+    w->show();
+    QApplication::processEvents();
+    (void)w->grab();  // the list really drawn
+  };
+  QElapsedTimer first;
+  first.start();
+  openWindow();
+  const double firstOpen = double(first.nsecsElapsed()) / 1e6;
+  const int parcels = sblfrm::existing()->model->rowCount();
+  std::printf("parcels listed: %d\n", parcels);
+  std::printf("first opening in a fresh process, list shown: %7.1f ms\n", firstOpen);
+  const double open = bench::medianMs([] { sblfrm::unload(); }, openWindow);
+  std::printf("opening, list shown (warm, median of 7):      %7.1f ms\n", open);
   sblfrm* w = sblfrm::instance();
   w->show();
   QApplication::processEvents();
-  std::printf("repository opens and shows its list: %.1f ms (median of 7; %d rows listed)\n", open,
-              w->model->rowCount());
 
-  const double reset = bench::medianMs([] {}, [w] { w->resetdb(); });
-  std::printf("Reset (whole table again):          %.1f ms\n", reset);
+  const double reset = bench::medianMs([w] { w->resetdb(); });
+  std::printf("Reset (whole table again):                     %7.1f ms\n", reset);
+
+  double slowestSort = 0;
+  for (int column = 1; column <= 4; ++column) {
+    const double ms = bench::medianMs([w, column] {
+      w->headerClicked(column);
+      QApplication::processEvents();
+      (void)w->ListView1->grab();
+    });
+    std::printf("header sort, column %d (both directions):       %7.1f ms\n", column, ms);
+    slowestSort = std::max(slowestSort, ms);
+  }
 
   struct Search {
     const char* what;
@@ -119,25 +97,72 @@ int main(int argc, char** argv) {
       {"owner O'BRIEN", {}, "o'brien", "", "", ""},
       {"location \"12 OAK\"", {}, "", "", "12 oak", ""},
       {"permit 7-21", {}, "", "7-21", "", ""},
-      {"notes \"notes 9999\" and owner SMITH", {}, "smith", "", "", "notes 9999"},
+      {"notes \"parcel 9999\" and owner SMITH", {}, "smith", "", "", "parcel 9999"},
       {"nothing matches", {}, "nobody at all", "", "", ""},
   };
+  double slowestLocate = 0;
   for (const auto& s : searches) {
     int rows = 0;
     const double ms = bench::medianMs([w] { w->iLook_Click(); },
-                               [&] {
-                                 for (int i = 0; i < s.key.size(); ++i)
-                                   w->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(s.key[i]);
-                                 w->Text2->setText(s.owner);
-                                 w->Text4->setText(s.permit);
-                                 w->Text5->setText(s.location);
-                                 w->Text3->setPlainText(s.notes);
-                                 w->ILocate_Click();
-                                 QApplication::processEvents();
-                                 rows = w->model->rowCount();
-                               });
+                                      [&] {
+                                        for (int i = 0; i < s.key.size(); ++i)
+                                          w->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(s.key[i]);
+                                        w->Text2->setText(s.owner);
+                                        w->Text4->setText(s.permit);
+                                        w->Text5->setText(s.location);
+                                        w->Text3->setPlainText(s.notes);
+                                        w->ILocate_Click();
+                                        QApplication::processEvents();
+                                        rows = w->model->rowCount();
+                                      });
     std::printf("Quick Locate %-40s %7.1f ms  (%d rows)\n", s.what, ms, rows);
+    slowestLocate = std::max(slowestLocate, ms);
   }
   sblfrm::unload();
-  return 0;
+
+  const bool million = parcels > 100000;
+  const Target targets[] = {
+      {"first opening", firstOpen, million ? 300.0 : 100.0, "ms"},
+      {"opening (warm)", open, million ? 300.0 : 100.0, "ms"},
+      {"slowest header sort", slowestSort, million ? 300.0 : 100.0, "ms"},
+      {"slowest Quick Locate", slowestLocate, 100.0, "ms"},
+      {"peak memory of the process", peakMemoryMb(), 150.0, "MB"},
+  };
+  int missed = 0;
+  std::printf("\ntargets at %d parcels:\n", parcels);
+  for (const Target& t : targets) {
+    const bool ok = t.value <= t.limit;
+    missed += ok ? 0 : 1;
+    std::printf("  %-28s %8.1f %s (target under %.0f %s) %s\n", t.what, t.value, t.unit, t.limit, t.unit,
+                ok ? "ok" : "MISSED");
+  }
+  return missed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() > 2 && args[1] == QLatin1String("--measure")) return measure(args[2]);
+
+  const int count = args.size() > 1 ? std::max(1, args[1].toInt()) : 100000;
+  testsupport::TempFolders folders;
+  QElapsedTimer build;
+  build.start();
+  if (testsupport::generateCases(folders.data(), 0, count).parcelKeys.size() != count) {
+    std::fprintf(stderr, "cannot generate the parcels\n");
+    return 1;
+  }
+  std::printf("parcels: %d (generated in %.0f ms)\n", count, double(build.elapsed()));
+  std::fflush(stdout);
+  QProcess window;
+  window.setProcessChannelMode(QProcess::ForwardedChannels);
+  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folders.data()});
+  if (!window.waitForFinished(-1) || window.exitStatus() != QProcess::NormalExit) {
+    std::fprintf(stderr, "the measuring process failed: %s\n", qPrintable(window.errorString()));
+    return 1;
+  }
+  return window.exitCode();
 }

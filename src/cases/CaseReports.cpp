@@ -6,6 +6,7 @@
 // page body in a fixed-width font, so the columns line up.
 #include "cases/FieldMap.h"
 #include "cases/RecordList.h"
+#include "cases/RecordReport.h"
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
@@ -99,15 +100,6 @@ QString dateLines(const ReportRow& row) {
          separatorLine();
 }
 
-// Appends plain text at the end of the page body in the body's font.
-void append(RichTextBox* body, const QString& text) {
-  QTextCursor cursor(body->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setFont(body->document()->defaultFont());
-  cursor.insertText(text, format);
-}
-
 void closeWait() { TaskFrm::unload(); }
 
 }  // namespace
@@ -198,11 +190,11 @@ static bool runListReport(ZPermits* w, const ListReport& report) {
     if (QFileInfo::exists(path) && work->loadFile(path).loaded()) {
       QString head = work->document()->toPlainText();
       while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
-      append(body, head + QLatin1Char('\n'));
+      AppendReportText(body, head + QLatin1Char('\n'));
       workPath = report.heading;
       w->PlugVars(body);  // "%sh" is the heading; the shown case fills the rest
     } else {
-      append(body, report.heading + QStringLiteral("\n(The heading template ") + path + QStringLiteral(" is missing.)\n\n"));
+      AppendReportText(body, report.heading + QStringLiteral("\n(The heading template ") + path + QStringLiteral(" is missing.)\n\n"));
     }
     work->clear();
   }
@@ -227,7 +219,7 @@ static bool runListReport(ZPermits* w, const ListReport& report) {
     }
   }
   pending += QStringLiteral("\nTOTAL = ") + QString::number(w->listedCount) + QLatin1Char('\n');
-  append(body, pending);
+  AppendReportText(body, pending);
   closeWait();
   body->setSelStart(0);
   body->setReadOnly(true);

@@ -4,6 +4,7 @@
 #include "cases/RecordList.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
+#include "common/WaitCursor.h"
 #include "controls/TulnXPButton.h"
 #include "dialogs/Delconfirm.h"
 #include "dialogs/TaskFrm.h"
@@ -711,7 +712,8 @@ void RecordForm::IEdit_Click() {
 
 bool RecordForm::SaveRecordEdits() {
   movefieldsintodb();
-  if (!datPrimaryRS.update()) {
+  // The save may wait for another workstation's lock: the wait cursor says so.
+  if (!WaitCursor::during([this] { return datPrimaryRS.update(); })) {
     reportStoreFailure(datPrimaryRS.lastError());
     return false;
   }
@@ -923,7 +925,8 @@ void RecordForm::PlugVars(RichTextBox* target) {
   if (m_desc.plugVarsExtras) m_desc.plugVarsExtras(target);
   ReplaceToken(QStringLiteral("%proj"), currentProject, 1, target);
   QList<FieldPlaceholder> fields;
-  for (const FieldEntry& e : m_map.entries()) fields.append(FieldPlaceholder{e.field, false});
+  for (const FieldEntry& e : m_map.entries())
+    fields.append(FieldPlaceholder{e.field, m_desc.richPlaceholderFields.contains(e.field, Qt::CaseInsensitive)});
   if (m_desc.placeholderFieldCount > 0) fields = fields.mid(0, m_desc.placeholderFieldCount);
   FillFieldPlaceholders(target, fields, [this](const QString& f) { return datPrimaryRS.value(f); },
                         m_desc.placeholdersWithTime);
@@ -1256,7 +1259,7 @@ void RecordForm::doprint_Click() {
   QString file;
   for (const TemplateEntry& letter : letters)  // the later of equal titles counts
     if (letter.title.toUpper() == printChoice) file = letter.file;
-  if (!file.isEmpty()) {  // an entry without a file runs the built-in its caption names
+  if (!file.isEmpty()) {  // an entry without a template runs the built-in of its letters
     MergeLetter(file, m_desc.windowCode);
     return;
   }

@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 
 QString dateColumn(const QVariant& stored) {
@@ -38,15 +40,6 @@ QString timeColumn(const QVariant& stored) {
     text = stored.toString().trimmed();
   if (text.isEmpty()) return {};
   return FormatTime12(text);
-}
-
-// Appends plain text at the end of the page body in the body's font.
-void append(RichTextBox* body, const QString& text) {
-  QTextCursor cursor(body->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setFont(body->document()->defaultFont());
-  cursor.insertText(text, format);
 }
 
 // "24-17(Lot split)": the case the window shows and its project.
@@ -104,11 +97,11 @@ bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
   if (!report.headTemplate.isEmpty() && work->loadFile(headPath).loaded()) {
     QString head = work->document()->toPlainText();
     while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
-    append(body, head + QLatin1Char('\n'));
+    AppendReportText(body, head + QLatin1Char('\n'));
     form->PlugVars(body);
   } else {
     // Still worth printing: the rows under a plain title, and which template is missing.
-    append(body, report.title + caseText + QLatin1Char('\n') +
+    AppendReportText(body, report.title + caseText + QLatin1Char('\n') +
                      (report.headTemplate.isEmpty() ? QString()
                                                     : QStringLiteral("(The heading template ") + headPath +
                                                           QStringLiteral(" is missing or cannot be read.)\n")) +
@@ -141,7 +134,7 @@ bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
   if (count < 1 && !report.emptyText.isEmpty()) lines += report.emptyText + caseText + QStringLiteral("\r\n");
   if (report.totals) lines += report.totals();
   lines += QStringLiteral("\r\n");
-  append(body, lines);
+  AppendReportText(body, lines);
   WaitWindow::progress(TaskFrm::kFullWidth);
   return true;
 }
@@ -159,7 +152,31 @@ bool buildDetail(RecordForm* form, const RecordReport& report, Editor* preview) 
   return true;
 }
 
+// The letter size, made smaller when a list line would not fit between the margins of
+// a Letter page (a Courier character is 0.6 of the size wide): lines never wrap.
+double fixedPitchSize(const RecordReport& report) {
+  const double wanted = letterFontSize > 0 ? letterFontSize : 10;
+  int characters = 80;
+  if (!report.line) {
+    int line = 0;
+    for (const ReportColumn& c : report.columns)
+      line += c.kind == ReportColumn::Kind::Literal ? int(c.field.size()) : c.width;
+    characters = std::max(characters, line);
+  }
+  const double inches = 8.5 - std::max(0.0, double(marginLeft)) - std::max(0.0, double(marginRight));
+  const double fits = inches * 72.0 / (0.6 * characters) - 0.05;
+  return fits > 4 ? std::min(wanted, fits) : wanted;
+}
+
 }  // namespace
+
+void AppendReportText(RichTextBox* body, const QString& text) {
+  QTextCursor cursor(body->document());
+  cursor.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setFont(body->document()->defaultFont());
+  cursor.insertText(text, format);
+}
 
 QString ReportLine(const QList<ReportColumn>& columns, const ReportValue& value) {
   QString line;
@@ -203,7 +220,7 @@ bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode) {
     preview->clearBoxes();
     if (report.fixedPitch) {
       QFont courier(QStringLiteral("Courier New"));
-      courier.setPointSizeF(letterFontSize > 0 ? letterFontSize : 10);
+      courier.setPointSizeF(fixedPitchSize(report));
       for (RichTextBox* box : {preview->RichTextBox1, preview->RichTextBox2}) {
         box->document()->setDefaultFont(courier);
         box->setCurrentFont(courier);
@@ -212,8 +229,8 @@ bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode) {
     built = mode == 1 ? buildList(form, report, preview) : buildDetail(form, report, preview);
     if (built && report.printAtOnce) {
       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      built = cPrint::PrinterSetup(marginLeft * 1440.0, marginTop * 1440.0, marginRight * 1440.0, marginBottom * 1440.0) &&
-              cPrint::PrintRichText(preview->RichTextBox1, 0);
+      // The job takes the print dialog's margins; with no printer the user may save a PDF.
+      built = cPrint::PrintRichText(preview->RichTextBox1, 0);
       const double left = report.printWaitSeconds - started.elapsed() / 1000.0;
       if (left > 0) PauseSeconds(left);
     }
@@ -233,4 +250,12 @@ bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode) {
   preview->show();
   preview->raise();
   return true;
+}
+
+QList<RecordFormDescriptor::PrintChoice> RecordReportChoices(const QString& listTitle, const QString& detailTitle,
+                                                            const RecordReport& report) {
+  QList<RecordFormDescriptor::PrintChoice> choices{
+      {listTitle, [report](RecordForm* f) { PrintRecordReport(f, report, 1); }}};
+  if (!detailTitle.isEmpty()) choices.append({detailTitle, [report](RecordForm* f) { PrintRecordReport(f, report, 2); }});
+  return choices;
 }

@@ -9,6 +9,8 @@
 // at once. The list reads its rows through a row set of its own over the window's
 // record source, so the window's current row, list and selection never move.
 
+#include "cases/RecordFormDescriptor.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,6 +18,7 @@
 #include <functional>
 
 class RecordForm;
+class RichTextBox;
 
 // One piece of a list line: a field's value in a column of fixed width, or a literal.
 struct ReportColumn {
@@ -79,3 +82,11 @@ struct RecordReport {
 // once (`printAtOnce`). Detail reports fill the case's placeholders first, then the
 // window's. False, after telling the user why, when nothing was produced.
 bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode);
+
+// The print command's built-ins over `report`: the list report under `listTitle` and,
+// with a `detailTitle`, the detail report of the shown row.
+QList<RecordFormDescriptor::PrintChoice> RecordReportChoices(const QString& listTitle, const QString& detailTitle,
+                                                            const RecordReport& report);
+
+// Appends plain text at the end of a report's page body, in the body's font.
+void AppendReportText(RichTextBox* body, const QString& text);

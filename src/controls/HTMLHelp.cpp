@@ -93,6 +93,7 @@ QHash<QString, QHelpEngine*>& engines() {
 // The engines end with the program, before its event loop goes.
 void deleteEngines() {
   HTMLHelpWindow::closeAll();
+  for (QHelpEngine* engine : std::as_const(engines())) HTMLHelpWindow::deleteEngineWidgets(engine);
   qDeleteAll(engines());
   engines().clear();
 }

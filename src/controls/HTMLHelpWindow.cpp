@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -22,6 +23,17 @@ namespace {
 QList<QPointer<HTMLHelpWindow>>& windows() {
   static QList<QPointer<HTMLHelpWindow>> list;
   return list;
+}
+
+// The engines whose contents, index and search widgets a window has asked for.
+QSet<QHelpEngine*>& enginesWithWidgets() {
+  static QSet<QHelpEngine*> set;
+  return set;
+}
+
+QList<QWidget*> engineWidgets(QHelpEngine* engine) {
+  return {engine->contentWidget(), engine->indexWidget(), engine->searchEngine()->queryWidget(),
+          engine->searchEngine()->resultWidget()};
 }
 }  // namespace
 
@@ -45,6 +57,7 @@ HTMLHelpWindow::HTMLHelpWindow(QHelpEngine* engine, QWidget* owner) : QWidget(ow
   setAttribute(Qt::WA_DeleteOnClose, true);
   setWindowTitle(QStringLiteral(" Help"));
   resize(860, 580);
+  enginesWithWidgets().insert(engine);
 
   m_tabs = new QTabWidget;
   m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -112,12 +125,19 @@ HTMLHelpWindow::HTMLHelpWindow(QHelpEngine* engine, QWidget* owner) : QWidget(ow
 // The contents, index and search widgets belong to the engine, which hands out the
 // same ones to the next window: they leave with this one's end.
 HTMLHelpWindow::~HTMLHelpWindow() {
-  for (QWidget* w : {static_cast<QWidget*>(m_engine->contentWidget()), static_cast<QWidget*>(m_engine->indexWidget()),
-                     static_cast<QWidget*>(m_engine->searchEngine()->queryWidget()),
-                     static_cast<QWidget*>(m_engine->searchEngine()->resultWidget())}) {
+  for (QWidget* w : engineWidgets(m_engine)) {
     w->hide();
     w->setParent(nullptr);
   }
+}
+
+// The engine hands its widgets out but never deletes them; without a window they have
+// no parent either, so they go here, just before the engine.
+void HTMLHelpWindow::deleteEngineWidgets(QHelpEngine* engine) {
+  for (const QPointer<HTMLHelpWindow>& w : windows())
+    if (w && w->m_engine == engine) delete w.data();
+  windows().removeAll(nullptr);
+  if (enginesWithWidgets().remove(engine)) qDeleteAll(engineWidgets(engine));
 }
 
 HTMLHelpWindow* HTMLHelpWindow::open(QHelpEngine* engine, QWidget* owner) {

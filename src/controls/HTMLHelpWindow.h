@@ -31,6 +31,9 @@ class HTMLHelpWindow : public QWidget {
   // The window of this help file, made when missing; a different owner makes a new one.
   static HTMLHelpWindow* open(QHelpEngine* engine, QWidget* owner);
   static void closeAll();
+  // Closes the engine's windows and deletes the widgets they took from it; call it
+  // before the engine is deleted.
+  static void deleteEngineWidgets(QHelpEngine* engine);
 
   void showTopic(const QUrl& url);
   void showTab(int tab);

@@ -26,6 +26,21 @@ QPdfDocumentRenderOptions::Rotation pdfRotation(int degrees) {
     default: return QPdfDocumentRenderOptions::Rotation::None;
   }
 }
+
+// Whether the PDF reader can find a document in the file at all: every readable PDF
+// names its catalog ("/Root") in a trailer or cross-reference dictionary, which is
+// never compressed. The reader keeps what it set up for a file it cannot open (it is
+// freed only with an opened document), so such a file is refused before it sees it.
+bool namesPdfCatalog(QFile& file) {
+  const qint64 size = file.size();
+  if (size <= 0) return false;
+  if (const uchar* mapped = file.map(0, size)) {
+    const bool found = QByteArrayView(reinterpret_cast<const char*>(mapped), size).indexOf("/Root") >= 0;
+    file.unmap(const_cast<uchar*>(mapped));
+    return found;
+  }
+  return file.readAll().contains("/Root");
+}
 }  // namespace
 
 DocViewer::DocViewer(QWidget* parent) : QScrollArea(parent), m_view(new QLabel) {
@@ -67,10 +82,11 @@ bool DocViewer::open(const QString& path) {
     return false;
   }
   const bool isPdf = probe.peek(1024).contains("%PDF-");
+  const bool pdfReadable = isPdf && namesPdfCatalog(probe);
   probe.close();
   if (isPdf) {
-    m_pdf = std::make_unique<QPdfDocument>();
-    if (m_pdf->load(path) != QPdfDocument::Error::None || m_pdf->pageCount() < 1) {
+    if (pdfReadable) m_pdf = std::make_unique<QPdfDocument>();
+    if (!m_pdf || m_pdf->load(path) != QPdfDocument::Error::None || m_pdf->pageCount() < 1) {
       showMessage(QStringLiteral("The PDF document %1 is damaged or cannot be read.").arg(path));
       return false;
     }

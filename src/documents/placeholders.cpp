@@ -54,6 +54,8 @@ void FillFieldPlaceholders(RichTextBox* box, const QList<FieldPlaceholder>& fiel
       const QString token = QString::fromLatin1(kPrefixes[i]) + f.field;
       if (i == 0 && f.rich)
         ReplaceTokenRich(token, text, box);
+      else if (i == 4 && v.typeId() == QMetaType::QDateTime)  // a stamp's time, not midnight
+        ReplaceToken(token, v.toDateTime().time().toString(QStringLiteral("HH:mm:ss")), 1, box);
       else
         ReplaceToken(token, text, 1, box);
     }

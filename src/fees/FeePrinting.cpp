@@ -33,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -54,14 +53,6 @@ QString dateText(const QVariant& stored) {
 }
 
 bool voided(const QVariant& status) { return !status.isNull() && status.toString() == QLatin1String("V"); }
-
-void append(RichTextBox* body, const QString& text) {
-  QTextCursor cursor(body->document());
-  cursor.movePosition(QTextCursor::End);
-  QTextCharFormat format;
-  format.setFont(body->document()->defaultFont());
-  cursor.insertText(text, format);
-}
 
 void showWait() {
   TaskFrm* wait = TaskFrm::instance();
@@ -168,15 +159,15 @@ bool FeeBondForm::showFixedPitch(const QString& title, const QString& headFile, 
   if (QFile::exists(path) && work->loadFile(path).loaded()) {
     QString head = work->document()->toPlainText();
     while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
-    append(body, head + QLatin1Char('\n'));
+    AppendReportText(body, head + QLatin1Char('\n'));
     PlugVars(body);  // "%sh" is the title; the row on screen fills the rest
   } else {
     // Still worth printing, as the record windows' lists are: which template is missing.
-    append(body, title + QStringLiteral("\n(The heading template ") + path +
+    AppendReportText(body, title + QStringLiteral("\n(The heading template ") + path +
                      QStringLiteral(" is missing or cannot be read.)\n\n"));
   }
   work->clear();
-  append(body, lines);
+  AppendReportText(body, lines);
   TaskFrm::unload();
   body->setSelStart(0);
   body->setReadOnly(true);

@@ -2,6 +2,7 @@
 
 #include "cases/FormRegistry.h"
 #include "cases/RecordList.h"
+#include "cases/RecordReport.h"
 #include "common/mainfrm.h"
 #include "common/meetingkeys.h"
 #include "common/msgbox.h"
@@ -111,6 +112,49 @@ constexpr int kRoomWidth = 12, kNameWidth = 30, kLocationWidth = 80, kByWidth = 
 // ---------------------------------------------------------------------------------
 // Configuration
 // ---------------------------------------------------------------------------------
+namespace {
+// The print command: a list of the case's rows and a detail of the shown row.
+void addBoardPrinting(RecordFormDescriptor& s, BoardForm::Kind kind, const FieldMap& map) {
+  using K = ReportColumn::Kind;
+  const QString date = map.entry(4).field, time = map.entry(5).field, name = map.entry(8).field,
+                location = map.entry(9).field, status = map.entry(16).field;
+  RecordReport r;
+  QString list, detail;
+  switch (kind) {
+    case BoardForm::Kind::Meetings:
+      list = QStringLiteral("List Meetings");
+      detail = QStringLiteral("Meeting Detail");
+      r.title = QStringLiteral("MEETINGS FOR PROJECT ");
+      r.headTemplate = QStringLiteral("mtghead.rtf");
+      r.detailTemplate = QStringLiteral("meetingsd.rtf");
+      break;
+    case BoardForm::Kind::Actions:
+      list = QStringLiteral("List Actions");
+      detail = QStringLiteral("Action Detail");
+      r.title = QStringLiteral("ACTIONS FOR PROJECT ");
+      r.headTemplate = QStringLiteral("actionshead.rtf");
+      r.detailTemplate = QStringLiteral("actionsd.rtf");
+      break;
+    case BoardForm::Kind::Issues:
+      list = QStringLiteral("List Issues");
+      detail = QStringLiteral("Issues Detail");
+      r.title = QStringLiteral("ISSUES FOR PROJECT ");
+      r.headTemplate = QStringLiteral("issueshead.rtf");
+      r.detailTemplate = QStringLiteral("issuesd.rtf");
+      break;
+  }
+  if (kind == BoardForm::Kind::Issues)
+    r.columns = {{date, 12, K::Date},
+                 {name, 35},
+                 {status, 0, K::Word, [](const QString& code) { return statusWord(code, true); }}};
+  else
+    r.columns = {{date, 12, K::Date}, {time, 12, K::Time}, {name, 33}, {location, 35}};
+  s.printChoices = RecordReportChoices(list, detail, r);
+  s.placeholdersWithTime = kind == BoardForm::Kind::Meetings;
+  s.richPlaceholderFields = {QStringLiteral("MINUTES")};
+}
+}  // namespace
+
 RecordFormDescriptor BoardForm::descriptorFor(Kind kind) {
   const KindSetup& k = setupOf(kind);
   RecordFormDescriptor s;
@@ -171,6 +215,7 @@ RecordFormDescriptor BoardForm::descriptorFor(Kind kind) {
   s.duplicateText = QStringLiteral("The permit number entered already exists.") + crlf() +
                     QStringLiteral("You cannot change this permit to a number already used.");
   s.documentsFolder = QStringLiteral("mins");
+  addBoardPrinting(s, kind, map);
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
+#include "common/WaitCursor.h"
 #include "common/mainfrm.h"
 
 #include <QDir>
@@ -32,24 +33,6 @@ bool readOnlyRefused() {
   return true;
 }
 
-// A save that waits for another workstation's lock shows it is busy.
-class WaitCursor {
- public:
-  WaitCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      m_set = true;
-    }
-  }
-  ~WaitCursor() {
-    if (m_set) QGuiApplication::restoreOverrideCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  bool m_set = false;
-};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "parcels/rpsimport.h"
 #include "parcels/sblinfo.h"
 #include "platform/db/connection.h"
+#include "platform/db/keyread.h"
 #include "platform/db/values.h"
 #include "dialogs/Delconfirm.h"
 #include "dialogs/dialogkit.h"
@@ -33,7 +34,6 @@
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -59,32 +59,153 @@ int flagNumber(const QVariant& v) {
   return ok ? int(d) : 0;
 }
 
+void reportUnreadable(const db::Error& error) {
+  MsgBox(QStringLiteral("The parcel repository could not be read.\r\n%1").arg(error.text), vb::vbCritical,
+         QStringLiteral(" S-B-L Repository"));
+}
+
 }  // namespace
 
 // ---- the list model --------------------------------------------------------------------
 
-void ParcelListModel::setRows(std::vector<Row> rows) {
+namespace {
+// The indexed field each column sorts by; the key's print form sorts as the key.
+const char* sortField(int column) {
+  switch (column) {
+    case 2: return "ASSOC";
+    case 3: return "LOCN1";
+    case 4: return "PERMIT";
+    default: return "SBLF";
+  }
+}
+}  // namespace
+
+bool ParcelListModel::readKeys(int column, bool descending, std::vector<qint64>* keys, db::Error* error) const {
+  if (!m_connection) {
+    if (error) *error = db::Error::make(db::ErrorKind::Sql, QStringLiteral("The parcel table is not open."));
+    return false;
+  }
+  QString sql = QStringLiteral("SELECT rowid FROM SBL");
+  // A condition on the key is met along the key's index. One on other fields is met in
+  // one pass over the table first: the parcels found are then taken in the order's
+  // index, instead of reading each parcel's row out of order to test it.
+  if (!m_where.sql.isEmpty())
+    sql += m_whereOnKeyOnly ? QStringLiteral(" WHERE ") + m_where.sql
+                            : QStringLiteral(" WHERE rowid IN (SELECT rowid FROM SBL WHERE ") + m_where.sql + QLatin1Char(')');
+  sql += QStringLiteral(" ORDER BY ") + QLatin1String(sortField(column)) +
+         (descending ? QStringLiteral(" DESC") : QString());
+  return db::readKeys(*m_connection, sql, m_where.params, keys, error);
+}
+
+bool ParcelListModel::setSource(std::shared_ptr<db::Connection> connection, const db::Query& where, bool onKeyOnly,
+                                int column, bool descending, db::Error* error) {
   beginResetModel();
-  m_rows = std::move(rows);
-  m_print.assign(m_rows.size(), QString());
+  m_connection = std::move(connection);
+  m_where = where;
+  m_whereOnKeyOnly = onKeyOnly;
+  m_blocks.clear();
+  const bool ok = readKeys(column, descending, &m_keys, error);
+  endResetModel();
+  return ok;
+}
+
+bool ParcelListModel::sortByColumn(int column, bool descending, db::Error* error) {
+  if (m_keys.empty()) return true;
+  std::vector<qint64> keys;
+  if (!readKeys(column, descending, &keys, error)) return false;
+  beginResetModel();
+  m_keys = std::move(keys);
+  m_blocks.clear();
+  endResetModel();
+  return true;
+}
+
+void ParcelListModel::clear() {
+  beginResetModel();
+  m_keys.clear();
+  m_blocks.clear();
+  m_connection.reset();
+  m_where = {};
   endResetModel();
 }
 
-int ParcelListModel::indexOfKey(const QString& key) const {
-  for (size_t i = 0; i < m_rows.size(); ++i)
-    if (m_rows[i].key == key) return int(i);
-  return -1;
+const ParcelListModel::Block* ParcelListModel::block(int number) const {
+  if (auto it = m_blocks.find(number); it != m_blocks.end()) {
+    it->second.lastUse = ++m_uses;
+    return &it->second;
+  }
+  const size_t first = size_t(number) * kRowsPerBlock;
+  const size_t count = std::min(m_keys.size() - first, size_t(kRowsPerBlock));
+  QString marks;
+  QVariantList params;
+  std::unordered_map<qint64, size_t> at;
+  for (size_t i = 0; i < count; ++i) {
+    marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    params << m_keys[first + i];
+    at.emplace(m_keys[first + i], i);
+  }
+  // A row no longer in the table lists as a parcel without values.
+  Row gone;
+  gone.ownerNull = gone.locationNull = gone.permitNull = true;
+  Block read;
+  read.rows.assign(count, gone);
+  QSqlQuery q(m_connection->database());
+  q.setForwardOnly(true);
+  bool ok = q.prepare(QStringLiteral("SELECT rowid, %1 FROM SBL WHERE rowid IN (%2)").arg(kListColumns, marks));
+  for (const QVariant& p : params) q.addBindValue(p);
+  ok = ok && q.exec();
+  while (ok && q.next()) {
+    const auto found = at.find(q.value(0).toLongLong());
+    if (found == at.end()) continue;
+    Row& row = read.rows[found->second];
+    row.key = q.value(1).toString();
+    const QVariant owner = q.value(2), location = q.value(3), permit = q.value(4);
+    row.owner = owner.toString();
+    row.ownerNull = owner.isNull();
+    row.location = location.toString();
+    row.locationNull = location.isNull();
+    row.permit = permit.toString();
+    row.permitNull = permit.isNull();
+    row.other = flagNumber(q.value(5));
+    row.failed = flagNumber(q.value(6));
+    row.violSet = flagNumber(q.value(7)) != 0;
+    row.print = mdb::mysbl2SBL(row.key);
+  }
+  if (!ok || q.lastError().isValid()) {
+    // A busy file shows the rows empty this time; they are read again when next shown.
+    qWarning("The parcel list could not be read: %s", qPrintable(q.lastError().text()));
+    static Block unread;
+    unread.rows.assign(count, gone);
+    return &unread;
+  }
+  q.finish();
+  if (m_blocks.size() >= size_t(kBlocksKept)) {
+    auto oldest = std::min_element(m_blocks.begin(), m_blocks.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+    m_blocks.erase(oldest);
+  }
+  read.lastUse = ++m_uses;
+  return &m_blocks.emplace(number, std::move(read)).first->second;
 }
 
-QString ParcelListModel::text(int row, int column) const {
-  const Row& r = m_rows[size_t(row)];
+const ParcelListModel::Row& ParcelListModel::row(int index) const {
+  return block(index / kRowsPerBlock)->rows[size_t(index % kRowsPerBlock)];
+}
+
+int ParcelListModel::indexOfKey(const QString& key) const {
+  if (!m_connection || m_keys.empty()) return -1;
+  bool ok = false;
+  const QVariant rowKey = m_connection->scalar(QStringLiteral("SELECT rowid FROM SBL WHERE SBLF = ?"), {key}, &ok);
+  if (!ok || rowKey.isNull()) return -1;
+  const auto found = std::find(m_keys.begin(), m_keys.end(), rowKey.toLongLong());
+  return found == m_keys.end() ? -1 : int(found - m_keys.begin());
+}
+
+QString ParcelListModel::text(int index, int column) const {
+  const Row& r = row(index);
   switch (column) {
     case 0: return r.key;
-    case 1: {
-      QString& cached = m_print[size_t(row)];
-      if (cached.isNull()) cached = mdb::mysbl2SBL(r.key);
-      return cached;
-    }
+    case 1: return r.print;
     case 2: return placeholder(r.owner, r.ownerNull);
     case 3: return placeholder(r.location, r.locationNull);
     case 4: return placeholder(r.permit, r.permitNull);
@@ -102,46 +223,19 @@ QColor ParcelListModel::flagColour(const Row& r) {
   return colour;
 }
 
-void ParcelListModel::sortByColumn(int column, bool descending) {
-  if (m_rows.empty()) return;
-  std::vector<QString> keys(m_rows.size());
-  for (size_t i = 0; i < m_rows.size(); ++i) keys[i] = text(int(i), column);
-  std::vector<size_t> order(m_rows.size());
-  std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const int c = QString::compare(keys[a], keys[b], Qt::CaseInsensitive);
-    return descending ? c > 0 : c < 0;
-  });
-  std::vector<Row> rows;
-  std::vector<QString> print;
-  rows.reserve(order.size());
-  print.reserve(order.size());
-  for (size_t i : order) {
-    rows.push_back(std::move(m_rows[i]));
-    print.push_back(std::move(m_print[i]));
-  }
-  beginResetModel();
-  m_rows = std::move(rows);
-  m_print = std::move(print);
-  endResetModel();
-}
-
-int ParcelListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int ParcelListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_keys.size()); }
 int ParcelListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 5; }
 
 QVariant ParcelListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::DisplayRole) return text(index.row(), index.column());
-  if (index.column() != 1) return {};
-  const QColor colour = flagColour(m_rows[size_t(index.row())]);
+  if (index.column() != 1 || (role != Qt::ForegroundRole && role != Qt::FontRole)) return {};
+  const QColor colour = flagColour(row(index.row()));
   if (!colour.isValid()) return {};
   if (role == Qt::ForegroundRole) return colour;
-  if (role == Qt::FontRole) {
-    QFont bold;
-    bold.setBold(true);
-    return bold;
-  }
-  return {};
+  QFont bold;
+  bold.setBold(true);
+  return bold;
 }
 
 void ParcelListModel::setCaptions(const QStringList& captions) {
@@ -332,7 +426,8 @@ bool sblfrm::eventFilter(QObject* watched, QEvent* event) {
 // ---- filling --------------------------------------------------------------------------
 
 void sblfrm::resetdb() {
-  m_recordSource = {QStringLiteral("SELECT %1 FROM SBL ORDER BY SBLF").arg(kListColumns), {}};
+  m_recordSource = {};
+  m_sourceOnKeyOnly = true;
   static const struct {
     const char* caption;
     int width;
@@ -354,45 +449,14 @@ void sblfrm::resetdb() {
 }
 
 void sblfrm::RequeryParcels() {
-  std::vector<ParcelListModel::Row> rows;
   db::Error error;
-  if (auto conn = db::Connection::open(parcelDbPath, &error)) {
-    // Read straight into the list's rows: 100 000 parcels must show in well under a second.
-    QSqlQuery q(conn->database());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(m_recordSource.sql);
-    if (ok) {
-      for (const QVariant& v : m_recordSource.params) q.addBindValue(db::toBindable(v));
-      ok = q.exec();
-    }
-    if (ok) {
-      while (q.next()) {
-        ParcelListModel::Row row;
-        row.key = q.value(0).toString();
-        const QVariant owner = q.value(1), location = q.value(2), permit = q.value(3);
-        row.owner = owner.toString();
-        row.ownerNull = owner.isNull();
-        row.location = location.toString();
-        row.locationNull = location.isNull();
-        row.permit = permit.toString();
-        row.permitNull = permit.isNull();
-        row.other = flagNumber(q.value(4));
-        row.failed = flagNumber(q.value(5));
-        row.violSet = flagNumber(q.value(6)) != 0;
-        rows.push_back(std::move(row));
-      }
-    } else {
-      error = db::Error::make(db::ErrorKind::Sql, q.lastError().text());
-      rows.clear();
-    }
-    q.finish();
-  }
-  if (error)  // an empty list must not pass for an empty repository
-    MsgBox(QStringLiteral("The parcel repository could not be read.\r\n%1").arg(error.text), vb::vbCritical,
-           QStringLiteral(" S-B-L Repository"));
+  std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath, &error);
+  // The list reads its rows from this connection while the window shows them.
+  if (!conn || !model->setSource(conn, m_recordSource, m_sourceOnKeyOnly, 1, false, &error)) model->clear();
+  if (error) reportUnreadable(error);  // an empty list must not pass for an empty repository
 
-  m_count = double(rows.size());
-  if (rows.empty()) {
+  m_count = double(model->rowCount());
+  if (model->rowCount() == 0) {
     model->clear();
     iNote->setEnabled(false);
     recinfod->setEnabled(false);
@@ -410,14 +474,13 @@ void sblfrm::RequeryParcels() {
   iNote->setEnabled(true);
   recinfod->setEnabled(true);
   iLook->setEnabled(true);
-  FillParcelList(std::move(rows));
+  FillParcelList();
   showList(true);
   TaskFrm::unload();
 }
 
-void sblfrm::FillParcelList(std::vector<ParcelListModel::Row> rows) {
+void sblfrm::FillParcelList() {
   m_filling = true;
-  model->setRows(std::move(rows));
   ListView1->setColumnHidden(0, true);  // the stored key stays the row's text, out of sight
   lookupListColumnWidths[1] = 0;
   selectRow(0, false);
@@ -450,7 +513,8 @@ void sblfrm::headerClicked(int column) {
   sortDirectionValue = sortDirectionValue == 0 ? 1 : 0;
   const QString current = m_currentKey;
   m_filling = true;
-  model->sortByColumn(column, sortDirectionValue == 1);
+  db::Error error;
+  if (!model->sortByColumn(column, sortDirectionValue == 1, &error)) reportUnreadable(error);
   const int row = model->indexOfKey(current);
   if (row >= 0) selectRow(row, false);
   m_filling = false;
@@ -497,8 +561,8 @@ void sblfrm::ILocate_Click() {
     params << db::likePattern(t, db::LikeMatch::Contains) << db::likePattern(t, db::LikeMatch::Contains);
   }
   if (where.isEmpty()) return;
-  m_recordSource = {QStringLiteral("SELECT %1 FROM SBL WHERE %2 ORDER BY SBLF").arg(kListColumns, where.join(QStringLiteral(" AND "))),
-                    params};
+  m_sourceOnKeyOnly = where.size() == 1 && where.first().startsWith(QLatin1String("SBLF "));
+  m_recordSource = {where.join(QStringLiteral(" AND ")), params};
   RequeryParcels();
   iReset->show();
   if (!dialogAnswer) {
@@ -527,10 +591,10 @@ void sblfrm::SurroundingSearch(const QString& key) {
     MsgBox(QStringLiteral("Subject coordinates are zero."));
     return;
   }
-  m_recordSource = {QStringLiteral("SELECT %1 FROM SBL WHERE NORTHCOORD > 0 AND EASTCOORD > 0 AND "
-                                   "(NORTHCOORD > ? AND NORTHCOORD < ?) AND (EASTCOORD > ? AND EASTCOORD < ?) ORDER BY SBLF")
-                        .arg(kListColumns),
+  m_recordSource = {QStringLiteral("NORTHCOORD > 0 AND EASTCOORD > 0 AND (NORTHCOORD > ? AND NORTHCOORD < ?) AND "
+                                   "(EASTCOORD > ? AND EASTCOORD < ?)"),
                     {north - 500, north + 500, east - 500, east + 500}};
+  m_sourceOnKeyOnly = false;
   RequeryParcels();
   if (!dialogAnswer) {
     iReset->show();

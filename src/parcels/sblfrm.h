@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -17,7 +18,11 @@ class QPlainTextEdit;
 class QTreeView;
 class TulnXPButton;
 
-// The rows of the list: read in one pass, the print form worked out when first shown.
+// The rows of the list. Opening reads only the storage keys of the listed parcels, in
+// the list's order (an indexed ORDER BY); a row's values are read when it is first shown,
+// a block of rows at a time, and only the most recently shown blocks are kept, so a
+// million parcels list at once in little memory. A header click reads the keys again in
+// the new order.
 class ParcelListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -27,29 +32,51 @@ class ParcelListModel : public QAbstractTableModel {
     bool ownerNull = false, locationNull = false, permitNull = false;  // Null shows as "--"
     int other = 0, failed = 0;
     bool violSet = false;  // VIOL holds something other than 0
+    QString print;         // the key's print form
   };
   using QAbstractTableModel::QAbstractTableModel;
 
-  void setRows(std::vector<Row> rows);
+  // Lists the parcels that meet `where` (a condition on SBL with its bound values; an
+  // empty condition lists every parcel) sorted by the column. `onKeyOnly`: the condition
+  // reads no field but the key. False with the database's message; the list is then empty.
+  bool setSource(std::shared_ptr<db::Connection> connection, const db::Query& where, bool onKeyOnly, int column,
+                 bool descending, db::Error* error);
+  // The same parcels in another order; the list stays as it was when they cannot be read.
+  bool sortByColumn(int column, bool descending, db::Error* error = nullptr);
   void setCaptions(const QStringList& captions);
-  void clear() { setRows({}); }
-  const Row& row(int index) const { return m_rows[size_t(index)]; }
-  int indexOfKey(const QString& key) const;
+  void clear();
+  // The row, read when it was not yet; a row another workstation deleted since the list
+  // was read comes back empty.
+  const Row& row(int index) const;
+  int indexOfKey(const QString& key) const;  // -1 when the parcel is not listed
   // The column's text as the list shows it (0: stored key, 1: print form, 2..4).
   QString text(int row, int column) const;
   // Flag colour of the print-form column: invalid when the parcel carries no flag.
   static QColor flagColour(const Row& row);
-  void sortByColumn(int column, bool descending);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+  static constexpr int kRowsPerBlock = 128;
+  static constexpr int kBlocksKept = 64;
+
  private:
-  std::vector<Row> m_rows;
+  struct Block {
+    std::vector<Row> rows;
+    quint64 lastUse = 0;
+  };
+  bool readKeys(int column, bool descending, std::vector<qint64>* keys, db::Error* error) const;
+  const Block* block(int number) const;
+
+  std::shared_ptr<db::Connection> m_connection;
+  db::Query m_where;
+  bool m_whereOnKeyOnly = true;
+  std::vector<qint64> m_keys;  // storage keys in list order
   QStringList m_captions;
-  mutable std::vector<QString> m_print;  // cache of column 2
+  mutable std::unordered_map<int, Block> m_blocks;
+  mutable quint64 m_uses = 0;
 };
 
 class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
@@ -101,14 +128,15 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
  private:
   void buildControls();
   void RequeryParcels();
-  void FillParcelList(std::vector<ParcelListModel::Row> rows);
+  void FillParcelList();
   void selectRow(int row, bool byUser);
   void setFormSize(int widthTwips, int heightTwips);
   void showList(bool visible);
   void takeSelectedKey();
   void ShowRelatedInfo();
 
-  db::Query m_recordSource;
+  db::Query m_recordSource;  // the condition on SBL the list shows (empty: every parcel)
+  bool m_sourceOnKeyOnly = true;  // the condition reads only SBLF
   double m_count = 0;
   QString m_selectedKey;
   QString m_currentKey;  // the row the window's own cursor stands on

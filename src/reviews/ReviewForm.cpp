@@ -3,6 +3,7 @@
 #include "cases/FormRegistry.h"
 #include "cases/LookupLists.h"
 #include "cases/RecordList.h"
+#include "cases/RecordReport.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "common/services.h"
@@ -74,6 +75,47 @@ void setReviewLabels(ReviewConfig& c) {
   c.addressLabel = QStringLiteral("Authority Address / Location:");
   c.notesLabel = QStringLiteral("Remarks / Notes:");
   c.responseLabel = QStringLiteral("Status / Response:");
+}
+// The print command: a list of the case's rows and, but for wetland permits, a detail
+// of the shown row; the wetland list is printed at once.
+void addReviewPrinting(RecordFormDescriptor& s, ReviewKind kind) {
+  using K = ReportColumn::Kind;
+  const ReportColumn gap{QStringLiteral("  "), 0, K::Literal};
+  RecordReport r;
+  QString list, detail;
+  switch (kind) {
+    case ReviewKind::Seqra:
+    case ReviewKind::Agency: {
+      const bool seqra = kind == ReviewKind::Seqra;
+      list = QStringLiteral("List Reviews");
+      detail = QStringLiteral("Review Detail");
+      r.title = QStringLiteral("REVIEWS FOR PROJECT ");
+      r.headTemplate = QStringLiteral("revhead.rtf");
+      r.detailTemplate = seqra ? QStringLiteral("pbseqrad.rtf") : QStringLiteral("pbagencyad.rtf");
+      r.columns = {{seqra ? "SDATE" : "ACDATE", 12, K::Date}, {seqra ? "STO" : "ATO", 29},  gap,
+                   {seqra ? "SDOC" : "AGDOC", 29},            gap, {seqra ? "SRDATE" : "ARDATE", 12, K::Date}};
+      break;
+    }
+    case ReviewKind::Maps:
+      list = QStringLiteral("List Maps");
+      detail = QStringLiteral("Map Detail");
+      r.title = QStringLiteral("MAPS FOR PROJECT ");
+      r.headTemplate = QStringLiteral("maphead.rtf");
+      r.detailTemplate = QStringLiteral("pbseqmap.rtf");
+      r.emptyText = QStringLiteral("NO MAPS FOUND FOR PROJECT ");
+      r.columns = {{"MPDATE", 12, K::Date}, {"MPORIGINATOR", 29}, gap, {"MPDOC", 29}, gap, {"MPRES", 12}};
+      break;
+    case ReviewKind::Wetlands:
+      list = QStringLiteral("List Permits");
+      r.title = QStringLiteral("WETLAND PERMITS FOR PROJECT ");
+      r.headTemplate = QStringLiteral("wethead.rtf");
+      r.emptyText = QStringLiteral("NO WETLAND PERMITS FOUND FOR PROJECT ");
+      r.columns = {{"WDATE", 12, K::Date}, {"WPERMIT", 14}, {"WNOTES", 30}, gap, {"WEXPL", 30}};
+      r.printAtOnce = true;
+      break;
+  }
+  r.titleLineBreak = false;
+  s.printChoices = RecordReportChoices(list, detail, r);
 }
 }  // namespace
 
@@ -173,6 +215,7 @@ ReviewConfig ReviewConfigFor(ReviewKind kind) {
       break;
     }
   }
+  addReviewPrinting(s, kind);
   return c;
 }
 

@@ -61,6 +61,11 @@ QString MeetingLines(const db::Recordset& rs, int month, int year, const meeting
 }
 
 void PlugVars(RichTextBox* box, int shownMonth, int shownYear) {
+  // The shipped heading is shared with the meetings list and names no month: the month
+  // shown goes under the title then.
+  const QString month = meetingcal::MonthName(shownMonth) + QLatin1Char(' ') + QString::number(shownYear);
+  if (!box->text().contains(QStringLiteral("%mm"), Qt::CaseInsensitive))
+    ReplaceToken(QStringLiteral("%sh"), workPath + QStringLiteral("\r\n") + month, 1, box);
   FillCommonCodes(box);
   ReplaceToken(QStringLiteral("%mm"), meetingcal::MonthName(shownMonth), 1, box);
   ReplaceToken(QStringLiteral("%yy"), QString::number(shownYear), 1, box);

@@ -6,6 +6,7 @@
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
 #include "controls/TulnXPButton.h"
+#include "documents/PrintFrm.h"
 #include "parcels/mdb.h"
 #include "platform/db/connection.h"
 #include "support/support.h"
@@ -74,6 +75,21 @@ class CaseFixture : public ::testing::Test {
   testsupport::MsgBoxScript boxes;
   std::shared_ptr<db::Connection> cases, parcels;
 };
+
+// Picks `choice` in the print dialog (or cancels it with an empty choice) and records
+// what the dialog offered.
+inline void answerPrintDialog(const QString& choice, QStringList* offered) {
+  testsupport::onNextModalOf("PrintFrm", [choice, offered](QWidget* w) {
+    auto* dialog = static_cast<PrintFrm*>(w);
+    for (int i = 0; i < dialog->Combo2->count(); ++i) *offered << dialog->Combo2->itemText(i);
+    if (choice.isEmpty()) {
+      QMetaObject::invokeMethod(dialog->ICancel, "click", Qt::QueuedConnection);
+      return;
+    }
+    dialog->Combo2->setEditText(choice);
+    QMetaObject::invokeMethod(dialog->iPrint, "click", Qt::QueuedConnection);
+  });
+}
 
 // A per-case window over PBMAPS made of its descriptor alone (exists only in the tests).
 inline RecordFormDescriptor mapsDescriptor(int code, const QString& ownButton, bool locksPages) {

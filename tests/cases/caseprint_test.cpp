@@ -32,20 +32,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 QByteArray rtfOf(const QString& text) { return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text.toUtf8() + "\\par}"; }
 
-// Picks `choice` in the print dialog (or cancels it with an empty choice) and records
-// what the dialog offered.
-void answerPrintDialog(const QString& choice, QStringList* offered) {
-  onNextModalOf("PrintFrm", [choice, offered](QWidget* w) {
-    auto* dialog = static_cast<PrintFrm*>(w);
-    for (int i = 0; i < dialog->Combo2->count(); ++i) *offered << dialog->Combo2->itemText(i);
-    if (choice.isEmpty()) {
-      QMetaObject::invokeMethod(dialog->ICancel, "click", Qt::QueuedConnection);
-      return;
-    }
-    dialog->Combo2->setEditText(choice);
-    QMetaObject::invokeMethod(dialog->iPrint, "click", Qt::QueuedConnection);
-  });
-}
 }  // namespace
 
 class CasePrint : public CaseFixture {

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 namespace casetest {
 namespace {
@@ -237,6 +238,40 @@ TEST_F(EnterCase, AnEditOnAnUnknownParcelLeavesTheParcelTableAlone) {
   EXPECT_TRUE(boxes.calls().empty());
   EXPECT_EQ(stored("24-1", "PBAPPNAME1"), "Applicant");
   EXPECT_EQ(parcelRows(), 0);
+}
+
+TEST_F(EnterCase, ASaveThatMeetsAnotherWorkstationsLockEndsTheWaitCursorBeforeItSaysSo) {
+  addCase("24-1", {{"PBSTATUS", "P"}});
+  const int timeout = db::busyTimeoutMs();
+  db::setBusyTimeoutMs(200);
+  ZPermits* w = open();
+  db::setBusyTimeoutMs(timeout);
+  w->IEdit_Click();
+  fill(w, "24-1");
+  RecordForm::setControlText(w->box(8), "Changed");
+  auto other = db::Connection::open(folders.data() + "/pbproj.mdb");
+  ASSERT_TRUE(other);
+  auto held = std::make_unique<db::Transaction>(*other);  // the other workstation's write lock
+  ASSERT_TRUE(held->isActive());
+  std::vector<bool> cursorAtMessage;
+  QStringList messages;
+  setMsgBoxHook([&](const MsgBoxCall& c) {
+    messages << c.text;
+    cursorAtMessage.push_back(QGuiApplication::overrideCursor() != nullptr);
+    return int(vb::vbOK);
+  });
+  w->ISave_Click();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("The record could not be stored.")) << messages[0].toStdString();
+  EXPECT_EQ(cursorAtMessage, std::vector<bool>{false});
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(w->state(), FormState::Edit);
+  EXPECT_EQ(RecordForm::controlText(w->box(8)), "Changed");
+  held.reset();
+  w->ISave_Click();
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(stored("24-1", "PBAPPNAME1"), "Changed");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(EnterCase, ViolationNoteOnAddAndSave) {

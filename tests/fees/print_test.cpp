@@ -18,18 +18,10 @@
 #include <QListWidget>
 
 using namespace feestest;
+using casetest::answerPrintDialog;
 using namespace testsupport;
 
 namespace {
-void answerPrintDialog(const QString& choice, QStringList* offered) {
-  onNextModalOf("PrintFrm", [choice, offered](QWidget* w) {
-    auto* dialog = static_cast<PrintFrm*>(w);
-    for (int i = 0; i < dialog->Combo2->count(); ++i) *offered << dialog->Combo2->itemText(i);
-    dialog->Combo2->setEditText(choice);
-    QMetaObject::invokeMethod(dialog->iPrint, "click", Qt::QueuedConnection);
-  });
-}
-
 QStringList lines(const QString& text) {
   QStringList l = text.split('\n');
   for (QString& s : l)

@@ -42,7 +42,7 @@ TEST_F(Library, CodeTableGivesEachWindowItsCodeAndDocumentsFolder) {
                {"bondsfrm", kBondsWindow, "03", "docs"}, {"meetingsfrm", kMeetingsWindow, "04", "mins"},
                {"Agencyfrm", kAgencyWindow, "05", "docs"}, {"actionfrm", kActionsWindow, "08", "mins"},
                {"mapsfrm", kMapsWindow, "09", "docs"},   {"issuesfrm", kIssuesWindow, "12", "docs"},
-               {"SEQRAfrm", kSeqraWindow, "13", "mins"}, {"wetlfrm", kWetlandsWindow, "13", "mins"},
+               {"SEQRAfrm", kSeqraWindow, "13", "docs"}, {"wetlfrm", kWetlandsWindow, "13", "docs"},
                {"adjfrm", kAdjacentWindow, "14", "docs"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.window);

@@ -13,6 +13,7 @@
 #include "documents/Editor.h"
 #include "documents/RichTextBox.h"
 #include "dialogs/Delconfirm.h"
+#include "support/casegen.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -204,6 +205,50 @@ TEST_F(WindowTest, HeaderClicksToggleTheSortDirection) {
   sblfrm::unload();
   open();
   EXPECT_EQ(sblfrm::sortDirection(), kept);
+}
+
+TEST_F(WindowTest, ALongListShowsEveryStoredRowInEachOrderAndKeepsTheCurrentParcel) {
+  // More rows than the list keeps read at once, so walking it reads blocks again.
+  const int count = ParcelListModel::kRowsPerBlock * ParcelListModel::kBlocksKept + 300;
+  ASSERT_EQ(testsupport::generateCases(folders.data(), 0, count).parcelKeys.size(), count);
+  QHash<QString, QStringList> stored;  // key -> owner, location, permit
+  for (const QVariantList& r : conn->rows("SELECT SBLF, ASSOC, LOCN1, PERMIT FROM SBL"))
+    stored.insert(r[0].toString(), {r[1].toString(), r[2].toString(), r[3].toString()});
+  sblfrm* w = open();
+  ASSERT_EQ(w->model->rowCount(), count);
+  const QString picked = w->model->row(count - 7).key;
+  select(w, picked);
+  for (int column = 1; column <= 4; ++column)
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "column " << column << (descending ? " descending" : " ascending"));
+      ASSERT_TRUE(w->model->sortByColumn(column, descending));
+      QSet<QString> seen;
+      QString previous;
+      for (int i = 0; i < count; ++i) {
+        const ParcelListModel::Row& row = w->model->row(i);
+        ASSERT_TRUE(stored.contains(row.key)) << i;
+        EXPECT_EQ(QStringList({row.owner, row.location, row.permit}), stored[row.key]) << i;
+        const QString sorted = column == 1 ? row.key : w->model->text(i, column);
+        if (i > 0) {
+          const int c = previous.compare(sorted, Qt::CaseInsensitive);
+          ASSERT_TRUE(descending ? c >= 0 : c <= 0) << i << ": " << previous.toStdString() << " / " << sorted.toStdString();
+        }
+        previous = sorted;
+        seen.insert(row.key);
+      }
+      EXPECT_EQ(seen.size(), count);
+    }
+  w->headerClicked(2);
+  EXPECT_EQ(w->model->row(w->ListView1->currentIndex().row()).key, picked);
+
+  // A parcel another workstation deletes after the list was read shows empty, not another's values.
+  ASSERT_TRUE(w->model->sortByColumn(2, false));
+  const QString first = conn->scalar("SELECT SBLF FROM SBL ORDER BY ASSOC LIMIT 1").toString();
+  ASSERT_TRUE(conn->execute("DELETE FROM SBL WHERE SBLF = ?", {first}));
+  EXPECT_EQ(w->model->row(0).key, "");
+  EXPECT_EQ(w->model->text(0, 2), "--");
+  EXPECT_EQ(w->model->text(1, 2), stored[w->model->row(1).key][0]);
+  EXPECT_EQ(w->model->rowCount(), count);
 }
 
 // ---- notes and flags ---------------------------------------------------------------------

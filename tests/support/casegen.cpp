@@ -36,7 +36,8 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
   {
     db::Transaction t(*sbl);
     QSqlQuery insert(sbl->database());
-    insert.prepare(QStringLiteral("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NOTES, OTHER, FAILED, VIOL) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    insert.prepare(QStringLiteral("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NOTES, OTHER, FAILED, VIOL, PERMIT, HISTORICAL) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < parcels; ++i) {
       const Key k{1 + i / 5000, 1 + (i / 100) % 50, 1 + i % 100};
       const QString key = QStringLiteral("%1-0-0-%2-%3-0-0-0").arg(k.section).arg(k.block).arg(k.lot);
@@ -47,7 +48,11 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
                                 QString::number(1 + rng.bounded(999)) + u' ' + pick(rng, kStreets),
                                 notes ? QVariant(QStringLiteral("notes of parcel %1").arg(i)) : QVariant(),
                                 int(flag == 0), flag == 1 ? 1 : flag == 2 ? 2 : 0, int(flag == 3)};
+      // Permits follow from the parcel's number, so the random sequence stays as it was.
+      const QString permit = QStringLiteral("%1-%2").arg(1 + i % 30).arg(1 + i / 30 % 400);
       for (const QVariant& v : values) insert.addBindValue(v);
+      insert.addBindValue(permit);
+      insert.addBindValue(QStringLiteral("*") + permit);
       if (!insert.exec()) return {};
       keys.push_back(k);
       out.parcelKeys << key;

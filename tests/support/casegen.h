@@ -1,7 +1,7 @@
 #pragma once
 // The test-data generator for the case register: cases numbered "yy-n" over ten years
 // with file dates, statuses, projects and descriptions, on parcels of sbl.mdb of which
-// some carry notes and flags. Tests, benchmarks and the try-out data folder share it;
+// some carry notes and flags (every parcel has an owner, a location and a permit). Tests, benchmarks and the try-out data folder share it;
 // the per-case tables' generators build on the cases it made.
 
 #include <QString>

@@ -88,7 +88,7 @@ Table sbl(bool extended) {
     // Rows added without flags (the tax-roll synchronisation) must read as clear.
     {"OTHER", I, 0, "0"}, {"FAILED", I, 0, "0"}, {"VIOL", I, 0, "0"},
     {"CITY", T, 50}, {"STATE", T, 20}, {"ZIP", T, 20},
-  }, "SBLF", {idx({"ASSOC"}), idx({"LOCN1"})}};
+  }, "SBLF", {idx({"ASSOC"}), idx({"LOCN1"}), idx({"PERMIT"})}};
   if (extended)
     t.columns.insert(t.columns.end(), {{"CONTACT", T, 30}, {"MAILING", T, 80}, {"EASTCOORD", F},
                                        {"NORTHCOORD", F}, {"GISLINK", T, 255}});

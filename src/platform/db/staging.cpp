@@ -6,7 +6,9 @@ namespace db {
 
 namespace {
 // The page cache while rows are brought in (in kilobytes), and the engine's default.
-constexpr int kBringInCacheKb = 262144, kDefaultCacheKb = 2000;
+// 32 MB hold the change of a 200 000-record roll; a larger cache made no other
+// workstation wait less, and a roll of millions of records would fill it whole.
+constexpr int kBringInCacheKb = 32768, kDefaultCacheKb = 2000;
 }  // namespace
 
 Staging::Staging(Connection& connection, const QString& name, const QStringList& columns, const QString& key)

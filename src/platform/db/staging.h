@@ -27,8 +27,9 @@ class Staging {
   bool begin();
   bool add(const QVariantList& values);  // one value per column, in order
   // Ends the gathering and runs the statements (which read table()) in one transaction,
-  // with room in memory for the whole change: pages written to the shared file before
-  // the commit would lock every other workstation out until it.
+  // with room in memory for the change of a usual roll: pages written to the shared file
+  // before the commit would lock every other workstation out until it. A far larger
+  // change spills to the file and locks others out sooner, but memory stays bounded.
   using Statement = std::pair<QString, QVariantList>;
   bool bringIn(const std::vector<Statement>& statements);
   // Forgets the gathered rows (undoes a gathering still in progress).

@@ -1,0 +1,81 @@
+#include "platform/db/keyread.h"
+
+#include "platform/db/sqlquery.h"
+#include "platform/db/values.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+// The SQLite handle behind a Qt connection; the Qt driver is built on the same system
+// SQLite library this one links, so its handle may be used here.
+sqlite3* sqliteHandle(const QSqlDatabase& database) {
+  if (!database.driver()) return nullptr;
+  const QVariant handle = database.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool bind(sqlite3_stmt* statement, int at, const QVariant& value) {
+  if (value.isNull()) return sqlite3_bind_null(statement, at) == SQLITE_OK;
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+      return sqlite3_bind_int64(statement, at, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return sqlite3_bind_double(statement, at, value.toDouble()) == SQLITE_OK;
+    default: {
+      const QByteArray text = value.toString().toUtf8();
+      return sqlite3_bind_text(statement, at, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+  }
+}
+
+Error sqliteError(sqlite3* handle) {
+  const int code = sqlite3_extended_errcode(handle);
+  const ErrorKind kind = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED ? ErrorKind::Busy : ErrorKind::Sql;
+  return Error::make(kind, QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+}  // namespace
+
+bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
+              Error* error) {
+  keys->clear();
+  const QVariantList values = toBindable(params);
+  Error failure;
+  if (sqlite3* handle = sqliteHandle(connection.database())) {
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < values.size(); ++i) ok = bind(statement, i + 1, values[i]);
+    int step = SQLITE_ROW;
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) keys->push_back(sqlite3_column_int64(statement, 0));
+    ok = ok && step == SQLITE_DONE;
+    if (!ok) failure = sqliteError(handle);
+    sqlite3_finalize(statement);
+  } else {
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (detail::run(query, sql, params, &failure))
+      while (query.next()) keys->push_back(query.value(0).toLongLong());
+    if (!failure && query.lastError().isValid()) failure = detail::errorFrom(query.lastError());
+    query.finish();
+  }
+  if (failure) {
+    keys->clear();
+    connection.setError(failure);
+  }
+  if (error) *error = failure;
+  return !failure;
+}
+
+}  // namespace db

@@ -1,0 +1,23 @@
+#pragma once
+// Reading the row keys of a long list at once: the first column of every row of a
+// query, as whole numbers, in the query's order. Straight through SQLite's own
+// statement interface where the connection is SQLite (a million keys in a fraction of a
+// second, several times faster than row by row through the driver); through the driver
+// otherwise. The statement is finished before it returns, so no read lock stays on a
+// shared file.
+
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+
+#include <QString>
+#include <QVariantList>
+#include <vector>
+
+namespace db {
+
+// False with the database's message in `error` (keys then empty). Values are bound in
+// order to the statement's "?" marks (see toBindable).
+bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
+              Error* error);
+
+}  // namespace db
