@@ -144,14 +144,7 @@ void FeeBondForm::plugPartyValues(RichTextBox* box) {
 // Shows a fee report's `lines` under the head template in the preview (the reports
 // always go there). A missing head leaves a plain heading line with the title.
 bool FeeBondForm::showFixedPitch(const QString& title, const QString& headFile, const QString& lines) {
-  Editor* preview = Editor::fresh();
-  preview->clearBoxes();
-  QFont courier(QStringLiteral("Courier New"));
-  courier.setPointSizeF(letterFontSize > 0 ? letterFontSize : 9);
-  for (RichTextBox* box : {preview->RichTextBox1, preview->RichTextBox2}) {
-    box->document()->setDefaultFont(courier);
-    box->setCurrentFont(courier);
-  }
+  Editor* preview = FreshFixedPitchPreview(letterFontSize > 0 ? letterFontSize : 9);
   RichTextBox* body = preview->RichTextBox1;
   RichTextBox* work = preview->RichTextBox2;
   const QString path = formsFolder + QLatin1Char('/') + headFile;
