@@ -117,6 +117,7 @@ adjfrm::adjfrm() : RecordForm([] {
     s.confirmRemoval = [](RecordForm*) { return remconfirm::confirm(); };
     s.onActivate = [](RecordForm* f) { static_cast<adjfrm*>(f)->onActivation(); };
     s.afterRequeryEmpty = [](RecordForm* f) { static_cast<adjfrm*>(f)->afterEmptyRequery(); };
+    addOwnerPrinting(s);
     return s;
   }()) {
   completeDetail();

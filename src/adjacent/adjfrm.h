@@ -41,6 +41,14 @@ class adjfrm : public RecordForm, public DefaultInstance<adjfrm>, public PickTar
   void image6_Click();
   void Image7_Click();
 
+  // ---- printing for the owners to be notified ------------------------------------
+  // Mode 2 the current row's owner, mode 1 every row's, each letter its own print job.
+  // False when a letter could not be printed (the user was told).
+  bool PrintOwnerLetters(int mode);
+  bool PrintSurroundingList();
+  bool PrintSingleLabel();
+  bool lablisting();
+
   // The automatic search runs its pass through the window: nothing else meanwhile.
   void setBusy(bool on) { m_busy = on; }
   bool isBusy() const { return busy(); }
@@ -50,6 +58,7 @@ class adjfrm : public RecordForm, public DefaultInstance<adjfrm>, public PickTar
   void setPickedParcel(const QString& owner, const QString& mailing, const QString& location) override;
 
  private:
+  static void addOwnerPrinting(RecordFormDescriptor& s);
   void buildAdjacentDetail(QWidget* detail);
   void arrangeStandardControls();
   void showAdjacentValues();

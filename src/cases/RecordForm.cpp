@@ -1273,6 +1273,12 @@ void RecordForm::doprint_Click() {
       return;
     }
   }
+  for (const RecordFormDescriptor::PrintChoice& choice : m_desc.unlistedPrintChoices) {
+    if (picked.size() == 3 && choice.title.left(3).toUpper() == picked) {
+      if (choice.run) choice.run(this);
+      return;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------

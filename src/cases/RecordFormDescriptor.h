@@ -178,4 +178,8 @@ struct RecordFormDescriptor {
   // Fields whose stored text is a rich-text memo ("MINUTES"): "%F" inserts it with its
   // formatting. Every other field is inserted as typed, whatever it begins with.
   QStringList richPlaceholderFields = {};
+  // --- fees and bonds windows: printouts a template-list entry without a file reaches ---
+  // Picked through the first three letters of such an entry's caption, after the
+  // built-ins; never offered in the print dialog themselves.
+  QList<PrintChoice> unlistedPrintChoices;
 };

@@ -216,15 +216,11 @@ bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode) {
   Editor* preview = nullptr;
   {
     WaitWindow wait;
-    preview = Editor::fresh();
-    preview->clearBoxes();
     if (report.fixedPitch) {
-      QFont courier(QStringLiteral("Courier New"));
-      courier.setPointSizeF(fixedPitchSize(report));
-      for (RichTextBox* box : {preview->RichTextBox1, preview->RichTextBox2}) {
-        box->document()->setDefaultFont(courier);
-        box->setCurrentFont(courier);
-      }
+      preview = FreshFixedPitchPreview(fixedPitchSize(report));
+    } else {
+      preview = Editor::fresh();
+      preview->clearBoxes();
     }
     built = mode == 1 ? buildList(form, report, preview) : buildDetail(form, report, preview);
     if (built && report.printAtOnce) {
@@ -258,4 +254,16 @@ QList<RecordFormDescriptor::PrintChoice> RecordReportChoices(const QString& list
       {listTitle, [report](RecordForm* f) { PrintRecordReport(f, report, 1); }}};
   if (!detailTitle.isEmpty()) choices.append({detailTitle, [report](RecordForm* f) { PrintRecordReport(f, report, 2); }});
   return choices;
+}
+
+Editor* FreshFixedPitchPreview(double pointSize) {
+  Editor* preview = Editor::fresh();
+  preview->clearBoxes();
+  QFont courier(QStringLiteral("Courier New"));
+  courier.setPointSizeF(pointSize);
+  for (RichTextBox* box : {preview->RichTextBox1, preview->RichTextBox2}) {
+    box->document()->setDefaultFont(courier);
+    box->setCurrentFont(courier);
+  }
+  return preview;
 }

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class Editor;
 class RecordForm;
 class RichTextBox;
 
@@ -90,3 +91,7 @@ QList<RecordFormDescriptor::PrintChoice> RecordReportChoices(const QString& list
 
 // Appends plain text at the end of a report's page body, in the body's font.
 void AppendReportText(RichTextBox* body, const QString& text);
+
+// A fresh, empty report preview whose page body and work box write "Courier New" at
+// `pointSize`, so fixed-pitch columns line up.
+Editor* FreshFixedPitchPreview(double pointSize);

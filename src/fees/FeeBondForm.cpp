@@ -237,6 +237,7 @@ RecordFormDescriptor FeeBondForm::descriptorFor(const FeeBondTable& t) {
   s.duplicateText = QStringLiteral("The permit number entered already exists.") + crlf() +
                     QStringLiteral("You cannot change this permit to a number already used.");
   // All fees and bonds of a case share one library: the key is the case.
+  addPrinting(s, t);
   s.libraryKey = [](const RecordForm* f) { return f->windowCase(); };
   s.documentsFolder = QStringLiteral("docs");
 
@@ -441,36 +442,32 @@ void FeeBondForm::buildMenus() {
   printreceipt = new QAction(QStringLiteral("Print Receipt"), File);
   printreceipt->setObjectName(QStringLiteral("printreceipt"));
   File->insertAction(sminutes, printreceipt);
-  connect(printreceipt, &QAction::triggered, this, [this] { notAvailable(QStringLiteral("Print Receipt")); });
+  connect(printreceipt, &QAction::triggered, this, &FeeBondForm::printreceipt_Click);
   Quit->setText(m_table.quitCaption);
 
   if (m_table.fees) {
     options = new QMenu(QStringLiteral("&Reports"), this);
     options->setObjectName(QStringLiteral("options"));
     menuBar()->insertMenu(help->menuAction(), options);
-    struct Item { const char* name; const char* caption; bool shown; };
-    const Item items[] = {{"monthlynumber", "Fees by Month", true},
-                          {"monthlyAllnumber", "Fees by Month (All Projects)", true},
-                          {"exppermits", "Report of Receivables..", true},
-                          {"expiringsoon", "Report of Receivables..", false},
-                          {"lettersofexppermits", "Receivables (All Projects)", true},
-                          {"reportfu", "Report of Permits requiring a Follow-Up", false}};
+    struct Item { const char* name; const char* caption; bool shown; std::function<void()> run; };
+    const Item items[] = {{"monthlynumber", "Fees by Month", true, [this] { monthlyReport(1); }},
+                          {"monthlyAllnumber", "Fees by Month (All Projects)", true, [this] { monthlyReport(2); }},
+                          {"sep5", nullptr, true, {}},
+                          {"exppermits", "Report of Receivables..", true, [this] { PrintRecordReport(1); }},
+                          {"expiringsoon", "Report of Receivables..", false, {}},
+                          {"lettersofexppermits", "Receivables (All Projects)", true,
+                           [this] { PrintFeeReport(0, QString(), 3); }},
+                          {"sep3", nullptr, false, {}},
+                          {"reportfu", "Report of Permits requiring a Follow-Up", false, {}}};
     for (const Item& i : items) {
-      QAction* a = options->addAction(QString::fromLatin1(i.caption));
+      QAction* a = i.caption ? options->addAction(QString::fromLatin1(i.caption)) : options->addSeparator();
       a->setObjectName(QString::fromLatin1(i.name));
       a->setVisible(i.shown);
-      connect(a, &QAction::triggered, this, [this, a] { notAvailable(a->text()); });
+      if (i.run) connect(a, &QAction::triggered, this, i.run);
     }
   }
 
   help->insertSeparator(About);
-}
-
-void FeeBondForm::notAvailable(const QString& command) {
-  QString name = command;
-  name.remove(QLatin1Char('&'));
-  while (name.endsWith(QLatin1Char('.'))) name.chop(1);
-  MsgBox(name + QStringLiteral(" is not available in this version."), vb::vbOKOnly | vb::vbInformation);
 }
 
 // ---------------------------------------------------------------------------------

@@ -72,7 +72,20 @@ class FeeBondForm : public RecordForm {
   void partyOption(int option);  // 9 applicant, 10 owner, 11 proxy or attorney, 12 contact
   void recomputeBalance();       // a Text3 box lost the focus
   void Image5_Click();           // the calculator
-  void notAvailable(const QString& command);
+
+  // ---- printing and the fee reports ----------------------------------------------
+  // The running totals of the last listing or report, in whole cents.
+  qint64 totalAmount = 0, totalPaid = 0, totalDue = 0;
+  int reportRowCount = 0;  // rows written by the last fee report
+  // 1: the listing of the bound case's rows; 2: the billing letter (fees) or the bond
+  // detail (bonds). False when nothing was shown (the user was told why).
+  bool PrintRecordReport(int mode);
+  void PrintMailingLabel();
+  void printreceipt_Click();
+  // month 1..12, or 13 for the whole year; `year` as typed (two or four digits); mode 1
+  // the bound case, 2 all cases, 3 every balance due. False when nothing was shown.
+  bool PrintFeeReport(int month, const QString& year, int mode);
+  void monthlyReport(int mode);  // the month picker, then PrintFeeReport
 
   // The desktop calculators looked for, in this order; tests may point it elsewhere.
   static QStringList& calculatorNames();
@@ -83,6 +96,9 @@ class FeeBondForm : public RecordForm {
 
  private:
   static RecordFormDescriptor descriptorFor(const FeeBondTable& t);
+  static void addPrinting(RecordFormDescriptor& s, const FeeBondTable& t);
+  void plugPartyValues(RichTextBox* box);
+  bool showFixedPitch(const QString& title, const QString& headFile, const QString& lines);
   void buildFeeDetail(QWidget* detail);
   void arrangeStandardControls();
   void buildMenus();

@@ -61,7 +61,7 @@ TEST_F(FeesFixture, TheCalculatorIsShownOnlyWhenTheDesktopHasOne) {
   qputenv("PATH", path);
 }
 
-TEST_F(FeesFixture, HelpTopicsAndTheCommandsStillToCome) {
+TEST_F(FeesFixture, HelpTopicsAndExitCaptions) {
   addCase("24-17");
   addFee("24-17", {{"PBFPAYDESC", "fee"}});
   QList<int> topics;
@@ -79,9 +79,4 @@ TEST_F(FeesFixture, HelpTopicsAndTheCommandsStillToCome) {
 
   EXPECT_EQ(w->Quit->text(), "&Exit Fees");
   EXPECT_EQ(b->mexit->Caption(), " Exit Bonds ");
-  w->printreceipt->trigger();
-  for (QAction* a : w->options->actions())
-    if (a->objectName() == "monthlynumber") a->trigger();
-  EXPECT_EQ(boxes.texts(), QStringList({"Print Receipt is not available in this version.",
-                                        "Fees by Month is not available in this version."}));
 }
