@@ -76,7 +76,10 @@ TEST_F(Search, TheTextPeopleReadNotTheRtfSource) {
   meeting("2024-03-06", 2, "Quote", rtfOf("O'Brien objected to lot a_b"));
   meeting("2024-03-07", 3, "Plain", "plain text minutes, 50 percent, axb");
   meeting("2024-03-08", 4, "Binary", QString::fromLatin1(QByteArray("\x01\x02{\\rtf1 broken {\\b", 20)));
-  meeting("2024-03-09", 5, "Big", rtfOf((QString("lorem ipsum ").repeated(40) + "\\par ").repeated(10000) + "needle"));
+  // About 5 MB of minutes; under the sanitizers, whose string checks make SQLite's
+  // LIKE over one long text quadratic, a hundredth of it.
+  const int bigParagraphs = VEXA_SANITIZED ? 100 : 10000;
+  meeting("2024-03-09", 5, "Big", rtfOf((QString("lorem ipsum ").repeated(40) + "\\par ").repeated(bigParagraphs) + "needle"));
   struct Case { const char* text; QStringList names; };
   const Case cases[] = {{"FAÇADE", {"Facade"}},
                         {"facade", {}},
