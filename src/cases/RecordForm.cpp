@@ -668,6 +668,12 @@ void RecordForm::reportStoreFailure(const db::Error& failure) {
   dialogAnswer = true;
 }
 
+// A store may wait for another workstation's lock: the wait cursor says so, and is
+// gone again before any message about the outcome.
+bool RecordForm::updateShowingWait() {
+  return WaitCursor::during([this] { return datPrimaryRS.update(); });
+}
+
 bool RecordForm::storeNewRecord() {
   if (!datPrimaryRS.isOpen() && !openRecordset()) {
     dialogAnswer = true;
@@ -680,7 +686,7 @@ bool RecordForm::storeNewRecord() {
   }
   if (!m_desc.caseField.isEmpty()) datPrimaryRS.setValue(m_desc.caseField, m_case);
   movefieldsintodb();
-  if (!datPrimaryRS.update()) {
+  if (!updateShowingWait()) {
     if (datPrimaryRS.lastError().kind == db::ErrorKind::DuplicateKey && m_desc.retryDuplicateAdd) {
       datPrimaryRS.cancelUpdate();
       if (m_desc.retryDuplicateAdd(this)) return storeNewRecord();
@@ -715,8 +721,7 @@ void RecordForm::IEdit_Click() {
 
 bool RecordForm::SaveRecordEdits() {
   movefieldsintodb();
-  // The save may wait for another workstation's lock: the wait cursor says so.
-  if (!WaitCursor::during([this] { return datPrimaryRS.update(); })) {
+  if (!updateShowingWait()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return false;
   }
@@ -777,18 +782,12 @@ void RecordForm::delr_Click() {
   }
 }
 
-void RecordForm::VoidRecord() {
-  if (!datPrimaryRS.setValue(m_desc.statusField, m_desc.voidLetter) || !datPrimaryRS.update()) {
-    reportStoreFailure(datPrimaryRS.lastError());
-    return;
-  }
-  refreshListLine();
-  placedata();
-  updatethermo(0);
-}
+void RecordForm::VoidRecord() { storeStatus(m_desc.voidLetter); }
 
-void RecordForm::UnvoidRecord() {
-  if (!datPrimaryRS.setValue(m_desc.statusField, m_desc.unvoidLetter) || !datPrimaryRS.update()) {
+void RecordForm::UnvoidRecord() { storeStatus(m_desc.unvoidLetter); }
+
+void RecordForm::storeStatus(const QString& letter) {
+  if (!datPrimaryRS.setValue(m_desc.statusField, letter) || !updateShowingWait()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return;
   }

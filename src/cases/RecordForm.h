@@ -162,6 +162,8 @@ class RecordForm : public QMainWindow, public LibraryOpener {
   void lockCaseWindow();
   bool openRecordset();
   bool storeNewRecord();
+  bool updateShowingWait();
+  void storeStatus(const QString& letter);
   void showValue(QWidget* control, const QString& value);
   QAction* addCommand(QMenu* menu, const char* name, const QString& text);
   mutable QHash<QString, QObject*> m_controls;

@@ -6,6 +6,13 @@
 #include "dialogs/dupe.h"
 #include "parcels/Postit.h"
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include <sqlite3.h>
+
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -240,38 +247,78 @@ TEST_F(EnterCase, AnEditOnAnUnknownParcelLeavesTheParcelTableAlone) {
   EXPECT_EQ(parcelRows(), 0);
 }
 
-TEST_F(EnterCase, ASaveThatMeetsAnotherWorkstationsLockEndsTheWaitCursorBeforeItSaysSo) {
-  addCase("24-1", {{"PBSTATUS", "P"}});
-  const int timeout = db::busyTimeoutMs();
-  db::setBusyTimeoutMs(200);
-  ZPermits* w = open();
-  db::setBusyTimeoutMs(timeout);
-  w->IEdit_Click();
-  fill(w, "24-1");
-  RecordForm::setControlText(w->box(8), "Changed");
-  auto other = db::Connection::open(folders.data() + "/pbproj.mdb");
-  ASSERT_TRUE(other);
-  auto held = std::make_unique<db::Transaction>(*other);  // the other workstation's write lock
-  ASSERT_TRUE(held->isActive());
-  std::vector<bool> cursorAtMessage;
-  QStringList messages;
-  setMsgBoxHook([&](const MsgBoxCall& c) {
-    messages << c.text;
-    cursorAtMessage.push_back(QGuiApplication::overrideCursor() != nullptr);
-    return int(vb::vbOK);
-  });
-  w->ISave_Click();
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].startsWith("The record could not be stored.")) << messages[0].toStdString();
-  EXPECT_EQ(cursorAtMessage, std::vector<bool>{false});
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(w->state(), FormState::Edit);
-  EXPECT_EQ(RecordForm::controlText(w->box(8)), "Changed");
-  held.reset();
-  w->ISave_Click();
-  EXPECT_EQ(messages.size(), 1);
-  EXPECT_EQ(stored("24-1", "PBAPPNAME1"), "Changed");
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+TEST_F(EnterCase, AStoreThatMeetsAnotherWorkstationsLockEndsTheWaitCursorBeforeItSaysSo) {
+  // Every write of the window that may wait for a lock: the add, the save, void and unvoid.
+  struct Row {
+    const char* name;
+    const char* status;  // of the stored case before the write
+    std::function<void(ZPermits*)> prepare, store;
+    const char* field;
+    QString expected;
+  } rows[] = {
+      {"save", "P", [](ZPermits* w) { w->IEdit_Click(); fill(w, "24-1"); RecordForm::setControlText(w->box(8), "Changed"); },
+       [](ZPermits* w) { w->ISave_Click(); }, "PBAPPNAME1", "Changed"},
+      {"add", "P", [](ZPermits* w) { w->INew_Click(); fill(w, "24-2"); RecordForm::setControlText(w->box(8), "Changed"); },
+       [](ZPermits* w) { w->IAdd_Click(); }, "PBAPPNAME1", "Changed"},
+      {"void", "P", [](ZPermits*) {}, [](ZPermits* w) { w->delr->trigger(); }, "PBSTATUS", "V"},
+      {"unvoid", "V", [](ZPermits*) {}, [](ZPermits* w) { w->delr->trigger(); }, "PBSTATUS", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ZPermits::unload();
+    ASSERT_TRUE(cases->execute("DELETE FROM PBPROJ"));
+    addCase("24-1", {{"PBSTATUS", row.status}});
+    const int timeout = db::busyTimeoutMs();
+    db::setBusyTimeoutMs(200);
+    ZPermits* w = open();
+    db::setBusyTimeoutMs(timeout);
+    row.prepare(w);
+    const QString key = row.name == std::string("add") ? "24-2" : "24-1";
+    const QVariant before = stored(key, row.field);
+    auto other = db::Connection::open(folders.data() + "/pbproj.mdb");
+    ASSERT_TRUE(other);
+    auto held = std::make_unique<db::Transaction>(*other);  // the other workstation's write lock
+    ASSERT_TRUE(held->isActive());
+    std::vector<bool> cursorAtMessage;
+    QStringList failures;
+    setMsgBoxHook([&](const MsgBoxCall& c) {
+      cursorAtMessage.push_back(QGuiApplication::overrideCursor() != nullptr);
+      if (c.style & vb::vbYesNo) return int(vb::vbYes);  // the void question
+      failures << c.text;
+      return int(vb::vbOK);
+    });
+    row.store(w);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].startsWith("The record could not be stored.")) << failures[0].toStdString();
+    EXPECT_EQ(cursorAtMessage, std::vector<bool>(cursorAtMessage.size(), false));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(stored(key, row.field), before);
+    if (row.field == std::string("PBAPPNAME1")) EXPECT_EQ(RecordForm::controlText(w->box(8)), "Changed");
+    held.reset();
+    // Another workstation holds the lock until it sees the wait cursor (at most 5 s):
+    // the store waits under the cursor and then goes through.
+    std::promise<void> locked;
+    bool cursorSeen = false;
+    std::thread otherWorkstation([&, path = (folders.data() + "/pbproj.mdb").toStdString()] {
+      sqlite3* handle = nullptr;
+      sqlite3_open(path.c_str(), &handle);
+      sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      locked.set_value();
+      for (int waited = 0; waited < 5000 && !cursorSeen; waited += 5) {
+        cursorSeen = QGuiApplication::overrideCursor() != nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(handle);
+    });
+    locked.get_future().wait();
+    row.store(w);
+    otherWorkstation.join();
+    EXPECT_TRUE(cursorSeen);
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(stored(key, row.field).toString(), row.expected);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST_F(EnterCase, ViolationNoteOnAddAndSave) {
