@@ -204,7 +204,36 @@ TEST_F(OwnerPrint, APrinterThatFailsIsCountedAndReported) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   PdfPrinter printer(folders.path("blocker") + "/out");
+  // One end message for each run, with the first failure's reason.
+  const QString reason = "Error  482 has occured.";
   EXPECT_FALSE(w->PrintOwnerLetters(1));
   ASSERT_FALSE(boxes.texts().isEmpty());
-  EXPECT_EQ(boxes.texts().last(), "3 of 3 letters could not be printed.") << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(boxes.texts().last(), "3 of 3 letters could not be printed.\r\n" + reason)
+      << boxes.texts().join("|").toStdString();
+  boxes.clear();
+  EXPECT_FALSE(w->lablisting());
+  ASSERT_FALSE(boxes.texts().isEmpty());
+  EXPECT_EQ(boxes.texts().last(), "3 of 3 labels could not be printed.\r\n" + reason)
+      << boxes.texts().join("|").toStdString();
+}
+
+TEST_F(OwnerPrint, AccentedAndNonLatinNamesInLabelsAndListing) {
+  addRow("24-17", {{"ASBLS", "12.-3-4"}, {"AASSOC", "Zoë Ångström"}, {"AMAILING", "Čapkova 5, Plzeň 30100"},
+                   {"ALOCN1", "Rue de l'Église"}, {"STATUS", "A"}});
+  addRow("24-17", {{"ASBLS", "12.-3-5"}, {"AASSOC", "Иван Петров"}, {"AMAILING", "ул. Ленина 1, Москва"},
+                   {"ALOCN1", "東京都 1"}, {"STATUS", "A"}});
+  adjfrm* w = open("24-17");
+  PdfPrinter printer(folders.path("out"));
+  answerPrintDialog("Labels for Mailing");
+  answerLabelDialog("1", "1");
+  w->doprint_Click();
+  answerPrintDialog("List Surrounding Parcels");
+  w->doprint_Click();
+  ASSERT_EQ(printer.files().size(), 2);
+  const QString labels = pdfText(printer.files()[0]), listing = pdfText(printer.files()[1]);
+  for (const char* part : {"Zoë Ångström", "Čapkova 5", "Plzeň 30100", "Иван Петров", "ул. Ленина 1", "Москва"})
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(part))) << part << "\n" << labels.toStdString();
+  for (const char* part : {"Zoë Ångström", "Rue de l'Église", "Иван Петров", "東京都 1"})
+    EXPECT_TRUE(listing.contains(QString::fromUtf8(part))) << part << "\n" << listing.toStdString();
+  EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
 }
