@@ -132,6 +132,8 @@ bool adjfrm::PrintOwnerLetters(int mode) {
     total = 1;
     if (!letter()) failed = 1;
   } else {
+    // With no printer the clerk picks one PDF file for the run, not one per owner.
+    cPrint::JobGroup group;
     const int count = int(datPrimaryRS.recordCount());
     const double step = count < 2 ? TaskFrm::kFullWidth : double(TaskFrm::kFullWidth) / count;
     double width = 0;

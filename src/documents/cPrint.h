@@ -59,6 +59,7 @@ bool JobOpen();
 // Why the last job that failed could not be printed, as the user was told ("" when
 // the last PrinterSetup succeeded); callers that run many jobs report it once.
 QString LastPrintError();
+
 // Prints the picture as one page, as large as the printable area takes it, keeping its
 // proportions. False when nothing was printed.
 bool PrintPicture(const QImage& picture);

@@ -5,11 +5,14 @@
 #include "documents/Editor.h"
 #include "documents/LabelFrm.h"
 #include "documents/PrintFrm.h"
+#include "platform/print/layout.h"
 #include "documents/RichTextBox.h"
 #include "support/pdfprinter.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
 
@@ -236,4 +239,25 @@ TEST_F(OwnerPrint, AccentedAndNonLatinNamesInLabelsAndListing) {
   for (const char* part : {"Zoë Ångström", "Rue de l'Église", "Иван Петров", "東京都 1"})
     EXPECT_TRUE(listing.contains(QString::fromUtf8(part))) << part << "\n" << listing.toStdString();
   EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+}
+
+TEST_F(OwnerPrint, WithoutAPrinterBulkLettersAskForOnePdfFile) {
+  if (!print::systemPrinterName().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  for (int i = 1; i <= 3; ++i) addRow("24-17", {{"AASSOC", QString("Owner %1").arg(i)}, {"STATUS", "A"}});
+  adjfrm* w = open("24-17");
+  print::setTargetSource({});
+  const QString chosen = folders.path("letters.pdf");
+  int asked = 0;
+  onNextModalOf("QFileDialog", [&](QWidget* d) {
+    ++asked;
+    auto* picker = static_cast<QFileDialog*>(d);
+    if (auto* name = picker->findChild<QLineEdit*>("fileNameEdit")) name->setText(chosen);
+    QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+  });
+  EXPECT_TRUE(w->PrintOwnerLetters(1));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(pdfText(chosen).contains("Owner 1"));
+  EXPECT_TRUE(pdfText(folders.path("letters-2.pdf")).contains("Owner 2"));
+  EXPECT_TRUE(pdfText(folders.path("letters-3.pdf")).contains("Owner 3"));
+  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead."}));
 }
