@@ -6,6 +6,7 @@
 #include "adjacent/adjfrm.h"
 
 #include "cases/FormRegistry.h"
+#include "cases/RecordReport.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "dialogs/TaskFrm.h"
@@ -53,25 +54,13 @@ bool printJob(RichTextBox* body) {
   return printed;
 }
 
-// The letter template, checked once before any letter: a missing, empty or non-RTF file
-// is named to the user and nothing is printed.
-bool letterTemplate(QByteArray& bytes) {
-  const QString path = formsFolder + QStringLiteral("/surrounding.rtf");
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  if (bytes.isEmpty() || !rtf::isRtf(bytes)) {
-    MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" cannot be located or is not an RTF file."),
-           vb::vbCritical, QStringLiteral(" Error Loading"));
-    return false;
-  }
-  return true;
-}
-
-// Ends a run over the list with one message when rows failed.
-void reportFailures(int failed, int total, const QString& what) {
+// Ends a run over the list with one message when rows failed, with the first failure's
+// reason.
+void reportFailures(int failed, int total, const QString& what, const QString& firstReason) {
   if (failed > 0)
     MsgBox(QString::number(failed) + QStringLiteral(" of ") + QString::number(total) + QLatin1Char(' ') + what +
-               QStringLiteral(" could not be printed."),
+               QStringLiteral(" could not be printed.") +
+               (firstReason.isEmpty() ? QString() : QStringLiteral("\r\n") + firstReason),
            vb::vbExclamation, QStringLiteral(" Printing"));
 }
 
@@ -111,7 +100,7 @@ void adjfrm::addOwnerPrinting(RecordFormDescriptor& s) {
 bool adjfrm::PrintOwnerLetters(int mode) {
   if (mode != 1 && mode != 2) return false;
   QByteArray bytes;
-  if (!letterTemplate(bytes)) return false;
+  if (!ReadRtfForm(formsFolder + QStringLiteral("/surrounding.rtf"), bytes)) return false;
   showWait(QStringLiteral("Printing to default printer..."));
   QElapsedTimer shown;
   shown.start();
@@ -122,21 +111,29 @@ bool adjfrm::PrintOwnerLetters(int mode) {
   RichTextBox* body = preview->RichTextBox1;
   // One letter for the current row: the template, the case's placeholders, then the
   // row's own.
+  QString firstReason;
+  const auto failedWith = [&firstReason](const QString& reason) {
+    if (firstReason.isEmpty()) firstReason = reason;
+    return false;
+  };
   const auto letter = [&]() {
     body->clear();
-    if (!rtf::read(bytes, body->document()).readable()) return false;
+    if (!rtf::read(bytes, body->document()).readable())
+      return failedWith(QStringLiteral("The form file ") + formsFolder + QStringLiteral("/surrounding.rtf cannot be read."));
     SplitAddress(getdata(QStringLiteral("AASSOC")), getdata(QStringLiteral("AMAILING")));
     if (const PlugVarsFn caseFill = RegisteredPlugVars(kCaseWindow)) caseFill(body);
     PlugVars(body);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     PauseSeconds(1);
-    return printJob(body);
+    return printJob(body) || failedWith(cPrint::LastPrintError());
   };
   int failed = 0, total = 0;
   if (mode == 2) {
     total = 1;
     if (!letter()) failed = 1;
   } else {
+    // With no printer the clerk picks one PDF file for the run, not one per owner.
+    cPrint::JobGroup group;
     const int count = int(datPrimaryRS.recordCount());
     const double step = count < 2 ? TaskFrm::kFullWidth : double(TaskFrm::kFullWidth) / count;
     double width = 0;
@@ -152,7 +149,7 @@ bool adjfrm::PrintOwnerLetters(int mode) {
   Editor::unload();
   RestorePosition();
   setBusy(false);
-  if (mode == 1) reportFailures(failed, total, QStringLiteral("letters"));
+  if (mode == 1) reportFailures(failed, total, QStringLiteral("letters"), firstReason);
   return failed == 0;
 }
 
@@ -209,17 +206,17 @@ bool adjfrm::lablisting() {
   const int count = int(datPrimaryRS.recordCount());
   const double step = count < 2 ? TaskFrm::kFullWidth : double(TaskFrm::kFullWidth) / count;
   double width = 0;
+  int done = 0;
   const bool printed = count > 0 && query::PrintLabels(count, [&](int index, RichTextBox*) {
                          if (index == 0) datPrimaryRS.moveFirst();
                          else datPrimaryRS.moveNext();
                          SplitAddress(getdata(QStringLiteral("AASSOC")), getdata(QStringLiteral("AMAILING")));
                          advance(width, step);
-                       });
+                       }, &done);
   RestorePosition();
   TaskFrm::unload();
   setBusy(false);
-  if (!printed && count > 0)
-    MsgBox(QStringLiteral("The labels could not all be printed."), vb::vbExclamation, QStringLiteral(" Printing"));
+  if (!printed && count > 0) reportFailures(count - done, count, QStringLiteral("labels"), cPrint::LastPrintError());
   return printed;
 }
 

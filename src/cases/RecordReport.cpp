@@ -10,10 +10,12 @@
 #include "documents/cPrint.h"
 #include "documents/merge.h"
 #include "documents/placeholders.h"
+#include "platform/rtf/rtf.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -90,25 +92,9 @@ bool loadTemplate(RichTextBox* box, const QString& name, const QString& what) {
 // line per row of a row set of the report's own.
 bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
   RichTextBox* body = preview->RichTextBox1;
-  RichTextBox* work = preview->RichTextBox2;
   const QString caseText = caseAndProject(form);
   workPath = report.title + caseText + (report.titleLineBreak ? QStringLiteral("\r\n") : QString());
-  const QString headPath = formsFolder + QLatin1Char('/') + report.headTemplate;
-  if (!report.headTemplate.isEmpty() && work->loadFile(headPath).loaded()) {
-    QString head = work->document()->toPlainText();
-    while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
-    AppendReportText(body, head + QLatin1Char('\n'));
-    form->PlugVars(body);
-  } else {
-    // Still worth printing: the rows under a plain title, and which template is missing.
-    AppendReportText(body, report.title + caseText + QLatin1Char('\n') +
-                     (report.headTemplate.isEmpty() ? QString()
-                                                    : QStringLiteral("(The heading template ") + headPath +
-                                                          QStringLiteral(" is missing or cannot be read.)\n")) +
-                     QLatin1Char('\n'));
-  }
-  work->clear();
-
+  AppendReportHead(form, preview, report.headTemplate, report.title + caseText, report.headMissingMessage);
   db::Recordset rows;
   if (!form->datPrimaryRS.connection() || !rows.open(form->datPrimaryRS.connection(), form->datPrimaryRS.query())) {
     MsgBox(QStringLiteral("The records cannot be read:") + QStringLiteral("\r\n") + rows.lastError().text, vb::vbExclamation,
@@ -143,6 +129,8 @@ bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
 bool buildDetail(RecordForm* form, const RecordReport& report, Editor* preview) {
   RichTextBox* body = preview->RichTextBox1;
   if (report.detailTemplate.isEmpty()) return false;
+  QByteArray bytes;
+  if (report.detailMustBeRtf && !ReadRtfForm(formsFolder + QLatin1Char('/') + report.detailTemplate, bytes)) return false;
   if (!loadTemplate(body, report.detailTemplate, QStringLiteral("detail report"))) return false;
   // "%sh" names nothing in a detail report.
   workPath.clear();
@@ -169,6 +157,44 @@ double fixedPitchSize(const RecordReport& report) {
 }
 
 }  // namespace
+
+bool ReadRtfForm(const QString& path, QByteArray& bytes) {
+  bytes.clear();
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  if (bytes.isEmpty() || !rtf::isRtf(bytes)) {
+    MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" cannot be located or is not an RTF file."),
+           vb::vbCritical, QStringLiteral(" Error Loading"));
+    return false;
+  }
+  return true;
+}
+
+void AppendReportHead(RecordForm* form, Editor* preview, const QString& headTemplate, const QString& title,
+                      bool tellMissing) {
+  RichTextBox* body = preview->RichTextBox1;
+  RichTextBox* work = preview->RichTextBox2;
+  const QString headPath = formsFolder + QLatin1Char('/') + headTemplate;
+  if (!headTemplate.isEmpty() && work->loadFile(headPath).loaded()) {
+    QString head = work->document()->toPlainText();
+    while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
+    AppendReportText(body, head + QLatin1Char('\n'));
+    form->PlugVars(body);
+  } else if (headTemplate.isEmpty() || !tellMissing) {
+    // Still worth printing: the rows under a plain title, and which template is missing.
+    AppendReportText(body, title + QLatin1Char('\n') +
+                               (headTemplate.isEmpty() ? QString()
+                                                       : QStringLiteral("(The heading template ") + headPath +
+                                                             QStringLiteral(" is missing or cannot be read.)\n")) +
+                               QLatin1Char('\n'));
+  } else {
+    AppendReportText(body, title + QStringLiteral("\n\n"));
+    MsgBox(QStringLiteral("The heading template ") + headPath +
+               QStringLiteral(" is missing or cannot be read. The report is printed under a plain heading."),
+           vb::vbExclamation, QStringLiteral(" Error Loading"));
+  }
+  work->clear();
+}
 
 void AppendReportText(RichTextBox* body, const QString& text) {
   QTextCursor cursor(body->document());

@@ -11,6 +11,7 @@
 
 #include "cases/RecordFormDescriptor.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -64,9 +65,15 @@ struct RecordReport {
   // Written (with case and project as in the title, and a line break) when the case
   // has no rows; "" writes nothing.
   QString emptyText;
+  // A missing or unreadable head template is told in a message box naming the file;
+  // the list still comes under a plain line with the title. Without it the list names
+  // the file in a line of its own.
+  bool headMissingMessage = false;
 
   // --- detail report (mode 2) ---
   QString detailTemplate;  // in the forms folder: "meetingsd.rtf"; "" for none
+  // The detail template must be an RTF file (ReadRtfForm); a plain-text file is refused.
+  bool detailMustBeRtf = false;
 
   // --- both ---
   // The page body in "Courier New" at letterFontSize, so columns line up.
@@ -88,6 +95,17 @@ bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode);
 // with a `detailTitle`, the detail report of the shown row.
 QList<RecordFormDescriptor::PrintChoice> RecordReportChoices(const QString& listTitle, const QString& detailTitle,
                                                             const RecordReport& report);
+
+// Reads the letter template `path` into `bytes`. False, after the message box
+// " Error Loading" naming the file, when it is missing, empty or not an RTF file.
+bool ReadRtfForm(const QString& path, QByteArray& bytes);
+
+// The head of a fixed-pitch list in `preview`'s page body: the plain text of
+// `headTemplate` (forms folder) with `form`'s placeholders, or, when it cannot be read,
+// `title` on a line of its own and the file named (in a message box with
+// `tellMissing`, else in a line of the list).
+void AppendReportHead(RecordForm* form, Editor* preview, const QString& headTemplate, const QString& title,
+                      bool tellMissing);
 
 // Appends plain text at the end of a report's page body, in the body's font.
 void AppendReportText(RichTextBox* body, const QString& text);

@@ -36,6 +36,7 @@ std::unique_ptr<Job> g_job;
 int g_groupDepth = 0;
 QString g_groupFile;  // the PDF file the user chose for the group's first job
 int g_groupJobs = 0;
+QString g_lastError;
 
 // With no printer installed: a PDF file the user picks (once per group).
 std::unique_ptr<QPrinter> pdfFallback() {
@@ -111,14 +112,18 @@ void drawInto(RichTextBox* box, const print::Edges& area) {
 
 bool JobOpen() { return bool(g_job); }
 
+QString LastPrintError() { return g_lastError; }
+
 bool PrinterSetup(double left, double top, double right, double bottom) {
   Q_UNUSED(top);
   EndRichTextPrint();
+  g_lastError.clear();
   for (;;) {
     bool cancelled = false;
     auto job = std::make_unique<Job>();
     job->target = openTarget(cancelled);
     if (cancelled) {
+      g_lastError = QStringLiteral("The printout was cancelled.");
       dialogAnswer = true;
       return false;
     }
@@ -129,8 +134,8 @@ bool PrinterSetup(double left, double top, double right, double bottom) {
         break;
       }
     }
-    response = MsgBox(QStringLiteral("Error  ") + QString::number(kPrinterOpenError) + QStringLiteral(" has occured."),
-                      vb::vbAbortRetryIgnore, QStringLiteral("Printer error"));
+    g_lastError = QStringLiteral("Error  ") + QString::number(kPrinterOpenError) + QStringLiteral(" has occured.");
+    response = MsgBox(g_lastError, vb::vbAbortRetryIgnore, QStringLiteral("Printer error"));
     if (response == vb::vbRetry) continue;
     if (response == vb::vbAbort) dialogAnswer = true;
     return false;
@@ -182,9 +187,9 @@ bool printPages(RichTextBox* box, int startTop, bool intoOpenJob = false) {
     if (failed) {
       g_job->target.printer->abort();
       EndRichTextPrint(box);
-      MsgBox(QStringLiteral("The printer stopped on page ") + QString::number(i + 1) +
-                 QStringLiteral(". The printout is incomplete."),
-             vb::vbExclamation, QStringLiteral("Printer error"));
+      g_lastError = QStringLiteral("The printer stopped on page ") + QString::number(i + 1) +
+                    QStringLiteral(". The printout is incomplete.");
+      MsgBox(g_lastError, vb::vbExclamation, QStringLiteral("Printer error"));
       return false;
     }
     drawArea = print::bodyArea(printArea, pageTextTop, reserveFooter);

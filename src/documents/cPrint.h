@@ -55,6 +55,11 @@ void PrintLabelText(int column, int row, RichTextBox* box);
 void NewPrintPage();
 // True while a job is open.
 bool JobOpen();
+
+// Why the last job that failed could not be printed, as the user was told ("" when
+// the last PrinterSetup succeeded); callers that run many jobs report it once.
+QString LastPrintError();
+
 // Prints the picture as one page, as large as the printable area takes it, keeping its
 // proportions. False when nothing was printed.
 bool PrintPicture(const QImage& picture);

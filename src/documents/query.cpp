@@ -67,7 +67,8 @@ bool DoMemoForm() {
   return true;
 }
 
-bool PrintLabels(int count, const std::function<void(int, RichTextBox*)>& fill) {
+bool PrintLabels(int count, const std::function<void(int, RichTextBox*)>& fill, int* printed) {
+  if (printed) *printed = 0;
   if (count <= 0) return true;
   marginTop = labelTopOffset;
   marginLeft = labelLeftOffset;
@@ -83,6 +84,7 @@ bool PrintLabels(int count, const std::function<void(int, RichTextBox*)>& fill) 
     }
     if (fill) fill(i, body);
     cPrint::PrintLabelText(column, row, body);
+    if (printed) *printed = i + 1;
     if (++column > across) {
       column = 1;
       if (++row > down) {

@@ -23,7 +23,8 @@ extern const char* const kBuiltInLabel;
 // labelStartColumn on: for each label the template (labelTemplate) is loaded afresh,
 // `fill`(index, page body) fills it, and it is printed into its cell; a new sheet
 // starts only when another label follows. The sheet's offsets become the top and left
-// margins. False when the printer or a template failed (the user was told).
-bool PrintLabels(int count, const std::function<void(int index, RichTextBox* body)>& fill);
+// margins. False when the printer or a template failed (the user was told); `printed`
+// then says how many labels went out before the failure.
+bool PrintLabels(int count, const std::function<void(int index, RichTextBox* body)>& fill, int* printed = nullptr);
 
 }  // namespace query

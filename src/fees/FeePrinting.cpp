@@ -142,24 +142,13 @@ void FeeBondForm::plugPartyValues(RichTextBox* box) {
 // Listing, billing letter, bond detail
 // ---------------------------------------------------------------------------------
 // Shows a fee report's `lines` under the head template in the preview (the reports
-// always go there). A missing head leaves a plain heading line with the title.
+// always go there). A missing head leaves a plain heading line with the title, and a
+// message names the file.
 bool FeeBondForm::showFixedPitch(const QString& title, const QString& headFile, const QString& lines) {
   Editor* preview = FreshFixedPitchPreview(letterFontSize > 0 ? letterFontSize : 9);
   RichTextBox* body = preview->RichTextBox1;
-  RichTextBox* work = preview->RichTextBox2;
-  const QString path = formsFolder + QLatin1Char('/') + headFile;
   workPath = title;
-  if (QFile::exists(path) && work->loadFile(path).loaded()) {
-    QString head = work->document()->toPlainText();
-    while (head.endsWith(QLatin1Char('\n'))) head.chop(1);
-    AppendReportText(body, head + QLatin1Char('\n'));
-    PlugVars(body);  // "%sh" is the title; the row on screen fills the rest
-  } else {
-    // Still worth printing, as the record windows' lists are: which template is missing.
-    AppendReportText(body, title + QStringLiteral("\n(The heading template ") + path +
-                     QStringLiteral(" is missing or cannot be read.)\n\n"));
-  }
-  work->clear();
+  AppendReportHead(this, preview, headFile, title, true);
   AppendReportText(body, lines);
   TaskFrm::unload();
   body->setSelStart(0);
@@ -178,6 +167,8 @@ bool FeeBondForm::PrintRecordReport(int mode) {
   report.titleLineBreak = false;
   report.headTemplate = t.fees ? QStringLiteral("feeshead.rtf") : QStringLiteral("bondshead.rtf");
   report.detailTemplate = t.fees ? QStringLiteral("feesd.rtf") : QStringLiteral("bondd.rtf");
+  report.headMissingMessage = true;
+  report.detailMustBeRtf = true;
   report.emptyText = t.fees ? QStringLiteral("NO FEES FOUND FOR PROJECT ") : QStringLiteral("NO BONDS FOUND FOR PROJECT ");
   report.includeRow = [&t](const ReportValue& v) { return !voided(v(t.statusField)); };
   // A bond row shows what was received or what was paid out, never both.

@@ -5,11 +5,14 @@
 #include "documents/Editor.h"
 #include "documents/LabelFrm.h"
 #include "documents/PrintFrm.h"
+#include "platform/print/layout.h"
 #include "documents/RichTextBox.h"
 #include "support/pdfprinter.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
 
@@ -204,7 +207,57 @@ TEST_F(OwnerPrint, APrinterThatFailsIsCountedAndReported) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   PdfPrinter printer(folders.path("blocker") + "/out");
+  // One end message for each run, with the first failure's reason.
+  const QString reason = "Error  482 has occured.";
   EXPECT_FALSE(w->PrintOwnerLetters(1));
   ASSERT_FALSE(boxes.texts().isEmpty());
-  EXPECT_EQ(boxes.texts().last(), "3 of 3 letters could not be printed.") << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(boxes.texts().last(), "3 of 3 letters could not be printed.\r\n" + reason)
+      << boxes.texts().join("|").toStdString();
+  boxes.clear();
+  EXPECT_FALSE(w->lablisting());
+  ASSERT_FALSE(boxes.texts().isEmpty());
+  EXPECT_EQ(boxes.texts().last(), "3 of 3 labels could not be printed.\r\n" + reason)
+      << boxes.texts().join("|").toStdString();
+}
+
+TEST_F(OwnerPrint, AccentedAndNonLatinNamesInLabelsAndListing) {
+  addRow("24-17", {{"ASBLS", "12.-3-4"}, {"AASSOC", "Zoë Ångström"}, {"AMAILING", "Čapkova 5, Plzeň 30100"},
+                   {"ALOCN1", "Rue de l'Église"}, {"STATUS", "A"}});
+  addRow("24-17", {{"ASBLS", "12.-3-5"}, {"AASSOC", "Иван Петров"}, {"AMAILING", "ул. Ленина 1, Москва"},
+                   {"ALOCN1", "東京都 1"}, {"STATUS", "A"}});
+  adjfrm* w = open("24-17");
+  PdfPrinter printer(folders.path("out"));
+  answerPrintDialog("Labels for Mailing");
+  answerLabelDialog("1", "1");
+  w->doprint_Click();
+  answerPrintDialog("List Surrounding Parcels");
+  w->doprint_Click();
+  ASSERT_EQ(printer.files().size(), 2);
+  const QString labels = pdfText(printer.files()[0]), listing = pdfText(printer.files()[1]);
+  for (const char* part : {"Zoë Ångström", "Čapkova 5", "Plzeň 30100", "Иван Петров", "ул. Ленина 1", "Москва"})
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(part))) << part << "\n" << labels.toStdString();
+  for (const char* part : {"Zoë Ångström", "Rue de l'Église", "Иван Петров", "東京都 1"})
+    EXPECT_TRUE(listing.contains(QString::fromUtf8(part))) << part << "\n" << listing.toStdString();
+  EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+}
+
+TEST_F(OwnerPrint, WithoutAPrinterBulkLettersAskForOnePdfFile) {
+  if (!print::systemPrinterName().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  for (int i = 1; i <= 3; ++i) addRow("24-17", {{"AASSOC", QString("Owner %1").arg(i)}, {"STATUS", "A"}});
+  adjfrm* w = open("24-17");
+  print::setTargetSource({});
+  const QString chosen = folders.path("letters.pdf");
+  int asked = 0;
+  onNextModalOf("QFileDialog", [&](QWidget* d) {
+    ++asked;
+    auto* picker = static_cast<QFileDialog*>(d);
+    if (auto* name = picker->findChild<QLineEdit*>("fileNameEdit")) name->setText(chosen);
+    QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+  });
+  EXPECT_TRUE(w->PrintOwnerLetters(1));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(pdfText(chosen).contains("Owner 1"));
+  EXPECT_TRUE(pdfText(folders.path("letters-2.pdf")).contains("Owner 2"));
+  EXPECT_TRUE(pdfText(folders.path("letters-3.pdf")).contains("Owner 3"));
+  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead."}));
 }

@@ -214,7 +214,10 @@ TEST_F(Windows, WithoutAPrinterAGroupOfJobsAsksForOnePdfFile) {
     onNextModal([&](QWidget* w) {
       auto* picker = qobject_cast<QFileDialog*>(w);
       ASSERT_TRUE(picker);
-      picker->selectFile(chosen);
+      // Typed, as a user would: selectFile races the picker's own start-up under load.
+      auto* name = picker->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(name);
+      name->setText(chosen);
       QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
     });
     box.setText("First letter");

@@ -6,6 +6,7 @@
 #include "dialogs/MonthSelect.h"
 #include "documents/Editor.h"
 #include "documents/LabelFrm.h"
+#include "documents/NotepadFrm.h"
 #include "documents/PrintFrm.h"
 #include "documents/RichTextBox.h"
 #include "documents/merge.h"
@@ -81,6 +82,29 @@ TEST_F(FeePrint, FeeListingLinesTotalsAndTitle) {
   EXPECT_EQ(w->recordCount, 3);
 }
 
+TEST_F(FeePrint, ListingThroughTheNotepad) {
+  threeFees();
+  feesfrm* w = openFees();
+  // "Allow view /edit before printing" ticked in the print dialog.
+  onNextModalOf("PrintFrm", [](QWidget* d) {
+    auto* dialog = static_cast<PrintFrm*>(d);
+    dialog->Check1->setChecked(true);
+    dialog->Combo2->setEditText("Listing of Fees");
+    QMetaObject::invokeMethod(dialog->iPrint, "click", Qt::QueuedConnection);
+  });
+  w->doprint_Click();
+  editBeforePrint = false;
+  EXPECT_FALSE(Editor::exists() && Editor::existing()->isVisible());
+  ASSERT_TRUE(NotepadFrm::exists());
+  EXPECT_EQ(currentDocName, TempFolderPath() + "tmp.rtf");
+  const QStringList l = lines(NotepadFrm::existing()->RichTextBox1->toPlainText());
+  EXPECT_TRUE(l.contains("03/05/2024  Application fee                    03/06/2024     $250.00   $250.00      $.00"))
+      << l.join("\n").toStdString();
+  EXPECT_TRUE(l.contains("*TOTAL DUE:    $234.50"));
+  EXPECT_FALSE(l.join("\n").contains("Voided fee"));
+  NotepadFrm::unload();
+}
+
 TEST_F(FeePrint, ListingEdgeCases) {
   addCase("24-17");
   addFee("24-17", {{"PBFPAYDESC", "Big one"}, {"PBFAMOUNT", 60000.55}, {"PBFPAID", 0}, {"PBFBALDUE", 60000.55}});
@@ -103,7 +127,21 @@ TEST_F(FeePrint, EmptyCaseUnderAMissingHeading) {
   EXPECT_EQ(l.value(0), "FEES FOR PROJECT 24-18()");
   EXPECT_TRUE(l.contains("NO FEES FOUND FOR PROJECT 24-18()"));
   EXPECT_TRUE(l.contains("*TOTAL DUE:       $.00"));
-  EXPECT_TRUE(preview().contains(formsFolder + "/feeshead.rtf")) << preview().toStdString();
+  // The missing heading is told in a message; the listing is not cluttered with it.
+  EXPECT_FALSE(preview().contains("feeshead.rtf")) << preview().toStdString();
+  const QString told = "The heading template " + formsFolder +
+                       "/feeshead.rtf is missing or cannot be read. The report is printed under a plain heading.";
+  EXPECT_EQ(boxes.texts(), QStringList({told}));
+
+  // The fee reports say the same and still run.
+  addFee("24-18", {{"PBFPAYDESC", "Fee"}, {"PBFAMOUNT", 10}, {"PBFPAID", 10}, {"PBFBALDUE", 0}, {"PBFPAIDMM", 3},
+                   {"PBFPAIDYY", 24}});
+  Editor::unload();
+  ASSERT_TRUE(w->PrintFeeReport(3, "2024", 2));
+  EXPECT_EQ(lines(preview()).value(0), "ALL FEES FOR MARCH 2024");
+  EXPECT_TRUE(preview().contains("(24-18) Fee")) << preview().toStdString();
+  EXPECT_EQ(boxes.texts().size(), 2);
+  EXPECT_EQ(boxes.texts().value(1), told);
 }
 
 TEST_F(FeePrint, BondListing) {
@@ -188,8 +226,13 @@ TEST_F(FeePrint, PlugVarsOfAFee) {
   EXPECT_EQ(fill("%TSTAMP"), "03/07/2024");
   EXPECT_EQ(fill("%$PBFAMOUNT"), "$1,234.50");
   EXPECT_EQ(fill("%PBFPAYDESC"), "see %PBFPAYDESC");
-  EXPECT_EQ(fill("%sbl"), fill("%sbl").trimmed());
-  EXPECT_FALSE(fill("%sbl").isEmpty());
+  EXPECT_EQ(fill("%sbl"), "12-3-4");
+  // The fees stay with their case while the case window moves on to another parcel.
+  addCase("24-18", {{"SEC", "99"}, {"SUD", "1"}, {"BLK", "8"}, {"LOT", "7"}, {"SUB", "2"}});
+  ZPermits::existing()->RequeryRecords();
+  ZPermits::existing()->IMoveLast_Click();
+  ASSERT_EQ(ZPermits::existing()->getdata("PBCASE").trimmed(), "24-18");
+  EXPECT_EQ(fill("%sbl"), "12-3-4");
   EXPECT_EQ(fill("%proj"), currentProject);
 }
 
@@ -339,12 +382,24 @@ TEST_F(FeePrint, BillingLetterAndBondDetail) {
   feesfrm::unload();
   Editor::unload();
 
-  // A detail template that is missing: the user is told, nothing is shown.
+  // A detail template that is missing, or is not RTF: the user is told, nothing is shown.
+  QFile plain(formsFolder + "/feesd.rtf");
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  plain.write("Dear %nm, you owe %$PBFBALDUE.");
+  plain.close();
   QFile::remove(formsFolder + "/bondd.rtf");
-  bondsfrm* b = openBonds();
-  answerPrintDialog("Detail of Bond", &offered);
-  b->doprint_Click();
-  EXPECT_FALSE(Editor::exists() && Editor::existing()->isVisible());
-  ASSERT_EQ(boxes.texts().size(), 1);
-  EXPECT_TRUE(boxes.texts().front().contains(formsFolder + "/bondd.rtf"));
+  const auto refused = [&](FeeBondForm* form, const QString& choice, const QString& file) {
+    boxes.clear();
+    answerPrintDialog(choice, &offered);
+    form->doprint_Click();
+    EXPECT_FALSE(Editor::exists() && Editor::existing()->isVisible()) << file.toStdString();
+    EXPECT_EQ(boxes.texts(),
+              QStringList({"The form file " + formsFolder + "/" + file + " cannot be located or is not an RTF file."}));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls().front().title, " Error Loading");
+    Editor::unload();
+  };
+  refused(openFees(), "Billing Letter", "feesd.rtf");
+  feesfrm::unload();
+  refused(openBonds(), "Detail of Bond", "bondd.rtf");
 }
