@@ -4,6 +4,7 @@
 #include "common/registry.h"
 #include "shell/hasTAMRO.h"
 #include "common/mainfrm.h"
+#include "platform/db/parcelsquare.h"
 #include "platform/rtf/rtf.h"
 
 #include <QDir>
@@ -152,6 +153,8 @@ void SetParcelDbPath() {
     if (!siblingInstalled) shareSiblingParcels = false;
     parcelDbPath = dataFolder + QStringLiteral("/sbl.mdb");
   }
+  // The sibling suite's file never gets the parcels' spatial index and its triggers.
+  db::setForeignParcelFile(shareSiblingParcels ? parcelDbPath : QString());
 }
 
 bool ReadSettingsFile(const QString& givenPath, bool keepDataFolder) {

@@ -118,6 +118,7 @@ TEST_F(ParcelIndex, TheIndexGivesTheRowsOfThePlainQueryWhateverWritesTheTable) {
 TEST_F(ParcelIndex, AMissingIndexIsBuiltAWrongOneRebuiltAndAReadOnlyFileFallsBack) {
   QRandomGenerator rng(7);
   generate(*parcels, 500, rng);
+  ASSERT_TRUE(db::dropParcelIndex(*parcels));  // a file that never had it
   db::forgetParcelIndexChecks();
   EXPECT_FALSE(db::hasParcelIndex(*parcels));
   ASSERT_TRUE(db::ensureParcelIndex(*parcels));

@@ -1,5 +1,6 @@
 // Files of an earlier version brought up to the schema when they are opened.
 #include "platform/db/connection.h"
+#include "platform/db/parcelsquare.h"
 #include "platform/db/schema.h"
 #include "platform/db/upgrade.h"
 
@@ -112,6 +113,92 @@ TEST_F(Upgrade, FilesThatAreNotTheProgramsOwnOrReadOnlyAreLeftAlone) {
   EXPECT_EQ(indexes(*readOnly), QStringList());
 }
 
+// A parcel file of the previous version: table SBL of `layout` ("SBL" or the older
+// "SBL13") with one parcel.
+void makeOldParcelFile(const QString& path, const char* layout) {
+  auto c = Connection::open(path, nullptr, Connection::Mode::CreateIfMissing);
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(c->execute(db::createStatement(*db::findTable(layout), "SBL"))) << c->lastError().text.toStdString();
+  ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, ASSOC) VALUES ('1-0-0-1-0-0-0-0', 'FIRST')"));
+  if (QString(layout) == "SBL")
+    ASSERT_TRUE(c->execute("UPDATE SBL SET NORTHCOORD = 1000, EASTCOORD = 1000"));
+  ASSERT_TRUE(c->execute("PRAGMA user_version=1"));
+}
+
+// The spatial index's entries: key, east, north (as the R*Tree keeps them).
+std::vector<QVariantList> treeEntries(Connection& c) {
+  return c.rows("SELECT g.SBLF, r.minE, r.minN FROM SBL_RTREE r JOIN SBL_GEOKEY g ON g.id = r.id ORDER BY g.SBLF");
+}
+
+TEST(ParcelFileUpgrade, OnlyTheParcelFilesOwnTableWithCoordinatesGetsTheSpatialIndex) {
+  struct Case {
+    const char* what;
+    const char* layout;
+    bool foreign, indexed;
+  } cases[] = {
+      {"extended layout", "SBL", false, true},
+      {"older layout, no coordinates", "SBL13", false, false},
+      {"the sibling suite's shared file", "SBL", true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sbl.mdb");
+    makeOldParcelFile(path, k.layout);
+    db::setForeignParcelFile(k.foreign ? path : QString());
+    auto c = Connection::open(path);
+    db::setForeignParcelFile({});
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->upgradeError()) << c->upgradeError().text.toStdString();
+    EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion);
+    EXPECT_EQ(db::hasParcelIndex(*c), k.indexed);
+    EXPECT_EQ(c->scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' OR name IN ('SBL_RTREE', 'SBL_GEOKEY')").toInt(),
+              k.indexed ? 5 : 0);
+  }
+}
+
+TEST(ParcelFileUpgrade, AFileOpenedOnceKeepsItsIndexInStepWithEveryWriteBeforeAnySearch) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sbl.mdb");
+  makeOldParcelFile(path, "SBL");
+  {
+    auto opened = Connection::open(path);  // opened once, no search
+    ASSERT_TRUE(opened && db::hasParcelIndex(*opened));
+    EXPECT_TRUE(treeEntries(*opened).empty());  // the first search fills it
+  }
+  // Another program's writes to the file, plain SQL.
+  auto c = Connection::open(path);
+  ASSERT_TRUE(c);
+  for (const char* sql : {
+           "INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('2-0-0-1-0-0-0-0', 1100, 1200)",
+           "INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('2-0-0-2-0-0-0-0', NULL, 1200)",
+           "INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('2-0-0-3-0-0-0-0', 0, 0)",
+           "INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('2-0-0-4-0-0-0-0', 1300, 1300)",
+           "INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('2-0-0-5-0-0-0-0', 1400, 1400)",
+           "UPDATE SBL SET NORTHCOORD = 1350 WHERE SBLF = '2-0-0-4-0-0-0-0'",     // a point moved
+           "UPDATE SBL SET NORTHCOORD = 1250 WHERE SBLF = '2-0-0-2-0-0-0-0'",     // a point given
+           "UPDATE SBL SET EASTCOORD = 0 WHERE SBLF = '2-0-0-5-0-0-0-0'",         // a point taken away
+           "UPDATE SBL SET SBLF = '3-0-0-1-0-0-0-0' WHERE SBLF = '2-0-0-1-0-0-0-0'",  // a key rewritten
+           "DELETE FROM SBL WHERE SBLF = '2-0-0-3-0-0-0-0'",
+           "UPDATE SBL SET ASSOC = 'SECOND' WHERE SBLF = '1-0-0-1-0-0-0-0'",  // neither key nor point
+       })
+    ASSERT_TRUE(c->execute(sql)) << sql << ": " << c->lastError().text.toStdString();
+  const std::vector<QVariantList> expected = {
+      {"2-0-0-2-0-0-0-0", 1200.0, 1250.0}, {"2-0-0-4-0-0-0-0", 1300.0, 1350.0}, {"3-0-0-1-0-0-0-0", 1200.0, 1100.0}};
+  EXPECT_EQ(treeEntries(*c), expected);
+
+  // The first search finds one parcel missing (it was there before the index) and refills.
+  db::forgetParcelIndexChecks();
+  ASSERT_TRUE(db::ensureParcelIndex(*c));
+  EXPECT_EQ(treeEntries(*c).size(), 4u);
+  bool ok = false;
+  const auto rows = db::parcelsInSquare(*c, {1100, 1100, 150}, true, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].toString(), "1-0-0-1-0-0-0-0");
+  EXPECT_EQ(rows[1][0].toString(), "3-0-0-1-0-0-0-0");
+}
+
 TEST(BlankDatabaseVersion, BlankFilesCarryTheSchemaVersion) {
   QTemporaryDir dir;
   QString error;
@@ -120,6 +207,12 @@ TEST(BlankDatabaseVersion, BlankFilesCarryTheSchemaVersion) {
     auto c = Connection::open(dir.filePath(file));
     ASSERT_TRUE(c);
     EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion) << file;
+  }
+  // Both blank parcel files hold the spatial index and its triggers.
+  for (const char* file : {"sbl.mdb", "sbl18.mdb"}) {
+    auto c = Connection::open(dir.filePath(file));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(db::hasParcelIndex(*c)) << file;
   }
 }
 

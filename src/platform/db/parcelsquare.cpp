@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
@@ -97,6 +98,22 @@ QSet<QString>& checkedFiles() {
   static QSet<QString> files;
   return files;
 }
+QString& foreignFile() {
+  static QString path;
+  return path;
+}
+
+bool isForeign(const Connection& c) {
+  QString foreign;
+  {
+    QMutexLocker lock(&checkedLock);
+    foreign = foreignFile();
+  }
+  if (foreign.isEmpty()) return false;
+  const QFileInfo a(c.path()), b(foreign);
+  const QString ca = a.canonicalFilePath(), cb = b.canonicalFilePath();
+  return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : a.absoluteFilePath() == b.absoluteFilePath();
+}
 
 // The R*Tree keeps 32-bit floats, rounded outwards; a point's box may therefore reach a
 // little past the stored double. The candidates are taken from a slightly larger square
@@ -122,6 +139,31 @@ bool dropParcelIndex(Connection& c) {
   return t.commit();
 }
 
+QStringList parcelIndexStatements() { return createStatements(); }
+
+void setForeignParcelFile(const QString& path) {
+  QMutexLocker lock(&checkedLock);
+  foreignFile() = path;
+}
+
+bool addParcelIndex(Connection& c, Error* error) {
+  if (error) error->clear();
+  if (c.readOnly() || isForeign(c) || !c.tableExists(QStringLiteral("SBL")) || !hasCoordinates(c) ||
+      hasParcelIndex(c))
+    return true;
+  Transaction t(c);
+  if (!t.isActive()) {
+    if (error) *error = t.error();
+    return false;
+  }
+  if (!runAll(c, dropStatements(), error) || !runAll(c, createStatements(), error)) return false;
+  if (!t.commit()) {
+    if (error) *error = t.error();
+    return false;
+  }
+  return true;
+}
+
 void forgetParcelIndexChecks() {
   QMutexLocker lock(&checkedLock);
   checkedFiles().clear();
@@ -130,6 +172,10 @@ void forgetParcelIndexChecks() {
 bool ensureParcelIndex(Connection& c, Error* error) {
   if (c.readOnly()) {
     if (error) *error = Error::make(ErrorKind::ReadOnly, c.path() + QStringLiteral(" is read-only."));
+    return false;
+  }
+  if (isForeign(c)) {
+    if (error) *error = Error::make(ErrorKind::ReadOnly, c.path() + QStringLiteral(" belongs to another program."));
     return false;
   }
   if (!hasCoordinates(c)) {

@@ -14,6 +14,7 @@
 #include "platform/db/error.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <vector>
 
@@ -27,6 +28,20 @@ inline constexpr const char* kSquareColumns = "SBLF, CONTACT, MAILING, LOCN1, GI
 struct Square {
   double north = 0, east = 0, half = 0;
 };
+
+// The statements that give a new parcel file the index and its triggers, empty: the
+// blank parcel files are built with them.
+QStringList parcelIndexStatements();
+// Gives a parcel file the index and its triggers, empty, when its table SBL has
+// coordinates and the file lacks them (a half-made index is made again whole). The
+// upgrade at open calls it inside its transaction, so that every writer keeps the index
+// in step from then on, whether or not a search has run; the first search fills it. True
+// when there was nothing to do; false with `error` (and the connection's error) when a
+// statement failed.
+bool addParcelIndex(Connection& connection, Error* error = nullptr);
+// The parcel file another program owns (the sibling suite's shared file), or empty. It
+// never gets the index: that program's own writes would run the triggers.
+void setForeignParcelFile(const QString& path);
 
 // Makes the parcel file's index ready: creates it and its triggers when missing, fills
 // it (in one transaction) when it is empty, and rebuilds it when its entry count differs

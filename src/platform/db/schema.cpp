@@ -1,6 +1,7 @@
 #include "platform/db/schema.h"
 
 #include "platform/db/minutestext.h"
+#include "platform/db/parcelsquare.h"
 
 #include <algorithm>
 
@@ -331,6 +332,11 @@ bool buildFile(const QString& path, const std::vector<const Table*>& tables, QSt
         // The minutes' decoded text is kept beside MEETING (platform/db/minutestext.h).
         if (t->name == QLatin1String("MEETING"))
           for (const QString& sql : minutesTextStatements())
+            if (ok) ok = exec(database, sql, &why);
+        // The parcels' spatial index, empty, and the triggers that keep it in step
+        // (platform/db/parcelsquare.h).
+        if (t->name == QLatin1String("SBL"))
+          for (const QString& sql : parcelIndexStatements())
             if (ok) ok = exec(database, sql, &why);
       }
       if (!ok && error) *error = path + ": " + why;

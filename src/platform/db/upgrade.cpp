@@ -1,6 +1,7 @@
 #include "platform/db/upgrade.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/parcelsquare.h"
 #include "platform/db/schema.h"
 
 #include <QFileInfo>
@@ -55,7 +56,12 @@ bool addMissing(Connection& connection, const std::vector<const Table*>& tables)
 const std::vector<UpgradeStep>& upgradeSteps() {
   // Version 1 (the indexes the case search and the case reports compare by) needs no
   // step of its own: adding the schema's missing indexes brings it.
-  static const std::vector<UpgradeStep> steps;
+  static const std::vector<UpgradeStep> steps = {
+      // Version 3: a parcel file gets the spatial index over its parcels' points, empty,
+      // with the triggers that keep it in step with every write from then on; the first
+      // search fills it.
+      {3, [](Connection& connection) { return addParcelIndex(connection); }},
+  };
   return steps;
 }
 
