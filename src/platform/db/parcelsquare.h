@@ -43,10 +43,11 @@ bool addParcelIndex(Connection& connection, Error* error = nullptr);
 // never gets the index: that program's own writes would run the triggers.
 void setForeignParcelFile(const QString& path);
 
-// Makes the parcel file's index ready: creates it and its triggers when missing, fills
-// it (in one transaction) when it is empty, and rebuilds it when its entry count differs
-// from the number of parcels it should hold. The count is compared once per file and
-// program run. False (and `error`) when the file cannot take the index; searches then
+// Makes the parcel file's index ready for a search: fills it (in one transaction) when it
+// is empty, and rebuilds it when its entry count differs from the number of parcels it
+// should hold; the count is compared once per file and program run. A file that lacks the
+// index although the upgrade has run (its index was removed, say) gets it and its
+// triggers here. False (and `error`) when the file cannot take the index; searches then
 // run without it.
 bool ensureParcelIndex(Connection& connection, Error* error = nullptr);
 // True when the index and all of its triggers are in the file.
