@@ -145,6 +145,9 @@ TEST_F(BlankDatabases, EveryTableIsInItsFileAsDefined) {
   for (const db::Table& t : db::allTables()) expected[t.file] << t.name;
   expected["sbl18.mdb"] << "SBL";
   expected["meeting.mdb"] << "MINUTESTEXT";  // the decoded minutes, derived data
+  // The parcels' spatial index (an R*Tree and its own tables) and its key numbering.
+  for (const char* parcels : {"sbl.mdb", "sbl18.mdb"})
+    expected[parcels] << "SBL_GEOKEY" << "SBL_RTREE" << "SBL_RTREE_node" << "SBL_RTREE_parent" << "SBL_RTREE_rowid";
   for (const auto& [name, tables] : expected) {
     Connection c(file(name));
     EXPECT_EQ(c.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"),
