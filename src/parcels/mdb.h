@@ -120,6 +120,8 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   void locate(const QString& key, const QVariantList& image);
   // The open parcel file, for windows that read table SBL with queries of their own.
   std::shared_ptr<db::Connection> connection() const;
+  // The parcel file is open for reading only (its file may not be written).
+  bool fileReadOnly() const;
 
   // Widths of owner and location in the layout in use (20/70 or 30/80).
   static int ownerWidth();

@@ -257,8 +257,11 @@ sblfrm::sblfrm() {
   buildControls();
   resetdb();
   setFormSize(kFullWidth, kFullHeight);
-  // Users who may only read get no commands that write.
-  if (readOnlyUser) {
+  // Users who may only read, and a parcel file that may not be written, get no commands
+  // that write; the caption says which file it is.
+  const bool fileReadOnly = mdb::instance()->fileReadOnly();
+  if (fileReadOnly) setWindowTitle(windowTitle() + QStringLiteral("  (read-only: changes cannot be saved)"));
+  if (readOnlyUser || fileReadOnly) {
     IAdd->hide();
     IEdit->hide();
   }

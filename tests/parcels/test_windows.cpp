@@ -403,6 +403,27 @@ TEST_F(WindowTest, ReadOnlyUsersGetNoWritingCommands) {
   EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "OWNER");
 }
 
+TEST_F(WindowTest, AReadOnlyParcelFileIsShownAsSuchAndOffersNoWritingCommands) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "L"));
+  mdb::unload();
+  ASSERT_TRUE(QFile::setPermissions(parcelDbPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  ASSERT_TRUE(mdb::instance()->isOpen());
+  sblfrm* w = open();
+  EXPECT_EQ(w->windowTitle(), "  S-B-L Repository  (read-only: changes cannot be saved)");
+  EXPECT_FALSE(w->IAdd->isVisibleTo(w));
+  EXPECT_FALSE(w->IEdit->isVisibleTo(w));
+  EXPECT_EQ(w->model->rowCount(), 1);
+  // The notes show, but cannot be edited.
+  select(w, "1-0-0-1-1-0-0-0");
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    EXPECT_FALSE(note->noteEdit->isEnabled());
+    EXPECT_FALSE(note->isEditing());
+    note->NoteCancel->click();
+  });
+  w->iNote_Click();
+}
+
 TEST_F(WindowTest, CtrlUAndCtrlRRevealDeleteAndXRefForAdministratorsOnly) {
   add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "L"));
   sblfrm* w = open();
