@@ -458,8 +458,22 @@ void RecordForm::RequeryRecords() {
 }
 
 void RecordForm::RecsIntoView() {
+  // The wait window while the list is filled (a wait window the caller shows stays up;
+  // this one takes no focus from the window).
+  const bool ownWait = !TaskFrm::exists();
+  TaskFrm* wait = TaskFrm::instance();
+  wait->Label1->setText(QStringLiteral("Reading database.."));
+  wait->setProgress(0);
+  if (ownWait) {
+    wait->setAttribute(Qt::WA_ShowWithoutActivating);
+    wait->show();
+    wait->repaint();
+  }
   QString error;
-  if (!listModel->fill(datPrimaryRS, &error)) MsgBox(error, vb::vbExclamation);
+  const bool filled = listModel->fill(datPrimaryRS, &error);
+  if (TaskFrm* shown = TaskFrm::existing()) shown->setProgress(TaskFrm::kFullWidth);
+  if (ownWait) TaskFrm::unload();
+  if (!filled) MsgBox(error, vb::vbExclamation);
   const int line = listModel->lineOf(datPrimaryRS.bookmark());
   if (line >= 0) ListView3->setCurrentIndex(listModel->index(line, 0));
   if (m_desc.afterListChange) m_desc.afterListChange(this);
