@@ -7,15 +7,14 @@
 namespace db {
 
 namespace {
-// The page cache while rows are brought in (in kilobytes), and the engine's default.
-// A larger cache made no other workstation wait less (a roll of 200 000 records
-// changes about 50 MB of pages, which spill to the file before the commit either way).
-constexpr int kBringInCacheKb = 16384, kDefaultCacheKb = 2000;
-// The gathered rows' own cache: those of a 200 000-record roll stay in memory (nothing
-// is written to the temporary file), so that reading them in key order while they are
-// brought in does not go back to the disk for each. With the cache above the process
-// stays far under 100 MB, however long the roll.
-constexpr int kGatherCacheKb = 40960;
+// The gathered rows' own page cache (in kilobytes), and the engine's default. Larger
+// caches, for the gathered rows or for the shared file while they are brought in, made
+// the import slower (every page of fresh memory costs more than handing a page to the
+// system's file cache and reading it back) and no other workstation wait less: the
+// change of a roll of 200 000 records (about 50 MB of pages) spills to the file before
+// the commit whatever the cache, and other workstations' writes wait for the whole
+// transaction anyway.
+constexpr int kGatherCacheKb = 8192, kDefaultCacheKb = 2000;
 }  // namespace
 
 Staging::Staging(Connection& connection, const QString& name, const QStringList& columns, const QString& key)
@@ -129,7 +128,6 @@ bool Staging::bringIn(const std::vector<Statement>& statements) {
   }
   if (!keepLastOfEachKey() || !m_connection.execute(QStringLiteral("COMMIT"))) return failed();
   m_gathering = false;
-  m_connection.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kBringInCacheKb));
   bool ok = false;
   {
     Transaction transaction(m_connection);
@@ -138,7 +136,6 @@ bool Staging::bringIn(const std::vector<Statement>& statements) {
     ok = ok && transaction.commit();
     if (!ok) m_error = transaction.isActive() ? m_connection.lastError() : transaction.error();
   }
-  m_connection.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kDefaultCacheKb));
   return ok;
 }
 

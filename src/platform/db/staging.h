@@ -35,10 +35,9 @@ class Staging {
   // line in a file, say); add() counts on its own, so a gathering uses one or the other.
   void bindText(int column, const char* utf8, qsizetype size);
   bool addBound(qint64 order);
-  // Ends the gathering and runs the statements (which read table()) in one transaction,
-  // with room in memory for the change of a usual roll: pages written to the shared file
-  // before the commit would lock every other workstation out until it. A far larger
-  // change spills to the file and locks others out sooner, but memory stays bounded.
+  // Ends the gathering and runs the statements (which read table()) in one transaction.
+  // Other workstations wait while it runs (their reads only once the change spills to
+  // the shared file); memory stays bounded however many rows there are.
   using Statement = std::pair<QString, QVariantList>;
   bool bringIn(const std::vector<Statement>& statements);
   // Forgets the gathered rows (undoes a gathering still in progress).
