@@ -11,15 +11,6 @@ namespace db {
 
 namespace {
 
-// The SQLite handle behind a Qt connection; the Qt driver is built on the same system
-// SQLite library this one links, so its handle may be used here.
-sqlite3* sqliteHandle(const QSqlDatabase& database) {
-  if (!database.driver()) return nullptr;
-  const QVariant handle = database.driver()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 bool bind(sqlite3_stmt* statement, int at, const QVariant& value) {
   if (value.isNull()) return sqlite3_bind_null(statement, at) == SQLITE_OK;
   switch (value.typeId()) {
@@ -52,7 +43,7 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
   keys->clear();
   const QVariantList values = toBindable(params);
   Error failure;
-  if (sqlite3* handle = sqliteHandle(connection.database())) {
+  if (sqlite3* handle = detail::sqliteHandle(connection.database())) {
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
     bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;

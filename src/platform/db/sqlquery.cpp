@@ -2,7 +2,17 @@
 
 #include "platform/db/values.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
 namespace db::detail {
+
+sqlite3* sqliteHandle(const QSqlDatabase& database) {
+  if (!database.driver()) return nullptr;
+  const QVariant handle = database.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
 
 namespace {
 // SQLite result codes the callers act on.

@@ -8,7 +8,14 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+struct sqlite3;
+class QSqlDatabase;
+
 namespace db::detail {
+
+// The SQLite handle behind a Qt connection (nullptr for another driver). The Qt driver is
+// built on the same system SQLite library this layer links, so the handle may be used here.
+sqlite3* sqliteHandle(const QSqlDatabase& database);
 
 Error errorFrom(const QSqlError& error);
 // Prepares, binds `params` through toBindable and executes. On failure fills `error`
