@@ -118,7 +118,7 @@ int measure(const QString& dataFolder) {
                                       });
     slowestLocate = std::max(slowestLocate, ms);
     // The same search as the list's query, with LIKE for the shell, which has no
-    // CONTAINS_TEXT: from start to the last row printed.
+    // CONTAINS_TEXT: the shell's own time for the query and its rows.
     QStringList where;
     const bool onKey = !s.key.isEmpty();
     auto like = [&](const QString& field, const QString& text) {
@@ -137,7 +137,7 @@ int measure(const QString& dataFolder) {
     }
     const QString sql = QStringLiteral("SELECT rowid FROM SBL WHERE %1 ORDER BY %2SBLF")
                             .arg(where.join(QStringLiteral(" AND ")), onKey && where.size() == 1 ? "" : "+");
-    std::vector<double> shell = bench::sqliteShellRunsMs(dataFolder + QStringLiteral("/sbl.mdb"), sql, 3);
+    std::vector<double> shell = bench::sqliteShellQueryMs(dataFolder + QStringLiteral("/sbl.mdb"), sql, 3);
     std::sort(shell.begin(), shell.end());
     const QString shellMs = shell.empty() ? QStringLiteral("   n/a") : QString::number(shell[shell.size() / 2], 'f', 1);
     std::printf("Quick Locate %-40s %7.1f ms  (%6d rows)  sqlite3 shell, same query with LIKE: %7s ms\n", s.what, ms,
