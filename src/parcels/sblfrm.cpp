@@ -87,11 +87,11 @@ bool ParcelListModel::readKeys(int column, bool descending, std::vector<qint64>*
   }
   QString sql = QStringLiteral("SELECT rowid FROM SBL");
   QString order = QLatin1String(sortField(column));
-  // A condition on the key is met along the key's index, in the key's order. One on
-  // other fields is met in one pass (over the index of the one field it tests, which
-  // carries the key, or else over the table), and the parcels found are sorted apart:
-  // by the key ("+" keeps the pass from walking the key's index instead and reading
-  // each parcel's row out of order to test it), or taken in the order's index.
+  // A condition on the key alone is met along the key's index, in the key's order. Any
+  // other is met in one pass, over the index of the one field it tests (which carries
+  // the key) or else over the table, and the parcels found are then sorted by the key
+  // ("+" keeps the planner from walking the key's index instead, reading each parcel's
+  // row out of order to test it), or taken in another order's index.
   if (!m_where.sql.isEmpty()) {
     if (m_whereOnKeyOnly) {
       sql += QStringLiteral(" WHERE ") + m_where.sql;
@@ -566,7 +566,8 @@ void sblfrm::ILocate_Click() {
   if (const QString t = Text4->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("PERMIT"), t);
   if (const QString t = Text5->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("LOCN1"), t);
   if (const QString t = Text3->toPlainText().trimmed(); !t.isEmpty()) {
-    where << QStringLiteral("(%1 OR %2)").arg(db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
+    where << QStringLiteral("(%1 OR %2)")
+                 .arg(db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
     params << t << t;
   }
   if (where.isEmpty()) return;
