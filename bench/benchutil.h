@@ -44,4 +44,24 @@ inline std::vector<double> sqliteShellRunsMs(const QString& database, const QStr
   return runs;
 }
 
+// The sqlite3 shell's own time (".timer on") for running `sql` and writing its rows to
+// /dev/null: the query alone, without starting the shell, and run a second time in the
+// same shell, since a fresh process's first run pays for its memory's first use. `times`
+// runs in milliseconds; fewer, or none, when the shell is missing or fails.
+inline std::vector<double> sqliteShellQueryMs(const QString& database, const QString& sql, int times) {
+  std::vector<double> runs;
+  for (int run = 0; run < times; ++run) {
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {database});
+    sqlite.write(QStringLiteral(".timer on\n.output /dev/null\n%1;\n%1;\n").arg(sql).toUtf8());
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(120000) || sqlite.exitCode() != 0) break;
+    const QString out = QString::fromUtf8(sqlite.readAllStandardOutput());
+    const qsizetype at = out.lastIndexOf(QLatin1String("Run Time: real "));
+    if (at < 0) break;
+    runs.push_back(out.mid(at + 15).section(QLatin1Char(' '), 0, 0).toDouble() * 1000.0);
+  }
+  return runs;
+}
+
 }  // namespace bench
