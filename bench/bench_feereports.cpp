@@ -20,8 +20,8 @@
 #include "support/support.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
