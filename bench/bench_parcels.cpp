@@ -1,7 +1,7 @@
 // The parcel repository over a large parcel table: the first opening in a fresh process
 // and the warm median, a header sort, Quick Locate searches from "Find" to a filled
-// list, and the process's peak memory, each against its target; exits non-zero when one
-// is missed.
+// list (beside the sqlite3 shell's time for the same query), and the process's peak
+// memory, each against its target; exits non-zero when one is missed.
 //   bench_parcels [parcels]        (default 100 000; 1000000 for the million-row figures)
 // The parcels come from the shared test-data generator; the window is measured in a
 // process of its own, started on the generated data folder, so its first opening and its
@@ -11,6 +11,7 @@
 #include "common/msgbox.h"
 #include "parcels/mdb.h"
 #include "parcels/sblfrm.h"
+#include "platform/db/values.h"
 #include "support/casegen.h"
 #include "support/support.h"
 
@@ -115,8 +116,32 @@ int measure(const QString& dataFolder) {
                                         QApplication::processEvents();
                                         rows = w->model->rowCount();
                                       });
-    std::printf("Quick Locate %-40s %7.1f ms  (%d rows)\n", s.what, ms, rows);
     slowestLocate = std::max(slowestLocate, ms);
+    // The same search as the list's query, with LIKE for the shell, which has no
+    // CONTAINS_TEXT: the shell's own time for the query and its rows.
+    QStringList where;
+    const bool onKey = !s.key.isEmpty();
+    auto like = [&](const QString& field, const QString& text) {
+      where << QStringLiteral("%1 LIKE '%2'%3")
+                   .arg(field, db::likePattern(text, db::LikeMatch::Contains).replace(u'\'', QStringLiteral("''")),
+                        QLatin1String(db::kLikeEscape));
+    };
+    if (onKey) like(QStringLiteral("SBLF"), mdb::TrimSBL(mdb::MakeSBL(w->searchPanel)).trimmed());
+    for (const auto& [field, text] : {std::pair{"ASSOC", s.owner}, {"PERMIT", s.permit}, {"LOCN1", s.location}})
+      if (*text) like(QLatin1String(field), QString::fromUtf8(text));
+    if (*s.notes) {
+      like(QStringLiteral("NOTES"), QString::fromUtf8(s.notes));
+      like(QStringLiteral("HISTORICAL"), QString::fromUtf8(s.notes));
+      const QString history = where.takeLast(), notes = where.takeLast();
+      where << QStringLiteral("(%1 OR %2)").arg(notes, history);
+    }
+    const QString sql = QStringLiteral("SELECT rowid FROM SBL WHERE %1 ORDER BY %2SBLF")
+                            .arg(where.join(QStringLiteral(" AND ")), onKey && where.size() == 1 ? "" : "+");
+    std::vector<double> shell = bench::sqliteShellQueryMs(dataFolder + QStringLiteral("/sbl.mdb"), sql, 3);
+    std::sort(shell.begin(), shell.end());
+    const QString shellMs = shell.empty() ? QStringLiteral("   n/a") : QString::number(shell[shell.size() / 2], 'f', 1);
+    std::printf("Quick Locate %-40s %7.1f ms  (%6d rows)  sqlite3 shell, same query with LIKE: %7s ms\n", s.what, ms,
+                rows, qPrintable(shellMs));
   }
   sblfrm::unload();
 

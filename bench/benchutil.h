@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -29,19 +30,64 @@ inline double medianMs(const std::function<void()>& setup, const std::function<v
 inline double medianMs(const std::function<void()>& run, int times = 7) { return medianMs({}, run, times); }
 
 // The sqlite3 shell's time for printing the rows of `sql`, `times` runs in milliseconds
-// (the machine may be busy); fewer, or none, when the shell is missing or fails.
-inline std::vector<double> sqliteShellRunsMs(const QString& database, const QString& sql, int times) {
+// (the machine may be busy); fewer, or none, when the shell is missing or fails. The
+// rows go to `outputFile`, or nowhere.
+inline std::vector<double> sqliteShellRunsMs(const QString& database, const QString& sql, int times,
+                                             const QString& outputFile = QString()) {
   std::vector<double> runs;
   for (int run = 0; run < times; ++run) {
     QElapsedTimer clock;
     clock.start();
     QProcess sqlite;
-    sqlite.setStandardOutputFile(QProcess::nullDevice());
+    sqlite.setStandardOutputFile(outputFile.isEmpty() ? QProcess::nullDevice() : outputFile);
     sqlite.start(QStringLiteral("sqlite3"), {database, sql});
     if (!sqlite.waitForFinished(120000) || sqlite.exitCode() != 0) break;
     runs.push_back(double(clock.nsecsElapsed()) / 1e6);
   }
   return runs;
+}
+
+// The sqlite3 shell's own time (".timer on") for running `sql` and writing its rows to
+// /dev/null: the query alone, without starting the shell, and run a second time in the
+// same shell, since a fresh process's first run pays for its memory's first use. `times`
+// runs in milliseconds; fewer, or none, when the shell is missing or fails.
+inline std::vector<double> sqliteShellQueryMs(const QString& database, const QString& sql, int times) {
+  std::vector<double> runs;
+  for (int run = 0; run < times; ++run) {
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {database});
+    sqlite.write(QStringLiteral(".timer on\n.output /dev/null\n%1;\n%1;\n").arg(sql).toUtf8());
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(120000) || sqlite.exitCode() != 0) break;
+    const QString out = QString::fromUtf8(sqlite.readAllStandardOutput());
+    const qsizetype at = out.lastIndexOf(QLatin1String("Run Time: real "));
+    if (at < 0) break;
+    runs.push_back(out.mid(at + 15).section(QLatin1Char(' '), 0, 0).toDouble() * 1000.0);
+  }
+  return runs;
+}
+
+// A figure and the most it may be.
+struct Target {
+  QString what;
+  double value, most;
+  QString unit;     // "ms", "x", ...
+  bool measured = true;
+};
+
+// Prints each figure beside its target; 2 when one is missed or could not be measured,
+// else 0: the benchmark's exit code.
+inline int reportTargets(const std::vector<Target>& targets) {
+  int missed = 0;
+  std::printf("\ntargets:\n");
+  for (const Target& t : targets) {
+    const bool ok = t.measured && t.value <= t.most;
+    missed += ok ? 0 : 1;
+    std::printf("  %-44s %10s %-3s target at most %8.1f %-3s %s\n", qPrintable(t.what),
+                t.measured ? qPrintable(QString::number(t.value, 'f', 1)) : "-", qPrintable(t.unit), t.most,
+                qPrintable(t.unit), !t.measured ? "NOT MEASURED" : ok ? "met" : "MISSED");
+  }
+  return missed ? 2 : 0;
 }
 
 }  // namespace bench

@@ -241,9 +241,13 @@ void RecordForm::buildStandardControls() {
   Frame17->setObjectName(QStringLiteral("Frame17"));
   place(Frame17, m_desc.detailLeft + 4140, top, W - m_desc.detailLeft - 4200, 1080);
   struct B { TulnXPButton** slot; const char* name; const char* caption; const char* tip; };
-  const B row1[] = {{&INew, "INew", " New ", " New record"},         {&IAdd, "IAdd", " Add ", " Add the record"},
-                    {&IEdit, "IEdit", " Edit ", " Edit the record"}, {&ISave, "ISave", " Save ", " Save the changes"},
-                    {&ICancel, "ICancel", " Cancel ", " Cancel"},    {&ILocate, "ILocate", "&Locate", " Locate"}};
+  // The editing commands' captions and tips are the same in every record window.
+  const B row1[] = {{&INew, "INew", "&New", " Add a New Record to the Database"},
+                    {&IAdd, "IAdd", "&Add", " Add the current screen to the database "},
+                    {&IEdit, "IEdit", "&Edit", " Edit the current record "},
+                    {&ISave, "ISave", "&Save", " Save Changes to this record "},
+                    {&ICancel, "ICancel", "&Cancel", " Cancel "},
+                    {&ILocate, "ILocate", "&Locate", " Find a certain Record "}};
   const B row2[] = {{&iBrowse, "iBrowse", "List", " List / Detail "}, {&IDoc, "IDoc", " Docs ", " Documents"},
                     {&IPic, "IPic", " Pics ", " Pictures"},           {&iNote, "iNote", " Notes ", " Parcel notes"},
                     {&recinfod, "recinfod", " Record Info ", " Record Info "}, {&iPrint, "iPrint", " Print ", " Print"}};
@@ -454,8 +458,22 @@ void RecordForm::RequeryRecords() {
 }
 
 void RecordForm::RecsIntoView() {
+  // The wait window while the list is filled (a wait window the caller shows stays up;
+  // this one takes no focus from the window).
+  const bool ownWait = !TaskFrm::exists();
+  TaskFrm* wait = TaskFrm::instance();
+  wait->Label1->setText(QStringLiteral("Reading database.."));
+  wait->setProgress(0);
+  if (ownWait) {
+    wait->setAttribute(Qt::WA_ShowWithoutActivating);
+    wait->show();
+    wait->repaint();
+  }
   QString error;
-  if (!listModel->fill(datPrimaryRS, &error)) MsgBox(error, vb::vbExclamation);
+  const bool filled = listModel->fill(datPrimaryRS, &error);
+  if (TaskFrm* shown = TaskFrm::existing()) shown->setProgress(TaskFrm::kFullWidth);
+  if (ownWait) TaskFrm::unload();
+  if (!filled) MsgBox(error, vb::vbExclamation);
   const int line = listModel->lineOf(datPrimaryRS.bookmark());
   if (line >= 0) ListView3->setCurrentIndex(listModel->index(line, 0));
   if (m_desc.afterListChange) m_desc.afterListChange(this);
@@ -592,7 +610,7 @@ void RecordForm::ClearFields() {
 void RecordForm::SavePosition() {
   savedBookmark = datPrimaryRS.bookmark();
   savedRecordSource = datPrimaryRS.query();
-  savedRecordCount = int(short(recordCount));
+  savedRecordCount = int(recordCount);  // the whole count, past 32 767 too
 }
 
 void RecordForm::RestorePosition() {
@@ -1056,11 +1074,12 @@ void RecordForm::ILocate_Click() {
 void RecordForm::buildLibraryCommands() {
   medit = new QMenu(QStringLiteral("&Edit"), this);
   medit->setObjectName(QStringLiteral("medit"));
-  QAction* loadp = addCommand(medit, "loadp", QStringLiteral("Add to Library.."));
+  QAction* loadp = addCommand(medit, "loadp", m_desc.addsToLibraryFromMenu ? QStringLiteral("Add to Library..")
+                                                                           : QStringLiteral("Add to Library"));
   medit->addSeparator()->setObjectName(QStringLiteral("sep9"));
   QAction* nextFile = addCommand(medit, "nextFile", QStringLiteral("Next Library File"));
   QAction* prevfile = addCommand(medit, "prevfile", QStringLiteral("Previous File"));
-  connect(loadp, &QAction::triggered, this, [this] { loadp_Click(); });
+  if (m_desc.addsToLibraryFromMenu) connect(loadp, &QAction::triggered, this, [this] { loadp_Click(); });
   connect(nextFile, &QAction::triggered, this, [this] { NextDoc(); });
   connect(prevfile, &QAction::triggered, this, [this] { PrevDoc(); });
   IDoc->setToolTipText(QStringLiteral(" Documents Associated with this Record "));

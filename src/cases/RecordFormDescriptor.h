@@ -106,6 +106,9 @@ struct RecordFormDescriptor {
   std::function<QString(const RecordForm*)> libraryKey;
   // Where the Docs command looks: "docs", or "mins" for the meeting windows' minutes.
   QString documentsFolder = QStringLiteral("docs");
+  // The pop-up's "Add to Library.." files a picked file (the case window); in the other
+  // windows the entry "Add to Library" carries no command.
+  bool addsToLibraryFromMenu = false;
 
   // --- placeholders ---
   bool placeholdersWithTime = false;          // the "%~" forms

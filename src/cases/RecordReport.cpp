@@ -125,7 +125,8 @@ bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
   return true;
 }
 
-// The detail: the template filled with the case's placeholders, then the window's.
+// The detail: the template filled with the case's placeholders (where configured), then
+// the window's.
 bool buildDetail(RecordForm* form, const RecordReport& report, Editor* preview) {
   RichTextBox* body = preview->RichTextBox1;
   if (report.detailTemplate.isEmpty()) return false;
@@ -134,7 +135,8 @@ bool buildDetail(RecordForm* form, const RecordReport& report, Editor* preview) 
   if (!loadTemplate(body, report.detailTemplate, QStringLiteral("detail report"))) return false;
   // "%sh" names nothing in a detail report.
   workPath.clear();
-  if (const PlugVarsFn casePlugVars = RegisteredPlugVars(kCaseWindow)) casePlugVars(body);
+  if (report.detailWithCasePlaceholders)
+    if (const PlugVarsFn casePlugVars = RegisteredPlugVars(kCaseWindow)) casePlugVars(body);
   form->PlugVars(body);
   PauseSeconds(1);
   return true;

@@ -74,6 +74,9 @@ struct RecordReport {
   QString detailTemplate;  // in the forms folder: "meetingsd.rtf"; "" for none
   // The detail template must be an RTF file (ReadRtfForm); a plain-text file is refused.
   bool detailMustBeRtf = false;
+  // The case window's placeholders are filled before the window's own (not in the fee
+  // and bond letters, whose case is the window's bound case).
+  bool detailWithCasePlaceholders = true;
 
   // --- both ---
   // The page body in "Courier New" at letterFontSize, so columns line up.

@@ -12,6 +12,8 @@
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "controls/TulnXPButton.h"
+#include "dialogs/DateBox.h"
+#include "documents/Editor.h"
 #include "dialogs/TaskFrm.h"
 #include "dialogs/dialogkit.h"
 #include "dialogs/dupe.h"
@@ -134,6 +136,7 @@ RecordFormDescriptor ZPermits::caseDescriptor() {
   s.caption = QStringLiteral(" Projects");
   s.windowCode = kCaseWindow;
   s.libraryCode = QStringLiteral("01");
+  s.addsToLibraryFromMenu = true;
   s.helpTopic = 360;
   s.databaseFile = QStringLiteral("pbproj.mdb");
   s.table = QStringLiteral("PBPROJ");
@@ -208,9 +211,13 @@ ZPermits::ZPermits() : RecordForm([] {
   SSTab1->setCurrentIndex(0);
   caseTab = 0;
   RegisterFormOpener(kCaseWindow, [] { return static_cast<QWidget*>(ZPermits::instance()); });
+  // The owners' letters and labels offered after the status and active-case reports.
+  Editor::setListPrintRunner([](int mode) {
+    if ((mode == 81 || mode == 82) && ZPermits::exists()) ZPermits::existing()->labexpexpired(mode);
+  });
 }
 
-ZPermits::~ZPermits() = default;
+ZPermits::~ZPermits() { Editor::setListPrintRunner({}); }
 
 void ZPermits::buildCaseDetail(QWidget* d) {
   const int W = descriptor().width - descriptor().detailLeft, H = descriptor().height - 1200;
@@ -237,7 +244,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   Label28->setFrameShadow(QFrame::Sunken);
   Combo10 = p.combo("Combo10", QStringLiteral("Status:"), kCaseStatusList, 3660, 150, 780, 2100);
   p.box(62, QStringLiteral("File Date:"), 6600, 150, 960, 1200);
-  DTPicker3 = new QDateEdit(page0);
+  DTPicker3 = new DateBox(page0);
   DTPicker3->setObjectName(QStringLiteral("DTPicker3"));
   DTPicker3->setCalendarPopup(true);
   DTPicker3->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));

@@ -62,6 +62,15 @@ Editor::Editor() {
   });
 }
 
+namespace {
+Editor::ListPrintRunner& listPrintRunner() {
+  static Editor::ListPrintRunner runner;
+  return runner;
+}
+}  // namespace
+
+void Editor::setListPrintRunner(ListPrintRunner runner) { listPrintRunner() = std::move(runner); }
+
 Editor* Editor::fresh() {
   if (exists() && !existing()->isVisible()) unload();
   return instance();
@@ -118,6 +127,8 @@ void Editor::iPrintClick() {
         }
         hide();
         close();
+        const int mode = printMode;
+        if (const ListPrintRunner run = listPrintRunner()) run(mode);
         return;
       }
     }

@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class RichTextBox;
 class TulnXPButton;
@@ -36,6 +38,12 @@ class Editor : public QDialog, public DefaultInstance<Editor> {
 
   // Empties the three boxes and puts each caret at the start.
   void clearBoxes();
+
+  // Letters and labels picked in the print dialog instead of the current report are
+  // printed by the window that made the report: it registers how (called with the
+  // report's printMode after the preview has closed).
+  using ListPrintRunner = std::function<void(int printMode)>;
+  static void setListPrintRunner(ListPrintRunner runner);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

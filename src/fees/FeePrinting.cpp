@@ -169,6 +169,7 @@ bool FeeBondForm::PrintRecordReport(int mode) {
   report.detailTemplate = t.fees ? QStringLiteral("feesd.rtf") : QStringLiteral("bondd.rtf");
   report.headMissingMessage = true;
   report.detailMustBeRtf = true;
+  report.detailWithCasePlaceholders = false;
   report.emptyText = t.fees ? QStringLiteral("NO FEES FOUND FOR PROJECT ") : QStringLiteral("NO BONDS FOUND FOR PROJECT ");
   report.includeRow = [&t](const ReportValue& v) { return !voided(v(t.statusField)); };
   // A bond row shows what was received or what was paid out, never both.

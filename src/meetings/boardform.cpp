@@ -8,6 +8,7 @@
 #include "common/msgbox.h"
 #include "common/services.h"
 #include "controls/TulnXPButton.h"
+#include "dialogs/DateBox.h"
 #include "dialogs/browse.h"
 #include "dialogs/dialogkit.h"
 #include "dialogs/frmAbout.h"
@@ -261,7 +262,7 @@ void BoardForm::buildBoardDetail(QWidget* d) {
                               : issues ? QStringLiteral("Issue Date:")
                                        : QStringLiteral("Action Date:");
   caption(d, "Label98", dateCaption, 120, 540, 2100);
-  DTPicker3 = new QDateEdit(d);
+  DTPicker3 = new DateBox(d);
   DTPicker3->setObjectName(QStringLiteral("DTPicker3"));
   DTPicker3->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
   DTPicker3->setCalendarPopup(true);

@@ -55,8 +55,9 @@ Postit::Postit() {
                        QStringLiteral(" Continue and write changes"), 1440, 3570, 1650, 390);
   NoteCancel = button(this, "NoteCancel", QStringLiteral("Cancel Action"), QStringLiteral(" Cancel changes"), 3210,
                       3570, 1320, 390);
-  // Users who may only read see the notes but cannot start editing them.
-  noteEdit->setEnabled(!readOnlyUser);
+  // Users who may only read, and a parcel file that may not be written, show the notes
+  // but cannot start editing them.
+  noteEdit->setEnabled(mayWrite());
 
   // Out of sight below the note.
   Pass1 = textBox(this, "Pass1", QString(), 0, kHeight + 600, 1500, 300);
@@ -72,8 +73,10 @@ Postit::Postit() {
 
 bool Postit::isEditing() const { return Text1->isVisibleTo(this); }
 
+bool Postit::mayWrite() { return !readOnlyUser && (postitForChecklist || !mdb::instance()->fileReadOnly()); }
+
 void Postit::noteEdit_Click() {
-  if (readOnlyUser) return;
+  if (!mayWrite()) return;
   Text1->setVisible(true);
   if (!Label1->text().trimmed().isEmpty()) Text1->setPlainText(Label1->text());
   QTextCursor cursor = Text1->textCursor();

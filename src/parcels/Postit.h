@@ -52,4 +52,5 @@ class Postit : public QDialog, public DefaultInstance<Postit> {
 
  private:
   void saveContinue();
+  static bool mayWrite();  // the person and the file the notes go to allow writing
 };

@@ -148,6 +148,8 @@ void mdb::locate(const QString& key, const QVariantList& image) {
   d->image = image;
 }
 std::shared_ptr<db::Connection> mdb::connection() const { return d->conn; }
+
+bool mdb::fileReadOnly() const { return d->conn && d->conn->readOnly(); }
 QString mdb::lastError() const { return d->error.text; }
 bool mdb::hasCurrentRow() const { return !d->currentKey.isEmpty(); }
 QString mdb::currentKey() const { return d->currentKey; }

@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,8 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   void locate(const QString& key, const QVariantList& image);
   // The open parcel file, for windows that read table SBL with queries of their own.
   std::shared_ptr<db::Connection> connection() const;
+  // The parcel file is open for reading only (its file may not be written).
+  bool fileReadOnly() const;
 
   // Widths of owner and location in the layout in use (20/70 or 30/80).
   static int ownerWidth();
@@ -144,6 +148,12 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   static QString mysbl2SBL(const QString& key);
   static QString myssbl2SBL(QString& text); // tax-roll text to stored form or "invalid SBL"
   static QString myssbl2SBL(const QString& text);
+  // The same two conversions for ASCII text without building QStrings (an import
+  // converts hundreds of thousands of keys). `out` gets what the QString form gives,
+  // "invalid SBL" included; false, with `out` untouched, when the text holds any other
+  // character: then only the QString form applies.
+  static bool mysbl2SBLAscii(std::string_view key, std::string* out);
+  static bool myssbl2SBLAscii(std::string_view text, std::string* out);
   static QString TrimSBL(QString& key);     // without up to five trailing "-0"
   static QString TrimSBL(const QString& key);
 

@@ -36,6 +36,42 @@ QString fromWindows1252(const char* data, qsizetype size) {
   return out;
 }
 
+bool toWindows1252(const QString& text, QByteArray* bytes) {
+  bytes->resize(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+      (*bytes)[i] = char(c);
+      continue;
+    }
+    int high = 0;
+    while (high < 32 && kHigh[high] != c) ++high;
+    if (high == 32) return false;
+    (*bytes)[i] = char(0x80 + high);
+  }
+  return true;
+}
+
+void appendUtf8(std::string& out, std::string_view text) {
+  size_t plain = 0;
+  while (plain < text.size() && static_cast<unsigned char>(text[plain]) < 0x80) ++plain;
+  out.append(text.substr(0, plain));
+  for (size_t i = plain; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    const char16_t c = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
 QString mid(const QString& line, Field f) { return view(line, f).toString(); }
 
 QStringView view(QStringView line, Field f) {
@@ -138,6 +174,98 @@ QString makeName(const QString& text) {
 
 // ---------------------------------------------------------------------------------
 
+namespace bytes {
+
+namespace {
+void replaceAll(std::string& text, std::string_view pattern, std::string_view by) {
+  // Repeated until the pattern no longer occurs, as the QString form.
+  while (text.find(pattern) != std::string::npos) {
+    std::string out;
+    size_t from = 0, at = 0;
+    while ((at = text.find(pattern, from)) != std::string::npos) {
+      out.append(text, from, at - from).append(by);
+      from = at + pattern.size();
+    }
+    out.append(text, from);
+    text.swap(out);
+  }
+}
+
+// The parts put together, then trimmed, as assemble() does.
+void assemble(std::string& out, std::initializer_list<std::string_view> parts) {
+  out.clear();
+  for (std::string_view p : parts) out.append(p);
+  size_t end = out.size();
+  while (end > 0 && out[end - 1] == ' ') --end;
+  out.resize(end);
+  size_t begin = 0;
+  while (begin < end && out[begin] == ' ') ++begin;
+  out.erase(0, begin);
+}
+
+bool isAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+std::string_view view(std::string_view line, Field f) {
+  const size_t start = size_t(f.column - 1);
+  if (start >= line.size()) return {};
+  return line.substr(start, size_t(f.width));
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  return text.substr(b, e - b);
+}
+
+bool isRecord(std::string_view line) { return line.size() >= 2 && line.substr(line.size() - 2) == "14"; }
+
+void cleanSBL(std::string& text) {
+  replaceAll(text, ".-", "-");
+  replaceAll(text, "./", ".");
+  replaceAll(text, "/", ".");
+  replaceAll(text, "--", "-");
+  size_t hyphens = 0;
+  for (const char c : text) hyphens += c == '-';
+  if (hyphens > 7) text.resize(text.rfind('-'));
+}
+
+bool storedKey(std::string_view line, std::string* key) {
+  const std::string_view sbl = trimBlanks(view(line, kSbl));
+  if (isAscii(sbl)) {
+    std::string text(sbl);
+    cleanSBL(text);
+    mdb::myssbl2SBLAscii(text, key);
+  } else {
+    QString text = fromWindows1252(sbl.data(), qsizetype(sbl.size()));
+    const QString cleaned = roll::cleanSBL(text);
+    *key = mdb::myssbl2SBL(cleaned).toStdString();
+  }
+  return *key != "invalid SBL";
+}
+
+bool takeApart(std::string_view line, Record* r) {
+  if (!storedKey(line, &r->key)) return false;
+  const std::string_view blank(" ");
+  assemble(r->owner, {trimBlanks(view(line, kOwner1)), blank, trimBlanks(view(line, kOwner2))});
+  assemble(r->location, {trimBlanks(view(line, kLocation1)), blank, trimBlanks(view(line, kLocation2))});
+  assemble(r->mailing, {trimBlanks(view(line, kMailing1)), blank, trimBlanks(view(line, kMailing2)), " , ",
+                        trimBlanks(view(line, kMailing3)), blank, view(line, kMailing4)});
+  const std::string_view east = trimBlanks(view(line, kEast)), north = trimBlanks(view(line, kNorth));
+  r->east.assign(east.empty() ? std::string_view("0") : east);
+  r->north.assign(north.empty() ? std::string_view("0") : north);
+  return true;
+}
+
+}  // namespace bytes
+
+// ---------------------------------------------------------------------------------
+
 bool LineReader::open(const QString& path, QString* error) {
   close();
   const QFileInfo info(path);
@@ -160,7 +288,9 @@ bool LineReader::open(const QString& path, QString* error) {
 void LineReader::close() {
   if (m_file.isOpen()) m_file.close();
   m_buffer.clear();
+  m_carry.clear();
   m_pos = 0;
+  m_nextCr = m_nextLf = -1;
   m_eof = false;
   m_pendingCr = false;
   m_lineNumber = 0;
@@ -170,6 +300,7 @@ void LineReader::close() {
 bool LineReader::fill() {
   if (m_eof) return false;
   m_buffer.resize(kChunk);
+  m_nextCr = m_nextLf = -1;
   const qint64 got = m_file.read(m_buffer.data(), kChunk);
   if (got < 0) {
     m_error = QStringLiteral("The file ") + m_file.fileName() + QStringLiteral(" cannot be read: ") +
@@ -189,9 +320,23 @@ bool LineReader::fill() {
   return true;
 }
 
-bool LineReader::next(Line* line) {
+qsizetype LineReader::lineEnd(qsizetype from) {
+  const char* base = m_buffer.constData();
+  const qsizetype end = m_buffer.size();
+  auto search = [&](char c) {
+    const void* at = std::memchr(base + from, c, size_t(end - from));
+    return at ? static_cast<const char*>(at) - base : end;
+  };
+  if (m_nextCr < from) m_nextCr = search('\r');
+  if (m_nextLf < from) m_nextLf = search('\n');
+  return qMin(m_nextCr, m_nextLf);
+}
+
+bool LineReader::next(Bytes* line) {
   if (!m_file.isOpen() || !m_error.isEmpty()) return false;
-  QByteArray acc;
+  m_carry.clear();
+  bool carried = false;  // the line is in m_carry, not in the buffer
+  std::string_view text;
   qint64 length = 0;
   bool any = false;
   for (;;) {
@@ -206,22 +351,27 @@ bool LineReader::next(Line* line) {
     any = true;
     const char* base = m_buffer.constData();
     const qsizetype end = m_buffer.size();
-    qsizetype e = m_pos;
-    while (e < end && base[e] != '\r' && base[e] != '\n') ++e;
+    const qsizetype e = lineEnd(m_pos);
     const qsizetype n = e - m_pos;
     length += n;
-    if (acc.size() < kKeep) {
-      acc.append(base + m_pos, n);
-      if (acc.size() > kKeep) {
-        const QByteArray last2 = acc.right(2);
-        acc.truncate(kKeep - 2);
-        acc += last2;
+    if (!carried && e < end && n <= kKeep) {
+      text = std::string_view(base + m_pos, size_t(n));  // the usual line, read in place
+    } else {
+      carried = true;
+      if (m_carry.size() < kKeep) {
+        m_carry.append(base + m_pos, n);
+        if (m_carry.size() > kKeep) {
+          const QByteArray last2 = m_carry.right(2);
+          m_carry.truncate(kKeep - 2);
+          m_carry += last2;
+        }
+      } else if (n > 0) {
+        // Already abridged: keep the head and move the last two characters along.
+        const QByteArray last2 =
+            n >= 2 ? QByteArray(base + e - 2, 2) : m_carry.right(1) + QByteArray(base + m_pos, n);
+        m_carry.truncate(kKeep - 2);
+        m_carry += last2;
       }
-    } else if (n > 0) {
-      // Already abridged: keep the head and move the last two characters along.
-      const QByteArray last2 = n >= 2 ? QByteArray(base + e - 2, 2) : acc.right(1) + QByteArray(base + m_pos, n);
-      acc.truncate(kKeep - 2);
-      acc += last2;
     }
     if (e < end) {
       const char c = base[e];
@@ -237,88 +387,20 @@ bool LineReader::next(Line* line) {
     }
     m_pos = end;
   }
+  if (carried) text = std::string_view(m_carry.constData(), size_t(m_carry.size()));
+  line->text = text;
   line->number = ++m_lineNumber;
   line->length = length;
-  const bool record = acc.endsWith("14");
-  if (m_recordsOnly && !record)
-    line->text.clear();
-  else
-    line->text = fromWindows1252(acc.constData(), acc.size());
   return true;
 }
 
-// ---------------------------------------------------------------------------------
-
-namespace {
-constexpr size_t kBatchLines = 512;
-constexpr size_t kQueuedBatches = 16;
-}  // namespace
-
-RecordStream::RecordStream(LineReader& reader, const QString& target) : m_reader(reader) {
-  m_reader.setDecodeRecordsOnly(true);
-  m_thread = std::thread([this, target]() { run(target); });
-}
-
-RecordStream::~RecordStream() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_stop = true;
-  }
-  m_changed.notify_all();
-  m_thread.join();
-}
-
-void RecordStream::run(const QString& target) {
-  LineReader::Line line;
-  Batch batch;
-  size_t lines = 0;
-  qint64 readChars = 0;
-  auto hand = [&]() {
-    batch.readChars = readChars;
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stop || m_queue.size() < kQueuedBatches; });
-    if (m_stop) return false;
-    m_queue.push_back(std::move(batch));
-    batch = Batch();
-    lines = 0;
-    lock.unlock();
-    m_changed.notify_all();
-    return true;
-  };
-  bool more = true;
-  while (more && !m_stop && m_reader.next(&line)) {
-    readChars += line.length;
-    const QString& text = line.text;
-    if (isRecord(text) && (target.isEmpty() || getSwis(text) == target)) {
-      Record r{line.number, line.length, getSBL(text), getOwner(text), getLoc(text), getMailing(text),
-               getEGrid(text), getNGrid(text), QString()};
-      QString keyText = r.sbl;
-      r.key = mdb::myssbl2SBL(keyText);
-      batch.records.push_back(std::move(r));
-    }
-    if (++lines >= kBatchLines) more = hand();
-  }
-  if (more && !m_stop && lines > 0) hand();
-  std::lock_guard lock(m_mutex);
-  m_error = m_reader.error();
-  m_finished = true;
-  m_changed.notify_all();
-}
-
-bool RecordStream::next(Batch* batch) {
-  std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [&] { return m_finished || !m_queue.empty(); });
-  if (m_queue.empty()) return false;
-  *batch = std::move(m_queue.front());
-  m_queue.pop_front();
-  lock.unlock();
-  m_changed.notify_all();
+bool LineReader::next(Line* line) {
+  Bytes bytes;
+  if (!next(&bytes)) return false;
+  line->text = fromWindows1252(bytes.text.data(), qsizetype(bytes.text.size()));
+  line->length = bytes.length;
+  line->number = bytes.number;
   return true;
-}
-
-QString RecordStream::error() const {
-  std::lock_guard lock(m_mutex);
-  return m_error;
 }
 
 }  // namespace roll

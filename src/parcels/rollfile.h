@@ -9,14 +9,10 @@
 
 #include <QFile>
 #include <QString>
-
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
 #include <QStringView>
+
+#include <string>
+#include <string_view>
 
 namespace roll {
 
@@ -67,8 +63,32 @@ QString StripNonNum(const QString& text);  // digits and points, "0" when none
 QString StripMe(QString& text);            // trimmed, one leading and one trailing quote off
 QString makeName(const QString& text);     // "JOHN SMITH" -> " SMITHJOHN"
 
-// Windows-1252 bytes to text.
+// Windows-1252 bytes to text, and back (false when a character has no byte there).
 QString fromWindows1252(const char* data, qsizetype size);
+bool toWindows1252(const QString& text, QByteArray* bytes);
+// Windows-1252 bytes appended to `out` as UTF-8.
+void appendUtf8(std::string& out, std::string_view windows1252);
+
+// The same reading on a line's bytes as the reader hands them out, for a pass over a
+// whole roll that decodes no line it need not: every value is what the QString getter
+// above gives, still in Windows-1252 bytes, and the key is converted to its stored form.
+namespace bytes {
+std::string_view view(std::string_view line, Field f);
+std::string_view trimBlanks(std::string_view text);
+bool isRecord(std::string_view line);
+inline std::string_view swis(std::string_view line) { return trimBlanks(view(line, kSwis)); }
+// mdb::myssbl2SBL of getSBL, as UTF-8; false when the key does not convert ("invalid SBL").
+bool storedKey(std::string_view line, std::string* key);
+// What cleanSBL returns, in place.
+void cleanSBL(std::string& text);
+
+struct Record {
+  std::string key;                                   // stored form, UTF-8
+  std::string owner, location, mailing, east, north;  // Windows-1252
+};
+// False when the key does not convert; the other values are then not taken.
+bool takeApart(std::string_view line, Record* record);
+}  // namespace bytes
 
 // Reads a roll file one line at a time without holding it whole. A line longer than
 // kKeep characters is handed out abridged: its first kKeep - 2 characters and its
@@ -83,69 +103,37 @@ class LineReader {
     qint64 length = 0;  // characters of the line, its end not counted
     qint64 number = 0;  // 1-based
   };
+  // A line as its Windows-1252 bytes (abridged as above), valid until the next call.
+  struct Bytes {
+    std::string_view text;
+    qint64 length = 0;
+    qint64 number = 0;
+  };
 
   // False with a message for a missing, unreadable or non-regular file.
   bool open(const QString& path, QString* error);
   qint64 size() const { return m_size; }
   // The next line; false at the end of the file or on a read error (see error()).
   bool next(Line* line);
-  // Record lines only need decoding; other lines just count. With recordsOnly set,
-  // next() leaves `text` empty for lines without the record mark.
-  void setDecodeRecordsOnly(bool on) { m_recordsOnly = on; }
+  bool next(Bytes* line);
   QString error() const { return m_error; }
   void close();
 
  private:
   bool fill();
+  qsizetype lineEnd(qsizetype from);
   QFile m_file;
   qint64 m_size = 0;
   QByteArray m_buffer;
   qsizetype m_pos = 0;
+  // Where the next CR and LF of the buffer are (its size when there is none), from
+  // the last search: each search runs over the chunk only once.
+  qsizetype m_nextCr = -1, m_nextLf = -1;
+  QByteArray m_carry;  // a line that runs over the end of a chunk, or is abridged
   bool m_eof = false;
   bool m_pendingCr = false;  // the last chunk ended in CR: swallow a following LF
-  bool m_recordsOnly = false;
   qint64 m_lineNumber = 0;
   QString m_error;
-};
-
-// Reads a roll on a thread of its own and hands it over in batches, each record of
-// the target SWIS code (empty: every code) already taken apart and its key converted,
-// so that the window's thread only shows and stores: on a roll of a few hundred
-// thousand lines the reading and the storing then go on side by side.
-class RecordStream {
- public:
-  struct Record {
-    qint64 number = 0;  // line number
-    qint64 length = 0;  // the line's length
-    QString sbl, owner, location, mailing, east, north;
-    QString key;  // the stored key, or "invalid SBL"
-  };
-  struct Batch {
-    std::vector<Record> records;
-    qint64 readChars = 0;  // characters read up to the end of the batch's last line
-  };
-
-  // Starts reading; the reader must be open and stays in use until the stream ends.
-  RecordStream(LineReader& reader, const QString& target);
-  ~RecordStream();  // stops the reading and waits for it
-  RecordStream(const RecordStream&) = delete;
-  RecordStream& operator=(const RecordStream&) = delete;
-
-  // The next batch; false when the whole file has been handed over (or reading
-  // failed: see error()).
-  bool next(Batch* batch);
-  QString error() const;
-
- private:
-  void run(const QString& target);
-  LineReader& m_reader;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<Batch> m_queue;
-  bool m_finished = false;
-  std::atomic<bool> m_stop{false};
-  QString m_error;
-  std::thread m_thread;
 };
 
 }  // namespace roll

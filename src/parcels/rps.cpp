@@ -324,7 +324,7 @@ bool rps::beginImport() {
   if (!prepared()) return false;
   m_staged = std::make_unique<db::Staging>(
       *m_conn, QStringLiteral("staged_rps"),
-      QStringList{"LINE", "RSBLF", "RSSBL", "RASSOC", "RCONTACT", "RLOCN1", "RADDR1", "RCOORD1", "RCOORD2"},
+      QStringList{"RSBLF", "RSSBL", "ROWNER", "RLOCN1", "RADDR1", "RCOORD1", "RCOORD2"},
       QStringLiteral("RSBLF"));
   if (m_staged->begin()) return true;
   fail(m_staged->error().text);
@@ -332,14 +332,58 @@ bool rps::beginImport() {
   return false;
 }
 
-bool rps::stageRow(RpsRow& row, qint64 line) {
-  row.prepare();
-  if (!m_staged->add({line, row.key, mdb::mysbl2SBL(row.key).left(kPrintableWidth), row.assoc, row.contact,
-                      row.location, row.address, row.coord1, row.coord2})) {
+namespace {
+// A value of the roll (Windows-1252) as RpsRow::prepare() leaves it, in UTF-8: cut to
+// the field's width (one character a byte) and "?" for an empty one where asked.
+void preparedText(std::string& out, std::string_view value, int width, bool unknownWhenEmpty = false) {
+  out.clear();
+  value = value.substr(0, size_t(width));
+  if (value.empty() && unknownWhenEmpty) value = "?";
+  roll::appendUtf8(out, value);
+}
+
+bool isAscii(const std::string& text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+bool rps::stageRecord(const roll::bytes::Record& r, qint64 line) {
+  // What RpsRow::prepare() and bindRow() make of a row, done on the record's bytes.
+  std::string& key = m_stagedText[0];
+  std::string& printable = m_stagedText[1];
+  if (isAscii(r.key)) {
+    key.assign(r.key, 0, kKeyWidth);
+    for (char& c : key)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    mdb::mysbl2SBLAscii(key, &printable);
+    printable.resize(qMin(printable.size(), size_t(kPrintableWidth)));
+  } else {
+    const QString text = QString::fromStdString(r.key).toUpper().left(kKeyWidth);
+    key = text.toStdString();
+    printable = mdb::mysbl2SBL(text).left(kPrintableWidth).toStdString();
+  }
+  std::string& owner = m_stagedText[2];
+  std::string& location = m_stagedText[3];
+  std::string& address = m_stagedText[4];
+  std::string& east = m_stagedText[5];
+  std::string& north = m_stagedText[6];
+  preparedText(owner, r.owner, kNameWidth, true);
+  preparedText(location, r.location, kPlaceWidth, true);
+  preparedText(address, r.mailing, kPlaceWidth);
+  preparedText(east, r.east, kShortWidth);
+  preparedText(north, r.north, kShortWidth);
+  // RSBLF, RSSBL, ROWNER (the association and the contact alike), RLOCN1, RADDR1,
+  // RCOORD1, RCOORD2; the line number is the record's place.
+  int column = 0;
+  for (const std::string* text : {&key, &printable, &owner, &location, &address, &east, &north})
+    m_staged->bindText(column++, text->data(), qsizetype(text->size()));
+  if (!m_staged->addBound(line)) {
     fail(m_staged->error().text);
     return false;
   }
-  m_lastStagedKey = row.key;
+  m_lastStagedKey = key;
   return true;
 }
 
@@ -351,20 +395,20 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
     return false;
   }
   const QString staged = m_staged->table();
-  // New records go in in key order: the key index then grows at its end.
+  // One statement adds the new records and rewrites those whose key is in the table,
+  // each found by the look the key index makes anyway. The records go in in key order:
+  // the key index then grows at its end.
   const bool ok = m_staged->bringIn(
-      {{QStringLiteral("UPDATE RPS SET RSSBL = s.RSSBL, RASSOC = s.RASSOC, RCONTACT = s.RCONTACT, RLOCN1 = s.RLOCN1, "
-                       "RADDR1 = s.RADDR1, RCOORD1 = s.RCOORD1, RCOORD2 = s.RCOORD2, RMAP = '', RPRICE = '', "
-                       "RNOTES = '', TSTAMP = ?, FLAG = '' FROM %1 AS s WHERE RPS.RSBLF = s.RSBLF")
-            .arg(staged),
-        {stamp}},
-       {QStringLiteral("INSERT INTO RPS (%1) SELECT RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
-                       "'', '', '', ?, '' FROM %2 AS s WHERE NOT EXISTS (SELECT 1 FROM RPS WHERE RPS.RSBLF = s.RSBLF) "
-                       "ORDER BY s.RSBLF")
+      {{QStringLiteral("INSERT INTO RPS (%1) SELECT RSBLF, RSSBL, ROWNER, ROWNER, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
+                       "'', '', '', ?, '' FROM %2 WHERE true ORDER BY RSBLF "
+                       "ON CONFLICT (RSBLF) DO UPDATE SET RSSBL = excluded.RSSBL, RASSOC = excluded.RASSOC, "
+                       "RCONTACT = excluded.RCONTACT, RLOCN1 = excluded.RLOCN1, RADDR1 = excluded.RADDR1, "
+                       "RCOORD1 = excluded.RCOORD1, RCOORD2 = excluded.RCOORD2, RMAP = '', RPRICE = '', RNOTES = '', "
+                       "TSTAMP = excluded.TSTAMP, FLAG = ''")
             .arg(kColumns, staged),
         {stamp}}});
   if (ok) {
-    m_currentKey = m_lastStagedKey;
+    m_currentKey = QString::fromStdString(m_lastStagedKey);
     abandonImport();
     return true;
   }
@@ -376,7 +420,7 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
     QSqlQuery read(m_conn->database());
     read.setForwardOnly(true);
     if (probe.isActive() &&
-        read.exec(QStringLiteral("SELECT LINE, RSBLF, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2 FROM %1 ORDER BY N")
+        read.exec(QStringLiteral("SELECT N, RSBLF, ROWNER, ROWNER, RLOCN1, RADDR1, RCOORD1, RCOORD2 FROM %1 ORDER BY N")
                       .arg(staged))) {
       startRowByRow();
       while (read.next()) {

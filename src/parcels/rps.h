@@ -7,6 +7,7 @@
 // roll file and the target SWIS code and hands them to the analysis window.
 
 #include "common/DefaultInstance.h"
+#include "parcels/rollfile.h"
 
 #include <QDialog>
 #include <QSet>
@@ -61,12 +62,12 @@ class rps : public QDialog, public DefaultInstance<rps> {
   // The import pass writes through these. Each record is rewritten where its key is
   // in the table, else added (map, price, notes and flag are written empty, as the roll
   // has none; of a key given twice the later record counts); the hidden boxes are left
-  // alone. The records are gathered apart from the table (beginImport, stageRow) and
+  // alone. The records are gathered apart from the table (beginImport, stageRecord) and
   // brought in by one short transaction (finishImport), so that other workstations
   // keep reading and writing the table during a long import: all or nothing. When the
   // table refuses a record, finishImport names its line and key where it can.
   bool beginImport();
-  bool stageRow(RpsRow& row, qint64 line);
+  bool stageRecord(const roll::bytes::Record& record, qint64 line);
   bool finishImport(const QString& stamp, qint64* failedLine, QString* failedKey);
   void abandonImport();
   std::shared_ptr<db::Connection> connection() const;
@@ -99,7 +100,8 @@ class rps : public QDialog, public DefaultInstance<rps> {
   // import wrote it already.
   bool m_importIntoEmpty = false;
   std::unique_ptr<db::Staging> m_staged;  // an import's records, gathered apart
-  QString m_lastStagedKey;
+  std::string m_lastStagedKey;
+  std::string m_stagedText[7];  // one record's values as the table takes them (UTF-8)
   void startRowByRow();
   bool writeRow(RpsRow& row, const QString& stamp);
   QSet<QString> m_importKeys;

@@ -31,6 +31,7 @@ constexpr int kPassHeight = 3615;    // buttons out of sight
 constexpr int kFrameHeight = 405;    // title bar and borders, in twips
 constexpr int kTwipsPerPercent = 43;
 constexpr int kRefreshMs = 50;
+constexpr int kLinesPerStep = 512;  // lines between looks at the bar and the preview
 const QString kCouldNot = QStringLiteral("Could not obtain");
 
 QLabel* bar(QWidget* parent, const char* name, const QColor& colour, int left, int top, int width, int height) {
@@ -229,12 +230,24 @@ bool rpsimport::ImportIn(int mode) {
       stamp = db::toBindable(Now()).toString();  // one import, one moment
     }
     const qint64 size = reader.size();
-    qint64 accepted = 0;
-    Preview last;
+    qint64 accepted = 0, readChars = 0;
+    // The target as the file's bytes: a target with a character the file cannot hold
+    // matches no line.
+    QByteArray target;
+    const bool everySwis = m_target.isEmpty();
+    const bool targetReadable = everySwis || roll::toWindows1252(m_target, &target);
+    const std::string_view targetBytes(target.constData(), size_t(target.size()));
+    std::string lastRecord;  // the last record line read, shown in the preview
     bool haveNew = false;
     QElapsedTimer sinceRefresh;
     sinceRefresh.start();
     auto refresh = [&]() {
+      Preview last;
+      if (haveNew) {
+        const QString text = roll::fromWindows1252(lastRecord.data(), qsizetype(lastRecord.size()));
+        last = {roll::getSBL(text),     roll::getOwner(text), roll::getLoc(text),
+                roll::getMailing(text), roll::getEGrid(text), roll::getNGrid(text)};
+      }
       showResults(haveNew ? &last : nullptr);
       haveNew = false;
       if (!importing && m_count > 0) {
@@ -244,30 +257,40 @@ bool rpsimport::ImportIn(int mode) {
       }
       sinceRefresh.restart();
     };
-    roll::RecordStream stream(reader, m_target);
-    roll::RecordStream::Batch batch;
-    while (stream.next(&batch)) {
-      for (const auto& r : batch.records) {
-        if (r.key == QLatin1String("invalid SBL")) continue;  // shown, but neither counted nor stored
-        ++m_count;
-        if (importing) {
-          RpsRow row{r.key, r.owner, r.owner, r.location, r.east, r.north, r.mailing,
-                     QString(), QString(), QString(), QString()};
-          if (!table->stageRow(row, r.number)) return stoppedAt(r.number, r.key);
-        } else {
-          accepted += r.length;
-          m_confidence = float(double(accepted) / double(size) * 100.0);
+    auto showProgress = [&]() {
+      if (size > 0) wait.setBar(double(readChars) / double(size) * 100.0 * kTwipsPerPercent);
+    };
+    // Each line is read once, from its bytes; only the preview decodes one now and then.
+    roll::LineReader::Bytes line;
+    roll::bytes::Record record;
+    std::string key;
+    int sinceProgress = 0;
+    while (reader.next(&line)) {
+      readChars += line.length;
+      if (roll::bytes::isRecord(line.text) && targetReadable &&
+          (everySwis || roll::bytes::swis(line.text) == targetBytes)) {
+        lastRecord.assign(line.text);
+        haveNew = true;
+        // A key that does not convert ("invalid SBL") is shown, but neither counted nor stored.
+        if (importing ? roll::bytes::takeApart(line.text, &record) : roll::bytes::storedKey(line.text, &key)) {
+          ++m_count;
+          if (importing) {
+            if (!table->stageRecord(record, line.number))
+              return stoppedAt(line.number, QString::fromStdString(record.key));
+          } else {
+            accepted += line.length;
+            m_confidence = float(double(accepted) / double(size) * 100.0);
+          }
         }
       }
-      if (!batch.records.empty()) {
-        const auto& r = batch.records.back();
-        last = {r.sbl, r.owner, r.location, r.mailing, r.east, r.north};
-        haveNew = true;
+      if (++sinceProgress == kLinesPerStep) {
+        sinceProgress = 0;
+        showProgress();
+        if (sinceRefresh.elapsed() >= kRefreshMs) refresh();
       }
-      if (size > 0) wait.setBar(double(batch.readChars) / double(size) * 100.0 * kTwipsPerPercent);
-      if (sinceRefresh.elapsed() >= kRefreshMs) refresh();
     }
-    if (!stream.error().isEmpty()) return stream.error();
+    if (!reader.error().isEmpty()) return reader.error();
+    showProgress();
     refresh();
     if (importing) {
       qint64 line = 0;

@@ -6,6 +6,7 @@
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
+#include "platform/db/parcelsquare.h"
 #include "platform/db/staging.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
@@ -168,13 +169,16 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
   if (extended)
     sets += QStringLiteral(", CONTACT = s.CONTACT, MAILING = s.MAILING, EASTCOORD = s.EASTCOORD, NORTHCOORD = s.NORTHCOORD");
   const QString staged = m_staged->table();
-  // New parcels go in in key order: the key index then grows at its end.
-  const bool ok = m_staged->bringIn(
-      {{QStringLiteral("UPDATE SBL SET %1 FROM %2 AS s WHERE SBL.SBLF = s.SBLF").arg(sets, staged), {}},
-       {QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 AS s "
-                       "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF")
-            .arg(columns, staged),
-        {}}});
+  // The spatial index goes first (the next search builds it again whole); new parcels
+  // go in in key order: the key index then grows at its end.
+  std::vector<db::Staging::Statement> statements;
+  for (const QString& drop : db::parcelIndexDropStatements()) statements.push_back({drop, {}});
+  statements.push_back({QStringLiteral("UPDATE SBL SET %1 FROM %2 AS s WHERE SBL.SBLF = s.SBLF").arg(sets, staged), {}});
+  statements.push_back({QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 AS s "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF")
+                            .arg(columns, staged),
+                        {}});
+  const bool ok = m_staged->bringIn(statements);
   if (!ok) m_error = m_staged->error().text;
   if (!ok && failedKey) findRefused(failedKey);
   m_staged.reset();

@@ -86,14 +86,23 @@ bool ParcelListModel::readKeys(int column, bool descending, std::vector<qint64>*
     return false;
   }
   QString sql = QStringLiteral("SELECT rowid FROM SBL");
-  // A condition on the key is met along the key's index. One on other fields is met in
-  // one pass over the table first: the parcels found are then taken in the order's
-  // index, instead of reading each parcel's row out of order to test it.
-  if (!m_where.sql.isEmpty())
-    sql += m_whereOnKeyOnly ? QStringLiteral(" WHERE ") + m_where.sql
-                            : QStringLiteral(" WHERE rowid IN (SELECT rowid FROM SBL WHERE ") + m_where.sql + QLatin1Char(')');
-  sql += QStringLiteral(" ORDER BY ") + QLatin1String(sortField(column)) +
-         (descending ? QStringLiteral(" DESC") : QString());
+  QString order = QLatin1String(sortField(column));
+  // A condition on the key alone is met along the key's index, in the key's order. Any
+  // other is met in one pass, over the index of the one field it tests (which carries
+  // the key) or else over the table, and the parcels found are then sorted by the key
+  // ("+" keeps the planner from walking the key's index instead, reading each parcel's
+  // row out of order to test it), or taken in another order's index.
+  if (!m_where.sql.isEmpty()) {
+    if (m_whereOnKeyOnly) {
+      sql += QStringLiteral(" WHERE ") + m_where.sql;
+    } else if (column <= 1) {
+      sql += QStringLiteral(" WHERE ") + m_where.sql;
+      order.prepend(QLatin1Char('+'));
+    } else {
+      sql += QStringLiteral(" WHERE rowid IN (SELECT rowid FROM SBL WHERE ") + m_where.sql + QLatin1Char(')');
+    }
+  }
+  sql += QStringLiteral(" ORDER BY ") + order + (descending ? QStringLiteral(" DESC") : QString());
   return db::readKeys(*m_connection, sql, m_where.params, keys, error);
 }
 
@@ -257,8 +266,11 @@ sblfrm::sblfrm() {
   buildControls();
   resetdb();
   setFormSize(kFullWidth, kFullHeight);
-  // Users who may only read get no commands that write.
-  if (readOnlyUser) {
+  // Users who may only read, and a parcel file that may not be written, get no commands
+  // that write; the caption says which file it is.
+  const bool fileReadOnly = mdb::instance()->fileReadOnly();
+  if (fileReadOnly) setWindowTitle(windowTitle() + QStringLiteral("  (read-only: changes cannot be saved)"));
+  if (readOnlyUser || fileReadOnly) {
     IAdd->hide();
     IEdit->hide();
   }
@@ -541,10 +553,9 @@ void sblfrm::ICancel_Click() {
 void sblfrm::ILocate_Click() {
   QStringList where;
   QVariantList params;
-  const QString like = QStringLiteral(" LIKE ?") + QLatin1String(db::kLikeEscape);
   auto contains = [&](const QString& field, const QString& text) {
-    where << field + like;
-    params << db::likePattern(text, db::LikeMatch::Contains);
+    where << db::containsTest(field);
+    params << text;
   };
   if (mdb::SBLfilled(searchPanel)) {
     QString key = mdb::MakeSBL(searchPanel);
@@ -553,15 +564,17 @@ void sblfrm::ILocate_Click() {
     m_selectedKey = key;
     if (!key.isEmpty()) contains(QStringLiteral("SBLF"), key);
   }
+  const bool onKey = !where.isEmpty();
   if (const QString t = Text2->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("ASSOC"), t);
   if (const QString t = Text4->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("PERMIT"), t);
   if (const QString t = Text5->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("LOCN1"), t);
   if (const QString t = Text3->toPlainText().trimmed(); !t.isEmpty()) {
-    where << QStringLiteral("(NOTES%1 OR HISTORICAL%1)").arg(like);
-    params << db::likePattern(t, db::LikeMatch::Contains) << db::likePattern(t, db::LikeMatch::Contains);
+    where << QStringLiteral("(%1 OR %2)")
+                 .arg(db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
+    params << t << t;
   }
   if (where.isEmpty()) return;
-  m_sourceOnKeyOnly = where.size() == 1 && where.first().startsWith(QLatin1String("SBLF "));
+  m_sourceOnKeyOnly = onKey && where.size() == 1;
   m_recordSource = {where.join(QStringLiteral(" AND ")), params};
   RequeryParcels();
   iReset->show();

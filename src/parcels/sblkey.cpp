@@ -225,6 +225,125 @@ QString mdb::myssbl2SBL(const QString& text) {
   return myssbl2SBL(copy);
 }
 
+namespace {
+
+bool isAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+void upperAscii(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+// The tax-roll groups on bytes, as groupEnd.
+std::ptrdiff_t groupEndAscii(std::string_view text, std::ptrdiff_t start) {
+  for (std::ptrdiff_t p = start + 1; p <= start + 9 && p < std::ptrdiff_t(text.size()); ++p)
+    if (text[size_t(p)] == '-') return p;
+  return -1;
+}
+
+}  // namespace
+
+bool mdb::mysbl2SBLAscii(std::string_view input, std::string* out) {
+  bool lower = false;
+  for (const char c : input) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    lower = lower || (c >= 'a' && c <= 'z');
+  }
+  std::string upper;
+  if (lower) {  // stored keys are upper-case already; others are copied
+    upper.assign(input);
+    upperAscii(upper);
+  }
+  // scanStoredKey on bytes.
+  std::string_view part[8];
+  const std::string_view k = lower ? std::string_view(upper) : input;
+  size_t start = 0;
+  for (int i = 0; i < 7; ++i) {
+    bool hit = false;
+    if (k.find('-', start) != std::string_view::npos) {
+      for (size_t p = start + 1; p <= start + 6 && p < k.size(); ++p) {
+        if (k[p] == '-') {
+          part[i] = k.substr(start, p - start);
+          start = p + 1;
+          hit = true;
+          break;
+        }
+      }
+    }
+    if (!hit) {  // stopped, or a part too long to be recognised
+      *out = kInvalid;
+      return true;
+    }
+  }
+  part[7] = k.substr(start);
+  std::string_view sed = part[7];
+  if (sed == "0-0") sed = {};
+  out->clear();
+  out->append(part[0]);
+  if (!part[1].empty() && part[1] != "0") out->append(1, '.').append(part[1]);
+  out->append(1, '-');
+  if (part[2] != "0") out->append(part[2]).append(1, '-');
+  out->append(part[3]).append(1, '-').append(part[4]);
+  if (part[5] != "0") out->append(1, '.').append(part[5]);
+  if (part[6] != "0") out->append(1, '.').append(part[6]);
+  if (!sed.empty() && sed != "0") out->append(1, '.').append(sed);
+  return true;
+}
+
+bool mdb::myssbl2SBLAscii(std::string_view input, std::string* out) {
+  if (!isAscii(input)) return false;
+  std::string upper(input);
+  upperAscii(upper);
+  const std::string_view text(upper);
+  const std::string_view zero("0");
+  auto invalid = [&] {
+    *out = kInvalid;
+    return true;
+  };
+  if (text.find('-') == std::string_view::npos) return invalid();
+  const std::ptrdiff_t first = groupEndAscii(text, 0);
+  if (first < 0) return invalid();
+  const std::string_view group = text.substr(0, size_t(first));
+  std::string_view sec = group, sud = zero;
+  if (const size_t dot = group.find('.'); dot != std::string_view::npos) {
+    sec = group.substr(0, dot);
+    sud = group.substr(dot + 1);
+  }
+  std::string_view blk, lot = zero, lod = zero, sub = zero;
+  const std::string_view rest = text.substr(size_t(first) + 1);
+  if (rest.find('-') == std::string_view::npos) {
+    blk = rest;
+  } else {
+    const std::ptrdiff_t second = groupEndAscii(text, first + 1);
+    if (second < 0) return invalid();
+    blk = text.substr(size_t(first) + 1, size_t(second - first - 1));
+    const std::string_view lotGroup = text.substr(size_t(second) + 1);
+    if (const size_t dot = lotGroup.find('.'); dot != std::string_view::npos) {
+      lot = lotGroup.substr(0, dot);
+      const std::string_view remainder = lotGroup.substr(dot + 1);
+      if (const size_t dot2 = remainder.find('.'); dot2 != std::string_view::npos) {
+        lod = remainder.substr(0, dot2);
+        sub = remainder.substr(dot2 + 1);
+      } else {
+        lod = remainder;
+      }
+    } else {
+      lot = lotGroup;
+    }
+  }
+  out->clear();
+  for (const std::string_view part : {sec, sud, zero, blk, lot, lod, sub, zero}) out->append(part).append(1, '-');
+  out->pop_back();
+  size_t hyphens = 0;
+  for (const char c : *out) hyphens += c == '-';
+  if (hyphens > 7) out->resize(out->rfind('-'));
+  return true;
+}
+
 QString mdb::TrimSBL(QString& key) {
   for (int i = 0; i < 5 && key.endsWith(QLatin1String("-0")); ++i) key.chop(2);
   return key;

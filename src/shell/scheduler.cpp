@@ -513,7 +513,10 @@ bool scheduler::openMonth(const QString& monthKey) {
   currentDatabase = path;
   db::Error error;
   if (!m_conn || m_conn->path() != path) m_conn = db::Connection::open(path, &error);
-  if (m_conn && datPrimaryRS.open(m_conn, meetingcal::MonthQuery(monthKey))) return true;
+  if (m_conn && datPrimaryRS.open(m_conn, meetingcal::MonthQuery(monthKey))) {
+    showMeetingAccess();
+    return true;
+  }
   if (m_conn) error = datPrimaryRS.lastError();
   // The next attempt opens the file afresh; the data folder stays what it is.
   m_conn.reset();
@@ -759,8 +762,18 @@ void setButtons(std::initializer_list<std::pair<TulnXPButton*, bool>> states) {
 }
 }  // namespace
 
+bool scheduler::meetingsReadOnly() const { return m_conn && m_conn->readOnly(); }
+
+void scheduler::showMeetingAccess() {
+  static const QString kTitle = QStringLiteral(" Tamro Dashboard");
+  setWindowTitle(meetingsReadOnly() ? kTitle + QStringLiteral("  (meetings read-only: changes cannot be saved)")
+                                    : kTitle);
+}
+
 void scheduler::SetBrowseMode() {
-  setButtons({{INew, true}, {IAdd, false}, {IEdit, false}, {ISave, false}, {ICancel, false}, {iClose, true}});
+  // A meeting file that may not be written offers nothing that stores.
+  setButtons({{INew, !meetingsReadOnly()}, {IAdd, false}, {IEdit, false}, {ISave, false}, {ICancel, false},
+              {iClose, true}});
   LockFields();
   m_state = PanelState::Browse;
 }
@@ -776,7 +789,8 @@ void scheduler::SetEditMode() {
 }
 
 void scheduler::SetSelectedMode() {
-  setButtons({{INew, true}, {IAdd, false}, {IEdit, true}, {ISave, false}, {ICancel, false}, {iClose, true}});
+  setButtons({{INew, !meetingsReadOnly()}, {IAdd, false}, {IEdit, !meetingsReadOnly()}, {ISave, false},
+              {ICancel, false}, {iClose, true}});
   m_state = PanelState::Selected;
 }
 

@@ -191,6 +191,8 @@ class scheduler : public QMainWindow, public DefaultInstance<scheduler> {
   void setupCalendar();
   QAction* addCommand(QMenu* menu, const char* name, const QString& caption);
   bool openMonth(const QString& monthKey);
+  bool meetingsReadOnly() const;  // the meeting file opened for reading only
+  void showMeetingAccess();       // the caption says so
   void markMeetingDays();
   void moveCalendarDay(int day);
   void activated();

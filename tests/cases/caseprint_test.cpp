@@ -321,3 +321,32 @@ TEST_F(CasePrint, LabelsAndLettersForTheCasesOfARange) {
   EXPECT_EQ(printer.files().size(), 2);
   EXPECT_EQ(text(w, 1), shown);
 }
+
+TEST_F(CasePrint, ThePreviewsLetterChoiceAfterTheStatusReportPrintsTheOwnersLetters) {
+  for (int i = 1; i <= 3; ++i)
+    addCase(QString("24-%1").arg(i), {{"PBFILEDATE", QDate(2024, 3, i).toString(Qt::ISODate)},
+                                      {"PBSTATUS", "P"},
+                                      {"PBOWNRNAME1", QString("Owner %1").arg(i)},
+                                      {"PBOWNRADDR1", "1 Road, Town"}});
+  ASSERT_TRUE(QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/zexpired.rtf",
+                          formsFolder + "/zexpired.rtf"));
+  ZPermits* w = open();
+  PdfPrinter printer(folders.path("out"));
+  w->Pass1->setText("2/29/2024");
+  w->Pass2->setText("3/31/2024");
+  // The report's preview, printed after the dashboard became the active window again.
+  printMode = 81;
+  Editor* preview = Editor::fresh();
+  preview->show();
+  activeFormCode = kDashboard;
+  QStringList offered;
+  answerPrintDialog("Letters for Expired Zoning Permits", &offered);
+  preview->iPrint->click();
+  EXPECT_EQ(offered, QStringList({"Current report", "Letters for Expired Zoning Permits",
+                                  "Labels for Expired Zoning Permits"}));
+  ASSERT_EQ(printer.files().size(), 1);
+  EXPECT_EQ(pdfPages(printer.last()), 3);
+  const QString letters = pdfText(printer.last());
+  EXPECT_TRUE(letters.contains("Dear Owner 2:")) << letters.toStdString();
+  EXPECT_TRUE(letters.contains("Planning Board case 24-3")) << letters.toStdString();
+}

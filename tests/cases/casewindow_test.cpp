@@ -106,6 +106,21 @@ TEST_F(CaseWindow, StateTableForEveryStateAndForReadOnlyUsers) {
   }
 }
 
+TEST_F(CaseWindow, EditingCommandsCarryTheirCaptionsTipsAndKeys) {
+  addCase("24-1");
+  ZPermits* w = open();
+  struct Expected { TulnXPButton* button; const char* caption; const char* tip; };
+  for (const Expected& e : {Expected{w->INew, "&New", " Add a New Record to the Database"},
+                            Expected{w->IAdd, "&Add", " Add the current screen to the database "},
+                            Expected{w->IEdit, "&Edit", " Edit the current record "},
+                            Expected{w->ISave, "&Save", " Save Changes to this record "},
+                            Expected{w->ICancel, "&Cancel", " Cancel "}}) {
+    EXPECT_EQ(e.button->Caption(), e.caption);
+    EXPECT_EQ(e.button->ToolTipText(), e.tip);
+    EXPECT_EQ(e.button->shortcut(), QKeySequence::mnemonic(e.caption)) << e.caption;  // Alt+N, Alt+A …
+  }
+}
+
 TEST_F(CaseWindow, StatusLineAndNavigationEnables) {
   for (int rows : {0, 1, 3}) {
     SCOPED_TRACE(rows);

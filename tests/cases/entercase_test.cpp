@@ -6,6 +6,7 @@
 #include "dialogs/dupe.h"
 #include "parcels/Postit.h"
 
+#include <QTest>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -577,6 +578,13 @@ TEST_F(EnterCase, FileDatePickerMarksTheFindAndWritesTheBox) {
   w->DTPicker3->setDate(QDate(2024, 2, 9));
   EXPECT_TRUE(fileDatePicked);
   EXPECT_EQ(text(w, 62), "02/09/2024");
+  // A whole date typed into the picker counts as a pick too.
+  fileDatePicked = false;
+  w->DTPicker3->setFocus();
+  QTest::keyClicks(w->DTPicker3, "03152025");
+  QTest::keyClick(w->DTPicker3, Qt::Key_Return);
+  EXPECT_TRUE(fileDatePicked);
+  EXPECT_EQ(text(w, 62), "03/15/2025");
 }
 
 TEST_F(EnterCase, ParcelRepositoryRowsForOwnersAndTheNoParcelKey) {

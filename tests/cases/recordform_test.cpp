@@ -6,7 +6,9 @@
 #include "documents/RichTextBox.h"
 #include "documents/placeholders.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -272,4 +274,24 @@ TEST_F(PerCaseWindow, AReadOnlyFileIsShownAsSuchAndNeverWritten) {
   EXPECT_FALSE(m->INew->isHidden());
   EXPECT_TRUE(m->findChild<QAction*>("newr")->isEnabled());
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(PerCaseWindow, AddToLibraryCarriesNoCommandOutsideTheCaseWindow) {
+  addCase("24-1");
+  open();
+  RecordForm* m = openForm();
+  QAction* loadp = m->findChild<QAction*>("loadp");
+  ASSERT_TRUE(loadp);
+  EXPECT_EQ(loadp->text(), "Add to Library");
+  bool asked = false;  // a file picker would be the first step of a command
+  QTimer::singleShot(0, [&asked] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      asked = true;
+      modal->close();
+    }
+  });
+  loadp->trigger();
+  testsupport::processEvents(5);
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(boxes.calls().empty());
 }

@@ -465,3 +465,19 @@ TEST(DashboardPrograms, TheCaseRegisterOpensTheCaseWindow) {
   EXPECT_TRUE(boxes.calls().empty());
   ZPermits::unload();
 }
+
+TEST(MeetingCalendar, AReadOnlyMeetingFileIsShownAsSuchAndOffersNothingThatStores) {
+  Dashboard run(kMarch);
+  const QString path = dataFolder + "/meeting.mdb";
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QByteArray before = TempFolders::readAll(path);
+  scheduler* d = run.open();
+  EXPECT_EQ(d->windowTitle(), " Tamro Dashboard  (meetings read-only: changes cannot be saved)");
+  EXPECT_EQ(listed(d), QStringList({"Budget review 03/29/2024", "Planning Board 03/12/2024"}));
+  EXPECT_FALSE(d->INew->isEnabled());
+  d->ListView1->clicked(d->ListView1->model()->index(1, 0));
+  EXPECT_EQ(d->panelState(), scheduler::PanelState::Selected);
+  EXPECT_FALSE(d->INew->isEnabled());
+  EXPECT_FALSE(d->IEdit->isEnabled());
+  EXPECT_EQ(TempFolders::readAll(path), before);
+}

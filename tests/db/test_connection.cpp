@@ -234,6 +234,33 @@ TEST(Values, LikePatternsEscapeWildcards) {
   EXPECT_EQ(db::likePattern("x", db::LikeMatch::EndsWith), "%x");
 }
 
+TEST(Values, ContainsTestFindsWhatTheEscapedLikePatternFinds) {
+  QTemporaryDir dir;
+  auto c = db::Connection::open(dir.filePath("t.mdb"), nullptr, db::Connection::Mode::CreateIfMissing);
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(c->execute("CREATE TABLE T (V TEXT COLLATE NOCASE)"));
+  for (const QVariant& v :
+       {QVariant(), QVariant(""), QVariant("O'Brien"), QVariant("o'brien & obrien"), QVariant("50% OFF"),
+        QVariant("50x off"), QVariant("a_b"), QVariant("axb"), QVariant("a!b"), QVariant("Émile"), QVariant("émile"),
+        QVariant("STRASSE"), QVariant("straße"), QVariant(12), QVariant(3.5), QVariant("Main St"),
+        QVariant("mainst"), QVariant("  spaced  "), QVariant("aab")})
+    ASSERT_TRUE(c->execute("INSERT INTO T (V) VALUES (?)", {v}));
+  ASSERT_TRUE(c->execute("INSERT INTO T (V) VALUES (CAST(X'41004200' AS TEXT))"));  // "A", NUL, "B"
+  const char* texts[] = {"o'brien", "O'BRIEN", "50%", "%", "a_b", "_", "!", "a!b", "é", "É", "émile", "ß",
+                         "SS",      "12",      "3.5", "main st", "St", "  ", "ab", "aab", "b", "B", "x", "nothing"};
+  for (const char* text : texts) {
+    auto found = [&](const QString& sql, const QVariant& value) {
+      QStringList rows;
+      for (const QVariantList& r : c->rows("SELECT rowid FROM T WHERE " + sql + " ORDER BY rowid", {value}))
+        rows << r[0].toString();
+      return rows;
+    };
+    const QStringList byLike = found(QString("V LIKE ?") + db::kLikeEscape, db::likePattern(text, db::LikeMatch::Contains));
+    EXPECT_EQ(found(db::containsTest("V"), text), byLike) << text;
+    EXPECT_FALSE(c->lastError()) << text;
+  }
+}
+
 TEST(Money, CentsWithoutBinaryRoundingErrors) {
   EXPECT_EQ(db::toCents(0.1 + 0.2), 30);
   EXPECT_EQ(db::toCents(1.005), 101);

@@ -3,6 +3,7 @@
 #include "platform/db/parcelsquare.h"
 #include "platform/db/schema.h"
 #include "platform/db/upgrade.h"
+#include "platform/db/values.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,6 +61,31 @@ TEST_F(Upgrade, AnOldCaseFileGetsTheSearchIndexesKeepsItsRowsAndRecordsItsVersio
   const auto plan = c->rows("EXPLAIN QUERY PLAN SELECT * FROM PBPROJ WHERE SEC = ?", {"12"});
   ASSERT_FALSE(plan.empty());
   EXPECT_TRUE(plan.front().last().toString().contains("PBPROJ_SEC")) << plan.front().last().toString().toStdString();
+}
+
+TEST_F(Upgrade, AParcelFileOfVersionOneGetsTheIndexesThatCarryTheKeyInPlaceOfTheOldOnes) {
+  const QString parcels = dir.filePath("sbl.mdb");
+  {
+    auto c = Connection::open(parcels, nullptr, Connection::Mode::CreateIfMissing);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->execute(db::createStatement(*db::findTable("SBL"))));
+    for (const char* column : {"ASSOC", "LOCN1", "PERMIT"})
+      ASSERT_TRUE(c->execute(QString("CREATE INDEX SBL_%1 ON SBL (%1)").arg(column)));
+    ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, ASSOC) VALUES ('2-0-0-1-1-0-0-0', 'SMITH'), ('1-0-0-1-1-0-0-0', 'SMITHS')"));
+    ASSERT_TRUE(c->execute("PRAGMA user_version=1"));
+  }
+  auto c = Connection::open(parcels);
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->upgradeError());
+  EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion);
+  EXPECT_EQ(indexes(*c), QStringList({"SBL_ASSOC_SBLF", "SBL_LOCN1_SBLF", "SBL_PERMIT_SBLF"}));
+  // An owner search reads the owner's index alone and sorts what it found by the key.
+  const QString search = "SELECT rowid FROM SBL WHERE " + db::containsTest("ASSOC") + " ORDER BY +SBLF";
+  const auto plan = c->rows("EXPLAIN QUERY PLAN " + search, {"smith"});
+  ASSERT_FALSE(plan.empty());
+  EXPECT_TRUE(plan.front().last().toString().contains("COVERING INDEX SBL_ASSOC_SBLF"))
+      << plan.front().last().toString().toStdString();
+  EXPECT_EQ(c->rows(search, {"smith"}), (std::vector<QVariantList>{{2}, {1}}));
 }
 
 TEST_F(Upgrade, ASecondOpenAndAnUpToDateFileAreNotWritten) {

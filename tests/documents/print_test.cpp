@@ -102,6 +102,21 @@ TEST_F(PrintFixture, EmptyTextPageBreakAndStrip) {
   EXPECT_LT(w[0].yMin, 75.6 + 6);
 }
 
+TEST_F(PrintFixture, ParagraphIndentsAndSpacingPrintAtTheirSize) {
+  // Half an inch of indent, a first line half an inch further in, and an inch of space
+  // before the second paragraph, as a template's paragraphs carry them.
+  box.setTextRTF(QStringLiteral(
+      "{\\rtf1\\ansi Plain\\par\\pard\\li720\\fi720\\sb1440 Indented\\par\\pard\\li720 Second\\par}"));
+  ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
+  QHash<QString, PdfWord> at;
+  for (const PdfWord& w : pdfWords(printer.last())) at.insert(w.text, w);
+  ASSERT_EQ(at.size(), 3);
+  EXPECT_NEAR(at["Plain"].xMin, 57.6, 0.5);
+  EXPECT_NEAR(at["Indented"].xMin, 57.6 + 72, 1);
+  EXPECT_NEAR(at["Second"].xMin, 57.6 + 36, 1);
+  EXPECT_NEAR(at["Indented"].yMin - at["Plain"].yMin, 72 + (at["Second"].yMin - at["Indented"].yMin), 2);
+}
+
 TEST_F(PrintFixture, NoLineIsSplitAcrossPages) {
   // Lines of mixed heights: every word lies whole inside the body of its page.
   QTextCursor c(box.document());

@@ -10,6 +10,8 @@
 #include "documents/PrintFrm.h"
 #include "documents/RichTextBox.h"
 #include "documents/merge.h"
+#include "documents/placeholders.h"
+#include "documents/ReplaceToken.h"
 #include "documents/receipt.h"
 #include "support/pdfprinter.h"
 
@@ -234,6 +236,20 @@ TEST_F(FeePrint, PlugVarsOfAFee) {
   ASSERT_EQ(ZPermits::existing()->getdata("PBCASE").trimmed(), "24-18");
   EXPECT_EQ(fill("%sbl"), "12-3-4");
   EXPECT_EQ(fill("%proj"), currentProject);
+  // The billing letter fills no placeholder of the case window (whose row may be another
+  // case's while this window is adding): only the window's own.
+  QFile letter(formsFolder + "/feesd.rtf");
+  ASSERT_TRUE(letter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  letter.write("{\\rtf1\\ansi Parcel %sbl, %caseonly.\\par}");
+  letter.close();
+  const PlugVarsFn caseFill = RegisteredPlugVars(kCaseWindow);
+  RegisterPlugVars(kCaseWindow, [](RichTextBox* box) { ReplaceToken("%caseonly", "filled by the case window", 1, box); });
+  QStringList offered;
+  answerPrintDialog("Billing Letter", &offered);
+  w->doprint_Click();
+  RegisterPlugVars(kCaseWindow, caseFill);
+  EXPECT_TRUE(preview().contains("%caseonly")) << preview().toStdString();
+  EXPECT_FALSE(preview().contains("%sbl")) << preview().toStdString();
 }
 
 TEST_F(FeePrint, ReceiptFromTheBoxes) {

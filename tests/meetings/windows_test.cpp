@@ -7,6 +7,7 @@
 #include "dialogs/recinfo.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -154,6 +155,11 @@ TEST_F(Windows, AnEmptyDateOrTimeShowsTheClearedValuesAndActivationRebinds) {
   // In the edit state activation keeps the input, whatever the case window shows.
   click(a->IEdit);
   a->Text2->setText("typed");
+  // The date box takes a whole typed date.
+  a->DTPicker3->setFocus();
+  QTest::keyClicks(a->DTPicker3, "12/1/26");
+  QTest::keyClick(a->DTPicker3, Qt::Key_Return);
+  EXPECT_EQ(a->DTPicker3->date(), QDate(2026, 12, 1));
   ZPermits::existing()->IMoveNext_Click();
   a->Form_Activate();
   EXPECT_EQ(a->Text2->text(), "typed");

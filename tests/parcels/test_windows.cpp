@@ -10,6 +10,7 @@
 #include "parcels/sblfrm.h"
 #include "parcels/sblinfo.h"
 #include "parcels/mdb.h"
+#include "platform/db/values.h"
 #include "documents/Editor.h"
 #include "documents/RichTextBox.h"
 #include "dialogs/Delconfirm.h"
@@ -170,6 +171,66 @@ TEST_F(WindowTest, QuickLocateCriteria) {
   w->iReset_Click();
   EXPECT_EQ(w->model->rowCount(), 4);
   EXPECT_FALSE(w->iReset->isVisibleTo(w));
+}
+
+TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
+  ASSERT_EQ(testsupport::generateCases(folders.data(), 0, 3000).parcelKeys.size(), 3000);
+  // Values the search must take literally or compare without case, and keys that sort
+  // apart from their case.
+  Parcel a("9-0-0-1-1-0-0-0a", "o'brien_jr", "12 Oak 50% Lane", "7_21");
+  a.notes = "Parcel 9999 FENCE";
+  Parcel b("9-0-0-1-1-0-0-0B", "Émile Smith", "12 OAKS", "7-21");
+  b.historical = "*7-21*parcel 99990";
+  Parcel c("9-0-0-1-1-0-0-0", "SMITH!", "", "");
+  for (const auto& p : {a, b, c}) add(p);
+
+  struct Search {
+    QStringList keyBoxes;
+    const char *owner, *permit, *location, *notes;
+  } searches[] = {
+      {{"17"}, "", "", "", ""},          {{"1", "", "", "2"}, "", "", "", ""}, {{"9"}, "smith", "", "", ""},
+      {{}, "o'brien", "", "", ""},       {{}, "O'BRIEN_", "", "", ""},         {{}, "_", "", "", ""},
+      {{}, "émile", "", "", ""},         {{}, "smith!", "", "", ""},           {{}, "", "7-21", "", ""},
+      {{}, "", "7_2", "", ""},           {{}, "", "", "12 oak", ""},           {{}, "", "", "50%", ""},
+      {{}, "smith", "", "", "parcel 9999"}, {{}, "", "", "", "FENCE"},         {{}, "", "", "", "parcel 9"},
+      {{}, "jackson", "3-", "oak", ""},  {{}, "nobody at all", "", "", ""},
+  };
+  sblfrm* w = open();
+  int found = 0;
+  for (const auto& s : searches) {
+    w->iLook_Click();
+    for (int i = 0; i < s.keyBoxes.size(); ++i)
+      w->searchPanel->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(s.keyBoxes[i]);
+    w->Text2->setText(s.owner);
+    w->Text4->setText(s.permit);
+    w->Text5->setText(s.location);
+    w->Text3->setPlainText(s.notes);
+    // The same search as a plain LIKE query, sorted by the key.
+    QStringList where;
+    QVariantList params;
+    auto like = [&](const QString& field, const QString& text) {
+      where << field + " LIKE ?" + db::kLikeEscape;
+      params << db::likePattern(text, db::LikeMatch::Contains);
+    };
+    if (!s.keyBoxes.isEmpty()) like("SBLF", mdb::TrimSBL(mdb::MakeSBL(w->searchPanel)).trimmed());
+    for (const auto& [field, text] : {std::pair{"ASSOC", s.owner}, {"PERMIT", s.permit}, {"LOCN1", s.location}})
+      if (*text) like(field, text);
+    if (*s.notes) {
+      where << QString("(NOTES LIKE ?%1 OR HISTORICAL LIKE ?%1)").arg(db::kLikeEscape);
+      params << db::likePattern(s.notes, db::LikeMatch::Contains) << db::likePattern(s.notes, db::LikeMatch::Contains);
+    }
+    QStringList expected;
+    for (const QVariantList& r : conn->rows("SELECT SBLF FROM SBL WHERE " + where.join(" AND ") + " ORDER BY SBLF", params))
+      expected << r[0].toString().toUpper();  // the list shows keys in capitals
+    w->ILocate_Click();
+    QStringList listed;
+    for (int r = 0; r < w->model->rowCount(); ++r) listed << w->model->row(r).key;
+    EXPECT_EQ(listed.join(' ').toStdString(), expected.join(' ').toStdString())
+        << where.join(" AND ").toStdString() << " " << params.value(0).toString().toStdString();
+    found += expected.isEmpty() ? 0 : 1;
+  }
+  EXPECT_GE(found, 12) << "most searches find parcels";
+  EXPECT_TRUE(msgs.calls().empty()) << msgs.texts().join('|').toStdString();
 }
 
 TEST_F(WindowTest, QuickLocateWithoutCriteriaDoesNothingAndTheKeyBecomesTheSelection) {
@@ -401,6 +462,27 @@ TEST_F(WindowTest, ReadOnlyUsersGetNoWritingCommands) {
   });
   w->iNote_Click();
   EXPECT_EQ(stored("1-0-0-1-1-0-0-0", "ASSOC").toString(), "OWNER");
+}
+
+TEST_F(WindowTest, AReadOnlyParcelFileIsShownAsSuchAndOffersNoWritingCommands) {
+  add(Parcel("1-0-0-1-1-0-0-0", "OWNER", "L"));
+  mdb::unload();
+  ASSERT_TRUE(QFile::setPermissions(parcelDbPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  ASSERT_TRUE(mdb::instance()->isOpen());
+  sblfrm* w = open();
+  EXPECT_EQ(w->windowTitle(), "  S-B-L Repository  (read-only: changes cannot be saved)");
+  EXPECT_FALSE(w->IAdd->isVisibleTo(w));
+  EXPECT_FALSE(w->IEdit->isVisibleTo(w));
+  EXPECT_EQ(w->model->rowCount(), 1);
+  // The notes show, but cannot be edited.
+  select(w, "1-0-0-1-1-0-0-0");
+  onNextModal([](QWidget* d) {
+    auto* note = qobject_cast<Postit*>(d);
+    EXPECT_FALSE(note->noteEdit->isEnabled());
+    EXPECT_FALSE(note->isEditing());
+    note->NoteCancel->click();
+  });
+  w->iNote_Click();
 }
 
 TEST_F(WindowTest, CtrlUAndCtrlRRevealDeleteAndXRefForAdministratorsOnly) {

@@ -91,7 +91,8 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
   return out;
 }
 
-bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumbers, int perCase, unsigned seed) {
+bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumbers, int perCase, unsigned seed,
+                          const std::optional<FeeMix>& mix) {
   static const char* const kFees[] = {"Application fee", "Review fee", "Escrow", "Inspection fee", "Recreation fee",
                                       "Publication fee", "Engineering review"};
   static const char* const kMethods[] = {"Check", "Credit/Debit Card", "Cash", "Money Order", "Bank Check"};
@@ -108,15 +109,33 @@ bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumb
                        .arg(fees ? "PBFEES" : "BONDS", p, fees ? "PBFPAIDDATE" : "BPDDATE",
                             fees ? "PBFPAIDMM" : "BPIDMM", fees ? "PBFPAIDYY" : "BPIDYY"));
     const int rows = fees ? perCase : qMax(1, perCase / 2);
+    // With a mix the paid date is drawn first, evenly over its years, and the file date
+    // up to two months before it.
+    const QDate spanStart = mix ? QDate(mix->firstYear, 1, 1) : QDate();
+    const int spanDays = mix ? int(spanStart.daysTo(QDate(mix->firstYear + qMax(1, mix->years), 1, 1))) : 0;
     for (const QString& caseNumber : caseNumbers) {
       for (int i = 0; i < rows; ++i) {
-        const QDate filed = QDate(2000, 1, 1).addDays(rng.bounded(9000));
-        const QDate paidOn = filed.addDays(rng.bounded(60));
+        QDate filed, paidOn;
+        if (mix) {
+          paidOn = spanStart.addDays(rng.bounded(spanDays));
+          filed = paidOn.addDays(-rng.bounded(60));
+        } else {
+          filed = QDate(2000, 1, 1).addDays(rng.bounded(9000));
+          paidOn = filed.addDays(rng.bounded(60));
+        }
         const QDate due = filed.addDays(30);
         const qint64 amount = 2500 + rng.bounded(500000);  // cents
-        const qint64 paid = rng.bounded(3) == 0 ? 0 : rng.bounded(2) ? amount : amount / 2;
+        qint64 paid;
+        bool voided;
+        if (mix) {
+          paid = rng.bounded(100) >= mix->balancePercent ? amount : rng.bounded(2) ? 0 : amount / 2;
+          voided = rng.bounded(100) < mix->voidedPercent;
+        } else {
+          paid = rng.bounded(3) == 0 ? 0 : rng.bounded(2) ? amount : amount / 2;
+          voided = rng.bounded(20) == 0;
+        }
         const QVariantList values{caseNumber,
-                                  rng.bounded(20) == 0 ? QStringLiteral("V") : QStringLiteral("A"),
+                                  voided ? QStringLiteral("V") : QStringLiteral("A"),
                                   filed.toString(Qt::ISODate),
                                   due.toString(Qt::ISODate),
                                   paidOn.toString(Qt::ISODate),

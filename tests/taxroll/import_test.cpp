@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,4 +274,56 @@ TEST_F(ImportTest, ProgressReachesTheEndOfTheFile) {
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].second, seen[i - 1].second);
   // Line ends are not counted, so the bar stops just short of 100 percent.
   EXPECT_NEAR(seen.back().second, 100.0 * 43 * 440 / 442, 0.01);
+}
+
+// Every row holds what the row writer makes of the record's values as the text getters
+// read them, one row per key (the later record of a key counts), in key order.
+TEST_F(ImportTest, RowsAreWhatTheRowWriterMakesOfEachRecord) {
+  std::vector<QByteArray> lines{"HEADER"};
+  for (int n = 0; n < 30; ++n) lines.push_back(rollgen::recordLine(rollgen::parcel(n)));
+  rollgen::Parcel p = rollgen::parcel(40);
+  p.owner1 = QString::fromUtf8("O\u2019BRIEN \u00C9LAN \u20AC");
+  p.owner2 = "A VERY LONG SECOND OWNER";
+  p.number = "";
+  p.street = "";
+  p.sbl = "40.1-2-3/b";  // lower case
+  lines.push_back(rollgen::recordLine(p));
+  p.sbl = QString::fromUtf8("41-2-3\u00E9");  // not ASCII
+  lines.push_back(rollgen::recordLine(p));
+  p = rollgen::parcel(7);  // the same key again, with another owner
+  p.owner1 = "LATER OWNER";
+  lines.push_back(rollgen::recordLine(p));
+  lines.push_back(rollgen::recordLine(rollgen::parcel(50)).left(103) + "14");
+  QByteArray bytes;
+  for (const QByteArray& l : lines) bytes += l + "\r\n";
+  const QString file = folders.path("mixed.txt");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+
+  QMap<QString, QStringList> expected;
+  for (const QByteArray& l : lines) {
+    const QString text = roll::fromWindows1252(l.constData(), l.size());
+    if (!roll::isRecord(text)) continue;
+    const QString owner = roll::getOwner(text);
+    RpsRow row{mdb::myssbl2SBL(roll::getSBL(text)), owner, owner, roll::getLoc(text), roll::getEGrid(text),
+               roll::getNGrid(text), roll::getMailing(text), {}, {}, {}, {}};
+    row.prepare();
+    expected[row.key] = {row.key,    mdb::mysbl2SBL(row.key).left(20), row.assoc, row.contact, row.location,
+                         row.address, row.coord1, row.coord2, "", "", "", "2008-11-12 10:30:00", ""};
+  }
+  import(file);
+  EXPECT_EQ(boxes.texts(), QStringList{"Completed. 34 records processed."});
+  const auto stored = rows("rps.mdb", "SELECT * FROM RPS ORDER BY rowid");
+  ASSERT_EQ(stored.size(), size_t(expected.size()));
+  auto want = expected.cbegin();
+  for (const QVariantList& r : stored) {
+    QStringList got;
+    for (const QVariant& v : r) got << v.toString();
+    EXPECT_EQ(got, want.value());
+    ++want;
+  }
+  EXPECT_EQ(expected.value(rollgen::storedKey(7)).value(2), "LATER OWNER");
 }

@@ -1,4 +1,5 @@
 // The roll file: line reading, fixed columns, assembled values and key cleaning.
+#include "parcels/mdb.h"
 #include "parcels/rollfile.h"
 #include "rollgen.h"
 
@@ -154,4 +155,87 @@ TEST(LineReader, RefusesWhatIsNoFile) {
   EXPECT_FALSE(r.open(dir.path(), &error));
   EXPECT_TRUE(error.contains("is not a file")) << error.toStdString();
   EXPECT_FALSE(r.open("/dev/zero", &error));
+}
+
+// The import reads lines as bytes: the same values as the text getters, key included.
+TEST(RollBytes, SameValuesAsTheTextGetters) {
+  std::vector<QByteArray> lines;
+  for (int n : {0, 1, 14, 50, 77}) lines.push_back(rollgen::recordLine(rollgen::parcel(n)));
+  rollgen::Parcel p = rollgen::parcel(3);
+  p.owner1 = QString::fromUtf8("O\u2019BRIEN \u00C9LAN \u20AC");
+  p.owner2 = "A VERY LONG SECOND OWNER";
+  p.number = "";
+  p.street = "  ";
+  p.mail4 = "12";
+  lines.push_back(rollgen::recordLine(p));
+  for (const char* key : {"12.1-3-4/a", "  7-8  ", "1--2.-3./4", "1-2-3-4-5-6-7-8-9", "NOKEY", "", "123456789012-1-2",
+                          "1-2-3.4.5.6", "1.2.3-4"}) {
+    p.sbl = QString::fromLatin1(key);
+    lines.push_back(rollgen::recordLine(p));
+  }
+  p.sbl = QString::fromUtf8("12-3-4\u00E9");  // not ASCII: converted through the text forms
+  lines.push_back(rollgen::recordLine(p));
+  lines.push_back(QByteArray(70, ' ') + "1-2 14");  // ends inside the key columns
+  lines.push_back(rollgen::recordLine(rollgen::parcel(9)).left(103) + "14");
+
+  for (const QByteArray& line : lines) {
+    const std::string_view bytes(line.constData(), size_t(line.size()));
+    const QString text = roll::fromWindows1252(line.constData(), line.size());
+    auto decoded = [](const std::string& s) { return roll::fromWindows1252(s.data(), qsizetype(s.size())); };
+    const QString key = mdb::myssbl2SBL(roll::getSBL(text));
+    const bool valid = key != "invalid SBL";
+    EXPECT_EQ(roll::bytes::isRecord(bytes), roll::isRecord(text));
+    EXPECT_EQ(roll::fromWindows1252(roll::bytes::swis(bytes).data(), qsizetype(roll::bytes::swis(bytes).size())),
+              roll::getSwis(text));
+    std::string storedKey;
+    EXPECT_EQ(roll::bytes::storedKey(bytes, &storedKey), valid) << line.constData();
+    roll::bytes::Record r;
+    ASSERT_EQ(roll::bytes::takeApart(bytes, &r), valid) << line.constData();
+    if (!valid) continue;
+    EXPECT_EQ(QString::fromStdString(storedKey), key);
+    EXPECT_EQ(QString::fromStdString(r.key), key);
+    EXPECT_EQ(decoded(r.owner), roll::getOwner(text)) << line.constData();
+    EXPECT_EQ(decoded(r.location), roll::getLoc(text)) << line.constData();
+    EXPECT_EQ(decoded(r.mailing), roll::getMailing(text)) << line.constData();
+    EXPECT_EQ(decoded(r.east), roll::getEGrid(text));
+    EXPECT_EQ(decoded(r.north), roll::getNGrid(text));
+  }
+}
+
+TEST(RollBytes, Windows1252BothWays) {
+  QByteArray all(256, 0);
+  for (int i = 0; i < 256; ++i) all[i] = char(i);
+  const QString text = roll::fromWindows1252(all.constData(), all.size());
+  std::string utf8;
+  roll::appendUtf8(utf8, std::string_view(all.constData(), 256));
+  EXPECT_EQ(QByteArray::fromStdString(utf8), text.toUtf8());
+  QByteArray back;
+  ASSERT_TRUE(roll::toWindows1252(text, &back));
+  EXPECT_EQ(back, all);
+  EXPECT_FALSE(roll::toWindows1252(QString::fromUtf8("\u0100"), &back));
+}
+
+// The key conversions on bytes give what the text forms give, for any text of the
+// characters keys are made of.
+TEST(RollBytes, KeyConversionsMatchTheTextForms) {
+  const char alphabet[] = "0123456789-./ aZ";
+  quint32 seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  std::string out;
+  for (int i = 0; i < 20000; ++i) {
+    std::string s;
+    const int length = int(next() % 26);
+    for (int j = 0; j < length; ++j) s.push_back(alphabet[next() % (sizeof alphabet - 1)]);
+    const QString text = QString::fromStdString(s);
+    ASSERT_TRUE(mdb::myssbl2SBLAscii(s, &out));
+    ASSERT_EQ(QString::fromStdString(out), mdb::myssbl2SBL(text)) << s;
+    ASSERT_TRUE(mdb::mysbl2SBLAscii(s, &out));
+    ASSERT_EQ(QString::fromStdString(out), mdb::mysbl2SBL(text)) << s;
+    QString cleaned = text;
+    std::string bytes = s;
+    roll::bytes::cleanSBL(bytes);
+    ASSERT_EQ(QString::fromStdString(bytes), roll::cleanSBL(cleaned)) << s;
+  }
+  EXPECT_FALSE(mdb::myssbl2SBLAscii("12-3-4\xE9", &out));
+  EXPECT_FALSE(mdb::mysbl2SBLAscii("12-0-0-3-4-0-0-\xE9", &out));
 }

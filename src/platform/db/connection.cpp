@@ -9,8 +9,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <atomic>
+#include <cstring>
 
 namespace db {
 
@@ -44,6 +46,37 @@ bool hasSqliteHeader(const QString& path) {
 bool mayWrite(const QFileInfo& info) {
   const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
   return (info.permissions() & writeBits) && ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) == 0;
+}
+
+// CONTAINS_TEXT(value, text): 1 when value holds text, 0 when not, Null when either is
+// Null. It answers as value LIKE '%text%' (text escaped) does: letters A-Z match either
+// case, every other byte of the UTF-8 only itself, and a text ends at a NUL character.
+unsigned char foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+void containsText(sqlite3_context* context, int, sqlite3_value** argv) {
+  const auto* value = sqlite3_value_text(argv[0]);
+  const auto* text = sqlite3_value_text(argv[1]);
+  if (!value || !text) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_type(argv[1]) != SQLITE_NULL)
+      sqlite3_result_error_nomem(context);
+    return;  // Null
+  }
+  const size_t length = std::strlen(reinterpret_cast<const char*>(text));
+  if (length == 0) {
+    sqlite3_result_int(context, 1);
+    return;
+  }
+  const unsigned char first = foldCase(text[0]);
+  for (const unsigned char* at = value; *at; ++at) {
+    if (foldCase(*at) != first) continue;
+    size_t matched = 1;
+    while (matched < length && foldCase(at[matched]) == foldCase(text[matched])) ++matched;
+    if (matched == length) {
+      sqlite3_result_int(context, 1);
+      return;
+    }
+  }
+  sqlite3_result_int(context, 0);
 }
 
 }  // namespace
@@ -132,6 +165,14 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   }
   std::shared_ptr<Connection> c(new Connection(name, path));
   c->m_readOnly = readOnly;
+  if (sqlite3* handle = detail::sqliteHandle(c->database())) {
+    if (sqlite3_create_function_v2(handle, "CONTAINS_TEXT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, containsText, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
+      c.reset();
+      return fail(ErrorKind::Sql, QStringLiteral("%1: %2").arg(path, why));
+    }
+  }
   // Rollback journal: other workstations may open the same file over a network share,
   // where WAL's shared memory does not work.
   const QString setup[] = {QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs()),

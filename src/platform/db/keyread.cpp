@@ -11,15 +11,6 @@ namespace db {
 
 namespace {
 
-// The SQLite handle behind a Qt connection; the Qt driver is built on the same system
-// SQLite library this one links, so its handle may be used here.
-sqlite3* sqliteHandle(const QSqlDatabase& database) {
-  if (!database.driver()) return nullptr;
-  const QVariant handle = database.driver()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 bool bind(sqlite3_stmt* statement, int at, const QVariant& value) {
   if (value.isNull()) return sqlite3_bind_null(statement, at) == SQLITE_OK;
   switch (value.typeId()) {
@@ -39,12 +30,6 @@ bool bind(sqlite3_stmt* statement, int at, const QVariant& value) {
   }
 }
 
-Error sqliteError(sqlite3* handle) {
-  const int code = sqlite3_extended_errcode(handle);
-  const ErrorKind kind = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED ? ErrorKind::Busy : ErrorKind::Sql;
-  return Error::make(kind, QString::fromUtf8(sqlite3_errmsg(handle)));
-}
-
 }  // namespace
 
 bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
@@ -52,7 +37,7 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
   keys->clear();
   const QVariantList values = toBindable(params);
   Error failure;
-  if (sqlite3* handle = sqliteHandle(connection.database())) {
+  if (sqlite3* handle = detail::sqliteHandle(connection.database())) {
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
     bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
@@ -60,7 +45,7 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
     int step = SQLITE_ROW;
     while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) keys->push_back(sqlite3_column_int64(statement, 0));
     ok = ok && step == SQLITE_DONE;
-    if (!ok) failure = sqliteError(handle);
+    if (!ok) failure = detail::sqliteError(handle);
     sqlite3_finalize(statement);
   } else {
     QSqlQuery query(connection.database());

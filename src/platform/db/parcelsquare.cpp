@@ -75,6 +75,12 @@ QStringList dropStatements() {
   return out;
 }
 
+}  // namespace
+
+QStringList parcelIndexDropStatements() { return dropStatements(); }
+
+namespace {
+
 bool runAll(Connection& c, const QStringList& statements, Error* error) {
   for (const QString& sql : statements)
     if (!c.execute(sql)) {

@@ -82,6 +82,8 @@ Table pbproj() {
 
 // The parcel table: the older layout's 12 named fields, the extended layout's five,
 // and the field nobody addresses by name, last in both.
+// The owner, location and permit indexes carry the key: a search through one of those
+// columns reads only its index, and the parcels found come with the key they are listed by.
 Table sbl(bool extended) {
   Table t{extended ? "SBL" : "SBL13", "sbl.mdb", {
     {"SBLF", T, 40}, {"ASSOC", T, 30}, {"LOCN1", T, 80}, {"PERMIT", T, 20},
@@ -89,7 +91,7 @@ Table sbl(bool extended) {
     // Rows added without flags (the tax-roll synchronisation) must read as clear.
     {"OTHER", I, 0, "0"}, {"FAILED", I, 0, "0"}, {"VIOL", I, 0, "0"},
     {"CITY", T, 50}, {"STATE", T, 20}, {"ZIP", T, 20},
-  }, "SBLF", {idx({"ASSOC"}), idx({"LOCN1"}), idx({"PERMIT"})}};
+  }, "SBLF", {idx({"ASSOC", "SBLF"}), idx({"LOCN1", "SBLF"}), idx({"PERMIT", "SBLF"})}};
   if (extended)
     t.columns.insert(t.columns.end(), {{"CONTACT", T, 30}, {"MAILING", T, 80}, {"EASTCOORD", F},
                                        {"NORTHCOORD", F}, {"GISLINK", T, 255}});

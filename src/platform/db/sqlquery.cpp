@@ -2,18 +2,18 @@
 
 #include "platform/db/values.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
 namespace db::detail {
 
 namespace {
 // SQLite result codes the callers act on.
 constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8, kSqliteNotADb = 26, kSqliteConstraint = 19;
 constexpr int kSqliteConstraintPrimaryKey = 1555, kSqliteConstraintUnique = 2067;
-}  // namespace
 
-Error errorFrom(const QSqlError& e) {
-  bool numeric = false;
-  const int code = e.nativeErrorCode().toInt(&numeric);
-  const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+Error classified(int code, bool numeric, const QString& text) {
   const int primary = code & 0xff;
   if (code == kSqliteConstraintUnique || code == kSqliteConstraintPrimaryKey ||
       (primary == kSqliteConstraint && (text.contains("UNIQUE constraint") || text.contains("PRIMARY KEY"))))
@@ -23,6 +23,24 @@ Error errorFrom(const QSqlError& e) {
   if (primary == kSqliteNotADb) return Error::make(ErrorKind::NotADatabase, text, code);
   return Error::make(ErrorKind::Sql, text.isEmpty() ? QStringLiteral("Unknown database error") : text,
                      numeric ? code : 0);
+}
+}  // namespace
+
+Error errorFrom(const QSqlError& e) {
+  bool numeric = false;
+  const int code = e.nativeErrorCode().toInt(&numeric);
+  return classified(code, numeric, e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& database) {
+  if (!database.driver()) return nullptr;
+  const QVariant handle = database.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+Error sqliteError(sqlite3* handle) {
+  return classified(sqlite3_extended_errcode(handle), true, QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
 bool execPrepared(QSqlQuery& query, const QVariantList& params, Error* error) {

@@ -2,51 +2,84 @@
 
 #include "platform/db/sqlquery.h"
 
+#include <sqlite3.h>
+
 namespace db {
 
 namespace {
-// The page cache while rows are brought in (in kilobytes), and the engine's default.
-// 32 MB hold the change of a 200 000-record roll; a larger cache made no other
-// workstation wait less, and a roll of millions of records would fill it whole.
-constexpr int kBringInCacheKb = 32768, kDefaultCacheKb = 2000;
+// The gathered rows' own page cache (in kilobytes), and the engine's default. Larger
+// caches, for the gathered rows or for the shared file while they are brought in, made
+// the import slower (every page of fresh memory costs more than handing a page to the
+// system's file cache and reading it back) and no other workstation wait less: the
+// change of a roll of 200 000 records (about 50 MB of pages) spills to the file before
+// the commit whatever the cache, and other workstations' writes wait for the whole
+// transaction anyway.
+constexpr int kGatherCacheKb = 8192, kDefaultCacheKb = 2000;
 }  // namespace
 
 Staging::Staging(Connection& connection, const QString& name, const QStringList& columns, const QString& key)
     : m_connection(connection), m_name(name), m_key(key), m_columns(columns) {}
 
-Staging::~Staging() { drop(); }
+Staging::~Staging() {
+  drop();
+  m_connection.execute(QStringLiteral("PRAGMA temp.cache_size = -%1").arg(kDefaultCacheKb));
+}
 
 QString Staging::table() const { return QStringLiteral("temp.") + m_name; }
 
 bool Staging::failed() {
   m_error = m_connection.lastError();
-  if (m_insert && m_insert->lastError().isValid()) m_error = detail::errorFrom(m_insert->lastError());
   drop();
   return false;
 }
 
 bool Staging::begin() {
   drop();
+  m_handle = detail::sqliteHandle(m_connection.database());
+  if (!m_handle) {
+    m_error = Error::make(ErrorKind::Sql, QStringLiteral("Rows can be gathered only in an SQLite database."));
+    return false;
+  }
   QStringList declared;
-  for (const QString& c : m_columns)
-    declared << (c == m_key ? c + QStringLiteral(" NOT NULL UNIQUE ON CONFLICT REPLACE") : c);
+  for (const QString& c : m_columns) declared << (c == m_key ? c + QStringLiteral(" NOT NULL") : c);
+  // Large pages suit rows that are only appended; the size takes effect when this
+  // connection first makes a temporary table. The key is indexed only once every row
+  // is in (see keepLastOfEachKey): a sorted build instead of a search per row.
   // A deferred transaction that touches only this connection's temporary table takes
   // no lock on the shared file.
-  if (!m_connection.execute(QStringLiteral("CREATE TEMP TABLE %1 (N INTEGER PRIMARY KEY, %2)")
+  if (!m_connection.execute(QStringLiteral("PRAGMA temp.page_size = 65536")) ||
+      !m_connection.execute(QStringLiteral("PRAGMA temp.cache_size = -%1").arg(kGatherCacheKb)) ||
+      !m_connection.execute(QStringLiteral("CREATE TEMP TABLE %1 (N INTEGER PRIMARY KEY, %2)")
                                 .arg(m_name, declared.join(QStringLiteral(", ")))) ||
       !m_connection.execute(QStringLiteral("BEGIN")))
     return failed();
   m_gathering = true;
   QStringList marks;
   for (qsizetype i = 0; i < m_columns.size(); ++i) marks << QStringLiteral("?");
-  m_insert = std::make_unique<QSqlQuery>(m_connection.database());
-  if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(table(), m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-    return failed();
+  const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2, N) VALUES (%3, ?)")
+                                .arg(table(), m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                                .toUtf8();
+  if (sqlite3_prepare_v3(m_handle, insert.constData(), int(insert.size()), SQLITE_PREPARE_PERSISTENT, &m_fastInsert,
+                         nullptr) != SQLITE_OK) {
+    m_error = detail::sqliteError(m_handle);
+    drop();
+    return false;
+  }
   return true;
 }
 
 bool Staging::add(const QVariantList& values) {
+  if (!m_insert) {
+    m_insert = std::make_unique<QSqlQuery>(m_connection.database());
+    QStringList marks;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) marks << QStringLiteral("?");
+    if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table(), m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
+      m_error = detail::errorFrom(m_insert->lastError());
+      m_insert.reset();
+      return false;
+    }
+  }
   for (qsizetype i = 0; i < values.size(); ++i) m_insert->bindValue(int(i), values[i]);
   if (!m_insert->exec()) {
     m_error = detail::errorFrom(m_insert->lastError());
@@ -55,15 +88,46 @@ bool Staging::add(const QVariantList& values) {
   return true;
 }
 
+void Staging::bindText(int column, const char* utf8, qsizetype size) {
+  // No pointer would bind Null: an empty text is still a text.
+  sqlite3_bind_text(m_fastInsert, column + 1, utf8 ? utf8 : "", int(size), SQLITE_STATIC);
+}
+
+bool Staging::addBound(qint64 order) {
+  sqlite3_bind_int64(m_fastInsert, int(m_columns.size()) + 1, order);
+  const int step = sqlite3_step(m_fastInsert);
+  if (step != SQLITE_DONE) m_error = detail::sqliteError(m_handle);
+  sqlite3_reset(m_fastInsert);
+  // The texts were only lent for this row.
+  sqlite3_clear_bindings(m_fastInsert);
+  return step == SQLITE_DONE;
+}
+
+// Of rows with the same key only the last one stays. Usually there are none such, and
+// the key's unique index, built from all rows at once, shows it.
+bool Staging::keepLastOfEachKey() {
+  const QString index = m_name + QStringLiteral("_key");
+  if (m_connection.execute(QStringLiteral("CREATE UNIQUE INDEX temp.%1 ON %2 (%3)").arg(index, m_name, m_key)))
+    return true;
+  const QString order = m_name + QStringLiteral("_order");
+  return m_connection.execute(QStringLiteral("CREATE INDEX temp.%1 ON %2 (%3, N)").arg(order, m_name, m_key)) &&
+         m_connection.execute(QStringLiteral("DELETE FROM %1 WHERE EXISTS (SELECT 1 FROM %1 AS later WHERE "
+                                             "later.%2 = %3.%2 AND later.N > %3.N)")
+                                  .arg(table(), m_key, m_name)) &&
+         m_connection.execute(QStringLiteral("DROP INDEX temp.%1").arg(order)) &&
+         m_connection.execute(QStringLiteral("CREATE UNIQUE INDEX temp.%1 ON %2 (%3)").arg(index, m_name, m_key));
+}
+
 bool Staging::bringIn(const std::vector<Statement>& statements) {
   m_insert.reset();
+  sqlite3_finalize(m_fastInsert);
+  m_fastInsert = nullptr;
   if (!m_gathering) {
     m_error = Error::make(ErrorKind::Sql, QStringLiteral("Nothing has been gathered."));
     return false;
   }
-  if (!m_connection.execute(QStringLiteral("COMMIT"))) return failed();
+  if (!keepLastOfEachKey() || !m_connection.execute(QStringLiteral("COMMIT"))) return failed();
   m_gathering = false;
-  m_connection.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kBringInCacheKb));
   bool ok = false;
   {
     Transaction transaction(m_connection);
@@ -72,12 +136,13 @@ bool Staging::bringIn(const std::vector<Statement>& statements) {
     ok = ok && transaction.commit();
     if (!ok) m_error = transaction.isActive() ? m_connection.lastError() : transaction.error();
   }
-  m_connection.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kDefaultCacheKb));
   return ok;
 }
 
 void Staging::drop() {
   m_insert.reset();
+  sqlite3_finalize(m_fastInsert);
+  m_fastInsert = nullptr;
   if (m_gathering) m_connection.execute(QStringLiteral("ROLLBACK"));
   m_gathering = false;
   m_connection.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table());

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace db {
 
 class Staging {
@@ -26,10 +29,15 @@ class Staging {
   QString table() const;  // the name to read the gathered rows by in SQL
   bool begin();
   bool add(const QVariantList& values);  // one value per column, in order
-  // Ends the gathering and runs the statements (which read table()) in one transaction,
-  // with room in memory for the change of a usual roll: pages written to the shared file
-  // before the commit would lock every other workstation out until it. A far larger
-  // change spills to the file and locks others out sooner, but memory stays bounded.
+  // The same for long runs of rows, without a value object per field: the row's values
+  // are bound by column (0-based), texts as UTF-8 that must stay unchanged until
+  // addBound() has stored the row. `order` is the row's N, rising from row to row (its
+  // line in a file, say); add() counts on its own, so a gathering uses one or the other.
+  void bindText(int column, const char* utf8, qsizetype size);
+  bool addBound(qint64 order);
+  // Ends the gathering and runs the statements (which read table()) in one transaction.
+  // Other workstations wait while it runs (their reads only once the change spills to
+  // the shared file); memory stays bounded however many rows there are.
   using Statement = std::pair<QString, QVariantList>;
   bool bringIn(const std::vector<Statement>& statements);
   // Forgets the gathered rows (undoes a gathering still in progress).
@@ -38,10 +46,13 @@ class Staging {
 
  private:
   bool failed();
+  bool keepLastOfEachKey();
   Connection& m_connection;
   QString m_name, m_key;
   QStringList m_columns;
   std::unique_ptr<QSqlQuery> m_insert;
+  sqlite3* m_handle = nullptr;
+  sqlite3_stmt* m_fastInsert = nullptr;
   bool m_gathering = false;
   Error m_error;
 };

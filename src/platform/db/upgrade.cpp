@@ -57,6 +57,22 @@ const std::vector<UpgradeStep>& upgradeSteps() {
   // Version 1 (the indexes the case search and the case reports compare by) needs no
   // step of its own: adding the schema's missing indexes brings it.
   static const std::vector<UpgradeStep> steps = {
+      // Version 2: the parcel table's owner, location and permit indexes carry the key.
+      // The new ones were added above; the single-column ones they replace would only be
+      // kept up to date by every write, so they go.
+      {2,
+       [](Connection& connection) {
+         for (const char* column : {"ASSOC", "LOCN1", "PERMIT"}) {
+           const QString replaced = QStringLiteral("SBL_%1").arg(QLatin1String(column));
+           bool ok = false;
+           const QVariant replacement = connection.scalar(
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"), {replaced + "_SBLF"}, &ok);
+           if (!ok) return false;
+           if (!replacement.isNull() && !connection.execute(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(replaced)))
+             return false;
+         }
+         return true;
+       }},
       // Version 3: a parcel file gets the spatial index over its parcels' points, empty,
       // with the triggers that keep it in step with every write from then on; the first
       // search fills it.

@@ -3,9 +3,10 @@
 // it is opened. A file records its version in PRAGMA user_version; a file below
 // kSchemaVersion gets, in one transaction, every table and index of the schema it lacks
 // (for the tables its file name holds), then the upgrade steps of the versions it has not
-// seen, and the new version. Nothing is ever dropped or rewritten, and a file that is
-// already up to date is not written at all. A failure rolls the whole upgrade back: the
-// file stays as it was, still usable, and the next open tries again.
+// seen, and the new version. No table or row is ever dropped or rewritten (an index that a
+// wider one replaces may go), and a file that is already up to date is not written at
+// all. A failure rolls the whole upgrade back: the file stays as it was, still usable,
+// and the next open tries again.
 //
 // Columns are not added: the parcel file of the older layout lacks the extended fields
 // on purpose, and the program reads both layouts.

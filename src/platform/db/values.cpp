@@ -247,4 +247,6 @@ QString likePattern(const QString& text, LikeMatch match) {
   return e;
 }
 
+QString containsTest(const QString& column) { return QStringLiteral("CONTAINS_TEXT(%1, ?)").arg(column); }
+
 }  // namespace db

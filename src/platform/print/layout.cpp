@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
@@ -35,11 +37,35 @@ QPointF labelCellOrigin(const LabelSheet& s, int column, int row) {
   return {double(x) * kTwipsPerInch, double(y) * kTwipsPerInch};
 }
 
+namespace {
+
+// Paragraph indents are held in screen pixels (96 to the inch, as the boxes show them),
+// and the text layout takes them as the printer's own dots, while it brings spacing and
+// line heights to the device itself: indents are brought to the printer's resolution.
+void scaleIndentsTo(QTextDocument& doc, double dpiX) {
+  const double sx = dpiX / 96.0;
+  if (std::abs(sx - 1) < 1e-9) return;
+  doc.setUndoRedoEnabled(false);
+  QTextCursor cursor(&doc);
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    QTextBlockFormat f = block.blockFormat();
+    if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0) continue;
+    f.setLeftMargin(f.leftMargin() * sx);
+    f.setRightMargin(f.rightMargin() * sx);
+    f.setTextIndent(f.textIndent() * sx);
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(f);
+  }
+}
+
+}  // namespace
+
 Paginator::Paginator(const QTextDocument& source, QPrinter* printer, double widthTwips,
                      double pageHeightTwips)
     : m_doc(source.clone()),
       m_scaleX(printer->logicalDpiX() / double(kTwipsPerInch)),
       m_scaleY(printer->logicalDpiY() / double(kTwipsPerInch)) {
+  scaleIndentsTo(*m_doc, printer->logicalDpiX());
   m_doc->documentLayout()->setPaintDevice(printer);
   m_doc->setDocumentMargin(0);
   // A box on screen may show long lines unwrapped; on paper they wrap.
