@@ -149,7 +149,7 @@ void setPickerText(QComboBox* c, const QString& text) {
 // =====================================================================================
 scheduler::scheduler() {
   setObjectName(QStringLiteral("scheduler"));
-  setWindowTitle(QStringLiteral(" Tamro Dashboard"));
+  showMeetingAccess();
   buildMenus();
   buildControls();
   setWidth(kBrowseWidth);

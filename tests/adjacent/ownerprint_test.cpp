@@ -7,6 +7,7 @@
 #include "documents/PrintFrm.h"
 #include "platform/print/layout.h"
 #include "documents/RichTextBox.h"
+#include "support/labelsheets.h"
 #include "support/pdfprinter.h"
 
 #include <QComboBox>
@@ -29,17 +30,6 @@ void answerPrintDialog(const QString& choice, QStringList* offered = nullptr) {
     QMetaObject::invokeMethod(dialog->iPrint, "click", Qt::QueuedConnection);
   });
 }
-
-// The label dialog on its first sheet (3 across, 10 down), column and row as given.
-void answerLabelDialog(const QString& column, const QString& row) {
-  onNextModalOf("LabelFrm", [column, row](QWidget* d) {
-    auto* f = static_cast<LabelFrm*>(d);
-    f->List1->setCurrentRow(0);
-    f->Text1->setText(column);
-    f->Text2->setText(row);
-    QMetaObject::invokeMethod(f->Command3, "click", Qt::QueuedConnection);
-  });
-}
 }  // namespace
 
 class OwnerPrint : public AdjFixture {
@@ -47,9 +37,7 @@ class OwnerPrint : public AdjFixture {
   void SetUp() override {
     AdjFixture::SetUp();
     QFile::copy(sourceFolder() + "/programfolder/forms/surrounding.rtf", formsFolder + "/surrounding.rtf");
-    QDir().mkpath(programFolder + "/labels");
-    for (const QString& f : QDir(sourceFolder() + "/programfolder/labels").entryList(QDir::Files))
-      QFile::copy(sourceFolder() + "/programfolder/labels/" + f, programFolder + "/labels/" + f);
+    installShippedLabels();
   }
   void TearDown() override {
     Editor::unload();

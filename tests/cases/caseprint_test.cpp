@@ -11,6 +11,7 @@
 #include "documents/RichTextBox.h"
 #include "documents/merge.h"
 #include "documents/receipt.h"
+#include "support/labelsheets.h"
 #include "support/pdfprinter.h"
 
 #include <QApplication>
@@ -211,19 +212,11 @@ TEST_F(CasePrint, ApplicationDetailChoiceShowsTheDetailAndKeepsTheCaseToReturnTo
 TEST_F(CasePrint, MailingLabelPrintsTheOwnerIntoTheChosenCell) {
   addCase("24-17", {{"PBOWNRNAME1", "Olga Owner"}, {"PBOWNRADDR1", "9 Oak Rd, Hilltown NY 12000"}});
   ZPermits* w = open();
-  QDir().mkpath(programFolder + "/labels");
-  for (const QString& f : QDir(sourceFolder() + "/programfolder/labels").entryList(QDir::Files))
-    QFile::copy(sourceFolder() + "/programfolder/labels/" + f, programFolder + "/labels/" + f);
+  installShippedLabels();
   PdfPrinter printer(folders.path("out"));
   QStringList offered;
   answerPrintDialog("Label for Mailing", &offered);
-  onNextModalOf("LabelFrm", [](QWidget* d) {
-    auto* f = static_cast<LabelFrm*>(d);
-    f->List1->setCurrentRow(0);
-    f->Text2->setText("2");  // row
-    f->Text1->setText("3");  // column
-    QMetaObject::invokeMethod(f->Command3, "click", Qt::QueuedConnection);
-  });
+  answerLabelDialog("3", "2");
   w->doprint_Click();
   ASSERT_EQ(printer.files().size(), 1);
   const QString text = pdfText(printer.last());

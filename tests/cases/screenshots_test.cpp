@@ -7,6 +7,7 @@
 #include "documents/PicView.h"
 #include "documents/RichTextBox.h"
 #include "documents/cPrint.h"
+#include "support/labelsheets.h"
 #include "support/pdfprinter.h"
 
 #include <QComboBox>
@@ -110,9 +111,7 @@ TEST_F(CaseFixture, PicturesOfTheCaseReportsPrintoutsAndLibrary) {
   Editor::unload();
 
   // A mailing label in the second row, third column of a sheet.
-  QDir().mkpath(programFolder + "/labels");
-  for (const QString& f : QDir(testsupport::sourceFolder() + "/programfolder/labels").entryList(QDir::Files))
-    QFile::copy(testsupport::sourceFolder() + "/programfolder/labels/" + f, programFolder + "/labels/" + f);
+  testsupport::installShippedLabels();
   testsupport::onNextModalOf("PrintFrm", [](QWidget* d) {
     auto* p = static_cast<PrintFrm*>(d);
     p->Combo2->setEditText("Label for Mailing");

@@ -13,6 +13,7 @@
 #include "documents/placeholders.h"
 #include "documents/ReplaceToken.h"
 #include "documents/receipt.h"
+#include "support/labelsheets.h"
 #include "support/pdfprinter.h"
 
 #include <QComboBox>
@@ -280,19 +281,11 @@ TEST_F(FeePrint, MailingLabelUsesTheStoredParty) {
   addFee("24-17", {{"PBFPAYDESC", "Fee"}, {"PBFAPPNAME1", "Olga Owner"}, {"PBFAPPADDR1", "9 Oak Rd, Hilltown NY"}});
   feesfrm* w = openFees();
   type(w, 6, "Typed Name");
-  QDir().mkpath(programFolder + "/labels");
-  for (const QString& f : QDir(sourceFolder() + "/programfolder/labels").entryList(QDir::Files))
-    QFile::copy(sourceFolder() + "/programfolder/labels/" + f, programFolder + "/labels/" + f);
+  installShippedLabels();
   PdfPrinter printer(folders.path("out"));
   QStringList offered;
   answerPrintDialog("Label for Mailing", &offered);
-  onNextModalOf("LabelFrm", [](QWidget* d) {
-    auto* f = static_cast<LabelFrm*>(d);
-    f->List1->setCurrentRow(0);
-    f->Text2->setText("2");
-    f->Text1->setText("3");
-    QMetaObject::invokeMethod(f->Command3, "click", Qt::QueuedConnection);
-  });
+  answerLabelDialog("3", "2");
   w->doprint_Click();
   ASSERT_EQ(printer.files().size(), 1);
   const QString pdf = pdfText(printer.last());
