@@ -32,7 +32,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 
 namespace {
@@ -58,6 +58,30 @@ int flagNumber(const QVariant& v) {
   const double d = v.toString().trimmed().toDouble(&ok);
   return ok ? int(d) : 0;
 }
+
+// The parcel list: a table of whole rows, since a tree view lays out every row of its
+// model before it shows one, which a million parcels make slow. Home and End go to the
+// first and the last parcel, as they do in a list.
+class ParcelTable : public QTableView {
+ public:
+  explicit ParcelTable(QWidget* parent) : QTableView(parent) {
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+  }
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+  }
+};
 
 void reportUnreadable(const db::Error& error) {
   MsgBox(QStringLiteral("The parcel repository could not be read.\r\n%1").arg(error.text), vb::vbCritical,
@@ -309,12 +333,9 @@ void sblfrm::buildControls() {
   Text3 = memo(searchPanel, "Text3", 1680, 2100, 4320, 750);
   Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-  ListView1 = new QTreeView(this);
+  ListView1 = new ParcelTable(this);
   ListView1->setObjectName(QStringLiteral("ListView1"));
   place(ListView1, 60, 60, 9570, 5460);
-  ListView1->setRootIsDecorated(false);
-  ListView1->setUniformRowHeights(true);
-  ListView1->setAllColumnsShowFocus(true);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -324,20 +345,20 @@ void sblfrm::buildControls() {
   ListView1->setPalette(grey);
   model = new ParcelListModel(this);
   ListView1->setModel(model);
-  ListView1->header()->setSectionsClickable(true);
-  ListView1->header()->setStretchLastSection(false);
+  ListView1->horizontalHeader()->setSectionsClickable(true);
+  ListView1->horizontalHeader()->setStretchLastSection(false);
   ListView1->installEventFilter(this);
   ListView1->viewport()->installEventFilter(this);
-  connect(ListView1->header(), &QHeaderView::sectionClicked, this, &sblfrm::headerClicked);
+  connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &sblfrm::headerClicked);
   connect(ListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (!m_filling && current.isValid()) selectRow(current.row(), true);
           });
   // A click selects even the row that is already current (the first row after a fill).
-  connect(ListView1, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+  connect(ListView1, &QTableView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) selectRow(index.row(), true);
   });
-  connect(ListView1, &QTreeView::doubleClicked, this, [this] { recinfod_Click(); });
+  connect(ListView1, &QTableView::doubleClicked, this, [this] { recinfod_Click(); });
 
   const QStyle* s = style();
   auto pictureButton = [&](const char* name, const QString& tip, QStyle::StandardPixmap icon, int left) {

@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
-class QTreeView;
+class QTableView;
 class TulnXPButton;
 
 // The rows of the list. Opening reads only the storage keys of the listed parcels, in
@@ -90,7 +90,7 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
   Q_INVOKABLE void resetdb();
 
   // Controls other code and the tests reach by name.
-  QTreeView* ListView1;
+  QTableView* ListView1;
   ParcelListModel* model;
   QLabel* countLabel;  // beside "Total SBL's:"
   QWidget* searchPanel;

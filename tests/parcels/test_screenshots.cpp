@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTreeView>
+#include <QTableView>
 
 using parceltest::Parcel;
 

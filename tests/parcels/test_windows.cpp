@@ -23,7 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest/QTest>
 
 using parceltest::Parcel;
@@ -301,6 +301,11 @@ TEST_F(WindowTest, ALongListShowsEveryStoredRowInEachOrderAndKeepsTheCurrentParc
     }
   w->headerClicked(2);
   EXPECT_EQ(w->model->row(w->ListView1->currentIndex().row()).key, picked);
+  // End and Home go to the last and the first parcel.
+  QTest::keyClick(w->ListView1, Qt::Key_End);
+  EXPECT_EQ(w->ListView1->currentIndex().row(), count - 1);
+  QTest::keyClick(w->ListView1, Qt::Key_Home);
+  EXPECT_EQ(w->ListView1->currentIndex().row(), 0);
 
   // A parcel another workstation deletes after the list was read shows empty, not another's values.
   ASSERT_TRUE(w->model->sortByColumn(2, false));
