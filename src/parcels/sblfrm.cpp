@@ -93,6 +93,8 @@ void reportUnreadable(const db::Error& error) {
 // ---- the list model --------------------------------------------------------------------
 
 namespace {
+constexpr qint64 kMostKeysSetAside = 50000000;
+
 // The indexed field each column sorts by; the key's print form sorts as the key.
 const char* sortField(int column) {
   switch (column) {
@@ -127,7 +129,16 @@ bool ParcelListModel::readKeys(int column, bool descending, std::vector<qint64>*
     }
   }
   sql += QStringLiteral(" ORDER BY ") + order + (descending ? QStringLiteral(" DESC") : QString());
-  return db::readKeys(*m_connection, sql, m_where.params, keys, error);
+  // Room for every key is made at once: a list grown as it is read copies itself and
+  // takes fresh memory at each step, which at a million parcels costs more than the
+  // reading. No list holds more parcels than the highest storage key; memory set aside
+  // and never written costs nothing, and a short list gives back what it did not use.
+  bool ok = false;
+  const qint64 highest = m_connection->scalar(QStringLiteral("SELECT max(rowid) FROM SBL"), {}, &ok).toLongLong();
+  if (ok && highest > 0 && highest <= kMostKeysSetAside) keys->reserve(size_t(highest));
+  const bool read = db::readKeys(*m_connection, sql, m_where.params, keys, error);
+  if (keys->capacity() > 2 * keys->size() + 4096) keys->shrink_to_fit();
+  return read;
 }
 
 bool ParcelListModel::setSource(std::shared_ptr<db::Connection> connection, const db::Query& where, bool onKeyOnly,

@@ -78,13 +78,25 @@ TEST_F(Upgrade, AParcelFileOfVersionOneGetsTheIndexesThatCarryTheKeyInPlaceOfThe
   ASSERT_TRUE(c);
   EXPECT_FALSE(c->upgradeError());
   EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion);
-  EXPECT_EQ(indexes(*c), QStringList({"SBL_ASSOC_SBLF", "SBL_LOCN1_SBLF", "SBL_PERMIT_SBLF"}));
-  // An owner search reads the owner's index alone and sorts what it found by the key.
+  EXPECT_EQ(indexes(*c), QStringList({"SBL_ASSOC_SBLF", "SBL_LOCN1_SBLF", "SBL_NOTES_HISTORICAL_ASSOC_SBLF",
+                                       "SBL_PERMIT_SBLF"}));
+  // An owner search reads the owner's index alone and sorts what it found by the key; a
+  // search of the notes and history, with the owner, reads their index.
+  const QString notes = QString("(%1 OR %2)").arg(db::containsTest("NOTES"), db::containsTest("HISTORICAL"));
+  const struct {
+    QString where;
+    QVariantList params;
+    const char* index;
+  } searches[] = {{db::containsTest("ASSOC"), {"smith"}, "SBL_ASSOC_SBLF"},
+                  {db::containsTest("ASSOC") + " AND " + notes, {"smith", "fence", "fence"}, "SBL_NOTES_HISTORICAL_ASSOC_SBLF"}};
+  for (const auto& s : searches) {
+    const QString search = "SELECT rowid FROM SBL WHERE " + s.where + " ORDER BY +SBLF";
+    const auto plan = c->rows("EXPLAIN QUERY PLAN " + search, s.params);
+    ASSERT_FALSE(plan.empty());
+    EXPECT_TRUE(plan.front().last().toString().contains(QString("COVERING INDEX ") + s.index))
+        << plan.front().last().toString().toStdString();
+  }
   const QString search = "SELECT rowid FROM SBL WHERE " + db::containsTest("ASSOC") + " ORDER BY +SBLF";
-  const auto plan = c->rows("EXPLAIN QUERY PLAN " + search, {"smith"});
-  ASSERT_FALSE(plan.empty());
-  EXPECT_TRUE(plan.front().last().toString().contains("COVERING INDEX SBL_ASSOC_SBLF"))
-      << plan.front().last().toString().toStdString();
   EXPECT_EQ(c->rows(search, {"smith"}), (std::vector<QVariantList>{{2}, {1}}));
 }
 

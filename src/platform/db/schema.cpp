@@ -84,6 +84,8 @@ Table pbproj() {
 // and the field nobody addresses by name, last in both.
 // The owner, location and permit indexes carry the key: a search through one of those
 // columns reads only its index, and the parcels found come with the key they are listed by.
+// A search of the notes and history (with the owner or without) reads the last index,
+// about a fifth of the table, in place of the table.
 Table sbl(bool extended) {
   Table t{extended ? "SBL" : "SBL13", "sbl.mdb", {
     {"SBLF", T, 40}, {"ASSOC", T, 30}, {"LOCN1", T, 80}, {"PERMIT", T, 20},
@@ -91,7 +93,8 @@ Table sbl(bool extended) {
     // Rows added without flags (the tax-roll synchronisation) must read as clear.
     {"OTHER", I, 0, "0"}, {"FAILED", I, 0, "0"}, {"VIOL", I, 0, "0"},
     {"CITY", T, 50}, {"STATE", T, 20}, {"ZIP", T, 20},
-  }, "SBLF", {idx({"ASSOC", "SBLF"}), idx({"LOCN1", "SBLF"}), idx({"PERMIT", "SBLF"})}};
+  }, "SBLF", {idx({"ASSOC", "SBLF"}), idx({"LOCN1", "SBLF"}), idx({"PERMIT", "SBLF"}),
+              idx({"NOTES", "HISTORICAL", "ASSOC", "SBLF"})}};
   if (extended)
     t.columns.insert(t.columns.end(), {{"CONTACT", T, 30}, {"MAILING", T, 80}, {"EASTCOORD", F},
                                        {"NORTHCOORD", F}, {"GISLINK", T, 255}});

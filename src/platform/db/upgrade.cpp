@@ -77,6 +77,8 @@ const std::vector<UpgradeStep>& upgradeSteps() {
       // with the triggers that keep it in step with every write from then on; the first
       // search fills it.
       {3, [](Connection& connection) { return addParcelIndex(connection); }},
+      // Version 4 (the parcel table's index for searches of the notes and history) needs
+      // no step of its own either.
   };
   return steps;
 }
