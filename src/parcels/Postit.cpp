@@ -73,7 +73,7 @@ Postit::Postit() {
 
 bool Postit::isEditing() const { return Text1->isVisibleTo(this); }
 
-bool Postit::mayWrite() { return !readOnlyUser && (postitForChecklist || !mdb::instance()->fileReadOnly()); }
+bool Postit::mayWrite() { return postitForChecklist ? !readOnlyUser : mdb::instance()->mayWrite(); }
 
 void Postit::noteEdit_Click() {
   if (!mayWrite()) return;

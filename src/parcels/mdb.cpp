@@ -150,6 +150,7 @@ void mdb::locate(const QString& key, const QVariantList& image) {
 std::shared_ptr<db::Connection> mdb::connection() const { return d->conn; }
 
 bool mdb::fileReadOnly() const { return d->conn && d->conn->readOnly(); }
+bool mdb::mayWrite() const { return !readOnlyUser && !fileReadOnly(); }
 QString mdb::lastError() const { return d->error.text; }
 bool mdb::hasCurrentRow() const { return !d->currentKey.isEmpty(); }
 QString mdb::currentKey() const { return d->currentKey; }

@@ -124,6 +124,8 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   std::shared_ptr<db::Connection> connection() const;
   // The parcel file is open for reading only (its file may not be written).
   bool fileReadOnly() const;
+  // The user may change parcels and the parcel file may be written.
+  bool mayWrite() const;
 
   // Widths of owner and location in the layout in use (20/70 or 30/80).
   static int ownerWidth();

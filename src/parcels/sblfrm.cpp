@@ -303,9 +303,9 @@ sblfrm::sblfrm() {
   setFormSize(kFullWidth, kFullHeight);
   // Users who may only read, and a parcel file that may not be written, get no commands
   // that write; the caption says which file it is.
-  const bool fileReadOnly = mdb::instance()->fileReadOnly();
-  if (fileReadOnly) setWindowTitle(windowTitle() + QStringLiteral("  (read-only: changes cannot be saved)"));
-  if (readOnlyUser || fileReadOnly) {
+  if (mdb::instance()->fileReadOnly())
+    setWindowTitle(windowTitle() + QStringLiteral("  (read-only: changes cannot be saved)"));
+  if (!mdb::instance()->mayWrite()) {
     IAdd->hide();
     IEdit->hide();
   }

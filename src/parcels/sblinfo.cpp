@@ -27,7 +27,7 @@ sblinfo::sblinfo() {
                        3150, 3690, 1320, 390);
   NoteCancel = button(this, "NoteCancel", QStringLiteral("Cancel"), QStringLiteral(" Cancel changes"), 4530, 3690,
                       1320, 390);
-  noteEdit->setEnabled(!readOnlyUser && !mdb::instance()->fileReadOnly());
+  noteEdit->setEnabled(mdb::instance()->mayWrite());
   connect(noteEdit, &TulnXPButton::Click, this, &sblinfo::noteEdit_Click);
   connect(NoteOveride, &TulnXPButton::Click, this, &sblinfo::continueClicked);
   connect(NoteCancel, &TulnXPButton::Click, this, &QDialog::reject);
@@ -35,7 +35,7 @@ sblinfo::sblinfo() {
 }
 
 void sblinfo::noteEdit_Click() {
-  if (readOnlyUser || mdb::instance()->fileReadOnly()) return;
+  if (!mdb::instance()->mayWrite()) return;
   Text1->setVisible(true);
   Text1->setReadOnly(false);
   if (!Label1->text().trimmed().isEmpty()) Text1->setPlainText(Label1->text());

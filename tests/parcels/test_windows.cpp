@@ -60,6 +60,16 @@ class WindowTest : public ParcelFixture {
     QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, w->ListView1->visualRect(index).center());
     ASSERT_EQ(w->selectedKey(), key);
   }
+  // Types a Quick Locate search into the open search panel.
+  void fillSearch(sblfrm* w, const QStringList& keyBoxes, const QString& owner, const QString& permit,
+                  const QString& location, const QString& notes) {
+    for (int i = 0; i < keyBoxes.size(); ++i)
+      w->searchPanel->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(keyBoxes[i]);
+    w->Text2->setText(owner);
+    w->Text4->setText(permit);
+    w->Text5->setText(location);
+    w->Text3->setPlainText(notes);
+  }
   QVariant cell(sblfrm* w, const QString& key, int column, int role = Qt::DisplayRole) {
     return w->model->data(w->model->index(rowOf(w, key), column), role);
   }
@@ -150,12 +160,7 @@ TEST_F(WindowTest, QuickLocateCriteria) {
   for (const auto& c : cases) {
     w->iLook_Click();
     EXPECT_FALSE(w->ListView1->isVisibleTo(w));
-    for (int i = 0; i < c.keyBoxes.size(); ++i)
-      w->searchPanel->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(c.keyBoxes[i]);
-    w->Text2->setText(c.owner);
-    w->Text4->setText(c.permit);
-    w->Text5->setText(c.location);
-    w->Text3->setPlainText(c.notes);
+    fillSearch(w, c.keyBoxes, c.owner, c.permit, c.location, c.notes);
     w->ILocate_Click();
     QStringList keys;
     for (int r = 0; r < w->model->rowCount(); ++r) keys << w->model->row(r).key;
@@ -199,12 +204,7 @@ TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
   int found = 0;
   for (const auto& s : searches) {
     w->iLook_Click();
-    for (int i = 0; i < s.keyBoxes.size(); ++i)
-      w->searchPanel->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(s.keyBoxes[i]);
-    w->Text2->setText(s.owner);
-    w->Text4->setText(s.permit);
-    w->Text5->setText(s.location);
-    w->Text3->setPlainText(s.notes);
+    fillSearch(w, s.keyBoxes, s.owner, s.permit, s.location, s.notes);
     // The same search as a plain LIKE query, sorted by the key.
     QStringList where;
     QVariantList params;
