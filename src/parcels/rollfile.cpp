@@ -202,13 +202,18 @@ void assemble(std::string& out, std::initializer_list<std::string_view> parts) {
   while (begin < end && out[begin] == ' ') ++begin;
   out.erase(0, begin);
 }
+}  // namespace
 
 bool isAscii(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
-}  // namespace
+
+void upperAscii(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
 
 std::string_view view(std::string_view line, Field f) {
   const size_t start = size_t(f.column - 1);

@@ -73,6 +73,8 @@ void appendUtf8(std::string& out, std::string_view windows1252);
 // whole roll that decodes no line it need not: every value is what the QString getter
 // above gives, still in Windows-1252 bytes, and the key is converted to its stored form.
 namespace bytes {
+bool isAscii(std::string_view text);  // every byte below 0x80
+void upperAscii(std::string& text);   // a-z to A-Z, every other byte as it is
 std::string_view view(std::string_view line, Field f);
 std::string_view trimBlanks(std::string_view text);
 bool isRecord(std::string_view line);

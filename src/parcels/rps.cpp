@@ -341,22 +341,15 @@ void preparedText(std::string& out, std::string_view value, int width, bool unkn
   if (value.empty() && unknownWhenEmpty) value = "?";
   roll::appendUtf8(out, value);
 }
-
-bool isAscii(const std::string& text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
 }  // namespace
 
 bool rps::stageRecord(const roll::bytes::Record& r, qint64 line) {
   // What RpsRow::prepare() and bindRow() make of a row, done on the record's bytes.
   std::string& key = m_stagedText[0];
   std::string& printable = m_stagedText[1];
-  if (isAscii(r.key)) {
+  if (roll::bytes::isAscii(r.key)) {
     key.assign(r.key, 0, kKeyWidth);
-    for (char& c : key)
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    roll::bytes::upperAscii(key);
     mdb::mysbl2SBLAscii(key, &printable);
     printable.resize(qMin(printable.size(), size_t(kPrintableWidth)));
   } else {

@@ -3,6 +3,7 @@
 // These conversions are the only place where the key's syntax is fixed.
 
 #include "parcels/mdb.h"
+#include "parcels/rollfile.h"
 
 #include <QLineEdit>
 #include <QSqlField>
@@ -227,17 +228,6 @@ QString mdb::myssbl2SBL(const QString& text) {
 
 namespace {
 
-bool isAscii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-void upperAscii(std::string& text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-}
-
 // The tax-roll groups on bytes, as groupEnd.
 std::ptrdiff_t groupEndAscii(std::string_view text, std::ptrdiff_t start) {
   for (std::ptrdiff_t p = start + 1; p <= start + 9 && p < std::ptrdiff_t(text.size()); ++p)
@@ -256,7 +246,7 @@ bool mdb::mysbl2SBLAscii(std::string_view input, std::string* out) {
   std::string upper;
   if (lower) {  // stored keys are upper-case already; others are copied
     upper.assign(input);
-    upperAscii(upper);
+    roll::bytes::upperAscii(upper);
   }
   // scanStoredKey on bytes.
   std::string_view part[8];
@@ -295,9 +285,9 @@ bool mdb::mysbl2SBLAscii(std::string_view input, std::string* out) {
 }
 
 bool mdb::myssbl2SBLAscii(std::string_view input, std::string* out) {
-  if (!isAscii(input)) return false;
+  if (!roll::bytes::isAscii(input)) return false;
   std::string upper(input);
-  upperAscii(upper);
+  roll::bytes::upperAscii(upper);
   const std::string_view text(upper);
   const std::string_view zero("0");
   auto invalid = [&] {
