@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         settle();
       },
       5);
-  std::printf("  notepad opens and shows it:         %8.1f ms (goal: under 1000)\n", openMs);
+  std::printf("  notepad opens and shows it:         %8.1f ms\n", openMs);
 
   NotepadFrm* pad = NotepadFrm::instance();
   RichTextBox* box = pad->RichTextBox1;
@@ -86,12 +86,14 @@ int main(int argc, char** argv) {
         box->select(start, int(random.bounded(4000)) + 1);
       },
       [&] { pad->SelChange(); }, 51);
-  std::printf("  SelChange, one selection:           %8.3f ms (goal: under 5)\n", selMs);
+  std::printf("  SelChange, one selection:           %8.3f ms\n", selMs);
 
   const double saveMs = bench::medianMs([&] { box->saveFile(dir.filePath("saved.rtf")); }, 5);
-  std::printf("  saving it as RTF:                   %8.1f ms (goal: under 500)\n", saveMs);
+  std::printf("  saving it as RTF:                   %8.1f ms\n", saveMs);
 
   // Replace All over 20 000 matches ("parcel" twice in each of 10 000 paragraphs).
+  double replaceMs = 0;
+  int replacements = 0;
   {
     QByteArray many = kHead;
     for (int n = 1; n <= 10000; ++n)
@@ -109,8 +111,9 @@ int main(int argc, char** argv) {
     clock.start();
     search->FindButton->click();
     search->ReplaceAllButton->click();
-    const double replaceMs = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("  Replace All, %d replacements:    %8.1f ms (goal: under 2000)\n", search->replacementCount, replaceMs);
+    replaceMs = double(clock.nsecsElapsed()) / 1e6;
+    replacements = search->replacementCount;
+    std::printf("  Replace All, %d replacements:    %8.1f ms\n", replacements, replaceMs);
     SearchFrm::unload();
   }
 
@@ -145,5 +148,11 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %7.1f MB %8lld ms, %s\n", h.name, h.bytes.size() / 1e6, clock.elapsed(), outcome);
   }
   NotepadFrm::unload();
-  return 0;
+  const auto ms = QStringLiteral("ms");
+  return bench::reportTargets({
+      {QStringLiteral("notepad opens 200 pages of minutes"), openMs, 1000, ms},
+      {QStringLiteral("SelChange, one selection"), selMs, 5, ms},
+      {QStringLiteral("saving 200 pages as RTF"), saveMs, 500, ms},
+      {QStringLiteral("Replace All, %1 replacements").arg(replacements), replaceMs, 2000, ms, replacements == 20000},
+  });
 }

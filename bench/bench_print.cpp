@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   std::printf("200-page report: built in %.0f ms (not counted); fill and print %d pages: %.0f ms; peak memory %ld MB\n",
               built, pages(pdf), printed, peakKb() / 1024);
   const QString soffice = QStandardPaths::findExecutable("soffice");
+  double so = -1;
   if (soffice.isEmpty()) {
     std::printf("soffice is not installed: no comparison\n");
   } else {
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
     f.close();
     clock.restart();
     QProcess::execute(soffice, {"--headless", "--convert-to", "pdf", "--outdir", dir.path() + "/so", f.fileName()});
-    const double so = clock.nsecsElapsed() / 1e6;
+    so = clock.nsecsElapsed() / 1e6;
     std::printf("soffice: %.0f ms, ratio %.1f\n", so, so / printed);
   }
   Editor::unload();
@@ -142,5 +143,13 @@ int main(int argc, char** argv) {
   });
   const double labels = clock.nsecsElapsed() / 1e6;
   std::printf("1000 labels: %d sheets, %.0f ms\n", pages(dir.path() + QString("/job-%1.pdf").arg(job)), labels);
-  return 0;
+  std::vector<bench::Target> targets;
+  if (so > 0) {
+    // Only where LibreOffice is installed: the same report converted by it.
+    bench::Target peer{QStringLiteral("200-page report to PDF / LibreOffice"), printed / so, 1, QStringLiteral("x")};
+    peer.project = printed;
+    peer.peer = so;
+    targets.push_back(peer);
+  }
+  return targets.empty() ? 0 : bench::reportTargets(targets);
 }

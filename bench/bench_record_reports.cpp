@@ -115,10 +115,15 @@ int main(int argc, char** argv) {
               "2 s included); peak %ld MB\n",
               rows, pages, wetlMs, peakMb());
 
+  const auto ms = QStringLiteral("ms");
+  std::vector<bench::Target> targets = {
+      {QStringLiteral("maps list of %1 into the preview").arg(rows), mapsMs, 1500, ms},
+      {QStringLiteral("wetland list of %1 to PDF (wait window included)").arg(rows), wetlMs, 5000, ms, pages > 0},
+  };
   const QString office = QStandardPaths::findExecutable("soffice");
   if (office.isEmpty()) {
     std::printf("LibreOffice: not installed, no comparison (preview pages %d)\n", previewPages);
-    return 0;
+    return bench::reportTargets(targets);
   }
   const QString outDir = folders.path("lo");
   QDir().mkpath(outDir);
@@ -132,5 +137,10 @@ int main(int argc, char** argv) {
   std::printf("LibreOffice, the maps report as RTF to PDF: %.0f ms, %d pages; the maps list in the preview %.0f ms "
               "(ratio %.2f)\n",
               loMs, loPages, mapsMs, loMs > 0 ? mapsMs / loMs : 0.0);
-  return 0;
+  bench::Target peer{QStringLiteral("maps list / LibreOffice RTF to PDF"), loMs > 0 ? mapsMs / loMs : 0.0, 1,
+                     QStringLiteral("x"), loPages > 0};
+  peer.project = mapsMs;
+  peer.peer = loMs;
+  targets.push_back(peer);
+  return bench::reportTargets(targets);
 }

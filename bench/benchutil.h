@@ -1,7 +1,9 @@
 #pragma once
 // Timing helpers the benchmarks share.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -67,26 +69,44 @@ inline std::vector<double> sqliteShellQueryMs(const QString& database, const QSt
   return runs;
 }
 
-// A figure and the most it may be.
+// A figure and the most it may be. Where a peer did the same work in the same run,
+// `project` and `peer` hold both times (ms) and `value` is usually their ratio.
 struct Target {
   QString what;
   double value, most;
-  QString unit;     // "ms", "x", ...
+  QString unit;     // "ms", "x", "MB", ...
   bool measured = true;
+  double project = -1, peer = -1;
 };
 
 // Prints each figure beside its target; 2 when one is missed or could not be measured,
-// else 0: the benchmark's exit code.
+// else 0: the benchmark's exit code. With VEXA_BENCH_TABLE set, each figure is also
+// appended to that file as a line of tab-separated fields (benchmark, work, project ms,
+// peer ms, figure, unit, most, met), from which bench/run-all prints one table.
 inline int reportTargets(const std::vector<Target>& targets) {
   int missed = 0;
   std::printf("\ntargets:\n");
+  FILE* table = nullptr;
+  if (const QByteArray path = qgetenv("VEXA_BENCH_TABLE"); !path.isEmpty()) table = std::fopen(path.constData(), "a");
+  const QString benchmark = QCoreApplication::instance()
+                                ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                : QStringLiteral("benchmark");
   for (const Target& t : targets) {
     const bool ok = t.measured && t.value <= t.most;
     missed += ok ? 0 : 1;
     std::printf("  %-44s %10s %-3s target at most %8.1f %-3s %s\n", qPrintable(t.what),
                 t.measured ? qPrintable(QString::number(t.value, 'f', 1)) : "-", qPrintable(t.unit), t.most,
                 qPrintable(t.unit), !t.measured ? "NOT MEASURED" : ok ? "met" : "MISSED");
+    if (table) {
+      const auto number = [](double v) { return v < 0 ? QStringLiteral("-") : QString::number(v, 'f', 1); };
+      std::fprintf(table, "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(benchmark),
+                   qPrintable(QString(t.what).replace(QLatin1Char('\t'), QLatin1Char(' '))), qPrintable(number(t.project)),
+                   qPrintable(number(t.peer)), t.measured ? qPrintable(QString::number(t.value, 'f', 2)) : "-",
+                   qPrintable(t.unit), qPrintable(QString::number(t.most, 'g', 6)),
+                   !t.measured ? "not measured" : ok ? "met" : "MISSED");
+    }
   }
+  if (table) std::fclose(table);
   return missed ? 2 : 0;
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using namespace dialogkit;
 
@@ -174,13 +175,27 @@ void SearchFrm::replaceAllClick() {
     matchFound = true;
   }
   if (matchFound) {
-    QTextCursor batch(box->document());
+    // The run goes through a cursor of the document, not the box's selection: moving
+    // the selection to each match would lay out and scroll the text once a match.
+    // Each search starts behind the text just inserted, as Replace does.
+    const QString what = Text1->text(), with = Text2->text();
+    QTextDocument* doc = box->document();
+    QTextCursor batch(doc);
     batch.beginEditBlock();  // one Undo takes the whole run back
-    while (matchFound) {
-      replaceSelection(box);
-      findNextClick();
+    int end = box->selStart();
+    for (int pos = end; pos >= 0; pos = rtf::findText(*doc, what, end, -1, options())) {
+      batch.setPosition(pos);
+      batch.setPosition(pos + int(what.size()), QTextCursor::KeepAnchor);
+      rtf::insertPlainText(batch, with);
+      ++replacementCount;
+      end = pos + int(with.size());
     }
     batch.endEditBlock();
+    QTextCursor after(doc);
+    after.setPosition(end);
+    box->setTextCursor(after);
+    lastMatch = 0;  // nothing more to find: the next search starts at the top
+    Command5->setFocus();
   }
   setMatched(false);
   setWindowTitle(kCaption + QStringLiteral(": ") +

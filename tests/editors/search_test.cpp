@@ -91,6 +91,8 @@ TEST_F(Search, ReplaceCounts) {
   EXPECT_EQ(s->windowTitle(), "Search & Replace:  6 replacements");
   EXPECT_EQ(state(s), kOff);
   EXPECT_TRUE(notepadModified);
+  pad->RichTextBox1->document()->undo();  // one Undo takes the whole run back
+  EXPECT_EQ(pad->RichTextBox1->text(), "y y x x x x");
 
   // One match: "1 replacement". A replacement holding the search text ends.
   for (const auto& [text, what, with, result, caption] :
