@@ -156,6 +156,10 @@ int main(int argc, char** argv) {
   adjfrm::unload();
 
   const auto ms = QStringLiteral("ms");
+  bench::Target versusTool{QStringLiteral("the whole year / sqlite3 tool"), oursMs / qMax(1.0, toolMs), 3,
+                           QStringLiteral("x"), !toolRuns.empty()};
+  versusTool.project = oursMs;
+  versusTool.peer = toolMs;
   return bench::reportTargets({
       {QStringLiteral("mode 2, one month, into the preview"), monthMs, 150, ms},
       {QStringLiteral("mode 2, the whole year, into the preview"), yearMs, 1000, ms},
@@ -163,8 +167,7 @@ int main(int argc, char** argv) {
       {QStringLiteral("mode 3 to PDF (%1 pages)").arg(receivablesPages), receivablesPdfMs, 20000, ms,
        receivablesPages > 0},
       {QStringLiteral("listing of the 2 000-fee case"), listingMs, 200, ms},
-      {QStringLiteral("the whole year / sqlite3 tool"), oursMs / qMax(1.0, toolMs), 3, QStringLiteral("x"),
-       !toolRuns.empty()},
+      versusTool,
       {QStringLiteral("%1 owner letters to PDF").arg(letters), lettersMs, 20000, ms, letters == 200},
       {QStringLiteral("%1 list labels to PDF (%2 pages)").arg(labels).arg(labelPages), labelsMs, 10000, ms,
        labels == 3000 && labelPages > 0},

@@ -199,11 +199,22 @@ void AppendReportHead(RecordForm* form, Editor* preview, const QString& headTemp
 }
 
 void AppendReportText(RichTextBox* body, const QString& text) {
-  QTextCursor cursor(body->document());
+  QTextDocument* doc = body->document();
+  // The box would lay out every inserted line before returning. With an empty (0 x 0)
+  // page the document is not laid out; giving the page back starts a fresh layout,
+  // which the box does a screenful at a time while the preview is already shown.
+  // The box's own cursor is put at the top first (every report is shown from there):
+  // a cursor left at the end would move along with the text, and moving it back would
+  // make the box lay out the whole report to repaint where it was.
+  if (body->textCursor().position() != 0) body->setTextCursor(QTextCursor(doc));
+  const QSizeF page = doc->pageSize();
+  doc->setPageSize(QSizeF(0, 0));
+  QTextCursor cursor(doc);
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
-  format.setFont(body->document()->defaultFont());
+  format.setFont(doc->defaultFont());
   cursor.insertText(text, format);
+  doc->setPageSize(page);
 }
 
 QString ReportLine(const QList<ReportColumn>& columns, const ReportValue& value) {

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTextDocument>
+#include <cstdio>
 
 namespace {
 
@@ -49,7 +50,13 @@ QString moneyText(qint64 cents, int width) {
 
 QString dateText(const QVariant& stored) {
   const QDate d = storedDate(stored);
-  return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+  if (!d.isValid()) return QString();
+  if (d.year() < 1 || d.year() > 9999) return d.toString(QStringLiteral("MM/dd/yyyy"));
+  // By hand: a year's report formats tens of thousands of dates, and the general
+  // formatter spends most of the report's time on them.
+  char text[11];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.month(), d.day(), d.year());
+  return QString::fromLatin1(text, 10);
 }
 
 bool voided(const QVariant& status) { return !status.isNull() && status.toString() == QLatin1String("V"); }
