@@ -44,12 +44,6 @@ const QString kInstallation = QStringLiteral("/installation");
 }  // namespace
 
 bool FillListHashes(const QByteArray& list, const QString& folder, QByteArray* filled, QString* why) {
-  VersionList read;
-  ListError error;
-  if (!ReadVersionList(list, &read, &error)) {
-    *why = QStringLiteral("line %1 of the list cannot be read").arg(error.line);
-    return false;
-  }
   QByteArray out;
   bool haveProduct = false;
   for (const Line& line : splitKeepingEnds(list)) {
@@ -71,6 +65,13 @@ bool FillListHashes(const QByteArray& list, const QString& folder, QByteArray* f
     }
     if (!skipped) haveProduct = true;
     out += text + line.end;
+  }
+  // Whatever stood in the hash fields was replaced; the rest must read as it is.
+  VersionList read;
+  ListError error;
+  if (!ReadVersionList(out, &read, &error)) {
+    *why = QStringLiteral("line %1 of the list cannot be read").arg(error.line);
+    return false;
   }
   *filled = out;
   return true;
