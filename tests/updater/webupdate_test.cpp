@@ -312,10 +312,11 @@ TEST_F(WebUpdate, CancelDuringADownloadChangesNothing) {
     server.answer("/pdist/big.dll", slow);
     const auto before = snapshot(prog());
     bool pressed = false;
+    const int requests = int(server.log().size());
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       upd::frmUpdate* w = upd::frmUpdate::existing();
-      if (pressed || !w || !server.requestedPaths().contains("/pdist/big.dll")) return;
+      if (pressed || !w || !server.requestedPaths().mid(requests).contains("/pdist/big.dll")) return;
       ASSERT_TRUE(w->cmdCancel->isEnabled());
       testsupport::screenshot(w, "updater_frmUpdate_downloading");
       if (closeBox)
