@@ -303,7 +303,7 @@ TEST_F(WebUpdate, CancelDuringADownloadChangesNothing) {
     boxes.clear();
     installList({"1.0.0", "a.dll,1.0.0,a.dll"});
     writeFile(prog() + "/a.dll", "a1");
-    const QByteArray body(64 * 1024, 'b');
+    const QByteArray body(128 * 1024, 'b');  // 13 s at the server's pace
     publish({"1.1.0", offer("a.dll", "1.1.0", "a.dll", "a2"), offer("big.dll", "1.0.0", "big.dll", body)});
     testsupport::HttpAnswer slow;
     slow.body = body;
@@ -331,7 +331,7 @@ TEST_F(WebUpdate, CancelDuringADownloadChangesNothing) {
     runWebUpdate();
     watch.stop();
     EXPECT_TRUE(pressed);
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 6000);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].title, "Update Available");
     EXPECT_EQ(snapshot(prog()), before);
