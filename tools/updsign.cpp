@@ -1,8 +1,12 @@
 // For whoever publishes updates:
 //   updsign keygen <private-key-file>      writes a new private key (0600) and prints
 //                                          the public key for the UPDATEKEY setting
-//   updsign sign <private-key-file> <v.dat> writes <v.dat>.sig beside the list
+//   updsign fill <v.dat> <folder>          writes into every component line of the list
+//                                          the SHA-256 of the file of that name in folder
+//   updsign sign <private-key-file> <v.dat> writes <v.dat>.sig beside the list; a list
+//                                          the updater would refuse is not signed
 //   updsign hash <file>                    prints the SHA-256 for a list line's fifth field
+#include "updater/publish.h"
 #include "updater/signing.h"
 
 #include <QCoreApplication>
@@ -14,6 +18,7 @@
 namespace {
 int usage() {
   std::fprintf(stderr, "usage: updsign keygen <private-key-file>\n"
+                       "       updsign fill <v.dat> <component-folder>\n"
                        "       updsign sign <private-key-file> <v.dat>\n"
                        "       updsign hash <file>\n");
   return 2;
@@ -52,9 +57,24 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pub.constData());
     return 0;
   }
+  if (args.size() == 3 && args[0] == QLatin1String("fill")) {
+    QByteArray list, filled;
+    QString why;
+    if (!readFile(args[1], &list)) return 1;
+    if (!upd::FillListHashes(list, args[2], &filled, &why)) {
+      std::fprintf(stderr, "%s: %s; the list is unchanged\n", qPrintable(args[1]), qPrintable(why));
+      return 1;
+    }
+    return writeFile(args[1], filled, QFile::permissions(args[1])) ? 0 : 1;
+  }
   if (args.size() == 3 && args[0] == QLatin1String("sign")) {
     QByteArray key, list;
     if (!readFile(args[1], &key) || !readFile(args[2], &list)) return 1;
+    QString why;
+    if (!upd::CheckListForSigning(list, &why)) {
+      std::fprintf(stderr, "%s is not signed: %s\n", qPrintable(args[2]), qPrintable(why));
+      return 1;
+    }
     const QByteArray sig = upd::SignData(list, key.trimmed());
     if (sig.isEmpty()) {
       std::fprintf(stderr, "the key in %s is not usable\n", qPrintable(args[1]));

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace upd {
 namespace {
@@ -37,10 +39,12 @@ struct UpdateError {
   bool connecting = false;  // "Error Connecting"; otherwise "Error Updating"
   int number = 0;
   QString description;
+  bool cancelled = false;  // the user stopped the run: nothing to report
 };
 
 UpdateError connectingError() { return UpdateError{true, 13, QStringLiteral("Type mismatch")}; }
 UpdateError updatingError(int number, const QString& description) { return UpdateError{false, number, description}; }
+UpdateError cancelledRun() { return UpdateError{false, 0, QString(), true}; }
 
 constexpr int kErrSubscript = 9;
 constexpr int kErrBadName = 52;
@@ -70,6 +74,7 @@ UpdateError fileError(const QString& path, int err) {
 }
 
 void showError(const UpdateError& e) {
+  if (e.cancelled) return;
   if (e.connecting) {
     MsgBox(QStringLiteral("The program encountered difficulties with the Internet") + kCrLf +
                QStringLiteral("connection. Please try this operation again later."),
@@ -101,6 +106,20 @@ QByteArray readWhole(const QString& path) {
   return file.readAll();
 }
 
+// An offered list or signature from a transfer folder: refused unread when it is
+// longer than such a file can be.
+QByteArray readOffered(const QString& path, qint64 limit) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  if (file.size() > limit) {
+    qWarning("updater: %s is longer than it may be", qPrintable(path));
+    throw connectingError();
+  }
+  const QByteArray bytes = file.read(limit + 1);
+  if (bytes.size() > limit) throw connectingError();
+  return bytes;
+}
+
 // Reads this installation's list; a list with a version that is not a number is
 // started afresh, as if there were none.
 VersionList readLocalList() {
@@ -117,27 +136,27 @@ VersionList readLocalList() {
   }
 }
 
-// The other side's list, refused unless it is signed with the installation's key.
-VersionList readOfferedList(const QByteArray& bytes, const QByteArray& signature) {
+// The other side's list, refused unless it is signed with the installation's key and
+// every line of it can be installed as published.
+OfferedUpdate readOfferedList(const QByteArray& bytes, const QByteArray& signature, const VersionList& local) {
   const QString key = ReadUpdaterSetting(QStringLiteral("UPDATEKEY"));
-  if (!VerifySignature(bytes, signature, key)) {
+  if (bytes.size() > kMaxListBytes || signature.size() > kMaxSignatureBytes || !VerifySignature(bytes, signature, key)) {
     qWarning("updater: the version list is not signed with this installation's key");
     throw connectingError();
   }
-  VersionList list;
-  ListError error;
-  if (!ReadVersionList(bytes, &list, &error)) {
-    if (error.fault == ListFault::NotNumeric || error.fault == ListFault::BadHash) throw connectingError();
-    throw updatingError(kErrSubscript, QStringLiteral("Subscript out of range"));
+  OfferedUpdate offer;
+  if (AcceptOfferedList(bytes, local, UpdaterFolder(), mainExePath, &offer)) return offer;
+  switch (offer.fault) {
+    case OfferFault::ShortLine:
+      throw updatingError(kErrSubscript, QStringLiteral("Subscript out of range"));
+    case OfferFault::BadTarget:
+      throw updatingError(kErrBadName, QStringLiteral("Bad file name or number: ") + offer.faultLine);
+    case OfferFault::Unsigned:
+      qWarning("updater: the version list names a component without its SHA-256");
+      throw connectingError();
+    default:
+      throw connectingError();
   }
-  // Every line must stay inside this installation before anything is fetched.
-  for (const Component& c : list.components) {
-    if (!IsPlainFileName(c.name) || ComponentTarget(c, UpdaterFolder()).isEmpty())
-      throw updatingError(kErrBadName, QStringLiteral("Bad file name or number: ") + c.name + QLatin1Char(',') +
-                                           c.versionText + QLatin1Char(',') + c.destination +
-                                           (c.hasFolder ? QLatin1Char(',') + c.folder : QString()));
-  }
-  return list;
 }
 
 QString installedPath(const Component& c) {
@@ -151,7 +170,39 @@ bool namesProgram(const QString& target) {
          base == QFileInfo(mainExePath).fileName() || base.endsWith(QLatin1String(".sh"));
 }
 
-// Files fetched or copied in full and verified, put in place together at the end.
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// Copies a file whole: the target changes only when every byte was written.
+void copyWhole(const QString& source, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) throw fileError(source, errno);
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly)) throw fileError(target, errno);
+  for (;;) {
+    const QByteArray piece = in.read(64 * 1024);
+    if (piece.isEmpty()) break;
+    if (out.write(piece) != piece.size()) throw fileError(target, errno ? errno : ENOSPC);
+  }
+  if (in.error() != QFileDevice::NoError) throw fileError(source, EIO);
+  if (!out.commit()) throw fileError(target, errno ? errno : EIO);
+}
+
+// Leftovers of a run that was killed: its staging folder with partial files.
+void removeLeftovers() {
+  const QDir folder(UpdaterFolder());
+  const QFileInfoList entries =
+      folder.entryInfoList({QStringLiteral(".update-*")}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir() && !entry.isSymLink())
+      QDir(entry.absoluteFilePath()).removeRecursively();
+    else
+      QFile::remove(entry.absoluteFilePath());
+  }
+}
+
+// The files of one run: fetched and checked into a hidden folder of the installation,
+// then put in place together. What each replaced is kept until the last is in place,
+// so that a failure on the way puts every file back as it was.
 class Staging {
  public:
   Staging() : m_dir(UpdaterFolder() + QStringLiteral("/.update-XXXXXX")) {
@@ -159,37 +210,92 @@ class Staging {
   }
   QString newFile() { return m_dir.filePath(QString::number(m_files.size())); }
   void add(const QString& staged, const QString& target) { m_files.push_back({staged, target}); }
+  // Stages bytes made here (the list, its signature, the marker for the main program).
+  void addBytes(const QByteArray& bytes, const QString& target) {
+    const QString staged = newFile();
+    writeWhole(staged, bytes);
+    add(staged, target);
+  }
 
-  void commit(frmUpdate* window) {
-    for (const auto& [staged, target] : m_files) {
-      const QString folder = QFileInfo(target).absolutePath();
-      if (!QDir().mkpath(folder)) throw fileError(folder, errno ? errno : ENOENT);
-      struct stat st {};
-      mode_t mode = 0644;
-      if (::stat(QFile::encodeName(target).constData(), &st) == 0)
-        mode = st.st_mode & 07777;
-      else if (namesProgram(target))
-        mode = 0755;
-      ::chmod(QFile::encodeName(staged).constData(), mode);
-      if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
-        if (errno != EXDEV) throw fileError(target, errno);
-        // Another file system (the main program on a network drive): copied whole.
-        window->HardCopy(staged, target, window->lblStatus->text());
-        ::chmod(QFile::encodeName(target).constData(), mode);
-      }
-      filesUpdated = true;
+  void commit() {
+    std::vector<Replaced> done;
+    try {
+      for (const auto& [staged, target] : m_files) replace(staged, target, &done);
+    } catch (const UpdateError&) {
+      rollback(done);
+      throw;
     }
     m_files.clear();
   }
 
  private:
+  struct Replaced {
+    QString target;
+    QString backup;                // what the target held, or "" when it is new
+    QStringList createdFolders;    // deepest last
+    bool replaced = false;
+  };
+
+  void replace(const QString& staged, const QString& target, std::vector<Replaced>* done) {
+    Replaced& r = done->emplace_back();
+    r.target = target;
+    QString folder = QFileInfo(target).absolutePath();
+    for (QString f = folder; !QFileInfo::exists(f) && f != QFileInfo(f).absolutePath(); f = QFileInfo(f).absolutePath())
+      r.createdFolders.prepend(f);
+    if (!QDir().mkpath(folder)) throw fileError(folder, errno ? errno : ENOENT);
+
+    struct stat st {};
+    mode_t mode = namesProgram(target) ? 0755 : 0644;
+    if (::lstat(encoded(target).constData(), &st) == 0) {
+      if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) throw fileError(target, EISDIR);
+      struct stat real {};
+      if (::stat(encoded(target).constData(), &real) == 0) mode = real.st_mode & 07777;
+      r.backup = m_dir.filePath(QStringLiteral("was-%1").arg(done->size()));
+      // A second name for the old file costs nothing; across file systems it is copied.
+      if (::link(encoded(target).constData(), encoded(r.backup).constData()) != 0) copyWhole(target, r.backup);
+    }
+    ::chmod(encoded(staged).constData(), mode);
+    if (::rename(encoded(staged).constData(), encoded(target).constData()) != 0) {
+      if (errno != EXDEV) throw fileError(target, errno);
+      // Another file system (the main program on a network drive): copied whole.
+      copyWhole(staged, target);
+      ::chmod(encoded(target).constData(), mode);
+    }
+    r.replaced = true;
+  }
+
+  static void rollback(const std::vector<Replaced>& done) {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      if (it->replaced) {
+        bool back = false;
+        if (it->backup.isEmpty()) {
+          back = QFile::remove(it->target);
+        } else if (::rename(encoded(it->backup).constData(), encoded(it->target).constData()) == 0) {
+          back = true;
+        } else {
+          struct stat st {};
+          const bool haveMode = ::stat(encoded(it->backup).constData(), &st) == 0;
+          try {
+            copyWhole(it->backup, it->target);
+            if (haveMode) ::chmod(encoded(it->target).constData(), st.st_mode & 07777);
+            back = true;
+          } catch (const UpdateError&) {
+          }
+        }
+        if (!back) qWarning("updater: %s could not be put back as it was", qPrintable(it->target));
+      }
+      for (auto f = it->createdFolders.crbegin(); f != it->createdFolders.crend(); ++f) QDir().rmdir(*f);
+    }
+  }
+
   QTemporaryDir m_dir;
   std::vector<std::pair<QString, QString>> m_files;
 };
 
 }  // namespace
 
-frmUpdate::frmUpdate() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+frmUpdate::frmUpdate()
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmUpdate"));
   setWindowTitle(QStringLiteral("   Tamro Virevoda Varid Updater"));
   setFixedSize(4755 / 15, 1620 / 15);
@@ -204,7 +310,14 @@ frmUpdate::frmUpdate() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
   barStatus->setRange(0, 100);
   barStatus->setValue(0);
   barStatus->setTextVisible(false);
-  barStatus->setGeometry(8, 36, fraStatus->width() - 16, 20);
+  barStatus->setGeometry(8, 36, fraStatus->width() - 16 - 80, 20);
+  cmdCancel = new QPushButton(QStringLiteral("Cancel"), fraStatus);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdCancel->setGeometry(fraStatus->width() - 8 - 72, 34, 72, 24);
+  cmdCancel->setEnabled(false);
+  connect(cmdCancel, &QPushButton::clicked, this, [this] {
+    if (m_cancellable) m_cancelled = true;
+  });
   staBar = new QStatusBar(this);
   staBar->setObjectName(QStringLiteral("staBar"));
   staBar->setSizeGripEnabled(false);
@@ -226,10 +339,21 @@ void frmUpdate::setPanel(int panel, const QString& text) { staPanel[panel - 1]->
 
 void frmUpdate::closeEvent(QCloseEvent* event) {
   if (!updDone || m_running) {
+    // Closing asks a fetch to stop as Cancel does; the run then closes the window.
+    if (m_cancellable) m_cancelled = true;
     event->ignore();
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void frmUpdate::setCancellable(bool cancellable) {
+  m_cancellable = cancellable;
+  cmdCancel->setEnabled(cancellable);
+}
+
+void frmUpdate::throwIfCancelled() const {
+  if (m_cancellable && m_cancelled) throw cancelledRun();
 }
 
 void frmUpdate::finish() {
@@ -263,6 +387,10 @@ bool frmUpdate::HardCopy(const QString& source, const QString& target, const QSt
     copied += piece.size();
     if (length > 0) barStatus->setValue(int(copied * 100 / length));
     QApplication::processEvents();
+    if (m_cancellable && m_cancelled) {
+      out.cancelWriting();
+      throw cancelledRun();
+    }
   }
   if (in.error() != QFileDevice::NoError || copied != length) {
     out.cancelWriting();
@@ -285,18 +413,36 @@ void frmUpdate::runUpdate(bool web) {
   filesUpdated = false;
   runonceDelivered.clear();
   m_running = true;
+  m_cancelled = false;
   show();
   QApplication::processEvents();
   updDone = true;
   lblStatus->setText(QStringLiteral("Getting software information..."));
+  const FetchOptions fetchOptions{-1, [this](int p) { barStatus->setValue(p); }, [this] { return m_cancelled; }};
+  // Fetches one file from the server into `into`; its hash goes to `sha256`.
+  auto fetch = [&](const QString& name, QFile* into, QByteArray* sha256, qint64 maxBytes) {
+    FetchOptions options = fetchOptions;
+    options.maxBytes = maxBytes;
+    QString why;
+    const FetchResult result = DownloadFile(name, into, sha256, options, &why);
+    if (result == FetchResult::Cancelled) throw cancelledRun();
+    if (result != FetchResult::Done) {
+      qWarning("updater: %s", qPrintable(why));
+      throw connectingError();
+    }
+    if (!into->flush()) throw fileError(into->fileName(), errno ? errno : ENOSPC);
+  };
   try {
+    removeLeftovers();
     const VersionList local = readLocalList();
     setPanel(1, QStringLiteral("Current Version is ") + local.productText);
     lblStatus->setText(QStringLiteral("Checking for available updates..."));
     const QString sdat = UpdaterFolder() + QStringLiteral("/s.dat");
     QFile::remove(sdat);
+    setCancellable(true);
     QApplication::processEvents();
     PauseSeconds(2);
+    throwIfCancelled();
 
     // The offered list and its signature.
     QByteArray listBytes, signature;
@@ -304,38 +450,38 @@ void frmUpdate::runUpdate(bool web) {
       QTemporaryDir scratch(UpdaterFolder() + QStringLiteral("/.update-XXXXXX"));
       if (!scratch.isValid()) throw fileError(UpdaterFolder(), errno);
       lblStatus->setText(QStringLiteral("Checking version..."));
-      auto fetchSmall = [&](const QString& name) {
+      auto fetchSmall = [&](const QString& name, qint64 maxBytes) {
         QFile file(scratch.filePath(name));
         if (!file.open(QIODevice::ReadWrite)) throw fileError(file.fileName(), errno);
         QByteArray sha;
-        QString why;
-        if (!DownloadFile(name, &file, &sha, [this](int p) { barStatus->setValue(p); }, &why)) {
-          qWarning("updater: %s", qPrintable(why));
-          throw connectingError();
-        }
+        fetch(name, &file, &sha, maxBytes);
         file.seek(0);
         return file.readAll();
       };
-      listBytes = fetchSmall(QStringLiteral("v.dat"));
-      signature = fetchSmall(QStringLiteral("v.dat.sig"));
+      listBytes = fetchSmall(QStringLiteral("v.dat"), kMaxListBytes);
+      signature = fetchSmall(QStringLiteral("v.dat.sig"), kMaxSignatureBytes);
     } else {
       const QString offered = sourceFolder + QStringLiteral("/v.dat");
+      if (QFileInfo(offered).size() > kMaxListBytes) {
+        qWarning("updater: %s is longer than a version list may be", qPrintable(offered));
+        throw connectingError();
+      }
       if (!HardCopy(offered, sdat, QStringLiteral("Checking version...")))
         throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + offered);
       FinishProgressBar();
-      listBytes = readWhole(sdat);
-      QFile sig(signatureOf(offered));
-      if (sig.open(QIODevice::ReadOnly)) signature = sig.readAll();
+      listBytes = readOffered(sdat, kMaxListBytes);
+      signature = readOffered(signatureOf(offered), kMaxSignatureBytes);
     }
     QApplication::processEvents();
     PauseSeconds(1);
-    const VersionList server = readOfferedList(listBytes, signature);
+    throwIfCancelled();
+    const OfferedUpdate offer = readOfferedList(listBytes, signature, local);
+    const VersionList& server = offer.list;
     if (web) writeWhole(sdat, listBytes);
 
-    const std::vector<const Component*> fetch = ComponentsToFetch(local, server);
-    const bool newerProduct = local.product < server.product;
     setPanel(2, QStringLiteral("Latest Version is ") + server.productText);
-    if (fetch.empty() && !newerProduct) {
+    setCancellable(false);
+    if (offer.fetch.empty() && !offer.newerProduct) {
       MsgBox(web ? QStringLiteral("You currently have the latest version of the Tamro Virevoda Varid Software") + kCrLf +
                        QStringLiteral("and it's components. Please check back again in the future.")
                  : QStringLiteral("You currently have the latest version of the Tamro") + kCrLf +
@@ -343,65 +489,70 @@ void frmUpdate::runUpdate(bool web) {
              vb::vbInformation, QStringLiteral("No Update Available"));
     } else {
       const QString question =
-          newerProduct ? QStringLiteral("There is an update available for the ") + product + kCrLf +
-                             QStringLiteral(" from version ") + local.productText + QStringLiteral(" to version ") +
-                             server.productText + kCrLf + kCrLf + QStringLiteral("Do you want to update your program now?")
-                       : QStringLiteral("There is an update available for the component(s) of the ") + product +
-                             QLatin1Char('.') + kCrLf + kCrLf + QStringLiteral("Do you want to update the components now?");
+          offer.newerProduct
+              ? QStringLiteral("There is an update available for the ") + product + kCrLf +
+                    QStringLiteral(" from version ") + local.productText + QStringLiteral(" to version ") +
+                    server.productText + kCrLf + kCrLf + QStringLiteral("Do you want to update your program now?")
+              : QStringLiteral("There is an update available for the component(s) of the ") + product +
+                    QLatin1Char('.') + kCrLf + kCrLf + QStringLiteral("Do you want to update the components now?");
       if (MsgBox(question, vb::vbYesNo | vb::vbInformation, QStringLiteral("Update Available")) == vb::vbYes) {
         // Where the main program's own component goes must be known before any fetch.
-        for (const Component* c : fetch)
-          if (IsMainProgramComponent(c->name) && !IsInstalledMainProgram(mainExePath))
+        for (const Component& c : offer.fetch)
+          if (IsMainProgramComponent(c.name) && !IsInstalledMainProgram(mainExePath))
             throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + mainExePath);
         updDone = false;
+        setCancellable(true);
         Staging staging;
-        for (const Component* c : fetch) {
-          const QString status = QStringLiteral("Downloading ") + c->name + QStringLiteral("...");
+        // Every file is fetched and checked against the signed list before any is
+        // put in place.
+        for (size_t i = 0; i < offer.fetch.size(); ++i) {
+          const Component& c = offer.fetch[i];
+          const QString status = QStringLiteral("Downloading ") + c.name + QStringLiteral("...");
           const QString staged = staging.newFile();
           QByteArray sha;
           if (web) {
             lblStatus->setText(status);
             QFile file(staged);
             if (!file.open(QIODevice::WriteOnly)) throw fileError(staged, errno);
-            QString why;
-            if (!DownloadFile(c->name, &file, &sha, [this](int p) { barStatus->setValue(p); }, &why)) {
-              qWarning("updater: %s", qPrintable(why));
-              throw connectingError();
-            }
-            if (!file.flush()) throw fileError(staged, errno ? errno : ENOSPC);
-          } else if (!HardCopy(sourceFolder + QLatin1Char('/') + c->name, staged, status, &sha)) {
-            throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + sourceFolder + QLatin1Char('/') + c->name);
+            fetch(c.name, &file, &sha, -1);
+          } else if (!HardCopy(sourceFolder + QLatin1Char('/') + c.name, staged, status, &sha)) {
+            throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + sourceFolder + QLatin1Char('/') + c.name);
           }
-          if (!c->sha256.isEmpty() && sha != c->sha256)
-            throw updatingError(kErrNotVerified, c->name + QStringLiteral(" does not match the signed version list"));
-          const QString target = installedPath(*c);
-          // A script to run once is run only when the signed list vouches for its bytes.
-          if (target == UpdaterFolder() + QStringLiteral("/runonce.sh") && !c->sha256.isEmpty())
-            runonceDelivered = target;
-          staging.add(staged, target);
+          if (sha != c.sha256)
+            throw updatingError(kErrNotVerified, c.name + QStringLiteral(" does not match the signed version list"));
+          staging.add(staged, offer.targets[i]);
           QApplication::processEvents();
+          throwIfCancelled();
         }
-        staging.commit(this);
+        setCancellable(false);
         barStatus->setValue(0);
         lblStatus->setText(QStringLiteral("Updating application..."));
         PauseSeconds(1);
         QApplication::processEvents();
         // The list just compared becomes this installation's list, with its signature
-        // so that it can be passed on through a transfer folder.
+        // so that it can be passed on through a transfer folder; it goes in last.
         lblStatus->setText(QStringLiteral("Updating components..."));
-        writeWhole(signatureOf(localList()), signature);
-        writeWhole(localList(), listBytes);
+        staging.addBytes(signature, signatureOf(localList()));
+        if (web) staging.addBytes(QByteArrayLiteral("True\r\n"), UpdaterFolder() + QStringLiteral("/updated.fl"));
+        staging.addBytes(listBytes, localList());
+        staging.commit();
+        filesUpdated = !offer.fetch.empty();
+        // A script to run once runs only now that the whole update is in place; the
+        // signed list vouched for its bytes.
+        const QString runonce = UpdaterFolder() + QStringLiteral("/runonce.sh");
+        if (offer.targets.contains(runonce)) runonceDelivered = runonce;
         if (!web) FinishProgressBar();
         lblStatus->setText(QStringLiteral("Update process completed."));
         setPanel(1, QStringLiteral("Current Version is ") + server.productText);
         updDone = true;
-        if (web) writeWhole(UpdaterFolder() + QStringLiteral("/updated.fl"), QByteArrayLiteral("True\r\n"));
       }
     }
   } catch (const UpdateError& e) {
     updDone = true;
+    setCancellable(false);
     showError(e);
   }
+  setCancellable(false);
   PauseSeconds(1);
   lblStatus->setText(QStringLiteral("Finalizing..."));
   if (!web) FinishProgressBar();

@@ -9,6 +9,7 @@
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 
 namespace upd {
@@ -23,6 +24,8 @@ class frmUpdate final : public QWidget, public DefaultInstance<frmUpdate> {
   QProgressBar* barStatus;
   QStatusBar* staBar;
   QLabel* staPanel[2];
+  // Stops the transfer under way; nothing of the installation has changed yet.
+  QPushButton* cmdCancel;
   // True while the window may be closed: never while files of the installation are
   // being replaced.
   bool updDone = true;
@@ -31,7 +34,8 @@ class frmUpdate final : public QWidget, public DefaultInstance<frmUpdate> {
   void storeupdates();
   void loadUpdates();
   // Copies source to target whole (the target changes only when every byte arrived);
-  // `sha256`, when given, gets the copy's hash. A missing source is an error.
+  // `sha256`, when given, gets the copy's hash. A missing source is an error; so is
+  // Cancel while a run may be cancelled.
   bool HardCopy(const QString& source, const QString& target, const QString& status, QByteArray* sha256 = nullptr);
   void FinishProgressBar();
   void setPanel(int panel, const QString& text);
@@ -43,7 +47,12 @@ class frmUpdate final : public QWidget, public DefaultInstance<frmUpdate> {
  private:
   void runUpdate(bool web);
   void finish();
+  // While files are only fetched, Cancel (or closing the window) stops the run.
+  void setCancellable(bool cancellable);
+  void throwIfCancelled() const;
   bool m_running = false;  // a run is working on this window: it stays until the run ends
+  bool m_cancellable = false;
+  bool m_cancelled = false;
 };
 
 }  // namespace upd

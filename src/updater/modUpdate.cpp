@@ -3,13 +3,17 @@
 #include "updater/Mainfrm.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace upd {
 namespace {
@@ -29,18 +33,42 @@ bool contentLength(const QByteArray& header, qint64* length) {
   return true;
 }
 
+struct Pace {
+  int floorMs = kTransferFloorMs;
+  qint64 rate = kMinTransferRate;
+};
+Pace& pace() {
+  static Pace p;
+  return p;
+}
+
 }  // namespace
+
+void setTransferPace(int floorMs, qint64 minBytesPerSecond) {
+  pace() = floorMs > 0 && minBytesPerSecond > 0 ? Pace{floorMs, minBytesPerSecond} : Pace{};
+}
+
+qint64 TransferDeadlineMs(qint64 length) {
+  const Pace& p = pace();
+  length = std::max<qint64>(0, length);
+  // In two steps, so that no announced length can overflow the product.
+  return p.floorMs + length / p.rate * 1000 + length % p.rate * 1000 / p.rate;
+}
 
 void setExtraTrustedCertificates(const QList<QSslCertificate>& certificates) { extraCertificates() = certificates; }
 
-bool DownloadFile(const QString& name, QIODevice* out, QByteArray* sha256, const std::function<void(int)>& progress,
-                  QString* why) {
+FetchResult DownloadFile(const QString& name, QIODevice* out, QByteArray* sha256, const FetchOptions& options,
+                         QString* why) {
   const QString base = UpdateServerBase();
   const QUrl url(base + QStringLiteral("/pdist/") + QString::fromLatin1(QUrl::toPercentEncoding(name)));
   if (base.isEmpty() || !url.isValid() || url.host().isEmpty()) {
     *why = QStringLiteral("no update server is set");
-    return false;
+    return FetchResult::Failed;
   }
+  const auto& progress = options.progress;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 deadline = TransferDeadlineMs(0);
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
   request.setRawHeader("Accept-Encoding", "identity");
@@ -69,6 +97,10 @@ bool DownloadFile(const QString& name, QIODevice* out, QByteArray* sha256, const
       failure = QStringLiteral("the server answered %1 for %2").arg(status.toInt()).arg(name);
     else if (!contentLength(reply->rawHeader("Content-Length"), &total))
       failure = QStringLiteral("the server gave no length for ") + name;
+    else if (options.maxBytes >= 0 && total > options.maxBytes)
+      failure = QStringLiteral("%1 is %2 bytes long, more than the %3 it may have").arg(name).arg(total).arg(options.maxBytes);
+    else
+      deadline = TransferDeadlineMs(total);
     return failure.isEmpty();
   };
   auto take = [&]() {
@@ -97,10 +129,32 @@ bool DownloadFile(const QString& name, QIODevice* out, QByteArray* sha256, const
       if (progress && total > 0) progress(int(received * 100 / total));
     }
   };
+  bool cancelled = false;
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // Waiting is bounded by the deadline and by the user.
+  QTimer watch;
+  watch.setInterval(100);
+  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (reply->isFinished() || !failure.isEmpty()) return;
+    if (options.cancelled && options.cancelled()) {
+      cancelled = true;
+      failure = QStringLiteral("the transfer of %1 was cancelled").arg(name);
+    } else if (clock.elapsed() > deadline) {
+      failure = QStringLiteral("the transfer of %1 did not end within %2 s (%3 of %4 bytes)")
+                    .arg(name)
+                    .arg(deadline / 1000.0)
+                    .arg(received)
+                    .arg(total);
+    } else {
+      return;
+    }
+    reply->abort();
+  });
+  watch.start();
   if (!reply->isFinished()) loop.exec();
+  watch.stop();
   if (failure.isEmpty() && reply->error() == QNetworkReply::NoError) take();
   if (failure.isEmpty() && reply->error() != QNetworkReply::NoError) {
     // A refused answer arrives as an error too; say what the server said.
@@ -111,11 +165,11 @@ bool DownloadFile(const QString& name, QIODevice* out, QByteArray* sha256, const
   reply->deleteLater();
   if (!failure.isEmpty()) {
     *why = failure;
-    return false;
+    return cancelled ? FetchResult::Cancelled : FetchResult::Failed;
   }
   if (progress) progress(100);
   *sha256 = hash.result();
-  return true;
+  return FetchResult::Done;
 }
 
 }  // namespace upd

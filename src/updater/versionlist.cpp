@@ -143,4 +143,44 @@ bool IsMainProgramComponent(const QString& name) {
          name.compare(QLatin1String("VEXA.EXE"), Qt::CaseInsensitive) == 0;
 }
 
+bool AcceptOfferedList(const QByteArray& bytes, const VersionList& local, const QString& installFolder,
+                       const QString& mainProgram, OfferedUpdate* offer) {
+  *offer = OfferedUpdate{};
+  auto refuse = [offer](OfferFault fault) {
+    offer->fault = fault;
+    offer->fetch.clear();
+    offer->targets.clear();
+    return false;
+  };
+  if (bytes.size() > kMaxListBytes) return refuse(OfferFault::Unreadable);
+  ListError error;
+  if (!ReadVersionList(bytes, &offer->list, &error))
+    return refuse(error.fault == ListFault::NotNumeric || error.fault == ListFault::BadHash ? OfferFault::Unreadable
+                                                                                            : OfferFault::ShortLine);
+  // A list is refused whole, before anything is fetched, when any line of it could not
+  // be installed as published.
+  auto lineOf = [](const Component& c) {
+    return c.name + QLatin1Char(',') + c.versionText + QLatin1Char(',') + c.destination +
+           (c.hasFolder ? QLatin1Char(',') + c.folder : QString());
+  };
+  for (const Component& c : offer->list.components) {
+    if (c.sha256.size() != 32) {
+      offer->faultLine = lineOf(c);
+      return refuse(OfferFault::Unsigned);
+    }
+  }
+  for (const Component& c : offer->list.components) {
+    if (!IsPlainFileName(c.name) || ComponentTarget(c, installFolder).isEmpty()) {
+      offer->faultLine = lineOf(c);
+      return refuse(OfferFault::BadTarget);
+    }
+  }
+  for (const Component* c : ComponentsToFetch(local, offer->list)) {
+    offer->fetch.push_back(*c);
+    offer->targets << (IsMainProgramComponent(c->name) ? mainProgram : ComponentTarget(*c, installFolder));
+  }
+  offer->newerProduct = local.product < offer->list.product;
+  return true;
+}
+
 }  // namespace upd

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <compare>
 #include <vector>
 
@@ -68,5 +69,35 @@ QString ComponentTarget(const Component& component, const QString& installFolder
 
 // True for the main program's own component ("vexa", also "VEXA.EXE", any case).
 bool IsMainProgramComponent(const QString& name);
+
+// No real list comes near this; a longer one is refused before it is read.
+constexpr qint64 kMaxListBytes = 1024 * 1024;
+// A signature is the base64 of 64 bytes (88 characters) and perhaps a line end.
+constexpr qint64 kMaxSignatureBytes = 128;
+
+enum class OfferFault {
+  None,
+  Unreadable,  // a version that is not a number, a bad hash field: not what was published
+  Unsigned,    // a component line without its SHA-256: nothing would vouch for its bytes
+  ShortLine,   // a line or version with too few parts
+  BadTarget,   // a name that is no plain file name, or a target outside the installation
+};
+
+// An offered list as it will be installed: what to fetch and where each file goes.
+struct OfferedUpdate {
+  VersionList list;
+  std::vector<Component> fetch;  // in list order
+  QStringList targets;           // where each of `fetch` goes
+  bool newerProduct = false;
+  OfferFault fault = OfferFault::None;
+  QString faultLine;  // the component line of an Unsigned or BadTarget fault
+};
+
+// Reads an offered (already signature-checked) list and decides what it changes in the
+// installation at `installFolder` with the list `local`: every component line must
+// carry its hash and stay inside the installation; the main program's component goes
+// to `mainProgram`. False with `offer->fault` set when the list is refused.
+bool AcceptOfferedList(const QByteArray& bytes, const VersionList& local, const QString& installFolder,
+                       const QString& mainProgram, OfferedUpdate* offer);
 
 }  // namespace upd

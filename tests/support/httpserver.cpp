@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -136,6 +137,21 @@ void HttpTestServer::respond(QTcpSocket* socket, const HttpRequest& request) {
   head += "Connection: close\r\n\r\n";
   socket->write(head);
   const qint64 toSend = std::max<qint64>(0, length - a.shortBy);
+  if (a.bodyFile.isEmpty() && a.pieceBytes > 0) {
+    auto rest = std::make_shared<QByteArray>(a.body.left(toSend));
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, rest, piece = a.pieceBytes] {
+      if (rest->isEmpty()) {
+        timer->stop();
+        socket->disconnectFromHost();
+        return;
+      }
+      socket->write(rest->left(piece));
+      rest->remove(0, piece);
+    });
+    timer->start(a.pieceIntervalMs);
+    return;
+  }
   if (a.bodyFile.isEmpty()) {
     socket->write(a.body.left(toSend));
     socket->disconnectFromHost();

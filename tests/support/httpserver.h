@@ -22,6 +22,10 @@ struct HttpAnswer {
   bool contentLength = true;   // send the Content-Length header
   qint64 shortBy = 0;          // announce the full length, then send this much less
   QList<QPair<QByteArray, QByteArray>> headers;
+  // A slow server: the body (from `body`) goes out this many bytes at a time, one
+  // piece every `pieceIntervalMs`.
+  int pieceBytes = 0;
+  int pieceIntervalMs = 0;
 };
 
 struct HttpRequest {

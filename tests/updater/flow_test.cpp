@@ -194,4 +194,21 @@ TEST_F(Flow, DialogTexts) {
         }}});
 }
 
+// The script runs only after the whole update is in place: here the last file cannot
+// be put in place, so the update is undone and neither script runs.
+TEST_F(Flow, NoScriptRunsAfterAFailedUpdate) {
+  const QString marker = folders.path("ran");
+  const QByteArray planted = "echo planted >> '" + marker.toUtf8() + "'\n";
+  writeFile(prog() + "/runonce.sh", planted);
+  writeFile(prog() + "/sub/keep.txt", "kept");
+  publish({"1.1.0", offer("runonce.sh", "1.1.0", "runonce.sh", "echo delivered >> '" + marker.toUtf8() + "'\n"),
+           offer("c.dll", "1.1.0", "sub", "c")});
+  const auto before = snapshot(prog());
+  run({{"frmAbout", "Command1"}, {"locate", "Command2"}, {"exitf", "Command2"}});
+  EXPECT_EQ(boxes.calls().back().title, "Error Updating");
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(QFile::exists(marker));
+  EXPECT_EQ(snapshot(prog()), before);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Updates carried through a folder: send from one installation, receive into another.
 #include "updater/updfixture.h"
 
+#include <QPushButton>
+#include <QTimer>
+
 using namespace updtest;
 
 namespace {
@@ -59,7 +62,7 @@ TEST_F(Transfer, SendThenReceiveBringsASecondInstallationUpToDate) {
 }
 
 TEST_F(Transfer, ReceivingAnEqualListCopiesNothingButTheList) {
-  const QStringList lines = {"1.0.0", "a.dll,1.0.0,a.dll"};
+  const QStringList lines = {"1.0.0", hashed("a.dll,1.0.0,a.dll")};
   installList(lines);
   const QString drive = folders.path("drive");
   publish(lines);
@@ -79,7 +82,7 @@ TEST_F(Transfer, AComponentMissingOnTheDriveStopsWithNothingReplaced) {
   installList({"1.0.0", "a.dll,1.0.0,a.dll"});
   writeFile(prog() + "/a.dll", "a1");
   const QString drive = folders.path("drive");
-  publish({"1.1.0", "a.dll,1.1.0,a.dll", "b.dll,1.0.0,b.dll"});
+  publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2"), hashed("b.dll,1.0.0,b.dll")});
   writeFile(drive + "/v.dat", published);
   writeFile(drive + "/v.dat.sig", sign(published));
   writeFile(drive + "/a.dll", "a2");
@@ -101,6 +104,84 @@ TEST_F(Transfer, AnUnsignedListOnTheDriveIsRefused) {
   receiveInto(prog(), drive);
   EXPECT_EQ(boxes.calls().at(0).title, "Error Connecting");
   EXPECT_EQ(snapshot(prog()), before);
+}
+
+TEST_F(Transfer, ListsThatCannotBeTakenAsTheyAreAreRefused) {
+  installList({"1.0.0", "a.dll,1.0.0,a.dll"});
+  writeFile(prog() + "/a.dll", "a1");
+  struct Case {
+    const char* what;
+    std::function<void(const QString& drive)> arrange;
+  };
+  const Case cases[] = {
+      {"a line without its hash",
+       [this](const QString& drive) {
+         publish({"1.1.0", "a.dll,1.1.0,a.dll"});
+         writeFile(drive + "/v.dat", published);
+         writeFile(drive + "/v.dat.sig", sign(published));
+       }},
+      {"a list longer than any list",
+       [this](const QString& drive) {
+         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2")});
+         writeFile(drive + "/v.dat", published + QByteArray(upd::kMaxListBytes, ';'));
+         writeFile(drive + "/v.dat.sig", sign(published));
+       }},
+      {"a signature of the wrong size",
+       [this](const QString& drive) {
+         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2")});
+         writeFile(drive + "/v.dat", published);
+         writeFile(drive + "/v.dat.sig", sign(published) + QByteArray(1 << 20, ' '));
+       }},
+      {"a tampered list",
+       [this](const QString& drive) {
+         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2")});
+         writeFile(drive + "/v.dat", published + ("b.dll,1.0.0,b.dll,," + hexHash("b") + "\r\n").toUtf8());
+         writeFile(drive + "/v.dat.sig", sign(published));
+       }},
+  };
+  const auto before = snapshot(prog());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    const QString drive = folders.path(QString("drive-") + c.what);
+    writeFile(drive + "/a.dll", "a2");
+    writeFile(drive + "/b.dll", "b");
+    c.arrange(drive);
+    receiveInto(prog(), drive);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Error Connecting");
+    EXPECT_EQ(snapshot(prog()), before);
+  }
+}
+
+TEST_F(Transfer, CancelDuringACopyChangesNothing) {
+  installList({"1.0.0", "a.dll,1.0.0,a.dll"});
+  writeFile(prog() + "/a.dll", "a1");
+  const QString drive = folders.path("drive");
+  const QByteArray big(16 << 20, 'b');
+  publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2"), "big.dll,1.0.0,big.dll,," + hexHash(big)});
+  writeFile(drive + "/v.dat", published);
+  writeFile(drive + "/v.dat.sig", sign(published));
+  writeFile(drive + "/a.dll", "a2");
+  writeFile(drive + "/big.dll", big);
+  const auto before = snapshot(prog());
+  // Pressed as soon as the question was answered and the copies began.
+  bool pressed = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    upd::frmUpdate* w = upd::frmUpdate::existing();
+    if (pressed || !w || boxes.calls().empty() || !w->cmdCancel->isEnabled()) return;
+    w->cmdCancel->click();
+    pressed = true;
+  });
+  watch.start(0);
+  receiveInto(prog(), drive);
+  watch.stop();
+  EXPECT_TRUE(pressed);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, "Update Available");
+  EXPECT_EQ(snapshot(prog()), before);
+  EXPECT_TRUE(QDir(prog()).entryList({".update-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "updater/frmUpdate.h"
 #include "updater/modUpdate.h"
 #include "updater/signing.h"
+#include "updater/versionlist.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,6 +23,11 @@ namespace updtest {
 
 inline QString hexHash(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A component line as published, with the hash of bytes that nobody serves.
+inline QString hashed(const QString& line) {
+  return line + (line.count(',') >= 3 ? "," : ",,") + hexHash(line.toUtf8());
 }
 
 inline void setSetting(const QString& name, QString value) {
@@ -67,6 +73,7 @@ class Installation : public ::testing::Test {
   }
   void TearDown() override {
     upd::setExtraTrustedCertificates({});
+    upd::setTransferPace(0, 0);
     upd::resetUpdaterValues();
   }
 

@@ -1,9 +1,13 @@
 // The version list reader, the comparison and the updater's small procedures.
 #include "updater/Mainfrm.h"
 #include "updater/frmAbout.h"
+#include "updater/publish.h"
 #include "updater/signing.h"
 #include "updater/versionlist.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace upd;
@@ -142,6 +146,86 @@ TEST(Signing, OnlyTheMatchingKeyVerifies) {
   EXPECT_FALSE(VerifySignature("1.0.0\r\n", sig, QString::fromLatin1(otherPub)));
   EXPECT_FALSE(VerifySignature("1.0.0\r\n", "", QString::fromLatin1(pub)));
   EXPECT_FALSE(VerifySignature("1.0.0\r\n", sig, ""));
+}
+
+QByteArray sha(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
+TEST(Offer, EveryLineMustCarryItsHashAndStayInside) {
+  const QByteArray h = sha("x");
+  struct Case {
+    QByteArray list;
+    OfferFault fault;
+  } cases[] = {
+      {"1.0.0\r\na,1.0.0,a,," + h + "\r\nb,1.0.0,sub\\b,lib\\," + h, OfferFault::None},
+      {"1.0.0\r\na,1.0.0,a,," + h + "\r\nb,1.0.0,b", OfferFault::Unsigned},
+      {"1.0.0\r\nb,1.0.0,b,,", OfferFault::Unsigned},
+      {"1.0.0\r\nrunonce.sh,1.0.0,runonce.sh,, ", OfferFault::Unsigned},
+      {"1.0.0\r\nb,1.0.0,b,," + h.left(63), OfferFault::Unreadable},
+      {"1.0.0\r\nb,1.0.0,..\\b,," + h, OfferFault::BadTarget},
+      {"1.0.0\r\nb,1.0.0,sub/../../b,," + h, OfferFault::BadTarget},
+      {"1.0.0\r\nb,1.0.0,/tmp/evil,," + h, OfferFault::BadTarget},
+      {"1.0.0\r\nb,1.0.0,b,/tmp/," + h, OfferFault::BadTarget},
+      {"1.0.0\r\nb\\c,1.0.0,b,," + h, OfferFault::BadTarget},
+      {QByteArray("1.0.0\r\nb\0c,1.0.0,b,,", 20) + h, OfferFault::BadTarget},
+      {"1.0.0\r\nb,1.0.0", OfferFault::ShortLine},
+      {"1.0.0\r\n" + QByteArray(kMaxListBytes, ';'), OfferFault::Unreadable},
+  };
+  VersionList local;
+  local.components.push_back({"A", "1.0.0", Version{1, 0, 0}, "a", "", false, {}});
+  for (const Case& c : cases) {
+    OfferedUpdate offer;
+    EXPECT_EQ(AcceptOfferedList(c.list, local, "/p", "/main/vexa", &offer), c.fault == OfferFault::None) << c.list.left(80).toStdString();
+    EXPECT_EQ(offer.fault, c.fault) << c.list.left(80).toStdString();
+    if (c.fault != OfferFault::None) {
+      EXPECT_TRUE(offer.fetch.empty());
+    }
+  }
+  // What an accepted list changes: b is missing here, a is as new as installed; the
+  // main program goes where it lives.
+  OfferedUpdate offer;
+  ASSERT_TRUE(AcceptOfferedList("1.1.0\r\na,1.0.0,a,," + h + "\r\nb,1.0.0,sub\\b,lib\\," + h + "\r\nVEXA.EXE,1.1.0,vexa,," + h,
+                                local, "/p", "/main/vexa", &offer));
+  EXPECT_TRUE(offer.newerProduct);
+  ASSERT_EQ(offer.fetch.size(), 2u);
+  EXPECT_EQ(offer.targets, QStringList({"/p/lib/sub/b", "/main/vexa"}));
+}
+
+TEST(Publish, FillWritesEveryHashAndKeepsTheRestAsItWas) {
+  QTemporaryDir folder;
+  for (const char* name : {"a.dll", "vexa", "runonce.sh"}) {
+    QFile f(folder.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("bytes of ") + name);
+  }
+  const QByteArray list =
+      "; published by hand\r\n1.2.0\r\na.dll,1.0.0,lib\\a.dll\r\n\r\nvexa,1.2.0,vexa,,0000\r\n"
+      "runonce.sh,1.2.0,runonce.sh,sub\\\nlast-line-ending";
+  // The last line is a component too, with no version and no file: refused. Without it
+  // the list is filled, a stray hash field replaced.
+  QByteArray filled;
+  QString why;
+  EXPECT_FALSE(FillListHashes(list, folder.path(), &filled, &why));
+  EXPECT_TRUE(filled.isEmpty());
+  const QByteArray good = list.left(list.lastIndexOf('\n') + 1);
+  ASSERT_TRUE(FillListHashes(good, folder.path(), &filled, &why)) << why.toStdString();
+  EXPECT_EQ(filled, "; published by hand\r\n1.2.0\r\na.dll,1.0.0,lib\\a.dll,," + sha("bytes of a.dll") +
+                        "\r\n\r\nvexa,1.2.0,vexa,," + sha("bytes of vexa") + "\r\nrunonce.sh,1.2.0,runonce.sh,sub\\," +
+                        sha("bytes of runonce.sh") + "\n");
+  QString refusal;
+  EXPECT_FALSE(CheckListForSigning(good, &refusal));
+  EXPECT_EQ(refusal, "line 5 of the list cannot be read");
+  EXPECT_FALSE(CheckListForSigning("1.0.0\r\na.dll,1.0.0,lib\\a.dll\r\n", &refusal));
+  EXPECT_TRUE(refusal.contains("a.dll,1.0.0,lib\\a.dll")) << refusal.toStdString();
+  EXPECT_TRUE(CheckListForSigning(filled, &refusal)) << refusal.toStdString();
+
+  // A component missing from the folder, or a name that is no file name, fills nothing.
+  QByteArray untouched = "kept";
+  EXPECT_FALSE(FillListHashes("1.0.0\r\nmissing.dll,1.0.0,m.dll\r\n", folder.path(), &untouched, &why));
+  EXPECT_TRUE(why.contains("missing.dll"));
+  EXPECT_FALSE(FillListHashes("1.0.0\r\n../vexa,1.0.0,m.dll\r\n", folder.path(), &untouched, &why));
+  EXPECT_EQ(untouched, "kept");
+  EXPECT_FALSE(CheckListForSigning("1.0.0\r\nb,1.0.0,..\\b,," + sha("b") + "\r\n", &refusal));
+  EXPECT_TRUE(refusal.contains("outside")) << refusal.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 #include "updater/updfixture.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QClipboard>
 #include <QSslCertificate>
 
@@ -139,22 +143,37 @@ const std::vector<Failure>& failures() {
        "Error Connecting", "The program encountered"},
       {"wrong hash", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", "tampered"); },
        "Error Updating", "Error #1001 (b.dll does not match the signed version list) was encountered"},
-      {"parent folder target", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "evil,1.0.0,..\\evil"; },
+      {"parent folder target", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("evil,1.0.0,..\\evil"); },
        "Error Updating", "Error #52 (Bad file name or number: evil,1.0.0,..\\evil) was encountered"},
-      {"absolute folder", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "evil,1.0.0,evil,C:\\Windows\\"; },
+      {"absolute folder", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("evil,1.0.0,evil,C:\\Windows\\"); },
        "Error Updating", "Error #52"},
-      {"name with a path", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "../evil,1.0.0,evil"; },
+      {"name with a path", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("../evil,1.0.0,evil"); },
        "Error Updating", "Error #52"},
       {"main program not where the settings point",
        [](Installation*, testsupport::HttpTestServer&, QStringList& l) {
          upd::mainExePath = "/nonexistent/vexa";
-         l << "vexa,1.1.0,vexa";
+         l << hashed("vexa,1.1.0,vexa");
        },
        "Error Updating", "Error #53 (File not found: /nonexistent/vexa) was encountered"},
       {"server version not a number", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.a.0,x.dll"; },
        "Error Connecting", "The program encountered"},
       {"short line", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.0.0"; },
        "Error Updating", "Error #9 (Subscript out of range)"},
+      // The two below fail while files are put in place, after a.dll and b.dll were.
+      {"target is a folder",
+       [](Installation*, testsupport::HttpTestServer& s, QStringList& l) {
+         writeFile(upd::UpdaterFolder() + "/sub/keep.txt", "kept");
+         s.answer("/pdist/c.dll", "c");
+         l << "c.dll,1.0.0,sub,," + hexHash("c");
+       },
+       "Error Updating", "Error #75 (Path/File access error: "},
+      {"target below a file",
+       [](Installation*, testsupport::HttpTestServer& s, QStringList& l) {
+         writeFile(upd::UpdaterFolder() + "/notes.txt", "notes");
+         s.answer("/pdist/c.dll", "c");
+         l << "c.dll,1.0.0,notes.txt\\deeper\\c.dll,," + hexHash("c");
+       },
+       "Error Updating", "Error #"},
   };
   return list;
 }
@@ -180,6 +199,162 @@ TEST_P(WebUpdateFailure, LeavesEveryInstalledFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebUpdateFailure, ::testing::Range(0, int(failures().size())));
+
+TEST_F(WebUpdate, AComponentLineWithoutItsHashIsRefusedBeforeAnythingIsFetched) {
+  installList({"1.0.0"});
+  const auto before = snapshot(prog());
+  for (const char* line : {"c.dll,1.0.0,c.dll", "c.dll,1.0.0,c.dll,", "c.dll,1.0.0,c.dll,,", "c.dll,1.0.0,c.dll,lib\\, ",
+                           "runonce.sh,1.0.0,runonce.sh"}) {
+    SCOPED_TRACE(line);
+    boxes.clear();
+    server.answer("/pdist/c.dll", "c");
+    server.answer("/pdist/runonce.sh", "echo hi");
+    publish({"1.1.0", offer("a.dll", "1.0.0", "a.dll", "a"), line});
+    const size_t requests = server.log().size();
+    runWebUpdate();
+    EXPECT_EQ(server.requestedPaths().mid(int(requests)), QStringList({"/pdist/v.dat", "/pdist/v.dat.sig"}));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Error Connecting");
+    EXPECT_EQ(boxes.calls()[0].text, kConnecting);
+    EXPECT_EQ(snapshot(prog()), before);
+  }
+}
+
+// A list or a signature longer than it can be is refused from its announced length,
+// before its body: these are sent so slowly that reading them would take minutes.
+TEST_F(WebUpdate, AnOverlongListOrSignatureIsRefusedUnread) {
+  struct Case {
+    const char* name;
+    qint64 length, maxBytes;
+  } cases[] = {{"v.dat", upd::kMaxListBytes + 1, upd::kMaxListBytes},
+               {"v.dat.sig", 1000, upd::kMaxSignatureBytes},
+               {"v.dat.sig", upd::kMaxSignatureBytes + 1, upd::kMaxSignatureBytes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::HttpAnswer slow;
+    slow.body = QByteArray(c.length, 'x');
+    slow.pieceBytes = 1;
+    slow.pieceIntervalMs = 100;
+    server.answer(QString("/pdist/") + c.name, slow);
+    QBuffer into;
+    into.open(QIODevice::WriteOnly);
+    QByteArray sha;
+    QString why;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(upd::DownloadFile(c.name, &into, &sha, upd::FetchOptions{c.maxBytes, {}, {}}, &why), upd::FetchResult::Failed);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(into.data().isEmpty());
+    EXPECT_TRUE(why.contains("more than")) << why.toStdString();
+  }
+
+  // Through a whole run: nothing is fetched after them and nothing changes.
+  installList({"1.0.0"});
+  const auto before = snapshot(prog());
+  for (int which = 0; which < 2; ++which) {
+    boxes.clear();
+    publish({"1.1.0", offer("a.dll", "1.0.0", "a.dll", "a")});
+    if (which == 0)
+      server.answer("/pdist/v.dat", published + QByteArray(upd::kMaxListBytes, ';'));
+    else
+      server.answer("/pdist/v.dat.sig", sign(published) + QByteArray(200, '\n'));
+    runWebUpdate();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Error Connecting");
+    EXPECT_EQ(snapshot(prog()), before);
+  }
+  EXPECT_FALSE(server.requestedPaths().contains("/pdist/a.dll"));
+}
+
+TEST_F(WebUpdate, EveryTransferHasADeadlineFromItsLength) {
+  struct Case {
+    qint64 length, ms;
+  } cases[] = {{0, 15000}, {16 * 1024, 16000}, {1000, 15061}, {2LL << 30, 15000 + 131072000},
+               {999999999999999999LL, 15000 + 999999999999999999LL / 16384 * 1000 + 999999999999999999LL % 16384 * 1000 / 16384}};
+  for (const Case& c : cases) EXPECT_EQ(upd::TransferDeadlineMs(c.length), c.ms) << c.length;
+
+  // One byte every 100 ms of 2 KiB, where 1 KiB/s after half a second is asked for.
+  upd::setTransferPace(500, 1024);
+  installList({"1.0.0", "a.dll,1.0.0,a.dll"});
+  writeFile(prog() + "/a.dll", "a1");
+  const QByteArray body(2048, 's');
+  publish({"1.1.0", offer("a.dll", "1.1.0", "a.dll", "a2"), offer("slow.dll", "1.0.0", "slow.dll", body)});
+  testsupport::HttpAnswer slow;
+  slow.body = body;
+  slow.pieceBytes = 1;
+  slow.pieceIntervalMs = 100;
+  server.answer("/pdist/slow.dll", slow);
+  const auto before = snapshot(prog());
+  QElapsedTimer clock;
+  clock.start();
+  runWebUpdate();
+  EXPECT_GT(clock.elapsed(), 2000);
+  EXPECT_LT(clock.elapsed(), 15000);
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  EXPECT_EQ(boxes.calls()[1].title, "Error Connecting");
+  EXPECT_EQ(snapshot(prog()), before);
+}
+
+// Cancel, or the window's close box, during a download: the run stops at once, says
+// nothing more and leaves no file changed and no partial file behind.
+TEST_F(WebUpdate, CancelDuringADownloadChangesNothing) {
+  for (bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+    boxes.clear();
+    installList({"1.0.0", "a.dll,1.0.0,a.dll"});
+    writeFile(prog() + "/a.dll", "a1");
+    const QByteArray body(128 * 1024, 'b');  // 13 s at the server's pace
+    publish({"1.1.0", offer("a.dll", "1.1.0", "a.dll", "a2"), offer("big.dll", "1.0.0", "big.dll", body)});
+    testsupport::HttpAnswer slow;
+    slow.body = body;
+    slow.pieceBytes = 1024;
+    slow.pieceIntervalMs = 100;
+    server.answer("/pdist/big.dll", slow);
+    const auto before = snapshot(prog());
+    bool pressed = false;
+    const int requests = int(server.log().size());
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      upd::frmUpdate* w = upd::frmUpdate::existing();
+      if (pressed || !w || !server.requestedPaths().mid(requests).contains("/pdist/big.dll")) return;
+      ASSERT_TRUE(w->cmdCancel->isEnabled());
+      testsupport::screenshot(w, "updater_frmUpdate_downloading");
+      if (closeBox)
+        w->close();
+      else
+        w->cmdCancel->click();
+      pressed = true;
+    });
+    watch.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    runWebUpdate();
+    watch.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_LT(clock.elapsed(), 6000);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Update Available");
+    EXPECT_EQ(snapshot(prog()), before);
+    EXPECT_TRUE(QDir(prog()).entryList({".update-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(upd::filesUpdated);
+    EXPECT_FALSE(upd::frmUpdate::exists());
+  }
+}
+
+TEST_F(WebUpdate, StagingLeftByAKilledRunIsRemoved) {
+  const QStringList lines = {"1.0.0"};
+  installList(lines);
+  publish(lines);
+  writeFile(prog() + "/.update-Ab12Cd/0", "half a download");
+  writeFile(prog() + "/.update-Ab12Cd/deeper/1", "more");
+  const QString outside = folders.path("outside");
+  writeFile(outside + "/precious", "keep");
+  QFile::link(outside, prog() + "/.update-link");
+  runWebUpdate();
+  EXPECT_EQ(boxes.calls().at(0).title, "No Update Available");
+  EXPECT_TRUE(QDir(prog()).entryList({".update-*"}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
+  EXPECT_EQ(readFile(outside + "/precious"), "keep");
+}
 
 TEST_F(WebUpdate, AListThatIsNotSignedWithTheKeyIsRefused) {
   installList({"1.0.0"});

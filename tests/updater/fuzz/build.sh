@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the libFuzzer target over the version list reader with clang and
+# Builds the libFuzzer target over the acceptance of an offered version list with clang and
 # AddressSanitizer, against the libraries of an existing build (default build/).
 # It is not part of ctest.
 #
