@@ -92,6 +92,13 @@ RecordFormDescriptor adjfrm::adjacentDescriptor() {
   s.duplicateText = QStringLiteral("The record number entered already exists.") + crlf() +
                     QStringLiteral("You cannot change this record to a number already used.");
   s.removeForEveryWriter = true;
+  s.printTip = QStringLiteral(" Print Current Permit ");
+  s.deleteCaption = QStringLiteral("Remove");
+  s.deleteTip = QStringLiteral(" Remove the highlighted parcel from the list ");
+  s.quitCaption = QStringLiteral("&Exit Adjacents");
+  s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;  // no command here
+  s.recordOnlyFileMenu = true;
+  s.separatorBeforePrint = false;
   s.confirmsVoid = false;
   return s;
 }
@@ -199,45 +206,29 @@ void adjfrm::arrangeStandardControls() {
   struct Cmd {
     QWidget* w;
     const char* caption;
-    const char* tip;
     int width;
   };
-  const Cmd bar[] = {{INew, "&New", " Add a New Record to the Database", 780},
-                     {IAdd, "&Add", " Add the current screen to the database ", 780},
-                     {iDelete, "Remove", " Remove the highlighted parcel from the list ", 900},
-                     {IMoveFirst, nullptr, " Move to the first record ", 480},
-                     {IMovePrev, nullptr, " Move to the previous record ", 480},
-                     {Label40, nullptr, nullptr, 1860},
-                     {IMoveNext, nullptr, " Move to the next record ", 480},
-                     {IMoveLast, nullptr, " Move to the last record ", 480},
-                     {IEdit, "&Edit", " Edit the current record ", 780},
-                     {ISave, "&Save", " Save Changes to this record ", 780},
-                     {recinfod, "Record Info", " Record Info ", 1140},
-                     {ICancel, "&Cancel", " Cancel ", 900}};
+  const Cmd bar[] = {{INew, nullptr, 780},      {IAdd, nullptr, 780},      {iDelete, nullptr, 900},
+                     {IMoveFirst, nullptr, 480}, {IMovePrev, nullptr, 480}, {Label40, nullptr, 1860},
+                     {IMoveNext, nullptr, 480},  {IMoveLast, nullptr, 480}, {IEdit, nullptr, 780},
+                     {ISave, nullptr, 780},      {recinfod, "Record Info", 1140}, {ICancel, nullptr, 900}};
   int left = 120;
   for (const Cmd& c : bar) {
     c.w->setParent(central);
     place(c.w, left, m_desc.deleteTopWhenEmpty, c.width, 390);
-    if (auto* b = qobject_cast<TulnXPButton*>(c.w)) {
-      if (c.caption) b->setCaption(QString::fromLatin1(c.caption));
-      b->setToolTipText(QString::fromLatin1(c.tip));
-    }
+    if (auto* b = qobject_cast<TulnXPButton*>(c.w); b && c.caption) b->setCaption(QString::fromLatin1(c.caption));
     c.w->show();
     left += c.width + 30;
   }
   iDelete->setFocusPolicy(Qt::StrongFocus);
 
-  const Cmd strip[] = {{iPrint, "Print", " Print Current Permit ", 0},
-                       {IDoc, "Docs", " Documents Associated with this Record ", 0},
-                       {IPic, "Pics", " Pictures Associated with this Record ", 0},
-                       {iReset, "Reread", " Reread the entire database", 0}};
+  const Cmd strip[] = {{iPrint, "Print", 0}, {IDoc, "Docs", 0}, {IPic, "Pics", 0}, {iReset, "Reread", 0}};
   int top = 420;
   for (const Cmd& c : strip) {
     auto* b = static_cast<TulnXPButton*>(c.w);
     b->setParent(central);
     place(b, 10260, top, 720, 480);
     b->setCaption(QString::fromLatin1(c.caption));
-    b->setToolTipText(QString::fromLatin1(c.tip));
     b->show();
     top += 540;
   }
@@ -245,17 +236,6 @@ void adjfrm::arrangeStandardControls() {
   for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Frame17, ILocate, iBrowse, iNote}) w->hide();
   place(Label14, 5700, 4470, 2700, 390);
   place(Image4, 8500, 4440, 420, 420);
-
-  // File: Void Record, Search Minutes.., Print.., Print Receipt, Exit Adjacents.
-  for (QAction* a : File->actions()) File->removeAction(a);
-  delr->setText(QStringLiteral("Void Record"));
-  sminutes->setText(QStringLiteral("Search Minutes.."));
-  printreceipt = new QAction(QStringLiteral("Print Receipt"), File);
-  printreceipt->setObjectName(QStringLiteral("printreceipt"));
-  Quit->setText(QStringLiteral("&Exit Adjacents"));
-  File->addActions({delr, sminutes, doprint, printreceipt});
-  File->addSeparator();
-  File->addAction(Quit);
 }
 
 void adjfrm::ApplyFieldWidths() {

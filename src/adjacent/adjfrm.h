@@ -29,7 +29,6 @@ class adjfrm : public RecordForm, public DefaultInstance<adjfrm>, public PickTar
   QPlainTextEdit* Text7;
   QCheckBox* Check2;
   TulnXPButton *iClear, *iAuto, *finda, *iSBLLoc, *image6, *Image7, *mexit;
-  QAction* printreceipt;
 
   void ApplyFieldWidths();
   void ValidateRecord();  // the checks before Add and Save (dialogAnswer True refuses)

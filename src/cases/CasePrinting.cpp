@@ -68,9 +68,6 @@ void ZPermits::buildCasePrinting() {
   entry("monthlynumber", QStringLiteral("Application by Month"), &ZPermits::monthlynumber_Click);
   entry("exppermits", QStringLiteral("Report of Project Status.."), &ZPermits::exppermits_Click);
   entry("expiringsoon", QStringLiteral("Report of Active Application"), &ZPermits::expiringsoon_Click);
-  printreceipt = new QAction(QStringLiteral("Print Receipt"), this);
-  printreceipt->setObjectName(QStringLiteral("printreceipt"));
-  File->insertAction(sminutes, printreceipt);
   connect(printreceipt, &QAction::triggered, this, &ZPermits::printreceipt_Click);
 }
 
@@ -114,9 +111,10 @@ void ZPermits::labexpexpired(int& mode) {
     dialogAnswer = true;
     return;
   }
-  // Voided cases are left out; a case stored here always has a status.
+  // Only cases still without a status: a decided, cancelled or voided case gets no
+  // letter about an expired permit.
   const db::Query cases{QStringLiteral("SELECT * FROM PBPROJ WHERE PBFILEDATE > ? AND PBFILEDATE < ? AND "
-                                       "(PBSTATUS IS NULL OR PBSTATUS <> 'V') ORDER BY PBFILEDATE, PBCASE"),
+                                       "(PBSTATUS IS NULL OR PBSTATUS = '') ORDER BY PBFILEDATE, PBCASE"),
                         {first, second}};
   labelListMode = true;
   showProgress();

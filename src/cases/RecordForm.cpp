@@ -180,13 +180,15 @@ void RecordForm::buildStandardControls() {
   File->addSeparator();
   find = addCommand(File, "find", QStringLiteral("&Locate - Search"));
   doprint = addCommand(File, "doprint", QStringLiteral("&Print.."));
-  sminutes = addCommand(File, "sminutes", QStringLiteral("Search &Minutes.."));
+  sminutes = addCommand(File, "sminutes", QStringLiteral("Search Minutes.."));
   File->addSeparator();
-  Quit = addCommand(File, "Quit", QStringLiteral("E&xit"));
+  Quit = addCommand(File, "Quit", m_desc.quitCaption.isEmpty() ? QStringLiteral("E&xit") : m_desc.quitCaption);
+  buildFileMenu();
   help = new QMenu(QStringLiteral("&Help"), this);
   help->setObjectName(QStringLiteral("help"));
   dohelp = addCommand(help, "dohelp", QStringLiteral("&Contents"));
   contact = addCommand(help, "contact", QStringLiteral("&Contact.."));
+  if (m_desc.separatorBeforeAbout) help->addSeparator();
   About = addCommand(help, "About", QStringLiteral("&About.."));
   menuBar()->addMenu(help);
 
@@ -230,10 +232,10 @@ void RecordForm::buildStandardControls() {
   IMovePrev = dialogkit::button(Frame3, "IMovePrev", QStringLiteral("<"), 1080, 180, 900, 330);
   IMoveNext = dialogkit::button(Frame3, "IMoveNext", QStringLiteral(">"), 2040, 180, 900, 330);
   IMoveLast = dialogkit::button(Frame3, "IMoveLast", QStringLiteral(">|"), 3000, 180, 900, 330);
-  IMoveFirst->setToolTipText(QStringLiteral("Move to the first record"));
-  IMovePrev->setToolTipText(QStringLiteral("Move to the previous record"));
-  IMoveNext->setToolTipText(QStringLiteral("Move to the next record"));
-  IMoveLast->setToolTipText(QStringLiteral("Move to the last record"));
+  IMoveFirst->setToolTipText(QStringLiteral(" Move to the first record "));
+  IMovePrev->setToolTipText(QStringLiteral(" Move to the previous record "));
+  IMoveNext->setToolTipText(QStringLiteral(" Move to the next record "));
+  IMoveLast->setToolTipText(QStringLiteral(" Move to the last record "));
   Label40 = dialogkit::label(Frame3, "Label40", QStringLiteral("empty database"), 120, 600, 3780, 330);
   Label40->setAlignment(Qt::AlignCenter);
 
@@ -250,7 +252,7 @@ void RecordForm::buildStandardControls() {
                     {&ILocate, "ILocate", "&Locate", " Find a certain Record "}};
   const B row2[] = {{&iBrowse, "iBrowse", "List", " List / Detail "}, {&IDoc, "IDoc", " Docs ", " Documents"},
                     {&IPic, "IPic", " Pics ", " Pictures"},           {&iNote, "iNote", " Notes ", " Parcel notes"},
-                    {&recinfod, "recinfod", " Record Info ", " Record Info "}, {&iPrint, "iPrint", " Print ", " Print"}};
+                    {&recinfod, "recinfod", " Record Info ", " Record Info "}, {&iPrint, "iPrint", " Print ", ""}};
   const int bw = qMin(1260, (W - m_desc.detailLeft - 4200 - 180) / 6 - 30);
   for (int i = 0; i < 6; ++i) {
     *row1[i].slot = dialogkit::button(Frame17, row1[i].name, QString::fromLatin1(row1[i].caption), 90 + i * (bw + 30), 180, bw, 330);
@@ -258,14 +260,17 @@ void RecordForm::buildStandardControls() {
     *row2[i].slot = dialogkit::button(Frame17, row2[i].name, QString::fromLatin1(row2[i].caption), 90 + i * (bw + 30), 600, bw, 330);
     (*row2[i].slot)->setToolTipText(QString::fromLatin1(row2[i].tip));
   }
+  iPrint->setToolTipText(m_desc.printTip);
   if (!m_desc.hasFind) ILocate->hide();
 
   iReset = dialogkit::button(central, "iReset", QStringLiteral(" Reread the entire database"), m_desc.detailLeft + 60,
                              top - 420, 3000, 360);
+  iReset->setToolTipText(QStringLiteral(" Reread the entire database"));
   iReset->hide();
   // Out of view and out of reach until an administrator asks for it (Ctrl+U).
-  iDelete = dialogkit::button(central, "iDelete", QStringLiteral(" Delete "), m_desc.deleteAfterCtrlU.x(),
+  iDelete = dialogkit::button(central, "iDelete", m_desc.deleteCaption, m_desc.deleteAfterCtrlU.x(),
                               m_desc.deleteAfterCtrlU.y(), 1200, 330);
+  if (!m_desc.deleteTip.isEmpty()) iDelete->setToolTipText(m_desc.deleteTip);
   iDelete->hide();
   iDelete->setFocusPolicy(Qt::NoFocus);
 
@@ -289,6 +294,28 @@ void RecordForm::buildStandardControls() {
   connect(Quit, &QAction::triggered, this, &QWidget::close);
   auto* ctrlUKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+U")), this);
   connect(ctrlUKey, &QShortcut::activated, this, &RecordForm::ctrlU);
+}
+
+// The receipt entry follows Print..; a window that keeps only its record commands
+// lists Void Record, Search Minutes.., Print.., Print Receipt and its exit.
+void RecordForm::buildFileMenu() {
+  using Receipt = RecordFormDescriptor::ReceiptEntry;
+  if (m_desc.receiptEntry != Receipt::None) {
+    printreceipt = new QAction(QStringLiteral("Print Receipt"), this);
+    printreceipt->setObjectName(QStringLiteral("printreceipt"));
+    printreceipt->setVisible(m_desc.receiptEntry == Receipt::Listed);
+    File->insertAction(sminutes, printreceipt);
+  }
+  if (!m_desc.recordOnlyFileMenu) return;
+  for (QAction* a : File->actions()) File->removeAction(a);
+  delr->setText(QStringLiteral("Void Record"));
+  File->addActions({delr, sminutes});
+  sminutes->setVisible(m_desc.listsMinutesSearch);
+  if (m_desc.separatorBeforePrint) File->addSeparator();
+  File->addAction(doprint);
+  if (printreceipt) File->addAction(printreceipt);
+  File->addSeparator();
+  File->addAction(Quit);
 }
 
 // Without a layout of its own a window shows each mapped box under its field's name.

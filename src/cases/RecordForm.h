@@ -92,6 +92,7 @@ class RecordForm : public QMainWindow, public LibraryOpener {
   QMenu *File, *help;
   QAction *newr, *addr, *delr, *saver, *find, *doprint, *sminutes, *Quit;
   QAction *dohelp, *contact, *About;
+  QAction* printreceipt = nullptr;  // "Print Receipt", where the window's File menu lists it
 
   // ---- controls by name --------------------------------------------------------
   QWidget* box(int index) const;  // "Text1(index)" of the window's box array
@@ -157,6 +158,7 @@ class RecordForm : public QMainWindow, public LibraryOpener {
 
  private:
   void buildStandardControls();
+  void buildFileMenu();
   void buildDefaultDetail();
   void setInputsEnabled(bool on);
   void lockCaseWindow();

@@ -185,4 +185,19 @@ struct RecordFormDescriptor {
   // Picked through the first three letters of such an entry's caption, after the
   // built-ins; never offered in the print dialog themselves.
   QList<PrintChoice> unlistedPrintChoices;
+  // ==== Standard captions and the File menu: what a window says otherwise ====
+  QString printTip = QStringLiteral(" Print ");  // the print button's tool tip
+  QString deleteCaption = QStringLiteral(" Delete ");
+  QString deleteTip;
+  QString quitCaption;  // the File menu's exit ("&Exit Meetings"); "" for "E&xit"
+  // "Print Receipt" after "&Print.." (hidden: in the menu, never shown). A window that
+  // lists it connects its command, if it has one.
+  enum class ReceiptEntry { None, Hidden, Listed };
+  ReceiptEntry receiptEntry = ReceiptEntry::None;
+  // The File menu keeps only "Void Record", "Search Minutes..", "&Print..", the receipt
+  // entry and the exit (the windows beside a case that have no New or Save entries).
+  bool recordOnlyFileMenu = false;
+  bool separatorBeforePrint = true;
+  bool listsMinutesSearch = true;
+  bool separatorBeforeAbout = false;  // the Help menu: Help.., Contact.., (separator) About..
 };

@@ -76,14 +76,22 @@ QString crlf() { return QStringLiteral("\r\n"); }
 struct Placer {
   QWidget* parent;
   QLineEdit* box(int index, const QString& caption, int left, int top, int labelWidth, int boxWidth) {
-    if (!caption.isEmpty()) {
-      QLabel* l = dialogkit::label(parent, "", caption, left, top + 30, labelWidth - 60, 300);
-      l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
     auto* e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("Text1(%1)").arg(index));
     place(e, left + labelWidth, top, boxWidth, 315);
+    if (!caption.isEmpty()) {
+      QLabel* l = dialogkit::label(parent, "", caption, left, top + 30, labelWidth - 60, 300);
+      l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      l->setBuddy(e);
+    }
     return e;
+  }
+  // The unit written after a box ("SQ FT").
+  QLabel* unit(QLineEdit* box, const QString& text, int width = 600) {
+    const QRect g = box->geometry();
+    QLabel* l = dialogkit::label(parent, "", text, (g.right() + 1) * 15 + 60, g.top() * 15 + 30, width, 300);
+    l->setBuddy(box);
+    return l;
   }
   QPlainTextEdit* memo(int index, const QString& caption, int left, int top, int width, int height) {
     // A long caption wraps onto a second line above its box.
@@ -172,6 +180,9 @@ RecordFormDescriptor ZPermits::caseDescriptor() {
   s.duplicateTitle = QStringLiteral(" Duplicate Permit");
   s.duplicateText = QStringLiteral("The permit number entered already exists.") + crlf() +
                     QStringLiteral("You cannot change this permit to a number already used.");
+  s.printTip = QStringLiteral(" Print Current Project");
+  s.quitCaption = QStringLiteral("&Exit Cases");
+  s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;
   addCasePrinting(s);
   return s;
 }
@@ -243,9 +254,10 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   Label28->setFrameShape(QFrame::Panel);
   Label28->setFrameShadow(QFrame::Sunken);
   Combo10 = p.combo("Combo10", QStringLiteral("Status:"), kCaseStatusList, 3660, 150, 780, 2100);
-  p.box(62, QStringLiteral("File Date:"), 6600, 150, 960, 1200);
+  p.box(62, QStringLiteral("File Date:"), 6600, 150, 960, 1200)->setToolTip(QStringLiteral(" File Date "));
   DTPicker3 = new DateBox(page0);
   DTPicker3->setObjectName(QStringLiteral("DTPicker3"));
+  DTPicker3->setToolTip(QStringLiteral(" Filing Date"));
   DTPicker3->setCalendarPopup(true);
   DTPicker3->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
   place(DTPicker3, 8820, 150, 1500, 315);
@@ -268,10 +280,11 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   p.box(69, QStringLiteral("Project Name:"), 120, 1410, 1560, 4800);
   p.box(59, QStringLiteral("Map No:"), 6600, 1410, 1100, 2600);
   struct Who { const char* frame; const char* caption; int name, addr, mail, tel; const char* check; const char* checkText; };
-  const Who people[] = {{"Frame1", "Applicant", 8, 9, 11, 10, "Check7", "Same as Owner below"},
-                        {"Frame2", "Owner", 12, 13, 15, 14, "Check1", "Same as Applicant info above"},
-                        {"Frame4", "Proxy / Attorney", 16, 17, 19, 18, "Check2", "Same as Applicant info above"},
-                        {"Frame5", "Main contact", 20, 21, 57, 25, "Check6", "Same as Applicant info above"}};
+  const Who people[] = {{"Frame1", " Applicant ", 8, 9, 11, 10, "Check7", "Same as Owner below"},
+                        {"Frame2", " Owner ", 12, 13, 15, 14, "Check1", "Same as Applicant info above"},
+                        {"Frame4", " Proxy / Attorney ", 16, 17, 19, 18, "Check2", "Same as Applicant info above"},
+                        {"Frame5", " Project Main Contact / Notify ", 20, 21, 57, 25, "Check6",
+                         "Same as Applicant info above"}};
   for (int i = 0; i < 4; ++i) {
     const Who& w = people[i];
     QGroupBox* f = p.frame(w.frame, QString::fromLatin1(w.caption), 120 + (i % 2) * 5640, 1890 + (i / 2) * 2280, 5520, 2160);
@@ -295,20 +308,28 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   r.memo(58, QStringLiteral("Variances, Restrictions, and notes"), 120, 4650, 4620, 2400);
   r.box(22, QStringLiteral("Cost of project:"), 4860, 150, 1800, 1500);
   r.box(23, QStringLiteral("Value after project:"), 4860, 570, 1800, 1500);
-  r.box(28, QStringLiteral("Lot Area:"), 4860, 990, 1800, 1200);
-  r.box(29, QStringLiteral("sq.ft.  acres"), 7860, 990, 1080, 1000)->setToolTip(QStringLiteral("Lot area in acres"));
-  r.box(26, QStringLiteral("Lot Width:"), 4860, 1410, 1800, 1200);
-  r.box(27, QStringLiteral("Depth:"), 7860, 1410, 1080, 1000);
-  r.box(31, QStringLiteral("Lot Coverage:"), 4860, 1830, 1800, 800)->setToolTip(QStringLiteral("Percent"));
-  r.box(32, QStringLiteral("% improved"), 7460, 1830, 1080, 800)->setToolTip(QStringLiteral("Improved lot coverage, percent"));
-  dialogkit::label(page1, "", QStringLiteral("Total area of buildings and accessory structures:"), 4920, 2280, 4200, 300);
-  r.box(30, QString(), 9160, 2250, 0, 1200);
-  dialogkit::label(page1, "", QStringLiteral("Total area of all man-made improvements:"), 4920, 2670, 4200, 300);
-  r.box(34, QString(), 9160, 2640, 0, 1200);
-  r.check("Check3", QStringLiteral("Plans / Drawings submitted and on file"), 4920, 3120, 5000);
-  r.check("Check4", QStringLiteral("Environmental Studies Required"), 4920, 3480, 5000);
-  r.check("Check5", QStringLiteral("Traffic Studies Required"), 4920, 3840, 5000);
-  QGroupBox* districts = r.frame("Frame14", QStringLiteral("Districts"), 4860, 4320, 5800, 1680);
+  QGroupBox* lot = r.frame("Frame6", QStringLiteral(" Lot Info "), 4860, 960, 6480, 2280);
+  Placer l{lot};
+  l.box(26, QStringLiteral("Lot Width:"), 60, 300, 1440, 1000);
+  l.box(27, QStringLiteral("Depth:"), 2700, 300, 900, 1000);
+  l.unit(l.box(28, QStringLiteral("Lot Area:"), 60, 690, 1440, 1200), QStringLiteral("SQ FT"));
+  l.unit(l.box(29, QString(), 3420, 690, 0, 1000), QStringLiteral("AC"));
+  l.unit(l.box(30, QStringLiteral("Total area of buildings and accessory structures:"), 60, 1080, 3960, 1200),
+         QStringLiteral("SQ FT"));
+  l.unit(l.box(34, QStringLiteral("Total area of all man-made improvements:"), 60, 1470, 3960, 1200),
+         QStringLiteral("SQ FT"));
+  l.box(31, QStringLiteral("Lot Coverage:"), 60, 1860, 1440, 800)->setToolTip(QStringLiteral("Percent"));
+  QLineEdit* improved = l.box(32, QString(), 4680, 1860, 0, 800);
+  improved->setToolTip(QStringLiteral("Percent"));
+  // The caption keeps its run of blanks: it breaks over two lines beside its box.
+  QLabel* improvedCaption = dialogkit::label(lot, "", QStringLiteral("Improved Lot       Coverage:"), 2520, 1800, 2100, 420);
+  improvedCaption->setWordWrap(true);
+  improvedCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  improvedCaption->setBuddy(improved);
+  r.check("Check3", QStringLiteral("Plans / Drawings submitted and on file"), 4920, 3360, 5000);
+  r.check("Check4", QStringLiteral("Environmental Studies Required"), 4920, 3720, 5000);
+  r.check("Check5", QStringLiteral("Traffic Studies Required"), 4920, 4080, 5000);
+  QGroupBox* districts = r.frame("Frame14", QStringLiteral("Districts"), 4860, 4500, 5800, 1680);
   Placer dq{districts};
   dq.box(63, QStringLiteral("School:"), 60, 300, 900, 1800);
   dq.box(67, QStringLiteral("Ambu:"), 2820, 300, 900, 1800);
@@ -316,7 +337,7 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   dq.box(66, QStringLiteral("Light:"), 2820, 720, 900, 1800);
   dq.box(65, QStringLiteral("Water:"), 60, 1140, 900, 1800);
   dq.box(68, QStringLiteral("Sewer:"), 2820, 1140, 900, 1800);
-  auto* calc = dialogkit::button(page1, "Image5", QStringLiteral("Calc"), 10000, 990, 700, 315);
+  auto* calc = dialogkit::button(lot, "Image5", QStringLiteral("Calc"), 5580, 300, 700, 315);
   calc->setToolTipText(QStringLiteral(" Calculate values for me "));
 
   // ---- Structure ----
@@ -411,7 +432,6 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   }
 
   // ---- menus ----
-  Quit->setText(QStringLiteral("&Exit Cases"));
   options = new QMenu(QStringLiteral("&Reports"), this);
   options->setObjectName(QStringLiteral("options"));
   // The library pop-up's further entries carry no action.
@@ -1088,11 +1108,9 @@ void ZPermits::UpdateParcelRepository() {
 // Finding cases: the find query and the parcel finders
 // ---------------------------------------------------------------------------------
 void ZPermits::buildFindTools() {
-  ILocate->setToolTipText(QStringLiteral(" Find a certain Record "));
   connect(ILocate, &TulnXPButton::Click, this, &RecordForm::ILocate_Click);
   connect(find, &QAction::triggered, this, &RecordForm::ILocate_Click);
   iReset->setCaption(QStringLiteral("   Reset   "));
-  iReset->setToolTipText(QStringLiteral(" Reread the entire database"));
   place(iReset, descriptor().detailLeft + 60, descriptor().height - 1560, 1500, 360);
   auto* sblLocator = findChild<TulnXPButton*>(QStringLiteral("iSBLLoc"));
   auto* addressLocator = findChild<TulnXPButton*>(QStringLiteral("finda"));
@@ -1178,12 +1196,7 @@ void ZPermits::LocateByAddress() { adloc::instance()->exec(); }
 
 void ZPermits::iSBLLoc_Click() { sblloc::instance()->exec(); }
 
-void ZPermits::rpslook_Click() {
-  rpsloc* finder = rpsloc::instance();
-  finder->show();
-  finder->raise();
-  finder->activateWindow();
-}
+void ZPermits::rpslook_Click() { rpsloc::instance()->exec(); }
 
 void ZPermits::image6_Click() {
   if (!mdb::SBLfilled(this)) {

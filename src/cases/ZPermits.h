@@ -121,7 +121,6 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
  public:
   // The print command's built-ins, the case placeholders and how many map entries they offer.
   static void addCasePrinting(RecordFormDescriptor& s);
-  QAction* printreceipt = nullptr;
   void printreceipt_Click();
   // Labels (labelMode) or letters for the owners of the cases filed between the dates
   // in Pass1 and Pass2; a mode above 80 is taken down by 80.

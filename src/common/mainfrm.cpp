@@ -1,6 +1,7 @@
 #include "common/mainfrm.h"
 
 #include "common/msgbox.h"
+#include "platform/db/money.h"
 
 #include <QApplication>
 #include <QDir>
@@ -852,23 +853,4 @@ QString FormatLegalDate(QString& text) {
   return text;
 }
 
-std::optional<qint64> ParseAmount(const QString& typed) {
-  static const QRegularExpression form(QStringLiteral(
-      R"(^(-)?\$?(\d{1,3}(?:,\d{3})+|\d+)?(?:\.(\d{0,2}))?$)"));
-  QString text = typed.trimmed();
-  bool negative = false;
-  if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
-    negative = true;
-    text = text.mid(1, text.size() - 2).trimmed();
-    if (text.startsWith(QLatin1Char('-'))) return std::nullopt;
-  }
-  const QRegularExpressionMatch m = form.match(text);
-  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
-  negative = negative || !m.captured(1).isEmpty();
-  QString whole = m.captured(2);
-  whole.remove(QLatin1Char(','));
-  if (whole.size() > 15) return std::nullopt;
-  const QString cents = (m.captured(3) + QStringLiteral("00")).left(2);
-  const qint64 value = whole.toLongLong() * 100 + cents.toLongLong();
-  return negative ? -value : value;
-}
+std::optional<qint64> ParseAmount(const QString& typed) { return db::parseAmount(typed); }

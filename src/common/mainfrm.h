@@ -239,9 +239,9 @@ QString DecodeText(const QByteArray& bytes);
 // its sign.
 double Val(const QString& text);
 
-// A typed amount of money in cents: an optional "$", thousands commas, a leading "-"
-// or parentheses for a negative amount, and at most two decimals ("$1,234.5",
-// "(12.00)"). Anything else is refused (empty optional).
+// A typed amount of money in cents, by the data layer's one rule (db::parseAmount):
+// "$1,234.5", "(12.00)"; a third decimal, a stray comma or more than 9,999,999.99 is
+// refused (empty optional).
 std::optional<qint64> ParseAmount(const QString& text);
 
 // ---------------------------------------------------------------------------------

@@ -31,8 +31,10 @@ receipt::receipt() {
     int maxLength, width;
   };
   const Row rows[] = {{&Text1, "Text1", "Received From:", 34, 4200}, {&Text2, "Text2", "Address:", 80, 4200},
-                      {&Text3, "Text3", "Amount:", 7, 1200},         {&Text4, "Text4", "For:", 80, 4200},
+                      {&Text3, "Text3", "Amount:", 13, 1200},         {&Text4, "Text4", "For:", 80, 4200},
                       {&Text5, "Text5", "Number of Copies:", 1, 400}, {&Text6, "Text6", "Date:", 11, 1400}};
+  // The amount box takes the largest amount whole ("$9,999,999.99"): a box of seven
+  // characters cut "123456.78" to "123456." and the receipt lost the cents.
   int top = 180;
   for (const Row& r : rows) {
     label(this, (QByteArray("Label_") + r.name).constData(), QString::fromLatin1(r.caption), 120, top + 30, 1700, 255)
@@ -64,30 +66,15 @@ receipt::receipt() {
 }
 
 void receipt::iPrintClick() {
-  const std::optional<qint64> cents = ParseAmount(Text3->text());
-  if (!cents) {
-    MsgBox(QStringLiteral("The amount \"") + Text3->text() +
-               QStringLiteral("\" is not an amount of money. Type it as 125, 125.50 or $1,250.00."),
-           vb::vbExclamation, QStringLiteral(" Invalid Amount"));
-    Text3->setFocus();
-    return;
-  }
-  // A copy count that is no digit would print nothing and close the window as if it had.
-  const QString copies = Text5->text().trimmed();
-  if (!Check1->isChecked() && !(copies.size() == 1 && copies[0].isDigit())) {
-    MsgBox(QStringLiteral("The number of copies \"") + Text5->text() +
-               QStringLiteral("\" is not a number. Type a digit from 1 to 9."),
-           vb::vbExclamation, QStringLiteral(" Number of Copies"));
-    Text5->setFocus();
-    return;
-  }
   editBeforePrint = Check1->isChecked();
   // The boxes as they are now, so the clerk's corrections print.
   SplitAddress(Text1->text(), Text2->text());
   const QString kept[] = {receiptValues[1], receiptValues[2], receiptValues[3], receiptValues[4]};
   receiptValues[1] = Text7->text();
   receiptValues[2] = Text6->text();
-  receiptValues[3] = Text3->text();
+  // A number prints as money; anything else ("waived") prints as typed.
+  const std::optional<qint64> cents = ParseAmount(Text3->text());
+  receiptValues[3] = cents ? FormatNumberPattern(double(*cents) / 100.0, QStringLiteral("#######.#0")) : Text3->text();
   receiptValues[4] = Text4->text();
   if (!printreceipt()) {
     for (int i = 0; i < 4; ++i) receiptValues[i + 1] = kept[i];

@@ -210,13 +210,15 @@ RecordFormDescriptor FeeBondForm::descriptorFor(const FeeBondTable& t) {
   s.boxCount = 9;
   s.inputControls = {"Combo11", "DTPicker1", "DTPicker2", "DTPicker4", "Option9", "Option10", "Option11", "Option12"};
   if (t.fees) {
+    // The money columns hold the largest amount, negative ("-$9,999,999.99"), and the
+    // whole list stays within the window, the description giving up the room.
     s.listColumns = {{"SEQ", 10, "SEQ", listText},
-                     {" Case ", 1380, t.caseField, listText},
-                     {" Description ", 2510, t.payDesc, listText, false, {t.statusField}, markVoided},
-                     {"  Charged ", 1400, t.amount, [](const QVariant& v) { return listMoney(v); }},
-                     {"   Paid ", 1400, t.paid, [](const QVariant& v) { return listMoney(v); }},
+                     {" Case ", 1200, t.caseField, listText},
+                     {" Description ", 2000, t.payDesc, listText, false, {t.statusField}, markVoided},
+                     {"  Charged ", 1620, t.amount, [](const QVariant& v) { return listMoney(v); }},
+                     {"   Paid ", 1620, t.paid, [](const QVariant& v) { return listMoney(v); }},
                      {"  Date ", 1300, t.paidDate, listDate},
-                     {"  Balance ", 1400, t.balance, [](const QVariant& v) { return listMoney(v); }}};
+                     {"  Balance ", 1620, t.balance, [](const QVariant& v) { return listMoney(v); }}};
   } else {
     s.listColumns = {{"SEQ", 10, "SEQ", listText},
                      {" Description ", 3000, t.payDesc, listText, false, {t.statusField}, markVoided},
@@ -227,6 +229,11 @@ RecordFormDescriptor FeeBondForm::descriptorFor(const FeeBondTable& t) {
   }
   s.itemTextField = QStringLiteral("SEQ");
   s.extraStates = {{"options", ". + . - -"}, {"printreceipt", "- + . . ."}};
+  s.printTip = QStringLiteral(" Print Current Record ");
+  s.deleteCaption = QStringLiteral("Delete");
+  s.quitCaption = t.quitCaption;
+  s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;
+  s.separatorBeforeAbout = true;
   s.width = 11085;
   s.height = 7770;
   s.deleteAfterCtrlU = QPoint(120, 2610);
@@ -389,13 +396,13 @@ void FeeBondForm::arrangeStandardControls() {
   // The bottom strip: moving, the record commands and the record information.
   place(Frame3, 105, 7005, 9600, 720);
   struct Slot { TulnXPButton* button; const char* caption; int left; int width; };
-  const Slot strip[] = {{IMoveFirst, "|<", 60, 450},  {IMovePrev, "<", 540, 450},    {IMoveNext, ">", 3420, 450},
-                        {IMoveLast, ">|", 3900, 450}, {INew, "&New", 4440, 850},     {IAdd, "&Add", 5330, 850},
-                        {IEdit, "&Edit", 6220, 850},  {ISave, "&Save", 7110, 850},   {recinfod, "Info", 8000, 620},
-                        {ICancel, "&Cancel", 8660, 880}};
+  const Slot strip[] = {{IMoveFirst, nullptr, 60, 450},  {IMovePrev, nullptr, 540, 450}, {IMoveNext, nullptr, 3420, 450},
+                        {IMoveLast, nullptr, 3900, 450}, {INew, nullptr, 4440, 850},     {IAdd, nullptr, 5330, 850},
+                        {IEdit, nullptr, 6220, 850},     {ISave, nullptr, 7110, 850},    {recinfod, "Info", 8000, 620},
+                        {ICancel, nullptr, 8660, 880}};
   for (const Slot& s : strip) {
     s.button->setParent(Frame3);
-    s.button->setCaption(QString::fromLatin1(s.caption));
+    if (s.caption) s.button->setCaption(QString::fromLatin1(s.caption));
     place(s.button, s.left, 180, s.width, 420);
     s.button->show();
   }
@@ -405,18 +412,13 @@ void FeeBondForm::arrangeStandardControls() {
   place(Frame17, 10185, 570, 840, 2025);
   place(iPrint, 60, 150, 720, 420);
   iPrint->setCaption(QStringLiteral("Print"));
-  iPrint->setToolTipText(QStringLiteral(" Print Current Record "));
   iReset->setParent(Frame17);
   place(iReset, 60, 660, 720, 420);
-  iReset->setToolTipText(QStringLiteral(" Reread the entire database"));
   iReset->hide();
 
   for (TulnXPButton* b : {IDoc, IPic, ILocate}) b->setParent(central);
   IDoc->setCaption(QStringLiteral("Documents"));
-  IDoc->setToolTipText(QStringLiteral(" Documents Associated with this Record "));
   IPic->setCaption(QStringLiteral("Pictures"));
-  IPic->setToolTipText(QStringLiteral(" Pictures Associated with this Record "));
-  ILocate->setToolTipText(QStringLiteral(" Find a certain Record "));
   place(IDoc, 9300, 3150, 1700, 390);
   place(IPic, 9300, 3600, 1700, 390);
   place(ILocate, 9300, 4050, 1700, 390);
@@ -424,7 +426,6 @@ void FeeBondForm::arrangeStandardControls() {
   iBrowse->hide();
   iNote->hide();
 
-  iDelete->setCaption(QStringLiteral("Delete"));
   mexit = dialogkit::button(central, "mexit", m_table.exitCaption, QStringLiteral(" Exit"), 9780, 7110, 1230, 450);
   connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
 
@@ -439,11 +440,7 @@ void FeeBondForm::arrangeStandardControls() {
 void FeeBondForm::buildMenus() {
   for (QAction* a : {newr, addr, saver, find, sminutes}) a->setVisible(false);
   delr->setText(QStringLiteral("Void Record"));
-  printreceipt = new QAction(QStringLiteral("Print Receipt"), File);
-  printreceipt->setObjectName(QStringLiteral("printreceipt"));
-  File->insertAction(sminutes, printreceipt);
   connect(printreceipt, &QAction::triggered, this, &FeeBondForm::printreceipt_Click);
-  Quit->setText(m_table.quitCaption);
 
   if (m_table.fees) {
     options = new QMenu(QStringLiteral("&Reports"), this);
@@ -467,7 +464,6 @@ void FeeBondForm::buildMenus() {
     }
   }
 
-  help->insertSeparator(About);
 }
 
 // ---------------------------------------------------------------------------------
@@ -514,7 +510,7 @@ void FeeBondForm::validate() {
     QString name = m_table.boxLabels.at(index - 1);
     if (name.endsWith(QLatin1Char(':'))) name.chop(1);
     response = MsgBox(name + QStringLiteral(": \"") + amount->text() + QStringLiteral("\" is not an amount.") + crlf() +
-                          QStringLiteral("Type a number, for example 1250.00 or $1,250.00."),
+                          QStringLiteral("Type a number up to 9,999,999.99, for example 1250.00 or $1,250.00."),
                       vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Invalid Amount"));
     amount->setFocus();
     dialogAnswer = true;
@@ -535,7 +531,8 @@ void FeeBondForm::storeValues() {
   rs.setValue(t.paid, db::centsToDouble(paid));
   rs.setValue(t.balance, db::centsToDouble(amount - paid));
   const QString method = Combo11->currentText().trimmed();
-  rs.setValue(t.payMethod, method == QLatin1String(kSelectText) ? QString() : method.left(20));
+  // Stored as it stands, "<select>" included: reports and other workstations read it so.
+  rs.setValue(t.payMethod, method.left(20));
   // A row belongs to the case the window is bound to, whatever the case window shows now.
   rs.setValue(t.caseField, windowCase());
   rs.setValue(t.statusField, QStringLiteral("A"));
@@ -605,8 +602,9 @@ void FeeBondForm::partyOption(int option) {
 void FeeBondForm::recomputeBalance() {
   const auto amount = typedAmount(Text3(2)->text());
   const auto paid = typedAmount(Text3(3)->text());
-  if (!amount || !paid) return;  // the refused text is reported at Add or Save
-  setBoxText(Text3(4), plainAmount(*amount - *paid));
+  // No balance for a text that is not an amount: Add or Save will refuse it, and a
+  // balance beside it would look accepted.
+  setBoxText(Text3(4), amount && paid ? plainAmount(*amount - *paid) : QString());
 }
 
 bool FeeBondForm::eventFilter(QObject* watched, QEvent* event) {

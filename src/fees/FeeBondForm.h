@@ -65,7 +65,6 @@ class FeeBondForm : public RecordForm {
   TulnXPButton *mexit = nullptr, *Image5 = nullptr;
   QLineEdit *Pass1 = nullptr, *Pass2 = nullptr, *Pass3 = nullptr, *Pass4 = nullptr;
   QMenu* options = nullptr;  // the fees window's Reports
-  QAction* printreceipt = nullptr;
   QLineEdit* Text3(int index) const;
 
   // ---- handlers -------------------------------------------------------------------

@@ -216,6 +216,15 @@ RecordFormDescriptor BoardForm::descriptorFor(Kind kind) {
   s.duplicateText = QStringLiteral("The permit number entered already exists.") + crlf() +
                     QStringLiteral("You cannot change this permit to a number already used.");
   s.documentsFolder = QStringLiteral("mins");
+  s.printTip = kind == Kind::Meetings ? QStringLiteral(" Print Current Record ")
+               : kind == Kind::Issues ? QStringLiteral(" Print Current Permit ")
+                                      : QStringLiteral(" Print ");
+  s.deleteCaption = QStringLiteral("Delete");
+  s.quitCaption = QStringLiteral("&Exit ") + QString::fromLatin1(k.what);
+  s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Hidden;
+  s.recordOnlyFileMenu = true;
+  s.listsMinutesSearch = kind == Kind::Meetings;
+  s.separatorBeforeAbout = true;
   addBoardPrinting(s, kind, map);
   return s;
 }
@@ -332,19 +341,14 @@ void BoardForm::buildBoardDetail(QWidget* d) {
   IDoc->setParent(d);
   place(IDoc, 9650, 960, 1335, 360);
   IDoc->setCaption(QStringLiteral(" Documents "));
-  IDoc->setToolTipText(QStringLiteral(" Documents Associated with this Record "));
   iLook = dialogkit::button(d, "iLook", QStringLiteral(" Search "), QStringLiteral(" Search Minutes  "), 9650, 1380,
                             1335, 360);
   // Without the two minutes buttons the others move up.
   const int strip = meetings ? 1800 : 960;
   recinfod->setParent(d);
   place(recinfod, 9650, strip, 1335, 360);
-  recinfod->setToolTipText(QStringLiteral(" Record Info "));
   iPrint->setParent(d);
   place(iPrint, 9650, strip + 420, 1335, 360);
-  iPrint->setToolTipText(meetings ? QStringLiteral(" Print Current Record ")
-                         : issues ? QStringLiteral(" Print Current Permit ")
-                                  : QStringLiteral(" Print "));
   mexit = dialogkit::button(d, "mexit", meetings ? QStringLiteral(" Exit Meetings") : QStringLiteral(" Exit ") + what + " ",
                             9650, strip + 840, 1335, 360);
   for (QWidget* w : {static_cast<QWidget*>(IDoc), static_cast<QWidget*>(recinfod), static_cast<QWidget*>(iPrint)})
@@ -360,8 +364,6 @@ void BoardForm::buildBoardDetail(QWidget* d) {
     b->hide();
     b->setFocusPolicy(Qt::NoFocus);
   }
-  IPic->setToolTipText(QStringLiteral(" Pictures Associated with this Record "));
-  ILocate->setToolTipText(QStringLiteral(" Find a certain Record "));
 
   // The void band beside the recorder.
   Label14->setParent(d);
@@ -371,62 +373,13 @@ void BoardForm::buildBoardDetail(QWidget* d) {
   Label14->hide();
   Image4->hide();
 
-  struct Tip { TulnXPButton* b; const char* caption; const char* tip; };
-  const Tip tips[] = {{INew, "&New", " Add a New Record to the Database"},
-                      {IAdd, "&Add", " Add the current screen to the database "},
-                      {IEdit, "&Edit", " Edit the current record "},
-                      {ISave, "&Save", " Save Changes to this record "},
-                      {ICancel, "&Cancel", " Cancel "},
-                      {iDelete, "Delete", ""},
-                      {IMoveFirst, nullptr, " Move to the first record "},
-                      {IMovePrev, nullptr, " Move to the previous record "},
-                      {IMoveNext, nullptr, " Move to the next record "},
-                      {IMoveLast, nullptr, " Move to the last record "}};
-  for (const Tip& t : tips) {
-    if (t.caption) t.b->setCaption(QString::fromLatin1(t.caption));
-    if (*t.tip) t.b->setToolTipText(QString::fromLatin1(t.tip));
-  }
   iDelete->setTop(8500);
-
-  // Menus: File and Help as the window has them, and the library's pop-up.
-  for (QAction* a : File->actions()) File->removeAction(a);
-  delr->setText(QStringLiteral("Void Record"));
-  sminutes->setText(QStringLiteral("Search Minutes.."));
-  doprint->setText(QStringLiteral("&Print.."));
-  printreceipt = new QAction(QStringLiteral("Print Receipt"), this);
-  printreceipt->setObjectName(QStringLiteral("printreceipt"));
-  printreceipt->setVisible(false);
-  Quit->setText(QStringLiteral("&Exit ") + what);
-  File->addAction(delr);
-  File->addAction(sminutes);
-  File->addSeparator();
-  File->addAction(doprint);
-  File->addAction(printreceipt);
-  File->addSeparator();
-  File->addAction(Quit);
-  sminutes->setVisible(meetings);
-  for (QAction* a : help->actions()) help->removeAction(a);
-  help->addAction(dohelp);
-  help->addAction(contact);
-  help->addSeparator();
-  help->addAction(About);
-  medit = new QMenu(QStringLiteral("&Edit"), this);
-  medit->setObjectName(QStringLiteral("medit"));
-  loadp = medit->addAction(QStringLiteral("Add to Library"));
-  loadp->setObjectName(QStringLiteral("loadp"));
-  medit->addSeparator();
-  nextFile = medit->addAction(QStringLiteral("Next Library File"));
-  nextFile->setObjectName(QStringLiteral("nextFile"));
-  prevfile = medit->addAction(QStringLiteral("Previous File"));
-  prevfile->setObjectName(QStringLiteral("prevfile"));
 
   // The minutes are this window's own documents command.
   disconnect(IDoc, &TulnXPButton::Click, nullptr, nullptr);
   disconnect(IDoc, &TulnXPButton::MouseDown, nullptr, nullptr);
   connect(IDoc, &TulnXPButton::Click, this, &BoardForm::IDoc_Click);
   connect(IDoc, &TulnXPButton::MouseDown, this, [this](int& button, int&, float&, float&) { IDoc_MouseDown(button); });
-  connect(nextFile, &QAction::triggered, this, &BoardForm::NextDoc);
-  connect(prevfile, &QAction::triggered, this, &BoardForm::PrevDoc);
   connect(iLook, &TulnXPButton::Click, this, &BoardForm::sminutes_Click);
   connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
 }
@@ -462,7 +415,6 @@ void BoardForm::showRow() {
 
 void BoardForm::writeRow() {
   const QDate date = DTPicker3->date();
-  const bool adding = state() == FormState::Add;
   auto set = [this](int slot, const QVariant& value) { datPrimaryRS.setValue(field(slot), value); };
   set(2, meetingcal::MonthKey(date.month(), date.year()));
   set(3, DateToDayNumber(date.year(), date.month(), date.day()));
@@ -475,8 +427,10 @@ void BoardForm::writeRow() {
   set(8, Text2->text());
   set(9, Text3->text());
   set(12, Text5->text());
-  // A recurring calendar meeting edited here stays recurring (its MREC and EXTRA2 too).
-  if (adding || m_kind != Kind::Meetings || getdata(field(10)) != QLatin1String("R")) set(10, QStringLiteral("O"));
+  // Every save here is of a one-time meeting on the date shown: a recurring calendar
+  // meeting saved here keeps that date, so its recurrence (MREC, EXTRA2, kept as they
+  // were) no longer applies.
+  set(10, QStringLiteral("O"));
   set(21, windowCase().trimmed());
   set(22, Text7->toPlainText());
   set(m_kind == Kind::Issues ? 17 : 18, Label32->text());

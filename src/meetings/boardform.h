@@ -38,8 +38,6 @@ class BoardForm : public RecordForm {
   QComboBox* Combo1 = nullptr;  // the status windows only
   QLabel *Label32, *Label78;
   TulnXPButton *iLook, *mexit;
-  QMenu* medit;
-  QAction *printreceipt, *loadp, *nextFile, *prevfile;
 
   // ---- commands ------------------------------------------------------------------
   void IDoc_Click();

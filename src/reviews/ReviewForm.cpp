@@ -125,7 +125,10 @@ ReviewConfig ReviewConfigFor(ReviewKind kind) {
   c.form = commonDescriptor();
   RecordFormDescriptor& s = c.form;
   c.exitPlace = QRect(8475, 4110, 1650, 450);
-  c.printTip = QStringLiteral(" Print Current Permit ");
+  s.printTip = QStringLiteral(" Print Current Permit ");
+  s.deleteCaption = QStringLiteral("Delete");
+  s.recordOnlyFileMenu = true;
+  s.separatorBeforeAbout = true;
   c.printPlace = QPoint(105, 645);
   c.picturesPlace = QPoint(120, 2025);
   c.requiredLine = QStringLiteral("-- Document / Review name");
@@ -160,10 +163,12 @@ ReviewConfig ReviewConfigFor(ReviewKind kind) {
       c.originatorPreset = QStringLiteral("Virevoda Varid");
       c.projectCaption = QStringLiteral("Reviews for project:");
       c.exitCaption = seqra ? QStringLiteral(" Exit SEQR ") : QStringLiteral(" Exit Reviews ");
-      c.quitCaption = seqra ? QStringLiteral("&Exit SEQR") : QStringLiteral("&Exit Reviews");
+      s.quitCaption = seqra ? QStringLiteral("&Exit SEQR") : QStringLiteral("&Exit Reviews");
+      // A receipt belongs to fees; the entry is kept in its place without a command.
+      s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;
       if (!seqra) {
         c.exitPlace = QRect(8220, 4005, 1905, 450);
-        c.printTip = QStringLiteral(" Print Current Record ");
+        s.printTip = QStringLiteral(" Print Current Record ");
         c.printPlace = QPoint(120, 630);
         c.picturesPlace = QPoint(120, 2055);
       }
@@ -204,7 +209,7 @@ ReviewConfig ReviewConfigFor(ReviewKind kind) {
       if (!maps) c.requiredLine = QStringLiteral("-- Permit #");
       c.projectCaption = maps ? QStringLiteral("Maps for project:") : QStringLiteral("Wetland Permits for project:");
       c.exitCaption = maps ? QStringLiteral(" Exit Maps ") : QStringLiteral(" Exit Wetlands ");
-      c.quitCaption = maps ? QStringLiteral("&Exit Maps") : QStringLiteral("&Exit Wetlands");
+      s.quitCaption = maps ? QStringLiteral("&Exit Maps") : QStringLiteral("&Exit Wetlands");
       c.docLabel = maps ? QStringLiteral("Map Name:") : QStringLiteral("Permit #:");
       c.dateLabel = maps ? QStringLiteral("File Date:") : QStringLiteral("Date:");
       c.originatorLabel = maps ? QStringLiteral("Architect / Engineer:") : QStringLiteral("Originator:");
@@ -243,7 +248,6 @@ ReviewForm::ReviewForm(ReviewConfig config, QWidget* parent)
       m_cfg(std::move(config)) {
   completeDetail();
   arrangeStandardControls();
-  arrangeMenus();
   ApplyFieldWidths();
   printMode = 0;
   currentDatabase = dataFolder + QLatin1Char('/') + m_desc.databaseFile;
@@ -405,24 +409,17 @@ void ReviewForm::arrangeStandardControls() {
   Check1->raise();
 
   place(Frame3, 105, 7005, 10230, 690);
-  struct Spot { TulnXPButton* button; int left, width; const char* caption; const char* tip; };
+  struct Spot { TulnXPButton* button; int left, width; const char* caption; };
   const Spot bar[] = {
-      {INew, 120, 900, "&New", " Add a New Record to the Database"},
-      {IAdd, 1080, 900, "&Add", " Add the current screen to the database "},
-      {IMoveFirst, 2100, 450, "|<", " Move to the first record "},
-      {IMovePrev, 2580, 450, "<", " Move to the previous record "},
-      {IMoveNext, 5340, 450, ">", " Move to the next record "},
-      {IMoveLast, 5820, 450, ">|", " Move to the last record "},
-      {IEdit, 6420, 900, "&Edit", " Edit the current record "},
-      {ISave, 7380, 900, "&Save", " Save Changes to this record "},
-      {recinfod, 8340, 660, "Info", " Record Info "},
-      {ICancel, 9060, 1050, "&Cancel", " Cancel "},
+      {INew, 120, 900, nullptr},     {IAdd, 1080, 900, nullptr},   {IMoveFirst, 2100, 450, nullptr},
+      {IMovePrev, 2580, 450, nullptr}, {IMoveNext, 5340, 450, nullptr}, {IMoveLast, 5820, 450, nullptr},
+      {IEdit, 6420, 900, nullptr},   {ISave, 7380, 900, nullptr},  {recinfod, 8340, 660, "Info"},
+      {ICancel, 9060, 1050, nullptr},
   };
   for (const Spot& s : bar) {
     s.button->setParent(Frame3);
     place(s.button, s.left, 180, s.width, 390);
-    s.button->setCaption(QString::fromLatin1(s.caption));
-    s.button->setToolTipText(QString::fromLatin1(s.tip));
+    if (s.caption) s.button->setCaption(QString::fromLatin1(s.caption));
     s.button->show();
   }
   Label40->setParent(Frame3);
@@ -431,45 +428,20 @@ void ReviewForm::arrangeStandardControls() {
 
   place(Frame17, 10305, -75, 750, 7770);
   iPrint->setCaption(QStringLiteral("Print"));
-  iPrint->setToolTipText(c.printTip);
   place(iPrint, c.printPlace.x(), c.printPlace.y(), 555, 555);
   IDoc->setCaption(QStringLiteral("Docs"));
-  IDoc->setToolTipText(QStringLiteral(" Documents Associated with this Record "));
   place(IDoc, 120, 1335, 555, 555);
   IPic->setCaption(QStringLiteral("Pics"));
-  IPic->setToolTipText(QStringLiteral(" Pictures Associated with this Record "));
   place(IPic, c.picturesPlace.x(), c.picturesPlace.y(), 555, 555);
   IDoc->setVisible(c.libraryShown);
   IPic->setVisible(c.libraryShown);
   iReset->setParent(Frame17);
   iReset->setCaption(QStringLiteral("Reread"));
-  iReset->setToolTipText(QStringLiteral(" Reread the entire database"));
   place(iReset, 120, 2715, 555, 555);
   iReset->hide();
   for (TulnXPButton* b : {iBrowse, iNote, ILocate}) b->hide();
-  iDelete->setCaption(QStringLiteral("Delete"));
 }
 
-void ReviewForm::arrangeMenus() {
-  const ReviewConfig& c = m_cfg;
-  for (QAction* a : File->actions()) File->removeAction(a);
-  delr->setText(QStringLiteral("Void Record"));
-  sminutes->setText(QStringLiteral("Search Minutes.."));
-  Quit->setText(c.quitCaption);
-  File->addAction(delr);
-  File->addAction(sminutes);
-  File->addSeparator();
-  File->addAction(doprint);
-  printreceipt = nullptr;
-  if (c.kind == ReviewKind::Seqra || c.kind == ReviewKind::Agency) {
-    // A receipt belongs to fees; the entry is kept in its place without a command.
-    printreceipt = File->addAction(QStringLiteral("Print Receipt"));
-    printreceipt->setObjectName(QStringLiteral("printreceipt"));
-  }
-  File->addSeparator();
-  File->addAction(Quit);
-  help->insertSeparator(About);
-}
 
 // ---------------------------------------------------------------------------------
 // Boxes and the row

@@ -32,9 +32,8 @@ struct ReviewConfig {
   QString originatorPreset;         // what New puts into Text3
   QString requiredLine;             // the line of the missing list for Text2
   QString projectCaption;           // Label25
-  QString exitCaption, quitCaption;
+  QString exitCaption;
   QRect exitPlace;                  // twips
-  QString printTip;
   QPoint printPlace, picturesPlace;
   // Labels of the boxes: Text2, DTPicker3, Text3, Text5, Text8, Text7, Text4.
   QString docLabel, dateLabel, originatorLabel, toLabel, addressLabel, notesLabel, responseLabel;
@@ -60,7 +59,6 @@ class ReviewForm : public RecordForm {
   QCalendarWidget* DTPicker1Calendar;
   QComboBox *Combo1, *Combo9;
   TulnXPButton* mexit;
-  QAction* printreceipt;
 
   // Sets the most a person may type into each box (the field widths).
   void ApplyFieldWidths();
@@ -79,7 +77,6 @@ class ReviewForm : public RecordForm {
  private:
   void buildReviewDetail(QWidget* detail);
   void arrangeStandardControls();
-  void arrangeMenus();
   void showReviewValues();
   void clearReviewValues();
   void storeReviewValues();

@@ -43,6 +43,27 @@ TEST_F(AdjWindow, ACaseWithoutRowsOpensEmptyWithOnlyItsFewCommands) {
   EXPECT_EQ(currentDatabase.section('/', -1), "pbadj.mdb");
   testsupport::screenshot(w, "adjfrm_empty");
   testsupport::expectLaidOut(w, "adjfrm");
+  EXPECT_EQ(testsupport::menuEntries(w->File),
+            QStringList({"Void Record", "Search Minutes..", "&Print..", "Print Receipt", "-", "&Exit Adjacents"}));
+  using T = testsupport::ControlText;
+  testsupport::expectTexts(w, {{"iDelete", T::Caption, "Remove"},
+                               {"iDelete", T::Tip, " Remove the highlighted parcel from the list "},
+                               {"iPrint", T::Caption, "Print"},
+                               {"iPrint", T::Tip, " Print Current Permit "},
+                               {"INew", T::Caption, "&New"},
+                               {"INew", T::Tip, " Add a New Record to the Database"},
+                               {"IAdd", T::Tip, " Add the current screen to the database "},
+                               {"IEdit", T::Tip, " Edit the current record "},
+                               {"ISave", T::Tip, " Save Changes to this record "},
+                               {"ICancel", T::Tip, " Cancel "},
+                               {"IMoveFirst", T::Tip, " Move to the first record "},
+                               {"IMoveLast", T::Tip, " Move to the last record "},
+                               {"recinfod", T::Caption, "Record Info"},
+                               {"recinfod", T::Tip, " Record Info "},
+                               {"IDoc", T::Tip, " Documents Associated with this Record "},
+                               {"IPic", T::Tip, " Pictures Associated with this Record "},
+                               {"iReset", T::Caption, "Reread"},
+                               {"iReset", T::Tip, " Reread the entire database"}});
 }
 
 TEST_F(AdjWindow, StatesOfBrowseAddAndEdit) {

@@ -15,6 +15,8 @@
 #include "support/pdfprinter.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -257,11 +259,17 @@ TEST_F(CasePrint, ReceiptCarriesTheApplicantAndTheCase) {
 }
 
 TEST_F(CasePrint, LabelsAndLettersForTheCasesOfARange) {
-  for (int i = 1; i <= 32; ++i)
-    addCase(QString("24-%1").arg(i), {{"PBFILEDATE", QDate(2024, 3, 1).addDays(i % 28).toString(Qt::ISODate)},
-                                      {"PBSTATUS", i == 32 ? "V" : "P"},
-                                      {"PBOWNRNAME1", QString("Owner %1").arg(i)},
-                                      {"PBOWNRADDR1", "1 Road, Town"}});
+  // Cases without a status are the ones printed (Null or empty); a decided, cancelled or
+  // voided case is passed over.
+  const char* const decided[] = {"V", "A", "D", "C", "P"};
+  for (int i = 1; i <= 36; ++i) {
+    QVariantMap fields = {{"PBFILEDATE", QDate(2024, 3, 1).addDays(i % 28).toString(Qt::ISODate)},
+                          {"PBOWNRNAME1", QString("Owner %1").arg(i)},
+                          {"PBOWNRADDR1", "1 Road, Town"}};
+    if (i > 31) fields["PBSTATUS"] = decided[i - 32];
+    else if (i % 2) fields["PBSTATUS"] = "";
+    addCase(QString("24-%1").arg(i), fields);
+  }
   addCase("23-1", {{"PBFILEDATE", "2023-03-05"}, {"PBOWNRNAME1", "Too early"}});
   ZPermits* w = open();
   w->IMoveLast_Click();
@@ -286,8 +294,25 @@ TEST_F(CasePrint, LabelsAndLettersForTheCasesOfARange) {
   EXPECT_EQ(pdfPages(printer.last()), 2);
   const QString labels = pdfText(printer.last());
   EXPECT_TRUE(labels.contains("Owner 31"));
-  EXPECT_FALSE(labels.contains("Owner 32"));
-  EXPECT_FALSE(labels.contains("Too early"));
+  for (const char* passedOver : {"Owner 32", "Owner 33", "Owner 34", "Owner 35", "Owner 36", "Too early"})
+    EXPECT_FALSE(labels.contains(passedOver)) << passedOver;
+  // The 31st label takes the first cell (column 1, row 1) of the second sheet.
+  QList<testsupport::PdfWord> owners;
+  for (const testsupport::PdfWord& word : testsupport::pdfWords(printer.last()))
+    if (word.text == "Owner") owners << word;
+  ASSERT_EQ(owners.size(), 31);
+  const auto firstOnPage = [&owners](int page) {
+    testsupport::PdfWord first;
+    first.yMin = first.xMin = 1e9;
+    for (const testsupport::PdfWord& w : owners)
+      if (w.page == page && (w.yMin < first.yMin - 1 || (std::abs(w.yMin - first.yMin) <= 1 && w.xMin < first.xMin)))
+        first = w;
+    return first;
+  };
+  EXPECT_EQ(std::count_if(owners.begin(), owners.end(), [](const auto& w) { return w.page == 2; }), 1);
+  const testsupport::PdfWord cell1 = firstOnPage(1), cell31 = firstOnPage(2);
+  EXPECT_NEAR(cell31.xMin, cell1.xMin, 0.5);
+  EXPECT_NEAR(cell31.yMin, cell1.yMin, 0.5);
   EXPECT_TRUE(labelListMode);
   EXPECT_EQ(text(w, 1), shown);
   EXPECT_EQ(int(w->recordCount), countBefore);
@@ -316,9 +341,9 @@ TEST_F(CasePrint, LabelsAndLettersForTheCasesOfARange) {
 }
 
 TEST_F(CasePrint, ThePreviewsLetterChoiceAfterTheStatusReportPrintsTheOwnersLetters) {
-  for (int i = 1; i <= 3; ++i)
+  for (int i = 1; i <= 4; ++i)
     addCase(QString("24-%1").arg(i), {{"PBFILEDATE", QDate(2024, 3, i).toString(Qt::ISODate)},
-                                      {"PBSTATUS", "P"},
+                                      {"PBSTATUS", i == 4 ? QVariant("A") : QVariant()},
                                       {"PBOWNRNAME1", QString("Owner %1").arg(i)},
                                       {"PBOWNRADDR1", "1 Road, Town"}});
   ASSERT_TRUE(QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/zexpired.rtf",
@@ -342,4 +367,5 @@ TEST_F(CasePrint, ThePreviewsLetterChoiceAfterTheStatusReportPrintsTheOwnersLett
   const QString letters = pdfText(printer.last());
   EXPECT_TRUE(letters.contains("Dear Owner 2:")) << letters.toStdString();
   EXPECT_TRUE(letters.contains("Planning Board case 24-3")) << letters.toStdString();
+  EXPECT_FALSE(letters.contains("Owner 4")) << letters.toStdString();  // approved: no letter
 }

@@ -8,6 +8,11 @@
 #include "dialogs/recinfo.h"
 
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <algorithm>
 #include <QHeaderView>
 
 using namespace casetest;
@@ -119,6 +124,63 @@ TEST_F(CaseWindow, EditingCommandsCarryTheirCaptionsTipsAndKeys) {
     EXPECT_EQ(e.button->ToolTipText(), e.tip);
     EXPECT_EQ(e.button->shortcut(), QKeySequence::mnemonic(e.caption)) << e.caption;  // Alt+N, Alt+A …
   }
+}
+
+TEST_F(CaseWindow, FramesLabelsTipsAndMenusReadAsTheClerkKnowsThem) {
+  addCase("24-1");
+  ZPermits* w = open();
+  using T = testsupport::ControlText;
+  testsupport::expectTexts(w, {{"Frame1", T::Caption, " Applicant "},
+                               {"Frame2", T::Caption, " Owner "},
+                               {"Frame4", T::Caption, " Proxy / Attorney "},
+                               {"Frame5", T::Caption, " Project Main Contact / Notify "},
+                               {"Frame6", T::Caption, " Lot Info "},
+                               {"Text1(62)", T::Tip, " File Date "},
+                               {"DTPicker3", T::Tip, " Filing Date"},
+                               {"iPrint", T::Tip, " Print Current Project"},
+                               {"iReset", T::Caption, "   Reset   "},
+                               {"iReset", T::Tip, " Reread the entire database"},
+                               {"ILocate", T::Tip, " Find a certain Record "},
+                               {"recinfod", T::Tip, " Record Info "},
+                               {"IDoc", T::Tip, " Documents Associated with this Record "},
+                               {"IPic", T::Tip, " Pictures Associated with this Record "},
+                               {"IMoveFirst", T::Tip, " Move to the first record "},
+                               {"IMovePrev", T::Tip, " Move to the previous record "},
+                               {"IMoveNext", T::Tip, " Move to the next record "},
+                               {"IMoveLast", T::Tip, " Move to the last record "},
+                               {"Image5", T::Tip, " Calculate values for me "}});
+  // The lot boxes stand in their frame, each with its caption and its unit, left to right.
+  const QGroupBox* lot = w->findChild<QGroupBox*>("Frame6");
+  const struct {
+    int box;
+    QStringList labels;
+  } lotBoxes[] = {{26, {"Lot Width:"}},
+                  {27, {"Depth:"}},
+                  {28, {"Lot Area:", "SQ FT"}},
+                  {29, {"AC"}},
+                  {30, {"Total area of buildings and accessory structures:", "SQ FT"}},
+                  {34, {"Total area of all man-made improvements:", "SQ FT"}},
+                  {31, {"Lot Coverage:"}},
+                  {32, {"Improved Lot       Coverage:"}}};
+  for (const auto& b : lotBoxes) {
+    QWidget* box = w->box(b.box);
+    ASSERT_TRUE(box && lot);
+    EXPECT_TRUE(lot->isAncestorOf(box)) << b.box;
+    QList<QLabel*> beside;
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (l->buddy() == box) beside << l;
+    std::sort(beside.begin(), beside.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (QLabel* l : beside) texts << l->text();
+    EXPECT_EQ(texts, b.labels) << b.box;
+  }
+  EXPECT_EQ(testsupport::menuEntries(w->File),
+            QStringList({"&New Record", "&Add Record", "&Void Record", "&Save Changes", "-", "&Locate - Search",
+                         "&Print..", "Print Receipt", "Search Minutes..", "-", "&Exit Cases"}));
+  EXPECT_EQ(testsupport::menuEntries(w->help), QStringList({"Help..", "Contact Vantry..", "&About.."}));
+  w->SSTab1->setCurrentIndex(1);
+  testsupport::expectLaidOut(w, "case-project-page");
+  testsupport::screenshot(w, "case-project-page");
 }
 
 TEST_F(CaseWindow, StatusLineAndNavigationEnables) {

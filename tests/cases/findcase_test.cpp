@@ -257,20 +257,21 @@ TEST_F(FindCase, APickInTheFindStateFillsTheParcelAndTheFindRequiresIt) {
   w->ILocate_Click();
   EXPECT_EQ(held(w), QStringList({"24-1"}));  // 24-4 has another owner
 
-  // The key finder from its button; the tax-roll finder from the menu, modeless.
+  // The key finder from its button and the tax-roll finder from the menu, both modal.
   w->ILocate_Click();
-  QString shown;
-  testsupport::onNextModal([&](QWidget* d) {
-    shown = d->metaObject()->className();
-    static_cast<QDialog*>(d)->reject();
-  });
-  w->findChild<TulnXPButton*>("iSBLLoc")->click();
-  EXPECT_EQ(shown, "sblloc");
+  const auto modalOf = [](const std::function<void()>& open) {
+    QString shown;
+    testsupport::onNextModal([&](QWidget* d) {
+      shown = d->metaObject()->className();
+      static_cast<QDialog*>(d)->reject();
+    });
+    open();
+    return shown;
+  };
+  EXPECT_EQ(modalOf([w] { w->findChild<TulnXPButton*>("iSBLLoc")->click(); }), "sblloc");
   w->ICancel_Click();
-  w->findChild<QAction*>("rpslook")->trigger();
-  ASSERT_TRUE(rpsloc::exists());
-  EXPECT_TRUE(rpsloc::instance()->isVisible());
-  EXPECT_FALSE(rpsloc::instance()->isModal());
+  EXPECT_EQ(modalOf([w] { w->findChild<QAction*>("rpslook")->trigger(); }), "rpsloc");
+  EXPECT_FALSE(rpsloc::instance()->isVisible());
 }
 
 }  // namespace

@@ -268,13 +268,41 @@ TEST(Money, CentsWithoutBinaryRoundingErrors) {
   EXPECT_EQ(db::toCents(19.99), 1999);
   EXPECT_EQ(db::toCents(1e9 + 0.07), 100000000007);
 
+  // Every typed amount (fees, bonds, the receipt) is read by this one rule.
   const struct {
     const char* text;
     std::optional<qint64> cents;
-  } texts[] = {{"$1,234.56", 123456}, {"-0.5", -50}, {"(12.50)", -1250}, {" 7 ", 700},
-               {"3.999", 400},        {".05", 5},     {"", std::nullopt},  {"12a", std::nullopt},
-               {"1.2.3", std::nullopt}};
-  for (const auto& t : texts) EXPECT_EQ(db::centsFromText(t.text), t.cents) << t.text;
+  } typed[] = {{"125", 12500},
+               {"$1,250.5", 125050},
+               {"$1,234.56", 123456},
+               {"-3.25", -325},
+               {"-0.5", -50},
+               {"(12.00)", -1200},
+               {"( 12.50 )", -1250},
+               {".5", 50},
+               {".05", 5},
+               {" 7 ", 700},
+               {"0009", 900},
+               {"9999999.99", 999999999},
+               {"$9,999,999.99", 999999999},
+               {"-9,999,999.99", -999999999},
+               {"10000000", std::nullopt},
+               {"10,000,000.00", std::nullopt},
+               {"12345678901234567890", std::nullopt},
+               {"3.999", std::nullopt},
+               {"12.345", std::nullopt},
+               {"12,50", std::nullopt},
+               {"1,2", std::nullopt},
+               {"1.2.3", std::nullopt},
+               {"12a", std::nullopt},
+               {"abc", std::nullopt},
+               {"1e9", std::nullopt},
+               {"1e3", std::nullopt},
+               {"$", std::nullopt},
+               {"", std::nullopt},
+               {"(-5)", std::nullopt},
+               {"--1", std::nullopt}};
+  for (const auto& t : typed) EXPECT_EQ(db::parseAmount(t.text), t.cents) << t.text;
 
   // Adding a cent-valued amount a thousand times stays exact in cents, not in doubles.
   std::vector<double> amounts(1000, 0.01);
@@ -289,6 +317,9 @@ TEST(Money, CentsWithoutBinaryRoundingErrors) {
   bool ok = true;
   EXPECT_EQ(db::centsFromVariant("abc", &ok), 0);
   EXPECT_FALSE(ok);
+  EXPECT_EQ(db::centsFromVariant("$1,234.50", &ok), 123450);
+  EXPECT_EQ(db::centsFromVariant("1e9", &ok), 100000000000);  // a stored number, not a typed one
+  EXPECT_TRUE(ok);
 }
 
 }  // namespace

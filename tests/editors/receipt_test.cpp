@@ -47,7 +47,9 @@ TEST_F(Receipt, OpensOnTodayWithOneCopy) {
 }
 
 TEST_F(Receipt, CopiesPrintTheTypedValues) {
-  for (const auto& [copies, jobs] : {std::pair{"3", 3}, {"0", 0}}) {
+  // A copy count without a digit is no copy: nothing prints, and the window closes as
+  // after any print.
+  for (const auto& [copies, jobs] : {std::pair{"3", 3}, {"0", 0}, {"x", 0}, {"", 0}}) {
     const int before = int(printer.files().size());
     receipt* r = open();
     r->Text5->setText(copies);
@@ -61,10 +63,28 @@ TEST_F(Receipt, CopiesPrintTheTypedValues) {
       EXPECT_TRUE(text.contains("No. R-7 Date 12-15-2026 Amount 25.00 For Application fee")) << text.toStdString();
       EXPECT_TRUE(text.contains("From John Roe"));
     }
+    EXPECT_FALSE(receipt::exists()) << copies;
+    EXPECT_TRUE(boxes.calls().empty()) << copies;
     EXPECT_FLOAT_EQ(marginTop, 0.5f);
     EXPECT_FLOAT_EQ(marginLeft, 0.8f);
     EXPECT_FLOAT_EQ(marginRight, 0.8f);
     EXPECT_FLOAT_EQ(marginBottom, 0.8f);
+  }
+}
+
+TEST_F(Receipt, AmountPrintsAsMoneyOrAsTyped) {
+  for (const auto& [typed, printed] :
+       {std::pair{"25", "25.00"}, {"1025.5", "1025.50"}, {"waived", "waived"}, {"12.345", "12.345"}}) {
+    const int before = int(printer.files().size());
+    receipt* r = open();
+    r->Text3->setText(typed);
+    r->iPrint->click();
+    processEvents();
+    EXPECT_TRUE(boxes.calls().empty()) << typed;
+    EXPECT_EQ(receiptValues[3], printed);
+    const QStringList files = printer.files().mid(before);
+    ASSERT_EQ(files.size(), 1) << typed;
+    EXPECT_TRUE(pdfText(files[0]).contains(QString("Amount %1 For").arg(printed))) << typed;
   }
 }
 
@@ -81,7 +101,7 @@ TEST_F(Receipt, EditFirstOpensTheFilledReceiptInTheNotepad) {
   EXPECT_EQ(NotepadFrm::existing()->origin(), NotepadFrm::Origin::None);
 }
 
-TEST_F(Receipt, CancelBadAmountOrMissingFormPrintNothing) {
+TEST_F(Receipt, CancelOrMissingFormPrintNothing) {
   receiptValues[1] = "before";
   open()->ICancel->click();
   processEvents();
@@ -89,27 +109,6 @@ TEST_F(Receipt, CancelBadAmountOrMissingFormPrintNothing) {
   EXPECT_FALSE(receipt::exists());
 
   receipt* r = open();
-  r->Text3->setText("12.345");
-  r->iPrint->click();
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].title, " Invalid Amount");
-  EXPECT_TRUE(r->isVisible());
-
-  // A copy count that is no digit says so and keeps the window and its values.
-  for (const char* copies : {"x", ""}) {
-    boxes.clear();
-    r->Text3->setText("25");
-    r->Text5->setText(copies);
-    r->iPrint->click();
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].title, " Number of Copies");
-    EXPECT_EQ(boxes.calls()[0].text,
-              QString("The number of copies \"%1\" is not a number. Type a digit from 1 to 9.").arg(copies));
-    EXPECT_TRUE(r->isVisible());
-    EXPECT_EQ(r->Text3->text(), "25");
-  }
-  r->Text5->setText("1");
-
   QFile::remove(folders.forms() + "/receipt.rtf");
   boxes.clear();
   r->Text3->setText("$1,025.50");
@@ -121,12 +120,3 @@ TEST_F(Receipt, CancelBadAmountOrMissingFormPrintNothing) {
   EXPECT_TRUE(printer.files().isEmpty());
 }
 
-TEST(ParseAmount, TypedForms) {
-  for (const auto& [text, cents] : {std::pair{"125", 12500LL}, {"$1,250.5", 125050LL}, {"-3.25", -325LL},
-                                    {"(12.00)", -1200LL}, {".5", 50LL}, {" 7 ", 700LL}}) {
-    ASSERT_TRUE(ParseAmount(text).has_value()) << text;
-    EXPECT_EQ(*ParseAmount(text), cents) << text;
-  }
-  for (const char* bad : {"", "12.345", "1,2", "abc", "$", "(-5)", "1e3", "--1"})
-    EXPECT_FALSE(ParseAmount(bad).has_value()) << bad;
-}

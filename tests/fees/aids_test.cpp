@@ -79,4 +79,23 @@ TEST_F(FeesFixture, HelpTopicsAndExitCaptions) {
 
   EXPECT_EQ(w->Quit->text(), "&Exit Fees");
   EXPECT_EQ(b->mexit->Caption(), " Exit Bonds ");
+  using T = testsupport::ControlText;
+  for (FeeBondForm* f : {static_cast<FeeBondForm*>(w), static_cast<FeeBondForm*>(b)}) {
+    EXPECT_EQ(testsupport::menuEntries(f->File),
+              QStringList({"Void Record", "-", "&Print..", "Print Receipt", "-", f == w ? "&Exit Fees" : "&Exit Bonds"}));
+    EXPECT_EQ(testsupport::menuEntries(f->help), QStringList({"Help..", "Contact Vantry..", "-", "&About.."}));
+    testsupport::expectTexts(f, {{"iPrint", T::Caption, "Print"},
+                                 {"iPrint", T::Tip, " Print Current Record "},
+                                 {"iReset", T::Tip, " Reread the entire database"},
+                                 {"iDelete", T::Caption, "Delete"},
+                                 {"INew", T::Caption, "&New"},
+                                 {"IEdit", T::Tip, " Edit the current record "},
+                                 {"recinfod", T::Caption, "Info"},
+                                 {"recinfod", T::Tip, " Record Info "},
+                                 {"IMoveNext", T::Tip, " Move to the next record "},
+                                 {"IDoc", T::Caption, "Documents"},
+                                 {"IDoc", T::Tip, " Documents Associated with this Record "},
+                                 {"IPic", T::Tip, " Pictures Associated with this Record "},
+                                 {"ILocate", T::Tip, " Find a certain Record "}});
+  }
 }

@@ -1,6 +1,13 @@
 // The fee and bond lists, the fees totals line, voiding and the record information.
 #include "feesfixture.h"
 
+#include "platform/db/money.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
+
 using namespace feestest;
 
 TEST_F(FeesFixture, FeeListColumnsAndTheTotalsLineInExactCents) {
@@ -99,4 +106,33 @@ TEST_F(FeesFixture, RecordInformation) {
     d->close();
   });
   w->recinfod_Click();
+}
+
+TEST_F(FeesFixture, TheLargestAmountsFitTheListAndTheTotalsLine) {
+  addCase("24-17");
+  const double largest = db::centsToDouble(db::kMaxTypedCents);
+  addFee("24-17", {{"PBFPAYDESC", "largest"}, {"PBFAMOUNT", largest}, {"PBFPAID", largest}, {"PBFBALDUE", -largest}});
+  feesfrm* w = openFees();
+  testsupport::processEvents();
+  const QFontMetrics list(w->ListView3->font());
+  const QHeaderView* header = w->ListView3->header();
+  const int margin = 2 * w->ListView3->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w->ListView3) + 2;
+  for (int column : {3, 4, 6}) {
+    const QString shown = line(w, 0)[column];
+    EXPECT_EQ(shown.trimmed().size(), column == 6 ? 14 : 13) << column;
+    EXPECT_LE(list.horizontalAdvance(shown.trimmed()) + margin, header->sectionSize(column)) << column;
+  }
+  int sections = 0;
+  for (int c = 0; c < header->count(); ++c) sections += header->sectionSize(c);
+  const int room = w->ListView3->width() - 2 * w->ListView3->frameWidth() -
+                   w->ListView3->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w->ListView3);
+  EXPECT_LE(sections, room);
+
+  // Totals of ten such fees still fit the line, inside the window.
+  const qint64 ten = 10 * db::kMaxTypedCents;
+  const QString totals = feesTotalsLine(ten, ten, -ten);
+  EXPECT_EQ(totals, "  Grand Total $99,999,999.90   $99,999,999.90        Bal Due -$99,999,999.90");
+  EXPECT_LE(QFontMetrics(w->Label1->font()).horizontalAdvance(totals), w->Label1->width());
+  EXPECT_LE(w->Label1->geometry().right(), w->central->width());
+  testsupport::screenshot(w, "fees_largest_amounts");
 }

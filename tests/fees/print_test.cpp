@@ -261,7 +261,11 @@ TEST_F(FeePrint, ReceiptFromTheBoxes) {
   type(w, 7, "1 Main St, Town NY 12345");
   type(w, 5, "1234");
   for (const auto& [typed, expected] :
-       std::vector<std::pair<QString, QString>>{{"25.5", "25.50"}, {"1000", "1000.00"}, {"$1,250.00", "1250.00"}}) {
+       std::vector<std::pair<QString, QString>>{{"25.5", "25.50"},
+                                                        {"1000", "1000.00"},
+                                                        {"$1,250.00", "1250.00"},
+                                                        {"123456.78", "123456.78"},
+                                                        {"$9,999,999.99", "9999999.99"}}) {
     type(w, 3, typed);
     w->printreceipt->trigger();
     receipt* r = receipt::existing();

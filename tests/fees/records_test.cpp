@@ -9,7 +9,7 @@ TEST_F(FeesFixture, TypedAmountsAreStoredInCentsOrRefusedWithTheInputKept) {
   feesfrm* w = openFees();
   const struct { const char* typed; double stored; const char* shown; } accepted[] = {
       {"1250", 1250, "1250"}, {"1,250.00", 1250, "1250"}, {"$12", 12, "12"},
-      {" -5 ", -5, "-5"},     {"12.50", 12.5, "12.5"},    {"$99,999,999.99", 99999999.99, "99999999.99"}};
+      {" -5 ", -5, "-5"},     {"12.50", 12.5, "12.5"},    {"$9,999,999.99", 9999999.99, "9999999.99"}};
   for (const auto& c : accepted) {
     addFeeThroughWindow(w, "fee", c.typed);
     ASSERT_TRUE(boxes.calls().empty()) << c.typed << ": " << boxes.texts().join("|").toStdString();
@@ -21,17 +21,20 @@ TEST_F(FeesFixture, TypedAmountsAreStoredInCentsOrRefusedWithTheInputKept) {
   EXPECT_EQ(feeValue("PBFPAID").toDouble(), 0.0);
 
   const int rows = w->listModel->rowCount();
-  for (const char* bad : {"12.345", "12.5 dollars", "1e3", "abc", "1.2.3", "--5", "$"}) {
+  // Twenty digits reach the 14-character box as 14 and are refused, never stored cut.
+  for (const char* bad : {"12.345", "12.5 dollars", "1e3", "abc", "1.2.3", "--5", "$", "10000000", "$10,000,000.00",
+                          "12345678901234567890"}) {
     boxes.clear();
     addFeeThroughWindow(w, "refused", bad);
     ASSERT_EQ(boxes.calls().size(), 1u) << bad;
     EXPECT_EQ(boxes.calls()[0].title, " Invalid Amount");
     EXPECT_EQ(boxes.calls()[0].text, QString("Amount Charged: \"%1\" is not an amount.\r\n"
-                                             "Type a number, for example 1250.00 or $1,250.00.").arg(bad));
+                                             "Type a number up to 9,999,999.99, for example 1250.00 or $1,250.00.")
+                                         .arg(QString(bad).left(14)));
     EXPECT_EQ(boxes.calls()[0].icon(), vb::vbCritical);
     EXPECT_EQ(w->state(), FormState::Add) << bad;
     EXPECT_EQ(text(w, 1), "refused");
-    EXPECT_EQ(text(w, 2), bad);
+    EXPECT_EQ(text(w, 2), QString(bad).left(14));
     w->ICancel_Click();
   }
   EXPECT_EQ(w->listModel->rowCount(), rows);
@@ -42,7 +45,7 @@ TEST_F(FeesFixture, TypedAmountsAreStoredInCentsOrRefusedWithTheInputKept) {
   type(w, 3, "12.5 dollars");
   w->ISave_Click();
   EXPECT_EQ(boxes.texts(), QStringList({"Amount Paid: \"12.5 dollars\" is not an amount.\r\n"
-                                        "Type a number, for example 1250.00 or $1,250.00."}));
+                                        "Type a number up to 9,999,999.99, for example 1250.00 or $1,250.00."}));
   EXPECT_EQ(w->state(), FormState::Edit);
   EXPECT_EQ(text(w, 3), "12.5 dollars");
 }
@@ -57,7 +60,7 @@ TEST_F(FeesFixture, AStoreWritesTheDerivedColumnsOfTheBoundCase) {
   EXPECT_EQ(feeValue("PBFPROJNAME"), "Mill Pond Subdivision");
   EXPECT_EQ(feeValue("BYUSER"), "abcdefghijklmnopqr");
   EXPECT_EQ(feeValue("PBFBALDUE").toDouble(), 1000.0);
-  EXPECT_EQ(feeValue("PBFPAYMETHOD"), "");  // the cleared "<select>"
+  EXPECT_EQ(feeValue("PBFPAYMETHOD"), "<select>");  // stored as the cleared box shows it
   const QDate today = Today();
   for (const char* f : {"PBFFILEDATE", "PBFPAIDDATE", "PBFDUEDATE"}) EXPECT_EQ(storedDate(feeValue(f)), today) << f;
   EXPECT_EQ(feeValue("PBFPAIDMM").toInt(), today.month());
@@ -145,11 +148,14 @@ TEST_F(FeesFixture, TheBalanceIsAmountLessPaidInCents) {
     leave(w, 1);  // any box
     EXPECT_EQ(text(w, 4), c.balance) << c.amount << " - " << c.paid;
   }
-  // Refused text leaves the balance as it is.
-  type(w, 3, "abc");
-  type(w, 4, "7");
-  leave(w, 3);
-  EXPECT_EQ(text(w, 4), "7");
+  // Text that is not an amount shows no balance, in either box.
+  for (const auto& [amount, paid] : {std::pair{"12,50", ""}, {"abc", ""}, {"1e9", ""}, {"10000000", ""}, {"100", "abc"}}) {
+    type(w, 2, amount);
+    type(w, 3, paid);
+    type(w, 4, "7");
+    leave(w, 2);
+    EXPECT_EQ(text(w, 4), "") << amount << " - " << paid;
+  }
 
   // A store reached without leaving a box still writes amount less paid.
   type(w, 1, "fee");

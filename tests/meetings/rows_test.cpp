@@ -109,7 +109,7 @@ TEST_F(Rows, ActionsAndIssuesWriteTheirOwnColumns) {
   EXPECT_EQ(listLine(i, 0).mid(1), QStringList({"03/05/2031", "Drainage", "Resolved"}));
 }
 
-TEST_F(Rows, HiddenColumnsAreKeptOnEditAndARecurringMeetingStaysRecurring) {
+TEST_F(Rows, HiddenColumnsAreKeptOnEditAndARecurringMeetingSavedHereBecomesOneTime) {
   const qint64 action = insert("actions.mdb", "ACTIONS",
                                {{"APRECNO", kCase}, {"ANAME", "Old"}, {"ADUR", "3"}, {"ASTATUS", "V"}, {"ARMID", "R9"}});
   const qint64 issue = insert("issues.mdb", "ISSUES", {{"ISRECNO", kCase}, {"ISNAME", "Old"}, {"ISLOC", "Barn"},
@@ -146,16 +146,22 @@ TEST_F(Rows, HiddenColumnsAreKeptOnEditAndARecurringMeetingStaysRecurring) {
   m->Text3->setText("Annex");
   click(m->ISave);
   r = row("meeting.mdb", "MEETING", "RECNO", recurring);
-  EXPECT_EQ(r["MFREQ"].toString(), "R");
+  // One-time from now on, on the date the window shows; the recurrence columns are
+  // left as they were and read only for a recurring row.
+  EXPECT_EQ(r["MFREQ"].toString(), "O");
+  EXPECT_EQ(r["MDATE"].toDate(), QDate(2024, 2, 26));
+  EXPECT_EQ(r["MYEAR"].toString(), meetingcal::MonthKey(2, 2024));
   EXPECT_EQ(r["MREC"].toString(), "62");
   EXPECT_EQ(r["EXTRA2"].toString(), "02050811");
   EXPECT_EQ(r["MLOC"].toString(), "Annex");
-  // Still in the dashboard's month: recurring rows are selected by MFREQ alone, and a
-  // case meeting by the month key of its date.
-  EXPECT_EQ(file("meeting.mdb")
-                ->scalar("SELECT COUNT(*) FROM MEETING WHERE MYEAR = ? OR MFREQ = 'R'", {meetingcal::MonthKey(3, 2024)})
-                .toInt(),
-            1);
+  // The dashboard lists it in its own month only, as any case meeting.
+  const auto inMonth = [this](int month) {
+    return file("meeting.mdb")
+        ->scalar("SELECT COUNT(*) FROM MEETING WHERE MYEAR = ? OR MFREQ = 'R'", {meetingcal::MonthKey(month, 2024)})
+        .toInt();
+  };
+  EXPECT_EQ(inMonth(2), 1);
+  EXPECT_EQ(inMonth(3), 0);
 }
 
 TEST_F(Rows, StatusWordsAndWhatATypedStatusStores) {

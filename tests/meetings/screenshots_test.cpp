@@ -34,6 +34,23 @@ TEST_F(Pictures, TheWindowsInTheirStates) {
   EXPECT_EQ(fileMenu, QStringList({"Void Record", "Search Minutes..", "-", "&Print..", "-", "&Exit Meetings"}));
   EXPECT_EQ(help, QStringList({"Help..", "Contact Vantry..", "-", "&About.."}));
   EXPECT_EQ(m->mexit->Caption(), " Exit Meetings");
+  using T = testsupport::ControlText;
+  // The record commands' captions and tips, the same in the three windows but for Print.
+  const QList<T> standard = {{"INew", T::Caption, "&New"},
+                             {"INew", T::Tip, " Add a New Record to the Database"},
+                             {"IAdd", T::Tip, " Add the current screen to the database "},
+                             {"IEdit", T::Tip, " Edit the current record "},
+                             {"ISave", T::Tip, " Save Changes to this record "},
+                             {"ICancel", T::Tip, " Cancel "},
+                             {"IMoveFirst", T::Tip, " Move to the first record "},
+                             {"IMoveLast", T::Tip, " Move to the last record "},
+                             {"recinfod", T::Tip, " Record Info "},
+                             {"iReset", T::Tip, " Reread the entire database"},
+                             {"iDelete", T::Caption, "Delete"},
+                             {"printreceipt", T::Caption, "Print Receipt"}};
+  testsupport::expectTexts(m, standard + QList<T>{{"iPrint", T::Tip, " Print Current Record "},
+                                                  {"IDoc", T::Tip, " Documents Associated with this Record "}});
+  EXPECT_EQ(testsupport::menuEntries(m->medit), QStringList({"Add to Library", "-", "Next Library File", "Previous File"}));
 
   actionfrm* a = open<actionfrm>();
   fillNew(a, "Approve site plan", QDate(2031, 3, 5), QTime(21, 30));
@@ -47,6 +64,8 @@ TEST_F(Pictures, TheWindowsInTheirStates) {
   EXPECT_FALSE(a->sminutes->isVisible());
   EXPECT_EQ(a->Quit->text(), "&Exit Actions");
   EXPECT_EQ(a->mexit->Caption(), " Exit Actions ");
+  EXPECT_EQ(testsupport::menuEntries(a->File), QStringList({"Void Record", "-", "&Print..", "-", "&Exit Actions"}));
+  testsupport::expectTexts(a, standard + QList<T>{{"iPrint", T::Tip, " Print "}});
 
   issuesfrm* i = open<issuesfrm>();
   fillNew(i, "Drainage", QDate(2031, 3, 5));
@@ -58,6 +77,8 @@ TEST_F(Pictures, TheWindowsInTheirStates) {
     EXPECT_FALSE(hidden->isVisibleTo(i));
   EXPECT_EQ(i->listModel->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), " Issues ");
   EXPECT_EQ(i->mexit->Caption(), " Exit Issues ");
+  EXPECT_EQ(testsupport::menuEntries(i->File), QStringList({"Void Record", "-", "&Print..", "-", "&Exit Issues"}));
+  testsupport::expectTexts(i, standard + QList<T>{{"iPrint", T::Tip, " Print Current Permit "}});
 
   file("meeting.mdb")->execute("UPDATE MEETING SET MINUTES = ?", {"{\\rtf1 The fa\\'e7ade of the new building}"});
   scanmin* s = scanmin::instance();

@@ -234,6 +234,42 @@ TEST_F(ReviewWindow, MenusOfTheWindow) {
   EXPECT_TRUE(w->IDoc->isHidden());
   EXPECT_FALSE(w->Combo1->isHidden());
   EXPECT_TRUE(wet->Combo1->isHidden());
+
+  // Each window's File menu, print tip and the record commands' texts.
+  using T = testsupport::ControlText;
+  const struct {
+    ReviewKind kind;
+    QStringList file;
+    const char* printTip;
+  } windows[] = {
+      {ReviewKind::Seqra, {"Void Record", "Search Minutes..", "-", "&Print..", "Print Receipt", "-", "&Exit SEQR"},
+       " Print Current Permit "},
+      {ReviewKind::Agency, {"Void Record", "Search Minutes..", "-", "&Print..", "Print Receipt", "-", "&Exit Reviews"},
+       " Print Current Record "},
+      {ReviewKind::Maps, {"Void Record", "Search Minutes..", "-", "&Print..", "-", "&Exit Maps"}, " Print Current Permit "},
+      {ReviewKind::Wetlands, {"Void Record", "Search Minutes..", "-", "&Print..", "-", "&Exit Wetlands"},
+       " Print Current Permit "}};
+  for (const auto& x : windows) {
+    ReviewForm* f = openReview(x.kind);
+    EXPECT_EQ(testsupport::menuEntries(f->File), x.file) << f->objectName().toStdString();
+    EXPECT_EQ(testsupport::menuEntries(f->help), QStringList({"Help..", "Contact Vantry..", "-", "&About.."}));
+    testsupport::expectTexts(f, {{"iPrint", T::Tip, x.printTip},
+                                 {"INew", T::Caption, "&New"},
+                                 {"INew", T::Tip, " Add a New Record to the Database"},
+                                 {"IAdd", T::Tip, " Add the current screen to the database "},
+                                 {"IEdit", T::Tip, " Edit the current record "},
+                                 {"ISave", T::Tip, " Save Changes to this record "},
+                                 {"ICancel", T::Tip, " Cancel "},
+                                 {"IMovePrev", T::Tip, " Move to the previous record "},
+                                 {"IMoveNext", T::Tip, " Move to the next record "},
+                                 {"recinfod", T::Caption, "Info"},
+                                 {"recinfod", T::Tip, " Record Info "},
+                                 {"IDoc", T::Tip, " Documents Associated with this Record "},
+                                 {"IPic", T::Tip, " Pictures Associated with this Record "},
+                                 {"iReset", T::Caption, "Reread"},
+                                 {"iReset", T::Tip, " Reread the entire database"},
+                                 {"iDelete", T::Caption, "Delete"}});
+  }
 }
 
 TEST_F(ReviewWindow, ADatabaseThatCannotBeOpenedIsNamedAndTheWindowGoes) {

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -216,6 +219,33 @@ void expectLaidOut(QWidget* window, const QString& name) {
     EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width() + 1)
         << where << ": the caption \"" << l->text().toStdString() << "\" is cut";
   }
+}
+
+void expectTexts(const QWidget* window, const QList<ControlText>& texts) {
+  for (const ControlText& t : texts) {
+    const QString name = QString::fromLatin1(t.control);
+    QObject* o = window->findChild<QWidget*>(name);
+    if (!o) o = window->findChild<QAction*>(name);
+    if (!o) {
+      ADD_FAILURE() << "no control " << t.control;
+      continue;
+    }
+    QString found;
+    if (t.kind == ControlText::Tip) found = o->isWidgetType() ? static_cast<QWidget*>(o)->toolTip() : static_cast<QAction*>(o)->toolTip();
+    else if (auto* b = qobject_cast<QAbstractButton*>(o)) found = b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(o)) found = g->title();
+    else if (auto* l = qobject_cast<QLabel*>(o)) found = l->text();
+    else if (auto* a = qobject_cast<QAction*>(o)) found = a->text();
+    else if (auto* m = qobject_cast<QMenu*>(o)) found = m->title();
+    EXPECT_EQ(found, t.text) << t.control << (t.kind == ControlText::Tip ? " (tip)" : " (caption)");
+  }
+}
+
+QStringList menuEntries(const QMenu* menu) {
+  QStringList entries;
+  for (QAction* a : menu->actions())
+    if (a->isVisible()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  return entries;
 }
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include "common/msgbox.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QWidget;
 
 #ifndef VEXA_SANITIZED
@@ -91,5 +93,17 @@ void screenshot(QWidget* window, const QString& name);
 // two shown input controls of one panel on top of each other, a multi-line box too
 // low for three lines, a caption wider than its label.
 void expectLaidOut(QWidget* window, const QString& name);
+
+// One text of a window's control, found by the control's object name: its caption (a
+// button's or a label's text, a frame's title, a menu entry's text) or its tool tip.
+struct ControlText {
+  enum Kind { Caption, Tip };
+  const char* control;
+  Kind kind;
+  QString text;
+};
+void expectTexts(const QWidget* window, const QList<ControlText>& texts);
+// The entries of a menu a person sees: their texts, "-" for a separator.
+QStringList menuEntries(const QMenu* menu);
 
 }  // namespace testsupport

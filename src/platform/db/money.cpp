@@ -34,17 +34,25 @@ qint64 toCents(double amount) {
   return amount < 0 ? -cents : cents;
 }
 
-std::optional<qint64> centsFromText(const QString& input) {
-  QString t = input;
-  t.remove(u'$').remove(u',').remove(u' ').remove(u'\t');
+std::optional<qint64> parseAmount(const QString& typed) {
+  static const QRegularExpression form(QStringLiteral(R"(^(-)?\$?(\d{1,3}(?:,\d{3})+|\d+)?(?:\.(\d{0,2}))?$)"));
+  QString text = typed.trimmed();
   bool negative = false;
-  if (t.startsWith(u'(') && t.endsWith(u')')) negative = true, t = t.mid(1, t.size() - 2);
-  if (t.startsWith(u'-')) negative = !negative, t.remove(0, 1);
-  else if (t.startsWith(u'+')) t.remove(0, 1);
-  t.remove(u'$');
-  const auto cents = centsOfDecimal(t);
-  if (!cents) return std::nullopt;
-  return negative ? -*cents : *cents;
+  if (text.startsWith(u'(') && text.endsWith(u')')) {
+    negative = true;
+    text = text.mid(1, text.size() - 2).trimmed();
+    if (text.startsWith(u'-')) return std::nullopt;
+  }
+  const QRegularExpressionMatch m = form.match(text);
+  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
+  negative = negative || !m.captured(1).isEmpty();
+  QString whole = m.captured(2);
+  whole.remove(u',');
+  while (whole.size() > 1 && whole.startsWith(u'0')) whole.remove(0, 1);
+  if (whole.size() > 7) return std::nullopt;  // past the maximum, before it could overflow
+  const qint64 cents = whole.toLongLong() * 100 + (m.captured(3) + QStringLiteral("00")).left(2).toLongLong();
+  if (cents > kMaxTypedCents) return std::nullopt;
+  return negative ? -cents : cents;
 }
 
 qint64 centsFromVariant(const QVariant& value, bool* ok) {
@@ -53,7 +61,10 @@ qint64 centsFromVariant(const QVariant& value, bool* ok) {
   if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
     const QString t = value.toString().trimmed();
     if (t.isEmpty()) return 0;
-    if (const auto c = centsFromText(t)) return *c;
+    bool number = false;
+    const double d = t.toDouble(&number);  // as the database hands a number out as text
+    if (number) return toCents(d);
+    if (const auto c = parseAmount(t)) return *c;
     if (ok) *ok = false;
     return 0;
   }
