@@ -196,9 +196,9 @@ TEST(StartUp, EveryDatabaseOfTheDataFolderIsCheckedOnce) {
   ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
   CheckDataFolderDatabases();
   ASSERT_EQ(boxes.calls().size(), 2u);
+  // The Access file is left to the offer to convert it, after login.
   EXPECT_EQ(boxes.calls()[0].text, "These files of the data folder cannot be used:\n" + empty +
-                                       " is empty (0 bytes); it is not a database of this program.\n" + access +
-                                       " is an Access database; this version stores its data in SQLite.\n"
+                                       " is empty (0 bytes); it is not a database of this program.\n"
                                        "The windows that need them will not open. Please ask your administrator.");
   EXPECT_TRUE(boxes.calls()[1].text.contains(locked)) << boxes.calls()[1].text.toStdString();
   EXPECT_EQ(QFileInfo(empty).size(), 0);  // nothing written into it
