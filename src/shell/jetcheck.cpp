@@ -33,7 +33,8 @@ bool OfferJetConversion() {
   if (files.isEmpty()) return false;
   const QString found =
       QStringLiteral("These data files are still Access databases of the earlier program:\n") + listOf(files);
-  if (!isAdmin) {
+  // The role as the login gave it: the dashboard applies it (isAdmin) only later.
+  if (userRole != QLatin1String("ADMIN")) {
     MsgBox(found + QStringLiteral("\nThe administrator must open the program once to convert them. "
                                   "Until then the windows that need them will not open."),
            vb::vbExclamation, QStringLiteral(" Data Folder"));

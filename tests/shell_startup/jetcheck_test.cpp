@@ -35,9 +35,9 @@ class JetAtStartUp : public ::testing::Test {
     dataFolder = folders.data();
     parcelDbPath = folders.data() + "/sbl.mdb";
     siblingFolder.clear();
-    isAdmin = false;
+    userRole = "USER";
   }
-  void TearDown() override { isAdmin = false; }
+  void TearDown() override { userRole.clear(); }
 
   void place(const QString& path) {
     QFile::remove(path);
@@ -66,7 +66,7 @@ TEST_F(JetAtStartUp, AnyoneButTheAdministratorIsToldAndNothingChanges) {
 }
 
 TEST_F(JetAtStartUp, TheAdministratorIsAskedOnceAndGetsTheSummary) {
-  isAdmin = true;
+  userRole = "ADMIN";
   {
     MsgBoxScript boxes;
     boxes.answer(vb::vbNo);
@@ -102,7 +102,7 @@ TEST_F(JetAtStartUp, ASharedParcelFileOutsideTheDataFolderIsNamedWithTheEndOfSha
   parcelDbPath = sibling.filePath("databases/sbl.mdb");
   siblingFolder = sibling.path();
   place(parcelDbPath);
-  isAdmin = true;
+  userRole = "ADMIN";
   MsgBoxScript boxes;
   boxes.answer(vb::vbNo);
   EXPECT_TRUE(OfferJetConversion());

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include "parcels/mdb.h"
+#include "platform/db/connection.h"
 #include "shell/PswFrm.h"
 #include "common/registry.h"
 #include "dialogs/frmAbout.h"
@@ -203,6 +204,32 @@ TEST(StartUp, EveryDatabaseOfTheDataFolderIsCheckedOnce) {
   EXPECT_TRUE(boxes.calls()[1].text.contains(locked)) << boxes.calls()[1].text.toStdString();
   EXPECT_EQ(QFileInfo(empty).size(), 0);  // nothing written into it
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST(StartUp, TheAccessFilesAreTakenUpAfterLoginAsTheRoleAllows) {
+  const QString monitor = VEXA_SOURCE_DIR "/../shared/fixtures/jet/Monitor.mdb";
+  if (!QFile::exists(monitor)) GTEST_SKIP() << "fixture missing: " << monitor.toStdString();
+  for (const QString role : {"USER", "ADMIN"}) {
+    SCOPED_TRACE(role.toStdString());
+    Launch inst;
+    inst.writeUsers({{"PAT", "PW", role}});
+    const QString meetings = inst.data() + "/meeting.mdb";
+    QFile::remove(meetings);
+    ASSERT_TRUE(QFile::copy(monitor, meetings));
+    QFile::setPermissions(meetings, QFile::ReadOwner | QFile::WriteOwner);
+    MsgBoxScript boxes;
+    boxes.answer(vb::vbYes);
+    login("pat", "pw");
+    ASSERT_TRUE(StartProgram());
+    const QString texts = boxes.texts().join("\n---\n");
+    if (role == "USER") {
+      EXPECT_TRUE(texts.contains("The administrator must open the program once to convert them.")) << texts.toStdString();
+      EXPECT_EQ(TempFolders::readAll(meetings), TempFolders::readAll(monitor));
+    } else {
+      EXPECT_TRUE(texts.contains("Convert them now?")) << texts.toStdString();
+      EXPECT_TRUE(db::Connection::open(meetings));
+    }
+  }
 }
 
 TEST(StartUp, TheFileStoreKeepsEpAndAeInTheSettingsFolder) {
