@@ -226,7 +226,7 @@ TEST_F(JetFolder, RowsComeIntoTheSchemasTablesAndWhatCannotIsNamed) {
   EXPECT_EQ(pbproj.tables[0].rowsCopied, 3);
   EXPECT_EQ(pbproj.tables[0].rowsRefused, 2);
   const QString notCopied = pbproj.notCopied.join('\n');
-  for (const char* expected : {"table Switchboard Items (1 columns, 1 rows): not a table of this program",
+  for (const char* expected : {"table Switchboard Items (1 column, 1 row): not a table of this program",
                                "table PBPROJ, column OLDFIELD: not a column of this program",
                                "table PBPROJ, PBCASE 08-001: row refused: UNIQUE constraint failed",
                                "table PBPROJ, PBCASE 08-003, column PBFILEDATE: \"soon\" is not a date",
@@ -260,7 +260,7 @@ TEST_F(JetFolder, AFileThatCannotBeReadIsLeftAsItWasAndTheOthersGoOn) {
   EXPECT_FALSE(result.allConverted());
 }
 
-TEST_F(JetFolder, AFolderThatTakesNoWritesIsRefusedBeforeAnythingIsWritten) {
+TEST_F(JetFolder, APlaceThatCannotTakeTheOriginalsIsRefusedBeforeAnythingIsWritten) {
   std::map<QString, FakeSource> sources;
   sources["bonds.mdb"].tablesByName["BONDS"] = {{{"SEQ", "Long Integer"}}, {R"({"SEQ":1})"}};
   writeFile(file("bonds.mdb"), kJetHeader);
@@ -278,7 +278,12 @@ TEST_F(JetFolder, AFolderThatTakesNoWritesIsRefusedBeforeAnythingIsWritten) {
   writeFile(root.filePath("plain"), "file");
   EXPECT_FALSE(folderTakesWrites(root.filePath("plain/databases")));
   EXPECT_TRUE(folderTakesWrites(data));
+}
 
+TEST_F(JetFolder, AReadOnlyDataFolderIsRefusedBeforeAnythingIsWritten) {
+  std::map<QString, FakeSource> sources;
+  sources["bonds.mdb"].tablesByName["BONDS"] = {{{"SEQ", "Long Integer"}}, {R"({"SEQ":1})"}};
+  writeFile(file("bonds.mdb"), kJetHeader);
   ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
   if (folderTakesWrites(data)) {
     QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -286,7 +291,9 @@ TEST_F(JetFolder, AFolderThatTakesNoWritesIsRefusedBeforeAnythingIsWritten) {
   }
   const FolderResult result = convertFiles(data, findJetFiles(data), fakes(sources));
   EXPECT_TRUE(result.failure.contains("cannot be written to")) << result.failure.toStdString();
-  nothingChanged(result, {"bonds.mdb"});
+  EXPECT_TRUE(result.files.empty());
+  EXPECT_EQ(readAll(file("bonds.mdb")), kJetHeader);
+  EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"bonds.mdb"});
   QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -352,7 +359,7 @@ TEST_F(JetFolder, TheAccessFileIsConvertedThroughMdbtoolsWithEveryValueAsMdbJson
   const FolderResult result = convertFiles(data, findJetFiles(data));
   ASSERT_TRUE(result.allConverted()) << summaryText(result).toStdString();
   EXPECT_EQ(result.files[0].notCopied,
-            QStringList{"table Monitor_Authenticate (12 columns, 1 rows): not a table of this program"});
+            QStringList{"table Monitor_Authenticate (12 columns, 1 row): not a table of this program"});
   EXPECT_EQ(readAll(original("pbproj.mdb")), readAll(monitorFixture()));
   EXPECT_EQ(query(file("pbproj.mdb"), "SELECT COUNT(*) FROM PBPROJ"), (std::vector<QStringList>{{"0"}}));
   EXPECT_TRUE(findJetFiles(data).isEmpty());  // the next start finds nothing to convert

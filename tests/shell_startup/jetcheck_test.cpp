@@ -85,7 +85,7 @@ TEST_F(JetAtStartUp, TheAdministratorIsAskedOnceAndGetsTheSummary) {
   EXPECT_EQ(boxes.calls()[0].buttons(), int(vb::vbYesNo));
   const QString summary = boxes.calls()[1].text;
   EXPECT_TRUE(summary.contains(cases + ": converted.\n  No table of the program was in it.\n")) << summary.toStdString();
-  EXPECT_TRUE(summary.contains("table Monitor_Authenticate (12 columns, 1 rows): not a table of this program"));
+  EXPECT_TRUE(summary.contains("table Monitor_Authenticate (12 columns, 1 row): not a table of this program"));
   EXPECT_TRUE(summary.contains("The original is kept as " + originals + "/pbproj.mdb"));
   EXPECT_TRUE(summary.endsWith("This summary is written to " + originals + "/conversion-summary.txt"));
   EXPECT_EQ(TempFolders::readAll(originals + "/pbproj.mdb"), monitor);

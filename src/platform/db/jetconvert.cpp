@@ -61,6 +61,10 @@ QString jsonText(const QJsonValue& v) {
   }
 }
 
+QString counted(qsizetype n, const char* thing) {
+  return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(thing)).arg(n == 1 ? "" : "s");
+}
+
 QString quoted(const QString& identifier) { return '"' + QString(identifier).replace('"', "\"\"") + '"'; }
 
 bool isWhole(Kind k) { return k == Kind::Byte || k == Kind::Integer || k == Kind::Long || k == Kind::Counter; }
@@ -212,8 +216,8 @@ class Converter {
   bool reportUnknown(const QString& table, const std::vector<SourceColumn>& columns, QString* error) {
     int rows = 0;
     if (!m_source.rows(table, [&](const QJsonObject&) { ++rows; }, error)) return false;
-    m_result.notCopied << QStringLiteral("table %1 (%2 columns, %3 rows): not a table of this program")
-                              .arg(table).arg(columns.size()).arg(rows);
+    m_result.notCopied << QStringLiteral("table %1 (%2, %3): not a table of this program")
+                              .arg(table, counted(qsizetype(columns.size()), "column"), counted(rows, "row"));
     return true;
   }
 
@@ -585,9 +589,8 @@ QString summaryText(const FolderResult& result) {
     }
     lines << QStringLiteral("%1: converted.").arg(path);
     for (const TableResult& t : file.tables)
-      lines << QStringLiteral("  %1: %2 rows copied%3")
-                   .arg(t.name)
-                   .arg(t.rowsCopied)
+      lines << QStringLiteral("  %1: %2 copied%3")
+                   .arg(t.name, counted(t.rowsCopied, "row"))
                    .arg(t.rowsRefused ? QStringLiteral(", %1 refused").arg(t.rowsRefused) : QString());
     if (file.tables.empty()) lines << QStringLiteral("  No table of the program was in it.");
     if (!file.notCopied.isEmpty()) {
