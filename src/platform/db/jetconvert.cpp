@@ -143,14 +143,13 @@ class Converter {
 
     m_temp = info.dir().filePath(QStringLiteral(".%1.converting").arg(info.fileName()));
     for (const QString& leftover : {m_temp, m_temp + "-journal"}) QFile::remove(leftover);
-    std::vector<const Table*> build = targets;
     const Table* sbl13 = nullptr;
     for (qsizetype i = 0; i < names.size(); ++i)
       if (names[i].compare(QLatin1String("SBL"), Qt::CaseInsensitive) == 0 &&
           std::none_of(columns[i].begin(), columns[i].end(),
                        [](const SourceColumn& c) { return c.name.compare(QLatin1String("CONTACT"), Qt::CaseInsensitive) == 0; }))
         sbl13 = findTable(QStringLiteral("SBL13"));
-    if (!buildBlankDatabase(m_temp, build, &error)) return fail(error);
+    if (!buildBlankDatabase(m_temp, targets, &error)) return fail(error);
 
     bool ok = true;
     const QString connection = QStringLiteral("jet-convert-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -213,11 +212,14 @@ class Converter {
     fail(QStringLiteral("mdbtools cannot read the file (it may be damaged, encrypted or protected by a password): ") + why);
   }
 
-  bool reportUnknown(const QString& table, const std::vector<SourceColumn>& columns, QString* error) {
+  // The table is read to its end all the same: a file that cannot be read whole is not converted.
+  bool reportUnknown(const QString& table, const std::vector<SourceColumn>& columns, QString* error,
+                     const char* why = "not a table of this program") {
     int rows = 0;
     if (!m_source.rows(table, [&](const QJsonObject&) { ++rows; }, error)) return false;
-    m_result.notCopied << QStringLiteral("table %1 (%2, %3): not a table of this program")
-                              .arg(table, counted(qsizetype(columns.size()), "column"), counted(rows, "row"));
+    m_result.notCopied << QStringLiteral("table %1 (%2, %3): %4")
+                              .arg(table, counted(qsizetype(columns.size()), "column"), counted(rows, "row"),
+                                   QLatin1String(why));
     return true;
   }
 
@@ -269,10 +271,8 @@ class Converter {
         }
       };
       if (!m_source.rows(table, copyRow, error)) return false;
-    } else {
-      if (!reportUnknown(table, columns, error)) return false;
-      m_result.notCopied.removeLast();
-      m_result.notCopied << QStringLiteral("table %1: no column of it is known to this program").arg(table);
+    } else if (!reportUnknown(table, columns, error, "no column of it is known to this program")) {
+      return false;
     }
     m_result.tables.push_back(counts);
     return true;
