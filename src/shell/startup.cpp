@@ -1,10 +1,12 @@
 #include "shell/startup.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/jetconvert.h"
 
 #include "parcels/mdb.h"
 #include "platform/db/sharecheck.h"
 #include "shell/PswFrm.h"
+#include "shell/jetcheck.h"
 #include "common/msgbox.h"
 #include "common/registry.h"
 #include "common/services.h"
@@ -70,9 +72,12 @@ bool WarnIfDataFolderLacksLocks(const QString& mountTable) {
 void CheckDataFolderDatabases() {
   QStringList refused, readOnly;
   const QDir folder(dataFolder);
+  const QStringList accessFiles = db::jet::findJetFiles(dataFolder);
   for (const QString& name : folder.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name)) {
     db::Error error;
     const auto connection = db::Connection::open(folder.filePath(name), &error);
+    // The program's Access files are taken up after login, where the role is known.
+    if (!connection && accessFiles.contains(folder.filePath(name))) continue;
     if (!connection) {
       QString text = error.text;
       if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
@@ -146,6 +151,9 @@ bool StartProgram() {
     resetPointer();
     return false;
   }
+  // Before any window opens a data file: the role decides who may convert them.
+  resetPointer();
+  OfferJetConversion();
 
   setHourglass();
   QApplication::processEvents();

@@ -45,7 +45,8 @@ TEST(ConnectionOpen, RefusesMissingAccessAndForeignFiles) {
     f.close();
     EXPECT_FALSE(Connection::open(access, &e));
     EXPECT_EQ(e.kind, ErrorKind::AccessFile);
-    EXPECT_EQ(e.text, access + " is an Access database; this version stores its data in SQLite");
+    EXPECT_EQ(e.text, access + " is still an Access database of the earlier program. "
+                               "The administrator must open the program once to convert it");
   }
 
   const QString text = dir.filePath("notes.mdb");

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include "parcels/mdb.h"
+#include "platform/db/connection.h"
 #include "shell/PswFrm.h"
 #include "common/registry.h"
 #include "dialogs/frmAbout.h"
@@ -196,13 +197,39 @@ TEST(StartUp, EveryDatabaseOfTheDataFolderIsCheckedOnce) {
   ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
   CheckDataFolderDatabases();
   ASSERT_EQ(boxes.calls().size(), 2u);
+  // The Access file is left to the offer to convert it, after login.
   EXPECT_EQ(boxes.calls()[0].text, "These files of the data folder cannot be used:\n" + empty +
-                                       " is empty (0 bytes); it is not a database of this program.\n" + access +
-                                       " is an Access database; this version stores its data in SQLite.\n"
+                                       " is empty (0 bytes); it is not a database of this program.\n"
                                        "The windows that need them will not open. Please ask your administrator.");
   EXPECT_TRUE(boxes.calls()[1].text.contains(locked)) << boxes.calls()[1].text.toStdString();
   EXPECT_EQ(QFileInfo(empty).size(), 0);  // nothing written into it
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST(StartUp, TheAccessFilesAreTakenUpAfterLoginAsTheRoleAllows) {
+  const QString monitor = VEXA_SOURCE_DIR "/../shared/fixtures/jet/Monitor.mdb";
+  if (!QFile::exists(monitor)) GTEST_SKIP() << "fixture missing: " << monitor.toStdString();
+  for (const QString role : {"USER", "ADMIN"}) {
+    SCOPED_TRACE(role.toStdString());
+    Launch inst;
+    inst.writeUsers({{"PAT", "PW", role}});
+    const QString meetings = inst.data() + "/meeting.mdb";
+    QFile::remove(meetings);
+    ASSERT_TRUE(QFile::copy(monitor, meetings));
+    QFile::setPermissions(meetings, QFile::ReadOwner | QFile::WriteOwner);
+    MsgBoxScript boxes;
+    boxes.answer(vb::vbYes);
+    login("pat", "pw");
+    ASSERT_TRUE(StartProgram());
+    const QString texts = boxes.texts().join("\n---\n");
+    if (role == "USER") {
+      EXPECT_TRUE(texts.contains("The administrator must open the program once to convert them.")) << texts.toStdString();
+      EXPECT_EQ(TempFolders::readAll(meetings), TempFolders::readAll(monitor));
+    } else {
+      EXPECT_TRUE(texts.contains("Convert them now?")) << texts.toStdString();
+      EXPECT_TRUE(db::Connection::open(meetings));
+    }
+  }
 }
 
 TEST(StartUp, TheFileStoreKeepsEpAndAeInTheSettingsFolder) {

@@ -27,15 +27,6 @@ QString unquote(QString v) {
   return v.trimmed();
 }
 
-// Jet and ACE files begin with 00 01 00 00 and their engine's name.
-bool isAccessFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = f.read(19);
-  return head.size() == 19 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
-         (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
-}
-
 bool hasSqliteHeader(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
@@ -80,6 +71,21 @@ void containsText(sqlite3_context* context, int, sqlite3_value** argv) {
 }
 
 }  // namespace
+
+// Jet and ACE files begin with 00 01 00 00 and their engine's name.
+bool isAccessFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = f.read(19);
+  return head.size() == 19 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+         (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
+}
+
+QString accessFileMessage(const QString& path) {
+  return QStringLiteral("%1 is still an Access database of the earlier program. "
+                        "The administrator must open the program once to convert it").arg(path);
+}
+
 
 int busyTimeoutMs() { return busyTimeout.load(); }
 void setBusyTimeoutMs(int milliseconds) { busyTimeout.store(qMax(0, milliseconds)); }
@@ -133,8 +139,7 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   } else if (info.isDir()) {
     return fail(ErrorKind::NotADatabase, QStringLiteral("'%1' is a folder, not a database file.").arg(path));
   } else if (isAccessFile(path)) {
-    return fail(ErrorKind::AccessFile,
-                QStringLiteral("%1 is an Access database; this version stores its data in SQLite").arg(path));
+    return fail(ErrorKind::AccessFile, accessFileMessage(path));
   } else if (info.size() == 0) {
     // SQLite would take an empty file (a failed copy) for a new database and write into
     // it; only a missing file is made anew.

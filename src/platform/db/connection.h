@@ -29,6 +29,12 @@ inline constexpr int kDefaultBusyTimeoutMs = 30000;
 int busyTimeoutMs();
 void setBusyTimeoutMs(int milliseconds);
 
+// Whether the file starts with the Access (Jet or ACE) header.
+bool isAccessFile(const QString& path);
+// What a window says of a data file that is still an Access file: the administrator
+// converts the office's Access files at start-up (jetconvert.h).
+QString accessFileMessage(const QString& path);
+
 class Connection {
  public:
   enum class Mode {
@@ -37,9 +43,8 @@ class Connection {
   };
 
   // Opens a connection string or a plain path. Gives nullptr and fills `error` when the
-  // file is missing, is an Access database ("<path> is an Access database; this version
-  // stores its data in SQLite"), is empty or of another kind (nothing is written to it),
-  // or cannot be read as SQLite.
+  // file is missing, is an Access database not yet converted (accessFileMessage), is
+  // empty or of another kind (nothing is written to it), or cannot be read as SQLite.
   static std::shared_ptr<Connection> open(const QString& connectionStringOrPath, Error* error = nullptr,
                                           Mode mode = Mode::Existing);
 

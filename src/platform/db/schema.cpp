@@ -354,6 +354,10 @@ bool buildFile(const QString& path, const std::vector<const Table*>& tables, QSt
 
 }  // namespace
 
+bool buildBlankDatabase(const QString& path, const std::vector<const Table*>& tables, QString* error) {
+  return buildFile(path, tables, error);
+}
+
 bool buildBlankDatabases(const QString& folder, QString* error) {
   if (!QDir().mkpath(folder)) {
     if (error) *error = folder + ": cannot create the folder";

@@ -77,5 +77,8 @@ bool createTable(QSqlDatabase& database, const Table& t, QString* error, const Q
 // parcel file of the extended layout that the conversion starts from) into a folder,
 // replacing files of those names. Rollback journal, no WAL.
 bool buildBlankDatabases(const QString& folder, QString* error);
+// Builds one blank database file holding the given tables, as buildBlankDatabases builds
+// each of its files.
+bool buildBlankDatabase(const QString& path, const std::vector<const Table*>& tables, QString* error);
 
 }  // namespace db

@@ -1,0 +1,117 @@
+// The offer to convert the earlier program's Access files at start-up.
+#include "shell/jetcheck.h"
+
+#include "common/mainfrm.h"
+#include "common/msgbox.h"
+#include "platform/db/connection.h"
+#include "platform/db/jetconvert.h"
+#include "support/support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testsupport::MsgBoxScript;
+using testsupport::TempFolders;
+
+namespace {
+
+QString monitorFixture() { return QStringLiteral(VEXA_SOURCE_DIR "/../shared/fixtures/jet/Monitor.mdb"); }
+
+class JetAtStartUp : public ::testing::Test {
+ protected:
+  TempFolders folders;
+  QString cases = folders.data() + "/pbproj.mdb";
+  QByteArray monitor;
+
+  void SetUp() override {
+    if (!QFile::exists(monitorFixture())) GTEST_SKIP() << "fixture missing: " << monitorFixture().toStdString();
+    if (!db::jet::MdbToolsSource::missingTools().isEmpty())
+      GTEST_SKIP() << db::jet::MdbToolsSource::missingTools().toStdString();
+    monitor = TempFolders::readAll(monitorFixture());
+    place(cases);
+    dataFolder = folders.data();
+    parcelDbPath = folders.data() + "/sbl.mdb";
+    siblingFolder.clear();
+    userRole = "USER";
+  }
+  void TearDown() override { userRole.clear(); }
+
+  void place(const QString& path) {
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(monitorFixture(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  }
+};
+
+}  // namespace
+
+TEST_F(JetAtStartUp, AnyoneButTheAdministratorIsToldAndNothingChanges) {
+  MsgBoxScript boxes;
+  EXPECT_TRUE(OfferJetConversion());
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "These data files are still Access databases of the earlier program:\n  " + cases +
+                                       "\nThe administrator must open the program once to convert them. "
+                                       "Until then the windows that need them will not open.");
+  EXPECT_EQ(TempFolders::readAll(cases), monitor);
+  EXPECT_FALSE(QFileInfo::exists(db::jet::originalsFolder(folders.data())));
+
+  // A window that opens the file says the same instead of a database error.
+  db::Error error;
+  EXPECT_FALSE(db::Connection::open(cases, &error));
+  EXPECT_EQ(error.text, cases + " is still an Access database of the earlier program. "
+                                "The administrator must open the program once to convert it");
+}
+
+TEST_F(JetAtStartUp, TheAdministratorIsAskedOnceAndGetsTheSummary) {
+  userRole = "ADMIN";
+  {
+    MsgBoxScript boxes;
+    boxes.answer(vb::vbNo);
+    EXPECT_TRUE(OfferJetConversion());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(TempFolders::readAll(cases), monitor);
+  }
+  MsgBoxScript boxes;
+  boxes.answer(vb::vbYes);
+  EXPECT_TRUE(OfferJetConversion());
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  const QString originals = db::jet::originalsFolder(folders.data());
+  EXPECT_EQ(boxes.calls()[0].text, "These data files are still Access databases of the earlier program:\n  " + cases +
+                                       "\n\nConvert them now? Each file is copied into this program's format; "
+                                       "the originals are kept unchanged in " + originals + ".");
+  EXPECT_EQ(boxes.calls()[0].buttons(), int(vb::vbYesNo));
+  const QString summary = boxes.calls()[1].text;
+  EXPECT_TRUE(summary.contains(cases + ": converted.\n  No table of the program was in it.\n")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("table Monitor_Authenticate (12 columns, 1 row): not a table of this program"));
+  EXPECT_TRUE(summary.contains("The original is kept as " + originals + "/pbproj.mdb"));
+  EXPECT_TRUE(summary.endsWith("This summary is written to " + originals + "/conversion-summary.txt"));
+  EXPECT_EQ(TempFolders::readAll(originals + "/pbproj.mdb"), monitor);
+  EXPECT_TRUE(db::Connection::open(cases));
+
+  boxes.clear();
+  EXPECT_FALSE(OfferJetConversion());  // the next start finds nothing
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(JetAtStartUp, ASharedParcelFileOutsideTheDataFolderIsNamedWithTheEndOfSharing) {
+  QTemporaryDir sibling;
+  ASSERT_TRUE(QDir().mkpath(sibling.filePath("databases")));
+  parcelDbPath = sibling.filePath("databases/sbl.mdb");
+  siblingFolder = sibling.path();
+  place(parcelDbPath);
+  userRole = "ADMIN";
+  MsgBoxScript boxes;
+  boxes.answer(vb::vbNo);
+  EXPECT_TRUE(OfferJetConversion());
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.contains("  " + cases + "\n  " + parcelDbPath + "\n\n"));
+  EXPECT_TRUE(boxes.calls()[0].text.endsWith(
+      "\n\nThe parcel file " + parcelDbPath + " lies outside the data folder: it is shared with the program in " +
+      sibling.path() + ", which still writes Access files. Converting it ends that sharing: that program cannot "
+                       "read the converted file."))
+      << boxes.calls()[0].text.toStdString();
+  siblingFolder.clear();
+}
