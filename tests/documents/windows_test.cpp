@@ -278,12 +278,17 @@ TEST_F(Windows, WithoutAPrinterAGroupOfJobsAsksForOnePdfFile) {
     box.setText("Second letter");
     ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
   }
-  ASSERT_EQ(boxes.calls().size(), 1u);
+  // One file holds the group's letters in order, each from a new page, and the clerk
+  // is told where it is.
+  ASSERT_EQ(boxes.calls().size(), 2u);
   EXPECT_EQ(boxes.calls()[0].text,
             "No printer is installed on this computer. The printout is saved as a PDF file instead.");
-  EXPECT_TRUE(pdfText(chosen).contains("First letter"));
-  EXPECT_TRUE(pdfText(folders.path("letters-2.pdf")).contains("Second letter"));
-  EXPECT_EQ(pdfPages(chosen), 1);
+  EXPECT_EQ(boxes.calls()[1].text, "The printout was saved in the file " + chosen + ".");
+  const QString text = pdfText(chosen);
+  EXPECT_LT(text.indexOf("First letter"), text.indexOf("Second letter"));
+  EXPECT_GE(text.indexOf("First letter"), 0);
+  EXPECT_EQ(pdfPages(chosen), 2);
+  EXPECT_FALSE(QFile::exists(folders.path("letters-2.pdf")));
 
   // Cancelling the file counts as Abort: nothing printed, the text kept.
   boxes.clear();
