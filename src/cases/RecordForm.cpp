@@ -27,12 +27,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QPalette>
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -121,6 +123,17 @@ void setControlEnabled(QObject* o, bool on) {
 }
 
 QString lineBreak() { return QStringLiteral("\r\n"); }
+
+// A record is shown with its boxes disabled; Qt draws disabled text pale grey on grey,
+// tiring to read. The boxes keep their disabled frame and background, their text keeps
+// its normal colour. Set once on the window's own controls (not on the command buttons,
+// whose disabled look says they cannot be pressed).
+void keepDisabledTextReadable(QWidget* controls) {
+  QPalette palette = controls->palette();
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+  controls->setPalette(palette);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -133,6 +146,7 @@ RecordForm::RecordForm(RecordFormDescriptor descriptor, QWidget* parent) : QMain
   m_map = m_desc.loadFieldMap ? m_desc.loadFieldMap() : FieldMap();
   if (m_desc.windowCode != kCaseWindow) m_case = currentCase;
   buildStandardControls();
+  keepDisabledTextReadable(detail);
   buildLibraryCommands();
   buildPrintCommand();
   buildHelpCommands();
@@ -1308,10 +1322,13 @@ bool RecordForm::readOnlyFile() const {
 }
 
 void RecordForm::showFileAccess() {
-  const bool readOnly = readOnlyFile();
+  // A read-only user sees no New or Edit: the caption says why, as for a read-only file.
+  const bool readOnly = readOnlyFile() || readOnlyUser;
   if (readOnly) {
     if (!m_readOnlyShown) m_titleBeforeReadOnly = windowTitle();
-    setWindowTitle(m_titleBeforeReadOnly + QStringLiteral("  (read-only: changes cannot be saved)"));
+    setWindowTitle(m_titleBeforeReadOnly + (readOnlyFile()
+                                                ? QStringLiteral("  (read-only: changes cannot be saved)")
+                                                : QStringLiteral("  (read-only: your user role allows viewing only)")));
     for (const char* n : kReadOnlyHidden)
       if (QWidget* w = control(QString::fromLatin1(n))) w->hide();
     for (const char* n : kReadOnlyOff)

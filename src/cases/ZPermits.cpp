@@ -477,7 +477,7 @@ void ZPermits::clearCaseValues() {
   Combo9->setEditText(QString::fromLatin1(kSelectText));
   Label28->setStyleSheet(QString());
   Label28->setPalette(palette());
-  if (QWidget* caseBox = box(1)) caseBox->setStyleSheet(QStringLiteral("background: white;"));
+  if (QWidget* caseBox = box(1)) caseBox->setStyleSheet(QStringLiteral("background: white; color: black;"));  // readable when disabled too
   Label14->hide();
   DTPicker3->blockSignals(true);
   DTPicker3->setDate(Today());
