@@ -510,7 +510,11 @@ void ZPermits::showCaseValues() {
 
   caseSbl = mdb::mysbl2SBL(mdb::MakeSBL(this));
   caseProperty = (caseSbl + QLatin1Char(' ') + controlText(box(7))).trimmed();
-  caseOwner = (controlText(box(12)) + QStringLiteral(", ") + controlText(box(13))).trimmed();
+  // Name and address, with the comma only between two parts that are there.
+  QStringList owner;
+  for (int part : {12, 13})
+    if (const QString text = controlText(box(part)).trimmed(); !text.isEmpty()) owner << text;
+  caseOwner = owner.join(QStringLiteral(", "));
   caseProject = controlText(box(24)).trimmed();
 }
 
