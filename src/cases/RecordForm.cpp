@@ -1144,8 +1144,42 @@ QString RecordForm::libraryFolder() const {
 void RecordForm::showFirstLibraryFile(bool documents) {
   setLibraryHalf(documents);
   QDir().mkpath(libraryFolder());  // as the other halves of the library have theirs
-  ShowLibraryFile(1);
+  // File 1 may have been erased while later ones remain: the first that exists opens.
+  int first = 1;
+  const QString key = libraryKey();
+  if (library::keyRefusal(key).isEmpty()) {
+    const library::Listing listing = library::list({libraryFolder(), libraryCode(), key});
+    if (!listing.error.failed() && !listing.files.empty()) {
+      first = listing.files.front().first;
+      for (const auto& [number, name] : listing.files) first = std::min(first, number);
+    }
+  }
+  ShowLibraryFile(first);
 }
+
+namespace {
+// The library viewer, when it is open: its Add and Scan dialogs and messages belong to
+// it, and it stays in front of the record window afterwards.
+QWidget* openViewer() {
+  return PicView::exists() && PicView::existing()->isVisible() ? PicView::existing() : nullptr;
+}
+
+void bringViewerBack() {
+  if (QWidget* viewer = openViewer()) {
+    viewer->raise();
+    viewer->activateWindow();
+  }
+}
+
+// Every picture format the program reads, for the picture filter of Add.
+QString pictureFilter() {
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+  patterns.removeDuplicates();
+  return QStringLiteral("Pictures (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+}  // namespace
 
 void RecordForm::NextDoc() {
   ++libraryFileNumber;
@@ -1205,8 +1239,9 @@ void RecordForm::loadp_Click() {
   }
   // Patterns match in any letter case: cameras write ".JPG".
   const bool pictures = libraryPicMode;
-  QFileDialog picker(this, pictures ? QStringLiteral("Load a picture") : QStringLiteral("Load a File"));
-  picker.setNameFilters({pictures ? QStringLiteral("Pictures (*.bmp *.gif *.jpg)") : QStringLiteral("Files (*.doc *.txt *.pdf)"),
+  QWidget* owner = openViewer();
+  QFileDialog picker(owner ? owner : this, pictures ? QStringLiteral("Load a picture") : QStringLiteral("Load a File"));
+  picker.setNameFilters({pictures ? pictureFilter() : QStringLiteral("Files (*.doc *.txt *.pdf)"),
                          QStringLiteral("All Files (*)")});
   picker.setFileMode(QFileDialog::ExistingFile);
   picker.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -1216,6 +1251,7 @@ void RecordForm::loadp_Click() {
   if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty()) source = picker.selectedFiles().first();
   if (source.isEmpty()) {
     dialogAnswer = true;
+    bringViewerBack();
     return;
   }
   AddToLibrary(key, source);
@@ -1237,26 +1273,33 @@ bool RecordForm::AddToLibrary(const QString& key, const QString& source, bool sc
   }
   libraryFileNumber = added.number;
   workPath = added.path;
+  bringViewerBack();  // the message goes over the viewer, not over this window
   if (scanned)
     MsgBox(QStringLiteral("Scanned image added to collection."), vb::vbInformation, QStringLiteral(" Image Added to Library"));
   else
     MsgBox(QDir::toNativeSeparators(source) + QStringLiteral(" added to collection."), vb::vbInformation,
            QStringLiteral(" File Added to Library"));
+  bringViewerBack();
   return true;
 }
 
 void RecordForm::ScanToLibrary() {
   const QString key = libraryKey();
   if (refuseLibraryWrite(key)) return;
-  auto failed = [] { MsgBox(QStringLiteral("Scanning failed.")); };
+  auto failed = [] {
+    bringViewerBack();
+    MsgBox(QStringLiteral("Scanning failed."));
+    bringViewerBack();
+  };
   if (!scan::available()) {
     failed();
     return;
   }
   dialogAnswer = false;
-  SelectImageSource(this);
-  if (dialogAnswer) {
-    failed();
+  QWidget* owner = openViewer();
+  SelectImageSource(owner ? owner : this);
+  if (dialogAnswer) {  // the scanner choice was cancelled: nothing failed
+    bringViewerBack();
     return;
   }
   const QString file = TempFolderPath() + QStringLiteral("scan.bmp");
