@@ -3,9 +3,12 @@
 #include "common/mainfrm.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 const char* const kProgramTitle = "Tamro";
 
@@ -17,14 +20,26 @@ MsgBoxHook& hook() {
 
 }  // namespace
 
+int MessageBoxTitleWidth(const QString& title) {
+  // The window manager draws the title in a font of its own, usually the desktop's title
+  // font in bold, often wider than the program's: the widest candidate decides.
+  QList<QFont> fonts = {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::TitleFont),
+                        QFontDatabase::systemFont(QFontDatabase::GeneralFont)};
+  fonts << QFont(QStringLiteral("Sans Serif"), std::max(10, fonts.back().pointSize()));
+  int widest = 0;
+  for (QFont font : fonts) {
+    font.setBold(true);
+    widest = std::max(widest, QFontMetrics(font).horizontalAdvance(title));
+  }
+  return widest + kMessageBoxTitleAllowance;
+}
+
 void setMessageBoxTitle(QMessageBox* box, const QString& title) {
   box->setWindowTitle(title);
   // A message box sizes itself to its text alone, and the window manager cuts a longer
   // title ("Missi...mation"): a spacer below everything keeps the title whole, with room
   // for the frame's icon and buttons.
-  QFont font = QApplication::font();
-  font.setBold(true);
-  const int width = QFontMetrics(font).horizontalAdvance(title) + kMessageBoxTitleAllowance;
+  const int width = MessageBoxTitleWidth(title);
   if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   qMax(1, grid->columnCount()));
