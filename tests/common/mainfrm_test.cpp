@@ -418,6 +418,7 @@ TEST(MessageBox, IsWideEnoughForItsTitle) {
     QMessageBox box;
     setMessageBoxTitle(&box, title);
     box.setText("Missing S-B-L");
+    box.setIcon(QMessageBox::Critical);  // the box lays itself out again
     box.setStandardButtons(QMessageBox::Ok);
     box.show();
     testsupport::processEvents(10);
