@@ -1,6 +1,7 @@
 // The main program. It takes no arguments; start-up does the rest.
 #include "adjacent/checklist.h"
 #include "adjacent/AdjacentWindows.h"
+#include "common/placement.h"
 #include "controls/HTMLHelp.h"
 #include "dialogs/dialogkit.h"
 #include "fees/RegisterFees.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   // Every window is laid out in twips for this face and size.
   QApplication::setFont(dialogkit::formFont());
   QApplication::setQuitOnLastWindowClosed(true);
+  KeepWindowsOnScreen();
   HTMLHelp::InstallAsProgramHelp();
   RegisterFeeWindows();
   RegisterMeetingWindows();

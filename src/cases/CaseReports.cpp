@@ -30,6 +30,7 @@
 #include <QTextDocument>
 
 namespace {
+constexpr double kReportPointSize = 9;  // what the reports' fixed columns are laid out for
 
 QString padded(QString text, int width) {
   PadRight(text, width);
@@ -177,8 +178,10 @@ static bool runListReport(ZPermits* w, const ListReport& report) {
   dialogAnswer = false;
   Editor* preview = Editor::fresh();
   preview->clearBoxes();
+  // The columns and the 77-dash rules are laid out for Courier New at 9 points: the
+  // letter size of the settings (the notepad's) would break every line of them.
   QFont courier(QStringLiteral("Courier New"));
-  courier.setPointSizeF(letterFontSize > 0 ? letterFontSize : 9);
+  courier.setPointSizeF(kReportPointSize);
   for (RichTextBox* box : {preview->RichTextBox1, preview->RichTextBox2}) {
     box->document()->setDefaultFont(courier);
     box->setCurrentFont(courier);

@@ -27,12 +27,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QPalette>
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -121,6 +123,17 @@ void setControlEnabled(QObject* o, bool on) {
 }
 
 QString lineBreak() { return QStringLiteral("\r\n"); }
+
+// A record is shown with its boxes disabled; Qt draws disabled text pale grey on grey,
+// tiring to read. The boxes keep their disabled frame and background, their text keeps
+// its normal colour. Set once on the window's own controls (not on the command buttons,
+// whose disabled look says they cannot be pressed).
+void keepDisabledTextReadable(QWidget* controls) {
+  QPalette palette = controls->palette();
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+  controls->setPalette(palette);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -133,6 +146,7 @@ RecordForm::RecordForm(RecordFormDescriptor descriptor, QWidget* parent) : QMain
   m_map = m_desc.loadFieldMap ? m_desc.loadFieldMap() : FieldMap();
   if (m_desc.windowCode != kCaseWindow) m_case = currentCase;
   buildStandardControls();
+  keepDisabledTextReadable(detail);
   buildLibraryCommands();
   buildPrintCommand();
   buildHelpCommands();
@@ -1157,8 +1171,42 @@ QString RecordForm::libraryFolder() const {
 void RecordForm::showFirstLibraryFile(bool documents) {
   setLibraryHalf(documents);
   QDir().mkpath(libraryFolder());  // as the other halves of the library have theirs
-  ShowLibraryFile(1);
+  // File 1 may have been erased while later ones remain: the first that exists opens.
+  int first = 1;
+  const QString key = libraryKey();
+  if (library::keyRefusal(key).isEmpty()) {
+    const library::Listing listing = library::list({libraryFolder(), libraryCode(), key});
+    if (!listing.error.failed() && !listing.files.empty()) {
+      first = listing.files.front().first;
+      for (const auto& [number, name] : listing.files) first = std::min(first, number);
+    }
+  }
+  ShowLibraryFile(first);
 }
+
+namespace {
+// The library viewer, when it is open: its Add and Scan dialogs and messages belong to
+// it, and it stays in front of the record window afterwards.
+QWidget* openViewer() {
+  return PicView::exists() && PicView::existing()->isVisible() ? PicView::existing() : nullptr;
+}
+
+void bringViewerBack() {
+  if (QWidget* viewer = openViewer()) {
+    viewer->raise();
+    viewer->activateWindow();
+  }
+}
+
+// Every picture format the program reads, for the picture filter of Add.
+QString pictureFilter() {
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+  patterns.removeDuplicates();
+  return QStringLiteral("Pictures (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+}  // namespace
 
 void RecordForm::NextDoc() {
   ++libraryFileNumber;
@@ -1218,8 +1266,9 @@ void RecordForm::loadp_Click() {
   }
   // Patterns match in any letter case: cameras write ".JPG".
   const bool pictures = libraryPicMode;
-  QFileDialog picker(this, pictures ? QStringLiteral("Load a picture") : QStringLiteral("Load a File"));
-  picker.setNameFilters({pictures ? QStringLiteral("Pictures (*.bmp *.gif *.jpg)") : QStringLiteral("Files (*.doc *.txt *.pdf)"),
+  QWidget* owner = openViewer();
+  QFileDialog picker(owner ? owner : this, pictures ? QStringLiteral("Load a picture") : QStringLiteral("Load a File"));
+  picker.setNameFilters({pictures ? pictureFilter() : QStringLiteral("Files (*.doc *.txt *.pdf)"),
                          QStringLiteral("All Files (*)")});
   picker.setFileMode(QFileDialog::ExistingFile);
   picker.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -1229,6 +1278,7 @@ void RecordForm::loadp_Click() {
   if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty()) source = picker.selectedFiles().first();
   if (source.isEmpty()) {
     dialogAnswer = true;
+    bringViewerBack();
     return;
   }
   AddToLibrary(key, source);
@@ -1250,26 +1300,33 @@ bool RecordForm::AddToLibrary(const QString& key, const QString& source, bool sc
   }
   libraryFileNumber = added.number;
   workPath = added.path;
+  bringViewerBack();  // the message goes over the viewer, not over this window
   if (scanned)
     MsgBox(QStringLiteral("Scanned image added to collection."), vb::vbInformation, QStringLiteral(" Image Added to Library"));
   else
     MsgBox(QDir::toNativeSeparators(source) + QStringLiteral(" added to collection."), vb::vbInformation,
            QStringLiteral(" File Added to Library"));
+  bringViewerBack();
   return true;
 }
 
 void RecordForm::ScanToLibrary() {
   const QString key = libraryKey();
   if (refuseLibraryWrite(key)) return;
-  auto failed = [] { MsgBox(QStringLiteral("Scanning failed.")); };
+  auto failed = [] {
+    bringViewerBack();
+    MsgBox(QStringLiteral("Scanning failed."));
+    bringViewerBack();
+  };
   if (!scan::available()) {
     failed();
     return;
   }
   dialogAnswer = false;
-  SelectImageSource(this);
-  if (dialogAnswer) {
-    failed();
+  QWidget* owner = openViewer();
+  SelectImageSource(owner ? owner : this);
+  if (dialogAnswer) {  // the scanner choice was cancelled: nothing failed
+    bringViewerBack();
     return;
   }
   const QString file = TempFolderPath() + QStringLiteral("scan.bmp");
@@ -1335,10 +1392,13 @@ bool RecordForm::readOnlyFile() const {
 }
 
 void RecordForm::showFileAccess() {
-  const bool readOnly = readOnlyFile();
+  // A read-only user sees no New or Edit: the caption says why, as for a read-only file.
+  const bool readOnly = readOnlyFile() || readOnlyUser;
   if (readOnly) {
     if (!m_readOnlyShown) m_titleBeforeReadOnly = windowTitle();
-    setWindowTitle(m_titleBeforeReadOnly + QStringLiteral("  (read-only: changes cannot be saved)"));
+    setWindowTitle(m_titleBeforeReadOnly + (readOnlyFile()
+                                                ? QStringLiteral("  (read-only: changes cannot be saved)")
+                                                : QStringLiteral("  (read-only: your user role allows viewing only)")));
     for (const char* n : kReadOnlyHidden)
       if (QWidget* w = control(QString::fromLatin1(n))) w->hide();
     for (const char* n : kReadOnlyOff)

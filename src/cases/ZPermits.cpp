@@ -497,7 +497,7 @@ void ZPermits::clearCaseValues() {
   Combo9->setEditText(QString::fromLatin1(kSelectText));
   Label28->setStyleSheet(QString());
   Label28->setPalette(palette());
-  if (QWidget* caseBox = box(1)) caseBox->setStyleSheet(QStringLiteral("background: white;"));
+  if (QWidget* caseBox = box(1)) caseBox->setStyleSheet(QStringLiteral("background: white; color: black;"));  // readable when disabled too
   Label14->hide();
   DTPicker3->blockSignals(true);
   DTPicker3->setDate(Today());
@@ -530,7 +530,11 @@ void ZPermits::showCaseValues() {
 
   caseSbl = mdb::mysbl2SBL(mdb::MakeSBL(this));
   caseProperty = (caseSbl + QLatin1Char(' ') + controlText(box(7))).trimmed();
-  caseOwner = (controlText(box(12)) + QStringLiteral(", ") + controlText(box(13))).trimmed();
+  // Name and address, with the comma only between two parts that are there.
+  QStringList owner;
+  for (int part : {12, 13})
+    if (const QString text = controlText(box(part)).trimmed(); !text.isEmpty()) owner << text;
+  caseOwner = owner.join(QStringLiteral(", "));
   caseProject = controlText(box(24)).trimmed();
 }
 

@@ -3,9 +3,13 @@
 #include "common/mainfrm.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 const char* const kProgramTitle = "Tamro";
 
@@ -17,17 +21,59 @@ MsgBoxHook& hook() {
 
 }  // namespace
 
+int MessageBoxTitleWidth(const QString& title) {
+  // The window manager draws the title in a font of its own, usually the desktop's title
+  // font in bold, often wider than the program's: the widest candidate decides.
+  QList<QFont> fonts = {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::TitleFont),
+                        QFontDatabase::systemFont(QFontDatabase::GeneralFont)};
+  fonts << QFont(QStringLiteral("Sans Serif"), std::max(10, fonts.back().pointSize()));
+  int widest = 0;
+  for (QFont font : fonts) {
+    font.setBold(true);
+    widest = std::max(widest, QFontMetrics(font).horizontalAdvance(title));
+  }
+  return widest + kMessageBoxTitleAllowance;
+}
+
+namespace {
+// A spacer below everything keeps the box as wide as its title needs. The box rebuilds
+// its layout when its icon or texts change, dropping the spacer: it goes back in just
+// before the box sizes itself for showing.
+void keepTitleRoom(QMessageBox* box, int width) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  for (int i = 0; i < grid->count(); ++i)
+    if (QSpacerItem* s = grid->itemAt(i)->spacerItem(); s && s->sizeHint().width() == width) return;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                qMax(1, grid->columnCount()));
+}
+
+class TitleRoom : public QObject {
+ public:
+  TitleRoom(QMessageBox* box, int width) : QObject(box), m_width(width) {
+    setObjectName(QStringLiteral("TitleRoom"));
+  }
+  int m_width;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) keepTitleRoom(static_cast<QMessageBox*>(watched), m_width);
+    return false;
+  }
+};
+}  // namespace
+
 void setMessageBoxTitle(QMessageBox* box, const QString& title) {
   box->setWindowTitle(title);
   // A message box sizes itself to its text alone, and the window manager cuts a longer
-  // title ("Missi...mation"): a spacer below everything keeps the title whole, with room
-  // for the frame's icon and buttons.
-  QFont font = QApplication::font();
-  font.setBold(true);
-  const int width = QFontMetrics(font).horizontalAdvance(title) + kMessageBoxTitleAllowance;
-  if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                  qMax(1, grid->columnCount()));
+  // title ("Missi...mation"): room for the title, the frame's icon and its buttons.
+  const int width = MessageBoxTitleWidth(title);
+  keepTitleRoom(box, width);
+  if (auto* room = box->findChild<TitleRoom*>(QStringLiteral("TitleRoom"), Qt::FindDirectChildrenOnly)) {
+    room->m_width = width;
+  } else {
+    box->installEventFilter(new TitleRoom(box, width));
+  }
 }
 
 namespace {

@@ -45,6 +45,10 @@ class QMessageBox;
 void setMessageBoxTitle(QMessageBox* box, const QString& title);
 // What a window frame takes beside its title: the window icon and its three buttons.
 constexpr int kMessageBoxTitleAllowance = 140;
+// The width a message box needs for a window manager to show its title whole: the title
+// in the widest of the program's font and the desktop's title and general fonts (bold),
+// plus the frame's icon and buttons.
+int MessageBoxTitleWidth(const QString& title);
 
 // Tests replace the dialog: the hook gets every call and gives the answer.
 using MsgBoxHook = std::function<int(const MsgBoxCall&)>;

@@ -14,15 +14,22 @@
 #include "common/services.h"
 
 #include <QApplication>
+#include <QTextEdit>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cmath>
 
 using namespace dialogkit;
 
 namespace {
 constexpr int kBarHeight = 615;  // twips below the page body for the check box and buttons
+constexpr float kPrintMargin = 0.8f;  // inches on each side of what Print prints
 }
 
 Editor::Editor() {
@@ -34,7 +41,7 @@ Editor::Editor() {
   RichTextBox1 = new RichTextBox(this);
   RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
   RichTextBox1->setReadOnly(true);
-  RichTextBox1->setLineWrapMode(QTextEdit::NoWrap);
+  wrapAsPrinted(RichTextBox1);
   RichTextBox2 = new RichTextBox(this);
   RichTextBox2->setObjectName(QStringLiteral("RichTextBox2"));
   RichTextBox2->setVisible(false);
@@ -83,6 +90,22 @@ void Editor::clearBoxes() {
   }
 }
 
+int PrintedLineWidth(float leftInches, float rightInches) {
+  constexpr int kLetterWidthTwips = 12240, kTwipsPerPixel = 15;
+  int twips = kLetterWidthTwips - int(std::lround((leftInches + rightInches) * 1440.0));
+  if (twips < 1440) twips = kLetterWidthTwips - 2 * 1440;  // margins that leave no line
+  return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+void wrapAsPrinted(QTextEdit* box) {
+  // Unhinted widths, as on paper: hinted screen widths are wider at small sizes and
+  // would break lines earlier than the printout does.
+  box->document()->setUseDesignMetrics(true);
+  const int margin = int(std::lround(box->document()->documentMargin()));  // none on paper
+  box->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  box->setLineWrapColumnOrWidth(PrintedLineWidth(kPrintMargin, kPrintMargin) + 2 * margin);
+}
+
 void Editor::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   const int w = width(), h = height();
@@ -99,7 +122,7 @@ void Editor::resizeEvent(QResizeEvent* event) {
 
 void Editor::iPrintClick() {
   pageNumber = 1;
-  marginLeft = marginTop = marginRight = marginBottom = 0.8f;
+  marginLeft = marginTop = marginRight = marginBottom = kPrintMargin;
   if (activeFormCode == kDashboard || activeFormCode >= 8) {
     printChoiceCount = 3;
     printChoices[1] = QStringLiteral("Current report");
@@ -146,10 +169,20 @@ void Editor::printBody() {
   TaskFrm::unload();
 }
 
+QString AskWherePrintTextGoes(QWidget* parent) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Print to File"),
+                                      QDir(folder).filePath(QStringLiteral("Print.txt")),
+                                      QStringLiteral("Text files (*.txt);;All files (*)"), nullptr,
+                                      QFileDialog::DontUseNativeDialog);
+}
+
 void Editor::iPrint2FileClick() {
   dialogAnswer = false;
-  const QString folder = TempFolderPath();
-  const QString path = folder + QStringLiteral("Print.txt");
+  // The clerk picks the place: a file in a private temporary folder is never found again.
+  const QString path = AskWherePrintTextGoes(this);
+  if (path.isEmpty()) return;
   QString text = RichTextBox1->toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   const QByteArray bytes = text.toUtf8();
@@ -160,7 +193,9 @@ void Editor::iPrint2FileClick() {
                       vb::vbExclamation, QStringLiteral(" Text Written"));
     return;
   }
-  response = MsgBox(QStringLiteral("Text written to a file called 'print.txt'\ninside the folder ") +
-                        QDir::toNativeSeparators(QDir(folder).absolutePath()) + QStringLiteral("."),
+  const QFileInfo saved(path);
+  response = MsgBox(QStringLiteral("Text written to a file called '") + saved.fileName() +
+                        QStringLiteral("'\ninside the folder ") +
+                        QDir::toNativeSeparators(saved.absolutePath()) + QStringLiteral("."),
                     vb::vbInformation, QStringLiteral(" Text Written"));
 }

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QCheckBox;
+class QTextEdit;
 class RichTextBox;
 class TulnXPButton;
 
@@ -53,3 +54,13 @@ class Editor : public QDialog, public DefaultInstance<Editor> {
   void printBody();
   void iPrint2FileClick();
 };
+
+// Asks where the preview's text is saved as a text file: a save dialog opened on the
+// person's documents folder with the name "Print.txt". "" when cancelled.
+QString AskWherePrintTextGoes(QWidget* parent);
+
+// The width in screen pixels of a line printed on a letter page between the margins
+// (inches), and a box made to break its lines where the preview's Print does: the
+// preview shows lines as they will print.
+int PrintedLineWidth(float leftInches, float rightInches);
+void wrapAsPrinted(QTextEdit* box);

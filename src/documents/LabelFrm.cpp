@@ -277,7 +277,15 @@ void LabelFrm::printClick() {
     const int v = t.trimmed().isEmpty() ? 1 : wholeNumber(t);
     return std::clamp(v, 1, high);
   };
-  const auto clampOffset = [](const QString& t) { return float(std::clamp(Val(t), 0.4, 3.0)); };
+  // What the boxes show is what prints. The sheet's own offsets print as its definition
+  // gives them (0.2 in for 30 to a sheet); any other value is held to the bounds, in
+  // the box, as leaving the box does.
+  const auto offset = [this](QLineEdit* box, float defined) {
+    if (box->text().trimmed() == shortNumber(defined)) return defined;
+    QString text = box->text();
+    box->setText(checkMargins(text));
+    return float(Val(box->text()));
+  };
   labelsAcross = m_sheet.across;
   labelsDown = m_sheet.down;
   labelHeight = m_sheet.height;
@@ -287,8 +295,8 @@ void LabelFrm::printClick() {
   labelPreviewBitmap = m_sheet.bitmap;
   labelStartRow = clampInt(Text2->text(), down);
   labelStartColumn = clampInt(Text1->text(), across);
-  labelTopOffset = clampOffset(Text4->text());
-  labelLeftOffset = clampOffset(Text3->text());
+  labelTopOffset = offset(Text4, m_sheet.top);
+  labelLeftOffset = offset(Text3, m_sheet.left);
   labelMode = true;
   answer(false);
 }

@@ -417,6 +417,8 @@ void NotepadFrm::searchCommand() {
   searchEditor = RichTextBox1;
   searchTarget = RichTextBox1;
   SearchFrm* dialog = SearchFrm::instance();
+  // It belongs to the notepad, so the window manager keeps it above the notepad.
+  if (dialog->parentWidget() != this) dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
   dialog->move(std::max(0, frameGeometry().left() - dialog->frameGeometry().width()), frameGeometry().top());
   dialog->show();
   dialog->activateWindow();

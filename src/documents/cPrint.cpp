@@ -30,8 +30,12 @@ struct Job {
   print::Target target;
   QPainter painter;
   int pages = 0;  // pages begun by documents printed into the open job
+  bool groupFile = false;  // the PDF file a group of jobs shares
 };
 std::unique_ptr<Job> g_job;
+// Between the jobs of a group, the PDF file they share stays open: every letter or copy
+// of one command lands in one file, in order.
+std::unique_ptr<Job> g_held;
 
 int g_groupDepth = 0;
 QString g_groupFile;  // the PDF file the user chose for the group's first job
@@ -40,26 +44,16 @@ QString g_lastError;
 
 // With no printer installed: a PDF file the user picks (once per group).
 std::unique_ptr<QPrinter> pdfFallback() {
-  QString file;
-  if (g_groupDepth > 0 && !g_groupFile.isEmpty()) {
-    const QFileInfo first(g_groupFile);
-    file = first.path() + QLatin1Char('/') + first.completeBaseName() + QLatin1Char('-') +
-           QString::number(++g_groupJobs) + QStringLiteral(".pdf");
-  } else {
-    if (g_groupDepth > 0 && g_groupJobs > 0) return nullptr;  // the group's file was refused
-    MsgBox(QStringLiteral("No printer is installed on this computer. The printout is saved as a PDF file instead."),
-           vb::vbInformation, QStringLiteral(" Print"));
-    file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Save the printout as"),
-                                        QDir::homePath() + QStringLiteral("/printout.pdf"),
-                                        QStringLiteral("PDF files (*.pdf)"));
-    if (g_groupDepth > 0) {
-      g_groupJobs = 1;
-      g_groupFile = file;
-    }
-    if (file.isEmpty()) return nullptr;
-    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-    if (g_groupDepth > 0) g_groupFile = file;
-  }
+  if (g_groupDepth > 0 && g_groupJobs > 0 && g_groupFile.isEmpty()) return nullptr;  // the group's file was refused
+  MsgBox(QStringLiteral("No printer is installed on this computer. The printout is saved as a PDF file instead."),
+         vb::vbInformation, QStringLiteral(" Print"));
+  QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Save the printout as"),
+                                              QDir::homePath() + QStringLiteral("/printout.pdf"),
+                                              QStringLiteral("PDF files (*.pdf)"));
+  if (g_groupDepth > 0) g_groupJobs = 1;
+  if (file.isEmpty()) return nullptr;
+  if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+  if (g_groupDepth > 0) g_groupFile = file;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
   printer->setOutputFileName(file);
@@ -118,7 +112,13 @@ bool PrinterSetup(double left, double top, double right, double bottom) {
   Q_UNUSED(top);
   EndRichTextPrint();
   g_lastError.clear();
-  for (;;) {
+  if (g_held) {
+    // The next job of a group goes on a new page of the group's file.
+    g_job = std::move(g_held);
+    g_job->target.printer->newPage();
+    g_job->pages = 0;  // the new page is this job's first
+  }
+  while (!g_job) {
     bool cancelled = false;
     auto job = std::make_unique<Job>();
     job->target = openTarget(cancelled);
@@ -130,6 +130,8 @@ bool PrinterSetup(double left, double top, double right, double bottom) {
     if (job->target.printer) {
       job->target.printer->setFullPage(true);
       if (job->painter.begin(job->target.printer.get())) {
+        job->groupFile = g_groupDepth > 0 && job->target.printer->outputFormat() == QPrinter::PdfFormat &&
+                         !print::targetSource();
         g_job = std::move(job);
         break;
       }
@@ -222,6 +224,10 @@ bool PrintRichTextInJob(RichTextBox* box, int startTop, bool intoOpenJob) {
 
 void EndRichTextPrint(RichTextBox*) {
   if (!g_job) return;
+  if (g_job->groupFile && g_groupDepth > 0 && g_job->target.printer->printerState() != QPrinter::Aborted) {
+    g_held = std::move(g_job);
+    return;
+  }
   g_job->painter.end();
   g_job.reset();
 }
@@ -270,6 +276,13 @@ JobGroup::JobGroup() {
   }
 }
 
-JobGroup::~JobGroup() { --g_groupDepth; }
+JobGroup::~JobGroup() {
+  if (--g_groupDepth > 0 || !g_held) return;
+  g_held->painter.end();
+  g_held.reset();
+  MsgBox(QStringLiteral("The printout was saved in the file ") + QDir::toNativeSeparators(g_groupFile) +
+             QStringLiteral("."),
+         vb::vbInformation, QStringLiteral(" Print"));
+}
 
 }  // namespace cPrint

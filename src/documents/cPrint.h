@@ -64,8 +64,9 @@ QString LastPrintError();
 // proportions. False when nothing was printed.
 bool PrintPicture(const QImage& picture);
 
-// Commands that print several jobs group them: with no printer the user picks one
-// PDF file, and the later jobs go beside it as name-2.pdf, name-3.pdf, ...
+// Commands that print several jobs group them: with no printer the user picks one PDF
+// file, and every job of the group goes into it, each from a new page, in order; the
+// clerk is told the file when the group ends. A printer gets the jobs one by one.
 class JobGroup {
  public:
   JobGroup();

@@ -14,6 +14,7 @@
 #include "dialogs/frmAbout.h"
 #include "documents/Library.h"
 #include "documents/NotepadFrm.h"
+#include "documents/placeholders.h"
 #include "meetings/meetingtables.h"
 
 #include <QComboBox>
@@ -148,8 +149,25 @@ void addBoardPrinting(RecordFormDescriptor& s, BoardForm::Kind kind, const Field
     r.columns = {{date, 12, K::Date},
                  {name, 35},
                  {status, 0, K::Word, [](const QString& code) { return statusWord(code, true); }}};
-  else
+  else if (kind == BoardForm::Kind::Actions)
     r.columns = {{date, 12, K::Date}, {time, 12, K::Time}, {name, 33}, {location, 35}};
+  else {
+    // Under the columns of the meetings heading (shared with the dashboard's events
+    // report): the meeting's line, then who scheduled it and its notes, one line each.
+    const QList<ReportColumn> first = {{date, 12, K::Date}, {time, 10, K::Time}, {name, 30}, {location, 30}};
+    const QString by = map.entry(12).field, notes = map.entry(22).field;
+    r.columns = first;
+    r.line = [first, by, notes](const ReportValue& value) {
+      QString remarks = FieldText(value(notes));
+      remarks.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+      const QStringList lines = remarks.split(QLatin1Char('\n'));
+      QString who = FieldText(value(by));
+      PadRight(who, 20);
+      QString text = ReportLine(first, value) + QLatin1Char('\n') + QString(12, QLatin1Char(' ')) + who + lines.first();
+      for (qsizetype i = 1; i < lines.size(); ++i) text += QLatin1Char('\n') + QString(32, QLatin1Char(' ')) + lines.at(i);
+      return text;
+    };
+  }
   s.printChoices = RecordReportChoices(list, detail, r);
   s.placeholdersWithTime = kind == BoardForm::Kind::Meetings;
   s.richPlaceholderFields = {QStringLiteral("MINUTES")};

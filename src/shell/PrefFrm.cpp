@@ -256,6 +256,20 @@ void PrefFrm::buildDefaultsPage(QWidget* p) {
 
 void PrefFrm::load() {
   const QString keptSetting = dataFolderSetting;
+  // The boxes show what the settings file holds, but the program goes on with the values
+  // it runs with until OK stores new ones: Cancel changes nothing (the reports' 9 point
+  // size set at start-up, say).
+  struct Running {
+    QString name = townName, address = townAddress, city = townCity, state = townState, zip = townZip,
+            phone = townPhone, fontName = letterFontName;
+    int backup = backupOption;
+    bool share = shareSiblingParcels;
+    float fontSize = letterFontSize;
+    ~Running() {
+      townName = name, townAddress = address, townCity = city, townState = state, townZip = zip, townPhone = phone;
+      letterFontName = fontName, backupOption = backup, shareSiblingParcels = share, letterFontSize = fontSize;
+    }
+  } running;
   m_referenceFolder = keptSetting.trimmed();
   if (!ReadSettingsFile(SettingsFilePath(), /*keepDataFolder=*/true)) {
     QCoreApplication::exit(1);  // the letterhead is gone: the program cannot go on

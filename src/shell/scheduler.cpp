@@ -453,7 +453,20 @@ void scheduler::activated() {
     ListView1->setFocus();
     // Coming back from a message box or another window must not overwrite a meeting
     // being typed in.
-    if (m_state != PanelState::Add && m_state != PanelState::Edit) ShowCurrentRecord();
+    if (m_state != PanelState::Add && m_state != PanelState::Edit) {
+      // A meeting added or changed in another window shows at once; the meeting that
+      // was selected stays selected.
+      const PanelState before = m_state;
+      const QString recno = datPrimaryRS.hasCurrentRow() ? datPrimaryRS.text(QStringLiteral("RECNO")) : QString();
+      LoadMonthMeetings(shownMonthKey);
+      for (int row = 0; before == PanelState::Selected && !recno.isEmpty() && row < m_list->rowCount(); ++row)
+        if (m_list->item(row, 0)->text() == recno) {
+          ListView1->setCurrentIndex(m_list->index(row, 0));
+          SelectMeeting(recno);
+          break;
+        }
+      ShowCurrentRecord();
+    }
     ListView1->setFocus();
   });
 }

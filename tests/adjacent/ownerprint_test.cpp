@@ -244,8 +244,13 @@ TEST_F(OwnerPrint, WithoutAPrinterBulkLettersAskForOnePdfFile) {
   });
   EXPECT_TRUE(w->PrintOwnerLetters(1));
   EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(pdfText(chosen).contains("Owner 1"));
-  EXPECT_TRUE(pdfText(folders.path("letters-2.pdf")).contains("Owner 2"));
-  EXPECT_TRUE(pdfText(folders.path("letters-3.pdf")).contains("Owner 3"));
-  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead."}));
+  // One file holds every letter, in order, and the clerk is told where it is.
+  const QString text = pdfText(chosen);
+  EXPECT_LT(text.indexOf("Owner 1"), text.indexOf("Owner 2"));
+  EXPECT_LT(text.indexOf("Owner 2"), text.indexOf("Owner 3"));
+  EXPECT_GE(text.indexOf("Owner 1"), 0);
+  EXPECT_EQ(pdfPages(chosen), 3);
+  EXPECT_FALSE(QFile::exists(folders.path("letters-2.pdf")));
+  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead.",
+                                        "The printout was saved in the file " + chosen + "."}));
 }

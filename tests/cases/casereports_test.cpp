@@ -6,6 +6,8 @@
 #include "dialogs/dtrange.h"
 #include "documents/Editor.h"
 #include "documents/RichTextBox.h"
+#include "documents/cPrint.h"
+#include "support/pdfprinter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -220,4 +222,31 @@ TEST_F(CaseReports, ActiveReportListsPendingInitialAndAppealedCasesWhateverTheir
   EXPECT_EQ(listed, QStringList({"19-1", "20-1", "24-1"}));
   EXPECT_TRUE(lines.endsWith("\nTOTAL = 3\n"));
   expectUnchanged(w, b);
+}
+
+TEST_F(CaseReports, PrintAtTheSizeTheirColumnsAreLaidOutForWhateverTheLetterSize) {
+  testsupport::PdfPrinter printer(folders.path("out"));
+  addCase("24-1", {{"PBFILEDATE", "2024-01-02"}, {"PBSTATUS", "I"}, {"PBPROJDESC", "Barn"}, {"PBAPPNAME1", "Al"}});
+  ZPermits* w = open();
+  for (const float letterSize : {9.0f, 12.0f, 16.0f}) {  // the typing size a clerk may have saved
+    SCOPED_TRACE(letterSize);
+    letterFontSize = letterSize;
+    Editor::unload();
+    w->findChild<QAction*>("expiringsoon")->trigger();
+    ASSERT_TRUE(Editor::exists());
+    EXPECT_DOUBLE_EQ(Editor::existing()->RichTextBox1->document()->defaultFont().pointSizeF(), 9);
+    ASSERT_TRUE(cPrint::PrintRichText(Editor::existing()->RichTextBox1, 0));
+    const QStringList printed = pdfText(printer.last()).split('\n');
+    // Every rule prints whole on one line; "Initial Application" is not split.
+    int rules = 0;
+    for (const QString& line : printed) {
+      const QString t = line.trimmed();
+      if (!t.isEmpty() && t.count('-') == t.size()) {
+        EXPECT_EQ(t.size(), 77) << t.toStdString();
+        ++rules;
+      }
+    }
+    EXPECT_GT(rules, 0);
+    EXPECT_TRUE(printed.join('\n').contains("Initial Application"));
+  }
 }

@@ -563,3 +563,20 @@ TEST_F(CaseWindow, AFileAnotherWorkstationHoldsGivesAMessageAndTheProgramGoesOn)
   w->iReset_Click();
   EXPECT_EQ(w->Label40->text(), "Record 1 of 1");
 }
+
+TEST_F(CaseWindow, TheOwnerLineOfTheShownCaseHasACommaOnlyBetweenTwoParts) {
+  const struct {
+    const char *name, *address, *owner;
+  } cases[] = {{"Ann Owner", "3 Oak Rd", "Ann Owner, 3 Oak Rd"},
+               {"", "", ""},
+               {"Ann Owner", "", "Ann Owner"},
+               {"", "3 Oak Rd", "3 Oak Rd"}};
+  int n = 0;
+  for (const auto& c : cases) addCase(QString("24-%1").arg(++n), {{"PBOWNRNAME1", c.name}, {"PBOWNRADDR1", c.address}});
+  ZPermits* w = open();
+  w->IMoveFirst_Click();
+  for (const auto& c : cases) {
+    EXPECT_EQ(caseOwner, c.owner) << c.name << "|" << c.address;
+    w->IMoveNext_Click();
+  }
+}

@@ -84,6 +84,15 @@ TEST_F(CaseLibrary, StepsThroughTheFilesOfTheCaseAsTheViewerShowsThem) {
   EXPECT_TRUE(boxes.calls().empty());
 }
 
+TEST_F(CaseLibrary, PicsOpensOnTheFirstPictureThatIsLeftAfterPictureOneWasErased) {
+  ZPermits* w = openCase("24-17");
+  for (int n : {2, 3}) touch(QString("%1/0124-17~%2.png").arg(pics).arg(n));
+  touch(pics + "/0124-1~1.png");  // another case's
+  w->IPic_Click();
+  EXPECT_FALSE(viewerSaysNotFound());
+  EXPECT_EQ(workPath, pics + "/0124-17~2.png");
+}
+
 TEST_F(CaseLibrary, AddNumbersAfterTheHighestFileOfThisCaseAndKeepsTheExtension) {
   ZPermits* w = openCase("24-17");
   for (int n = 1; n <= 3; ++n) touch(QString("%1/0124-17~%2.jpg").arg(pics).arg(n));
@@ -205,9 +214,22 @@ TEST_F(CaseLibrary, TheViewerAddsIntoTheLibraryOfTheWindowThatOpenedIt) {
   const QString source = folders.path("map.gif");
   touch(source);
   QString title;
-  pickInFileDialog(source, &title);
+  QWidget* pickerOwner = nullptr;
+  QStringList filters;
+  onNextModalOf("QFileDialog", [&](QWidget* w) {
+    auto* picker = static_cast<QFileDialog*>(w);
+    title = picker->windowTitle();
+    pickerOwner = picker->parentWidget();
+    filters = picker->nameFilters();
+    picker->findChild<QLineEdit*>("fileNameEdit")->setText(source);
+    QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+  });
   PicView::existing()->Add_Click();
   EXPECT_EQ(title, "Load a picture");
+  // The picker and the message belong to the viewer, which stays in front.
+  EXPECT_EQ(pickerOwner, PicView::existing());
+  EXPECT_TRUE(filters.value(0).contains("*.png")) << filters.value(0).toStdString();
+  EXPECT_TRUE(filters.value(0).contains("*.jpg"));
   EXPECT_EQ(namesIn(pics), QStringList({"0924-17~1.gif"}));
   EXPECT_EQ(workPath, pics + "/0924-17~1.gif");
   maps->close();
@@ -242,8 +264,9 @@ TEST_F(CaseLibrary, ScansAPageWithSanesTestBackendIntoTheCaseLibrary) {
   boxes.clear();
   onNextModalOf("ScanSource", [](QWidget* d) { QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection); });
   w->ScanToLibrary();
+  EXPECT_TRUE(boxes.texts().isEmpty());  // cancelling the choice is no failure
   saneBackends("");
   w->ScanToLibrary();
-  EXPECT_EQ(boxes.texts(), QStringList({"Scanning failed.", "Scanning failed."}));
+  EXPECT_EQ(boxes.texts(), QStringList({"Scanning failed."}));
   EXPECT_EQ(namesIn(pics).size(), 1);
 }

@@ -6,6 +6,8 @@
 #include "documents/RichTextBox.h"
 #include "documents/placeholders.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QTabWidget>
+
+#include <cmath>
 
 using namespace casetest;
 
@@ -229,6 +233,63 @@ TEST_F(PerCaseWindow, AChangedDataFolderIsBoundAtTheNextActivation) {
   SetDataFolder(other);
   m->Form_Activate();
   EXPECT_EQ(m->getdata("MPORIGINATOR"), "new folder");
+}
+
+TEST_F(PerCaseWindow, AReadOnlyUserIsToldWhyInTheCaption) {
+  addCase("24-1");
+  addMap("24-1", "kept");
+  open();
+  readOnlyUser = true;
+  RecordForm* m = openForm();
+  EXPECT_EQ(m->windowTitle(), " Maps  (read-only: your user role allows viewing only)");
+  for (const char* name : {"INew", "IAdd", "IEdit", "ISave"}) EXPECT_TRUE(m->control(name)->isHidden()) << name;
+  m->iBrowse_Click();
+  m->iBrowse_Click();
+  EXPECT_EQ(m->windowTitle(), " Maps  (read-only: your user role allows viewing only)");
+  readOnlyUser = false;
+}
+
+namespace {
+// The contrast ratio of two colours (1 to 21), as the accessibility guidelines define it.
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double x = luminance(a) + 0.05, y = luminance(b) + 0.05;
+  return std::max(x, y) / std::min(x, y);
+}
+}  // namespace
+
+TEST_F(PerCaseWindow, DisabledBoxesOfABrowsedRecordAreDrawnAtReadableContrast) {
+  addCase("24-1");
+  addMap("24-1", "kept");
+  ZPermits* cases = open();
+  RecordForm* m = openForm();
+  for (RecordForm* w : {static_cast<RecordForm*>(cases), m}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    int checked = 0;
+    for (QWidget* box : w->detail->findChildren<QWidget*>()) {
+      if (box->isEnabled() || !box->isVisibleTo(w)) continue;
+      const QPalette p = box->palette();
+      double ratio = 0;
+      if (qobject_cast<QLineEdit*>(box) || qobject_cast<QAbstractScrollArea*>(box))
+        ratio = contrast(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base));
+      else if (qobject_cast<QComboBox*>(box))
+        ratio = contrast(p.color(QPalette::Disabled, QPalette::ButtonText), p.color(QPalette::Disabled, QPalette::Button));
+      else if (qobject_cast<QAbstractButton*>(box) && !qobject_cast<TulnXPButton*>(box))
+        ratio = contrast(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Disabled, QPalette::Window));
+      else
+        continue;
+      ++checked;
+      EXPECT_GE(ratio, 4.5) << box->objectName().toStdString() << " " << box->metaObject()->className();
+    }
+    EXPECT_GT(checked, 3);  // the browsed record's boxes are disabled
+  }
+  // The command buttons keep their disabled look.
+  EXPECT_FALSE(m->ISave->isEnabled());
+  EXPECT_EQ(m->ISave->palette().color(QPalette::Disabled, QPalette::ButtonText),
+            QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
 }
 
 TEST_F(PerCaseWindow, AReadOnlyFileIsShownAsSuchAndNeverWritten) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -417,11 +418,18 @@ TEST(MessageBox, IsWideEnoughForItsTitle) {
     QMessageBox box;
     setMessageBoxTitle(&box, title);
     box.setText("Missing S-B-L");
+    box.setIcon(QMessageBox::Critical);  // the box lays itself out again
     box.setStandardButtons(QMessageBox::Ok);
     box.show();
     testsupport::processEvents(10);
     EXPECT_GE(box.width(), QFontMetrics(bold).horizontalAdvance(title) + kMessageBoxTitleAllowance)
         << title.toStdString();
+    // Also in the desktop's title font, as a window manager draws it.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    EXPECT_GE(box.width(), QFontMetrics(titleFont).horizontalAdvance(title) + kMessageBoxTitleAllowance)
+        << title.toStdString();
+    EXPECT_GE(box.width(), MessageBoxTitleWidth(title)) << title.toStdString();
     EXPECT_EQ(box.windowTitle(), title);
   }
 }

@@ -187,6 +187,27 @@ TEST(MeetingCalendar, TheMonthsMeetingsAreListedAndMarked) {
   EXPECT_EQ(marked(d), QList<int>({14, 31}));  // selecting a day keeps the marks
 }
 
+TEST(MeetingCalendar, AMeetingAddedElsewhereIsListedWhenTheDashboardIsActiveAgain) {
+  Dashboard run(kMarch);
+  scheduler* d = run.open();
+  d->activateWindow();
+  testsupport::processEvents(20);
+  d->ListView1->clicked(d->ListView1->model()->index(1, 0));
+  ASSERT_EQ(d->Text2->text(), "Planning Board");
+  // A case's meetings window stores a meeting while the dashboard is behind it.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  testsupport::processEvents(20);
+  dashtest::addMeetings({dashtest::once(QDate(2024, 3, 20), "Site visit")});
+  EXPECT_EQ(listed(d).size(), 2);
+  d->activateWindow();
+  testsupport::processEvents(50);
+  EXPECT_EQ(listed(d), QStringList({"Budget review 03/29/2024", "Planning Board 03/12/2024", "Site visit 03/20/2024"}));
+  EXPECT_EQ(marked(d), QList<int>({12, 20, 29}));
+  EXPECT_EQ(d->Text2->text(), "Planning Board");  // the selected meeting stays selected
+}
+
 TEST(MeetingCalendar, AYearWithoutMeetingsLeavesThePanelButTheMonthPickerBrowses) {
   Dashboard run({dashtest::once(QDate(2024, 3, 12), "Planning Board")});
   scheduler* d = run.open();

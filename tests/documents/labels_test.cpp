@@ -318,6 +318,20 @@ TEST_F(LabelDialog, ClicksKeysOffsetsAndAnswers) {
   EXPECT_EQ(labelStartColumn, 1);
   EXPECT_FLOAT_EQ(labelTopOffset, 0.4f);
   EXPECT_FLOAT_EQ(labelLeftOffset, 3.0f);
+  EXPECT_EQ(f->Text4->text(), "0.4");  // corrected where it shows
+  EXPECT_EQ(f->Text3->text(), "3");
+}
+
+TEST_F(LabelDialog, TheSheetsOwnOffsetsPrintAsTheDialogShowsThem) {
+  LabelFrm* f = open();
+  ASSERT_EQ(f->Text3->text(), "0.2");  // 30 to a sheet, three across
+  const float top = f->Text4->text().toFloat();
+  f->Command3->click();
+  EXPECT_FLOAT_EQ(labelLeftOffset, 0.2f);
+  EXPECT_FLOAT_EQ(labelTopOffset, top);
+  EXPECT_EQ(f->Text3->text(), "0.2");
+  // The third column then ends inside the 8.5 in sheet.
+  EXPECT_LE(labelLeftOffset + 3 * labelWidth + 2 * labelColumnGap, 8.5f);
 }
 
 TEST_F(LabelDialog, ListModeFixesTheStart) {

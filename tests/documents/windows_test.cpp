@@ -15,6 +15,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -123,6 +129,27 @@ TEST_F(Windows, PreviewPrintsAtOnceFromTheRecordWindows) {
   }
 }
 
+TEST_F(Windows, ThePreviewBreaksLinesWhereThePrintoutDoes) {
+  // A paragraph of a letter, as the preview and its Print lay it out.
+  const QString paragraph = QString("The Planning Board will hold a public hearing on the application. ").repeated(6);
+  activeFormCode = 0;
+  printMode = 81;
+  Editor* e = preview(paragraph);
+  processEvents(20);
+  EXPECT_EQ(e->RichTextBox1->horizontalScrollBar()->maximum(), 0);  // nothing runs past the edge
+  const QTextBlock block = e->RichTextBox1->document()->firstBlock();
+  const int shown = block.layout()->lineCount();
+  EXPECT_GT(shown, 2);
+  e->iPrint->click();
+  QStringList printed = pdfText(printer.last()).split('\n', Qt::SkipEmptyParts);
+  printed.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+  ASSERT_GE(printed.size(), shown);
+  for (int i = 0; i < shown; ++i) {
+    const QTextLine line = block.layout()->lineAt(i);
+    EXPECT_EQ(block.text().mid(line.textStart(), line.textLength()).trimmed(), printed[i].trimmed()) << "line " << i;
+  }
+}
+
 TEST_F(Windows, PreviewFromTheDashboardOffersLettersAndLabels) {
   activeFormCode = kDashboard;
   printMode = 82;
@@ -174,26 +201,52 @@ TEST_F(Windows, PreviewEditingPrintToFileAndItsAnswers) {
   EXPECT_TRUE(pdfText(printer.last()).contains("Line one and typed"));
   screenshot(e, "Editor");
 
-  // Print to File: unformatted text with CR LF, an earlier file replaced.
-  const QString file = TempFolderPath() + "Print.txt";
+  // Print to File asks where, starting in the documents folder with "Print.txt", and
+  // writes unformatted text with CR LF there, replacing an earlier file; the message
+  // names the file and its folder.
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QFileInfo(documents).isDir()) documents = QDir::homePath();
+  const QString file = folders.path("Print.txt");
   TempFolders::writeLines(file, {"old", "old", "old", "old"});
   e->RichTextBox1->setTextRTF("{\\rtf1\\ansi {\\b Bold} line\\par second\\par}");
+  const auto saveAs = [&](const QString& target) {
+    onNextModalOf("QFileDialog", [&, target](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(d);
+      EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+      EXPECT_EQ(d->selectedFiles().value(0), QDir(documents).filePath("Print.txt"));
+      if (target.isEmpty()) return d->reject();
+      d->findChild<QLineEdit*>("fileNameEdit")->setText(target);  // typed, as a clerk would
+      // Replacing a file is confirmed in the dialog's own question.
+      if (QFileInfo::exists(target))
+        onNextModalOf("QMessageBox", [](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+  };
   boxes.clear();
+  saveAs(file);
   e->iPrint2File->click();
   EXPECT_EQ(TempFolders::readAll(file), QByteArray("Bold line\r\nsecond\r\n"));
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_TRUE(boxes.calls()[0].text.startsWith("Text written to a file called 'print.txt'\n"));
+  EXPECT_EQ(boxes.calls()[0].text, "Text written to a file called 'Print.txt'\ninside the folder " +
+                                       QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + ".");
   EXPECT_EQ(boxes.calls()[0].title, " Text Written");
 
-  // A Print.txt that cannot be written is reported with its reason.
+  // Cancel writes nothing and says nothing.
   QFile::remove(file);
-  ASSERT_TRUE(QDir().mkpath(file));
   boxes.clear();
+  saveAs(QString());
+  e->iPrint2File->click();
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(boxes.calls().empty());
+
+  // A file that cannot be written is reported with its reason.
+  boxes.clear();
+  saveAs("/proc/vexa-Print.txt");
   e->iPrint2File->click();
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_TRUE(boxes.calls()[0].text.startsWith("The text could not be written to "));
   EXPECT_EQ(e->RichTextBox1->text(), "Bold line\nsecond\n");
-  ASSERT_TRUE(QDir(file).removeRecursively());
 
   dialogAnswer = false;
   e->iContinue->click();
@@ -225,12 +278,17 @@ TEST_F(Windows, WithoutAPrinterAGroupOfJobsAsksForOnePdfFile) {
     box.setText("Second letter");
     ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
   }
-  ASSERT_EQ(boxes.calls().size(), 1u);
+  // One file holds the group's letters in order, each from a new page, and the clerk
+  // is told where it is.
+  ASSERT_EQ(boxes.calls().size(), 2u);
   EXPECT_EQ(boxes.calls()[0].text,
             "No printer is installed on this computer. The printout is saved as a PDF file instead.");
-  EXPECT_TRUE(pdfText(chosen).contains("First letter"));
-  EXPECT_TRUE(pdfText(folders.path("letters-2.pdf")).contains("Second letter"));
-  EXPECT_EQ(pdfPages(chosen), 1);
+  EXPECT_EQ(boxes.calls()[1].text, "The printout was saved in the file " + chosen + ".");
+  const QString text = pdfText(chosen);
+  EXPECT_LT(text.indexOf("First letter"), text.indexOf("Second letter"));
+  EXPECT_GE(text.indexOf("First letter"), 0);
+  EXPECT_EQ(pdfPages(chosen), 2);
+  EXPECT_FALSE(QFile::exists(folders.path("letters-2.pdf")));
 
   // Cancelling the file counts as Abort: nothing printed, the text kept.
   boxes.clear();

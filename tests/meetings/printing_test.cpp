@@ -5,6 +5,8 @@
 #include "documents/Editor.h"
 #include "documents/PrintFrm.h"
 #include "documents/RichTextBox.h"
+#include "documents/cPrint.h"
+#include "support/pdfprinter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -116,8 +118,10 @@ TEST_F(BoardPrinting, ListLinesOfTheThreeWindows) {
   EXPECT_TRUE(text.contains("MEETINGS FOR PROJECT 07-12(Riverside Plaza)\n")) << text.toStdString();
   testsupport::screenshot(Editor::existing(), "meetings_list");
   const QStringList l = lines();
-  EXPECT_EQ(l.value(0), QString(12, ' ') + "07:00 PM    " + QString(33, 'N') + "Town hall" + QString(26, ' '));
-  EXPECT_EQ(l.value(1).left(31), QString("01/09/2030              Hearing"));
+  // Under the shared meetings heading: the meeting's line, then who scheduled it and its notes.
+  EXPECT_EQ(l.value(0), QString(12, ' ') + "07:00 PM  " + QString(30, 'N') + "Town hall" + QString(21, ' '));
+  EXPECT_EQ(l.value(1), QString(32, ' '));
+  EXPECT_EQ(l.value(2).left(29), QString("01/09/2030") + QString(12, ' ') + "Hearing");
   EXPECT_EQ(Editor::existing()->RichTextBox1->document()->defaultFont().family(), "Courier New");
   EXPECT_TRUE(Editor::existing()->RichTextBox1->isReadOnly());
   EXPECT_EQ(m->Text2->text(), shown);
@@ -157,4 +161,45 @@ TEST_F(BoardPrinting, DetailAndPlaceholdersFillTheRightFields) {
   EXPECT_TRUE(text.startsWith("March 05, 2024|03-05-2024|14:05:00|03/11/2024|07:30 PM|07-12|X|03/05/2030|02:05 PM")) << text.toStdString();
   EXPECT_TRUE(text.contains("Motion carried")) << text.toStdString();
   EXPECT_TRUE(Editor::existing()->RichTextBox1->document()->toHtml().contains("font-weight:700"));
+}
+
+TEST_F(BoardPrinting, ListHeadingsStandOverTheirColumnsInThePrintout) {
+  testsupport::PdfPrinter printer(folders.path("out"));
+  const struct {
+    const char *file, *table, *choice;
+    QVariantMap row;
+    QList<QPair<QString, QString>> columns;  // a heading word and the word of the row below it
+  } reports[] = {
+      {"meeting.mdb", "MEETING", "List Meetings",
+       {{"MRECNO", kCase}, {"MDATE", "2024-03-12"}, {"MTIME", "7:00 PM"}, {"MNAME", "Hearing"}, {"MLOC", "Gymnasium"},
+        {"MBY", "Clerk"}, {"MNOTES", "Bring maps"}},
+       {{"DATE", "03/12/2024"}, {"TIME", "07:00"}, {"MEETING", "Hearing"}, {"LOCATION", "Gymnasium"},
+        {"SCHEDULED", "Clerk"}, {"NOTES", "Bring"}}},
+      {"actions.mdb", "ACTIONS", "List Actions",
+       {{"APRECNO", kCase}, {"ACDATE", "2024-03-12"}, {"ATIME", "7:00 PM"}, {"ANAME", "Approval"}, {"ALOC", "Gymnasium"}},
+       {{"DATE", "03/12/2024"}, {"TIME", "07:00"}, {"ACTION", "Approval"}, {"LOCATION", "Gymnasium"}}},
+      {"issues.mdb", "ISSUES", "List Issues",
+       {{"ISRECNO", kCase}, {"ISDATE", "2024-03-12"}, {"ISNAME", "Drainage"}, {"ISTATUS", "R"}},
+       {{"DATE", "03/12/2024"}, {"ISSUE", "Drainage"}, {"STATUS", "Resolved"}}},
+  };
+  for (const auto& r : reports) {
+    SCOPED_TRACE(r.choice);
+    insert(r.file, r.table, r.row);
+    BoardForm* w = QString(r.table) == "MEETING" ? static_cast<BoardForm*>(open<meetingsfrm>())
+                   : QString(r.table) == "ACTIONS" ? static_cast<BoardForm*>(open<actionfrm>())
+                                                   : static_cast<BoardForm*>(open<issuesfrm>());
+    print(w, r.choice);
+    ASSERT_TRUE(Editor::exists());
+    ASSERT_TRUE(cPrint::PrintRichText(Editor::existing()->RichTextBox1, 0));
+    const QList<testsupport::PdfWord> words = testsupport::pdfWords(printer.last());
+    const auto left = [&](const QString& text) {
+      for (const testsupport::PdfWord& word : words)
+        if (word.text == text) return word.xMin;
+      ADD_FAILURE() << text.toStdString() << " is not printed";
+      return -1.0;
+    };
+    for (const auto& [heading, value] : r.columns)
+      EXPECT_NEAR(left(heading), left(value), 1.0) << heading.toStdString() << " over " << value.toStdString();
+    delete w;
+  }
 }

@@ -158,3 +158,59 @@ TEST(RtfWriter, RaisedTextAndThePageComeBack) {
   EXPECT_EQ(rtf::pageSetup(plain), rtf::PageSetup{});
   EXPECT_FALSE(rtf::write(plain).contains("\\paperw"));
 }
+
+TEST(RtfWriter, TheLastParagraphKeepsItsFormatReadBackWholeOrOnALineOfItsOwn) {
+  // A letterhead as the header editor saves it: its last line bold and centred, with no
+  // paragraph mark after it.
+  QTextDocument head;
+  QTextCursor c(&head);
+  c.insertText("Town of Brisa");
+  QTextBlockFormat centred;
+  centred.setAlignment(Qt::AlignHCenter);
+  centred.setLeftMargin(24);
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  c.insertBlock(centred, bold);
+  c.insertText("Planning Board", bold);
+  const QByteArray out = rtf::write(head);
+  const auto expectLastLine = [](const QTextBlock& b) {
+    EXPECT_EQ(b.text(), "Planning Board");
+    EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(b.blockFormat().leftMargin(), 24);
+    EXPECT_EQ(b.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+  };
+
+  QTextDocument whole;
+  ASSERT_EQ(rtf::read(out, &whole).status, rtf::ReadStatus::Ok);
+  expectLastLine(whole.lastBlock());
+
+  // Inserted where a letter's "%mh" stood alone on its line.
+  const struct {
+    const char* before;
+    const char* after;
+    bool ownLine;
+  } places[] = {{"", "", true}, {"Dear ", ":", false}, {"", " follows", false}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(std::string(p.before) + "|" + p.after);
+    QTextDocument letter;
+    QTextCursor at(&letter);
+    at.insertText("Date line");
+    at.insertBlock();
+    at.insertText(p.before);
+    const int insertAt = at.position();
+    at.insertText(p.after);
+    at.insertBlock();
+    at.insertText("Sincerely");
+    at.setPosition(insertAt);
+    ASSERT_EQ(rtf::insert(out, at).status, rtf::ReadStatus::Ok);
+    const QTextBlock last = letter.findBlockByNumber(2);
+    if (p.ownLine) {
+      expectLastLine(last);
+    } else {
+      EXPECT_EQ(last.text(), QString("Planning Board") + p.after);
+      EXPECT_NE(last.blockFormat().alignment(), Qt::AlignHCenter) << "the host paragraph keeps its format";
+    }
+    EXPECT_EQ(letter.firstBlock().blockFormat().alignment(), letter.lastBlock().blockFormat().alignment());
+    EXPECT_EQ(letter.lastBlock().text(), "Sincerely");
+  }
+}

@@ -117,8 +117,27 @@ TEST(Preferences, SaveWritesEveryFile) {
   EXPECT_EQ(useDefaultBrowser, "T");
   EXPECT_EQ(townName, "Town of Vexa");
   EXPECT_EQ(backupOption, 2);
-  EXPECT_FLOAT_EQ(letterFontSize, 11);  // re-read on opening; Save does not change it
+  EXPECT_FLOAT_EQ(letterFontSize, 9);  // opening does not re-read it; Save does not change it
   EXPECT_EQ(letterFontName, "Arial");
+}
+
+TEST(Preferences, CancelLeavesTheRunningValuesAsTheyWere) {
+  Configured inst;
+  letterFontSize = 9;  // as start-up leaves it, whatever the file says
+  letterFontName = "Courier New";
+  townName = "Town of Brisa (running)";
+  backupOption = 1;
+  const QStringList file = TempFolders::readLines(inst.settingsFile());
+  PrefFrm* p = PrefFrm::instance();
+  p->show();
+  EXPECT_EQ(p->Combo2->currentText(), "11");  // the boxes show the file
+  EXPECT_EQ(p->Text1->text(), "Town of Brisa");
+  p->Command2->click();
+  EXPECT_FLOAT_EQ(letterFontSize, 9);
+  EXPECT_EQ(letterFontName, "Courier New");
+  EXPECT_EQ(townName, "Town of Brisa (running)");
+  EXPECT_EQ(backupOption, 1);
+  EXPECT_EQ(TempFolders::readLines(inst.settingsFile()), file);
 }
 
 TEST(Preferences, SavingChecksTheFontSizeAndTheDataFolder) {

@@ -293,6 +293,7 @@ class Reader {
   QByteArray m_runBytes;
   QString m_runText;
   bool m_paraHasContent = false;
+  bool m_lastParaOwnsBlock = false;  // the paragraph being read began its block (inserting)
   bool m_pendingPageBreak = false;
   bool m_lastWasCellTab = false;
 
@@ -373,6 +374,7 @@ ReadResult Reader::run() {
   m_hostBlockFormat = m_cursor.blockFormat();
   m_hostCharFormat = m_cursor.blockCharFormat();
   m_paraHasContent = !m_cursor.atBlockStart();
+  m_lastParaOwnsBlock = m_cursor.atBlockStart();
   m_pixelsLeft = m_limits.maxTotalPixels;
 
   parse();
@@ -941,6 +943,7 @@ void Reader::endParagraph() {
   m_cursor.setBlockCharFormat(charFormat(m_st.ch));
   if (m_whole) m_cursor.insertBlock();
   else m_cursor.insertBlock(m_hostBlockFormat, m_hostCharFormat);
+  m_lastParaOwnsBlock = true;
   m_paraHasContent = false;
   m_pendingPageBreak = false;
   m_lastWasCellTab = false;
@@ -961,6 +964,11 @@ void Reader::finish() {
   if (m_whole) {
     m_cursor.setBlockFormat(blockFormat());
     m_cursor.setBlockCharFormat(charFormat(m_st.ch));
+  } else if (m_lastParaOwnsBlock && m_cursor.position() > m_cursor.block().position() && m_cursor.atBlockEnd()) {
+    // A last paragraph without its mark (the letterhead as the program saves it) that
+    // fills a paragraph of its own keeps its alignment and indents; inserted into a
+    // paragraph with other text, that paragraph's format stays.
+    m_cursor.setBlockFormat(blockFormat());
   }
 }
 

@@ -61,7 +61,8 @@ ReadResult read(const QByteArray& rtf, QTextDocument* doc, const Limits& limits 
 // Replaces the selection of `cursor` (or inserts at it) by the document in `rtf`;
 // the cursor ends after the inserted text. The paragraphs the document ends with
 // \par take its paragraph formats; the text after its last \par joins the paragraph
-// it was inserted into.
+// it was inserted into, and takes its paragraph format when it fills that paragraph
+// alone (a document ending without \par, inserted on a line of its own).
 ReadResult insert(const QByteArray& rtf, QTextCursor& cursor, const Limits& limits = {});
 
 // ---------------------------------------------------------------------------------
