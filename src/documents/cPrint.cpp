@@ -3,6 +3,7 @@
 #include "documents/RichTextBox.h"
 #include "documents/merge.h"
 #include "common/msgbox.h"
+#include "common/savetarget.h"
 #include "common/mainfrm.h"
 
 #include <QApplication>
@@ -59,6 +60,10 @@ std::unique_ptr<QPrinter> pdfFallback() {
     if (file.isEmpty()) return nullptr;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
     if (g_groupDepth > 0) g_groupFile = file;
+  }
+  if (SaveTargetRefused(file, QStringLiteral(" Print"))) {
+    g_groupFile.clear();  // the group's later jobs go nowhere either
+    return nullptr;
   }
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
