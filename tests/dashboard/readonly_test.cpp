@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -63,12 +64,21 @@ QStringList changed(const QMap<QString, QByteArray>& before, const QMap<QString,
   return files;
 }
 
-void saveAs(const QString& path) {
+// Runs the notepad's Save As onto `path`, answering yes when the file dialog asks
+// whether to replace the file there.
+void saveAs(NotepadFrm* pad, const QString& path) {
   onNextModalOf("QFileDialog", [path](QWidget* w) {
     auto* picker = qobject_cast<QFileDialog*>(w);
     if (auto* name = picker->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
     QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
   });
+  QTimer replace;
+  QObject::connect(&replace, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+  });
+  replace.start(10);
+  pad->saveasdoc->trigger();
 }
 
 NotepadFrm* typeIntoNotepad() {
@@ -124,19 +134,11 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
   const Handler handlers[] = {
       {"notepad Save As into the data folder",
        [&] {
-         NotepadFrm* pad = typeIntoNotepad();
-         saveAs(folders.data() + "/letter.rtf");
-         pad->saveasdoc->trigger();
+         saveAs(typeIntoNotepad(), folders.data() + "/letter.rtf");
        }},
       {"notepad Save As over a database",
        [&] {
-         NotepadFrm* pad = typeIntoNotepad();
-         saveAs(folders.data() + "/pbadj.mdb");
-         onNextModalOf("QMessageBox", [](QWidget* w) {
-           if (auto* yes = qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)) yes->click();
-         });
-         pad->saveasdoc->trigger();
-         testsupport::dropPendingModalWaits();
+         saveAs(typeIntoNotepad(), folders.data() + "/pbadj.mdb");
        }},
       {"notepad Save of a meeting's minutes file",
        [&] {

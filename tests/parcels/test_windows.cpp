@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest/QTest>
 
 using parceltest::Parcel;
@@ -574,25 +575,41 @@ TEST_F(WindowTest, EveryWritingCommandRefusesAnyoneButTheAdministrator) {
         e->ILocate->click();
         SBLEdit::unload();
       },
-      [&] {
-        ASSERT_TRUE(mdb::instance()->SBLExists(p.key));
-        onNextModal([](QWidget* d) {
-          auto* h = qobject_cast<sblinfo*>(d);
-          h->noteEdit->click();
-          h->Text1->setPlainText("*99-9");
-          h->NoteOveride->click();
-          if (h->isVisible()) h->NoteCancel->click();
-        });
-        sblinfo::showHistory("*08-1");
-      },
   };
-  for (const auto& command : commands) {
-    msgs.clear();
-    command();
+  const auto refused = [this] {
     ASSERT_FALSE(msgs.calls().empty());
     EXPECT_TRUE(msgs.calls()[0].text.startsWith("Only an administrator can ")) << msgs.calls()[0].text.toStdString();
     EXPECT_EQ(msgs.calls()[0].title, " Administrator Only");
+  };
+  for (const auto& command : commands) {
+    msgs.clear();
+    // A refused command opens no dialog; one that does is closed, so that a check gone
+    // missing fails here instead of waiting for an answer.
+    int opened = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++opened;
+        d->reject();
+      }
+    });
+    watch.start(10);
+    command();
+    EXPECT_EQ(opened, 0);
+    refused();
   }
+  // The history editor: its Continue stores nothing.
+  ASSERT_TRUE(mdb::instance()->SBLExists(p.key));
+  msgs.clear();
+  onNextModal([](QWidget* d) {
+    auto* h = qobject_cast<sblinfo*>(d);
+    h->noteEdit->click();
+    h->Text1->setPlainText("*99-9");
+    h->NoteOveride->click();
+    if (h->isVisible()) h->NoteCancel->click();
+  });
+  sblinfo::showHistory("*08-1");
+  refused();
   sblfrm::unload();
   mdb::unload();
   msgs.clear();
