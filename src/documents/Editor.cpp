@@ -1,5 +1,6 @@
 #include "documents/Editor.h"
 
+#include "common/savetarget.h"
 #include "controls/TulnXPButton.h"
 #include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
@@ -182,7 +183,7 @@ void Editor::iPrint2FileClick() {
   dialogAnswer = false;
   // The clerk picks the place: a file in a private temporary folder is never found again.
   const QString path = AskWherePrintTextGoes(this);
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || SaveTargetRefused(path, QStringLiteral(" Text Written"))) return;
   QString text = RichTextBox1->toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   const QByteArray bytes = text.toUtf8();

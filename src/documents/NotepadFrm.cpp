@@ -2,6 +2,7 @@
 
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
+#include "common/savetarget.h"
 #include "common/services.h"
 #include "controls/TulnXPButton.h"
 #include "dialogs/TaskFrm.h"
@@ -232,6 +233,7 @@ void NotepadFrm::externalLoad(db::Recordset& source) {
 }
 
 bool NotepadFrm::writeFile(const QString& path) {
+  if (SaveTargetRefused(path, QStringLiteral(" Error Saving"))) return false;
   QString error;
   if (RichTextBox1->saveFile(path, RichTextBox::FileType::Rtf, &error)) return true;
   MsgBox(QStringLiteral("The document could not be saved as ") + path + QStringLiteral(":\n") + error,
@@ -246,6 +248,12 @@ void NotepadFrm::saveCommand() {
       saveAsCommand();
       return;
     case Origin::File:
+      // A meeting's minutes file is held to the same rule as the minutes memo.
+      if (readOnlyUser && PathWithin(m_path, dataFolder + QStringLiteral("/mins"))) {
+        MsgBox(QStringLiteral("Your account may only read records: the minutes were not saved."), vb::vbExclamation,
+               QStringLiteral(" Save Changes"));
+        return;
+      }
       if (!writeFile(m_path)) return;
       break;
     case Origin::Record: {

@@ -3,6 +3,7 @@
 #include "documents/RichTextBox.h"
 #include "documents/merge.h"
 #include "common/msgbox.h"
+#include "common/savetarget.h"
 #include "common/mainfrm.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ std::unique_ptr<QPrinter> pdfFallback() {
   if (g_groupDepth > 0) g_groupJobs = 1;
   if (file.isEmpty()) return nullptr;
   if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+  // A refused file leaves the group without one: its later jobs go nowhere either.
+  if (SaveTargetRefused(file, QStringLiteral(" Print"))) return nullptr;
   if (g_groupDepth > 0) g_groupFile = file;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);

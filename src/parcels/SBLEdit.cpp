@@ -5,6 +5,7 @@
 #include "parcels/mdb.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
+#include "parcels/taxrollwait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,7 @@ bool SBLEdit::fill() {
 }
 
 void SBLEdit::saveChanges() {
+  if (AdminOnlyRefused(QStringLiteral("edit parcels of the S-B-L Repository"))) return;
   std::vector<std::pair<QString, QVariant>> values = {
       {QStringLiteral("ASSOC"), Text2->text().trimmed()},
       {QStringLiteral("LOCN1"), Text5->text().trimmed()},

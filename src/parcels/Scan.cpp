@@ -4,6 +4,7 @@
 #include "dialogs/dialogkit.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
+#include "parcels/taxrollwait.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +55,7 @@ void Scan::keyPressEvent(QKeyEvent* event) {
 }
 
 void Scan::Command1_Click() {
+  if (AdminOnlyRefused(QStringLiteral("add parcels to the S-B-L Repository"))) return;
   const QString crlf = QStringLiteral("\r\n");
   dialogAnswer = false;
   QString missing;

@@ -17,6 +17,7 @@ constexpr char16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr qint64 kChunk = 1 << 20;
+ReadFault g_readFault;
 
 QString replaceAll(QString text, const QString& pattern, const QString& by) {
   // Repeat until the pattern no longer occurs: "---" needs two rounds of "--" -> "-".
@@ -271,6 +272,8 @@ bool takeApart(std::string_view line, Record* r) {
 
 // ---------------------------------------------------------------------------------
 
+void setReadFault(ReadFault fault) { g_readFault = std::move(fault); }
+
 bool LineReader::open(const QString& path, QString* error) {
   close();
   const QFileInfo info(path);
@@ -306,10 +309,11 @@ bool LineReader::fill() {
   if (m_eof) return false;
   m_buffer.resize(kChunk);
   m_nextCr = m_nextLf = -1;
-  const qint64 got = m_file.read(m_buffer.data(), kChunk);
+  const QString fault = g_readFault ? g_readFault(m_file.fileName(), m_file.pos()) : QString();
+  const qint64 got = fault.isEmpty() ? m_file.read(m_buffer.data(), kChunk) : -1;
   if (got < 0) {
     m_error = QStringLiteral("The file ") + m_file.fileName() + QStringLiteral(" cannot be read: ") +
-              m_file.errorString();
+              (fault.isEmpty() ? m_file.errorString() : fault);
     m_eof = true;
     m_buffer.clear();
     return false;

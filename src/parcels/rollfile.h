@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -91,6 +92,12 @@ struct Record {
 // False when the key does not convert; the other values are then not taken.
 bool takeApart(std::string_view line, Record* record);
 }  // namespace bytes
+
+// Tests make a read fail the way a disk or a share can midway through a roll: the hook
+// gets the file and the offset of each read and gives the error text to fail it with,
+// or "" to read. An empty hook reads normally.
+using ReadFault = std::function<QString(const QString& path, qint64 offset)>;
+void setReadFault(ReadFault fault);
 
 // Reads a roll file one line at a time without holding it whole. A line longer than
 // kKeep characters is handed out abridged: its first kKeep - 2 characters and its

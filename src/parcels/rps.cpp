@@ -588,6 +588,7 @@ void rps::startImport(const QString& file) {
 }
 
 void rps::customImport() {
+  if (AdminOnlyRefused(QStringLiteral("start a custom import"))) return;
   const QString program = QDir(programFolder).filePath(QStringLiteral("custom"));
   if (!FileExists(program)) {
     MsgBox(QStringLiteral("There is no custom import module in your Tamro program.") + QLatin1Char('\n') +

@@ -18,6 +18,7 @@
 #include "dialogs/TaskFrm.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
+#include "parcels/taxrollwait.h"
 
 
 #include <QApplication>
@@ -671,6 +672,7 @@ void sblfrm::iNote_Click() {
 }
 
 void sblfrm::flagCommand(const QString& which) {
+  if (AdminOnlyRefused(QStringLiteral("flag parcels"))) return;
   mdb* service = mdb::instance();
   if (which == QLatin1String("Clear Flag")) {
     takeSelectedKey();
@@ -686,6 +688,7 @@ void sblfrm::flagCommand(const QString& which) {
 }
 
 void sblfrm::IAdd_Click() {
+  if (AdminOnlyRefused(QStringLiteral("add parcels to the S-B-L Repository"))) return;
   Scan::instance()->exec();
   Scan::unload();
   resetdb();
@@ -693,6 +696,7 @@ void sblfrm::IAdd_Click() {
 }
 
 void sblfrm::IEdit_Click() {
+  if (AdminOnlyRefused(QStringLiteral("edit parcels of the S-B-L Repository"))) return;
   if (m_selectedKey.trimmed().isEmpty()) {
     MsgBox(QStringLiteral("You must click and highlight a parcel\r\nfirst before you can edit it."));
     return;
@@ -706,6 +710,7 @@ void sblfrm::IEdit_Click() {
 }
 
 void sblfrm::iDelete_Click() {
+  if (AdminOnlyRefused(QStringLiteral("delete parcels from the S-B-L Repository"))) return;
   Delconfirm::instance()->exec();
   Delconfirm::unload();
   if (dialogAnswer) return;
@@ -813,6 +818,8 @@ void sblfrm::iContinue_Click() {
 }
 
 void openParcelRepository() {
+  // Reached through the Admin menu, and held to it however it is called.
+  if (AdminOnlyRefused(QStringLiteral("open the S-B-L Repository"))) return;
   sblfrm* window = sblfrm::instance();
   window->show();
   window->raise();

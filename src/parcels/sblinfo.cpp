@@ -4,6 +4,7 @@
 #include "dialogs/dialogkit.h"
 #include "parcels/mdb.h"
 #include "common/mainfrm.h"
+#include "parcels/taxrollwait.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,6 +51,10 @@ void sblinfo::continueClicked() {
   // The box always shows the history, edited or as handed over, and Continue stores what
   // it shows; a user who may only read stores nothing.
   if (Text1->isVisibleTo(this) && !readOnlyUser) {
+    if (AdminOnlyRefused(QStringLiteral("change the history of a parcel"))) {
+      dialogAnswer = true;
+      return;
+    }
     workPath = Text1->toPlainText();
     if (!mdb::instance()->SBLHistoryUpdate(workPath)) {
       dialogAnswer = true;

@@ -88,6 +88,12 @@ void UserEdit::Command1_Click() {
            vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Missing user password"));
     return;
   }
+  const int i = selectedUserIndex;
+  const bool wasAdmin = i >= 1 && i <= kMaxUserAccounts && ScrambleField(userTable[i][2]) == QLatin1String(kInitialRole);
+  if (wasAdmin && Combo1->currentText() != QLatin1String(kInitialRole) && AdministratorCount(i) == 0) {
+    RefuseLeavingNoAdministrator();
+    return;
+  }
   editedUserPassword = Text2->text().trimmed().isEmpty() ? QString() : Text2->text();
   editedUserRole = Combo1->currentText();
   editedUserName = Text1->text();

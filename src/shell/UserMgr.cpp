@@ -80,6 +80,7 @@ void UserMgr::loadAccounts() {
   ListView1->setHeaderLabels({QStringLiteral(" User "), QStringLiteral(" Password "), QStringLiteral(" Access ")});
   for (int c = 0; c < 3; ++c) ListView1->header()->resizeSection(c, px(1300));
   ReadUserAccounts();
+  m_administratorsLoaded = AdministratorCount();
   for (int i = 1; i <= userCount; ++i)
     setRow(new QTreeWidgetItem(ListView1), ScrambleField(userTable[i][0]), userTable[i][1],
            ScrambleField(userTable[i][2]));
@@ -187,6 +188,12 @@ void UserMgr::Command3_Click() {
     return;
   }
   rebuildUserTable();
+  if (m_administratorsLoaded > 0 && AdministratorCount() == 0) {
+    RefuseLeavingNoAdministrator();
+    if (isVisible()) return;  // the list stays open to be put right, or cancelled
+    done(QDialog::Rejected);
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QString error;
   const bool written = WriteUsersFile(&error);

@@ -51,6 +51,7 @@ class UserMgr : public QDialog, public DefaultInstance<UserMgr> {
   void rebuildUserTable();
   void refreshButtons(int row);  // 1-based; 0: no row
   int highlightedRow() const;    // 1-based; 0 when none is highlighted and selected
+  int m_administratorsLoaded = 0;  // a file that had none may still be saved
 };
 
 // The dashboard's Change Password: the logged-in user edits the own account, which

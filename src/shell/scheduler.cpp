@@ -9,6 +9,7 @@
 #include "documents/placeholders.h"
 #include "parcels/sblfrm.h"
 #include "parcels/taxroll.h"
+#include "parcels/taxrollwait.h"
 #include "dialogs/Delconfirm.h"
 #include "shell/PrefFrm.h"
 #include "dialogs/TaskFrm.h"
@@ -960,6 +961,7 @@ void scheduler::repair_Click() {
 }
 
 void scheduler::checkupdates_Click() {
+  if (AdminOnlyRefused(QStringLiteral("check for updates"))) return;
   updatenotice::instance()->exec();
   if (dialogAnswer) return;
   // The program gives way to the updater only once the updater runs.

@@ -257,6 +257,19 @@ void LoginCheck(const QString& typedName, const QString& typedPassword) {
   }
 }
 
+int AdministratorCount(int except) {
+  int admins = 0;
+  for (int i = 1; i <= userCount && i <= kMaxUserAccounts; ++i)
+    if (i != except && ScrambleField(userTable[i][2]) == QLatin1String(kInitialRole)) ++admins;
+  return admins;
+}
+
+void RefuseLeavingNoAdministrator() {
+  MsgBox(QStringLiteral("At least one user must keep the access ADMIN, or nobody could manage the users again. "
+                        "The change was not made."),
+         vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Last Administrator"));
+}
+
 void RelocateLoggedInUser() {
   if (!loginOk) return;
   userIndex = 0;

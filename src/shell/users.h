@@ -57,5 +57,12 @@ void LoginCheck(const QString& typedName, const QString& typedPassword);
 // name it logged in with), so that userIndex still points at it; 0 when it is gone.
 void RelocateLoggedInUser();
 
+// The accounts of the user table (entries 1..userCount) whose access is ADMIN, leaving
+// out entry `except`. The users file never loses its last one: nobody could manage
+// users, preferences, imports or updates again.
+int AdministratorCount(int except = 0);
+// The message that refuses a change leaving no administrator.
+void RefuseLeavingNoAdministrator();
+
 // The characters a stored name or role may hold (printable ASCII).
 bool IsStorableField(const QString& text);

@@ -527,9 +527,7 @@ TEST_F(Checklist, AReadOnlyUserCannotWriteTheNote) {
 }
 
 TEST_F(ChecklistPrint, TheShippedFormFillsTheCaseDetails) {
-  QFile::remove(folders.forms() + "/checklist.rtf");
-  ASSERT_TRUE(QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/checklist.rtf",
-                          folders.forms() + "/checklist.rtf"));
+  testsupport::installShippedForms({"checklist.rtf"});
   setTemplate({"Site plan", "Deed", "Survey"});
   checklist* w = openChecklist();
   mark(w, 0, &checklist::incomplete);

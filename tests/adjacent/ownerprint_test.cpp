@@ -36,7 +36,7 @@ class OwnerPrint : public AdjFixture {
  protected:
   void SetUp() override {
     AdjFixture::SetUp();
-    QFile::copy(sourceFolder() + "/programfolder/forms/surrounding.rtf", formsFolder + "/surrounding.rtf");
+    testsupport::installShippedForms({"surrounding.rtf"});
     installShippedLabels();
   }
   void TearDown() override {

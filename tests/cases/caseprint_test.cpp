@@ -346,8 +346,7 @@ TEST_F(CasePrint, ThePreviewsLetterChoiceAfterTheStatusReportPrintsTheOwnersLett
                                       {"PBSTATUS", i == 4 ? QVariant("A") : QVariant()},
                                       {"PBOWNRNAME1", QString("Owner %1").arg(i)},
                                       {"PBOWNRADDR1", "1 Road, Town"}});
-  ASSERT_TRUE(QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/zexpired.rtf",
-                          formsFolder + "/zexpired.rtf"));
+  testsupport::installShippedForms({"zexpired.rtf"});
   ZPermits* w = open();
   PdfPrinter printer(folders.path("out"));
   w->Pass1->setText("2/29/2024");

@@ -34,9 +34,7 @@ class CaseReports : public CaseFixture {
   void SetUp() override {
     CaseFixture::SetUp();
     setFixedClock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-    QDir().mkpath(formsFolder);
-    for (const char* f : {"apphead.rtf", "exphead.rtf"})
-      QFile::copy(sourceFolder() + "/programfolder/forms/" + f, formsFolder + "/" + f);
+    testsupport::installShippedForms({"apphead.rtf", "exphead.rtf"});
   }
   void TearDown() override {
     Editor::unload();

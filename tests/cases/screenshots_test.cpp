@@ -80,9 +80,7 @@ TEST_F(CaseFixture, PictureOfTheDuplicateNumberDialog) {
 // case's pictures in the viewer: pictures and PDFs to look at (VEXA_SCREENSHOTS).
 TEST_F(CaseFixture, PicturesOfTheCaseReportsPrintoutsAndLibrary) {
   const QString shots = qEnvironmentVariable("VEXA_SCREENSHOTS");
-  QDir().mkpath(formsFolder);
-  for (const char* f : {"apphead.rtf", "exphead.rtf", "pbappd.rtf"})
-    QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/" + f, formsFolder + "/" + f);
+  testsupport::installShippedForms({"apphead.rtf", "exphead.rtf", "pbappd.rtf"});
   for (int i = 1; i <= 12; ++i)
     addCase(QString("24-%1").arg(i),
             {{"PBPROJNAME", QString("Project %1").arg(i)}, {"PBAPPNAME1", "Ann Miller"}, {"PBSTATUS", i % 4 ? "P" : "A"},

@@ -147,9 +147,7 @@ TEST(Files, FileExistsFollowsTheErrorTable) {
   EXPECT_TRUE(FileExists(present));
   EXPECT_FALSE(FileExists(folders.path("missing.txt")));
   EXPECT_FALSE(FileExists("/no/such/drive/file.txt"));
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(FileExists(locked));  // root reads it anyway
-  }
+  EXPECT_TRUE(FileExists(locked));  // there, whether or not this user may read it
   EXPECT_TRUE(boxes.calls().empty());
   EXPECT_FALSE(dialogAnswer);
 

@@ -415,6 +415,22 @@ TEST(DashboardPrograms, UpdaterAndRepairToolStartByPathOrSaySo) {
   scheduler* d = run.open();
   auto agree = [] { dashtest::onModal<updatenotice>([](updatenotice* w) { w->iContinue->click(); }); };
 
+  // The Admin menu's command asks for the administrator itself: no notice, no updater.
+  bool noticeShown = false;
+  QTimer::singleShot(200, d, [&noticeShown] {
+    if (auto* w = qobject_cast<updatenotice*>(QApplication::activeModalWidget())) {
+      noticeShown = true;
+      w->reject();
+    }
+  });
+  d->checkupdates->trigger();
+  testsupport::processEvents(300);
+  EXPECT_FALSE(noticeShown);
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(boxes.texts(), QStringList{"Only an administrator can check for updates."});
+  boxes.clear();
+  isAdmin = true;
+
   agree();
   d->checkupdates->trigger();
   EXPECT_FALSE(run.ended);  // no updater: the dashboard stays

@@ -240,6 +240,17 @@ TEST_F(Windows, PreviewEditingPrintToFileAndItsAnswers) {
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_TRUE(boxes.calls().empty());
 
+  // A database of the data folder is never the target: refused, naming it.
+  const QString database = folders.data() + "/pbproj.mdb";
+  const QByteArray stored = TempFolders::readAll(database);
+  ASSERT_FALSE(stored.isEmpty());
+  boxes.clear();
+  saveAs(database);
+  e->iPrint2File->click();
+  EXPECT_EQ(TempFolders::readAll(database), stored);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.contains("pbproj.mdb")) << boxes.calls()[0].text.toStdString();
+
   // A file that cannot be written is reported with its reason.
   boxes.clear();
   saveAs("/proc/vexa-Print.txt");

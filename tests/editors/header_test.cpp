@@ -145,12 +145,16 @@ TEST_F(Header, ThePrintDialogsButtonOpensIt) {
   printChoices[1] = "Current Notepad";
   bool opened = false;
   onNextModalOf("PrintFrm", [&](QWidget* w) {
-    onNextModalOf("HeaderFrm", [&](QWidget* h) {
+    auto* print = qobject_cast<PrintFrm*>(w);
+    onNextModalOf("HeaderFrm", [&opened, print](QWidget* h) {
       opened = h->windowTitle() == " Define Header";
+      // The print dialog is cancelled once the header editor has closed, not after a guess.
+      QObject::connect(qobject_cast<QDialog*>(h), &QDialog::finished, print, [print] {
+        QMetaObject::invokeMethod(print->ICancel, "click", Qt::QueuedConnection);
+      });
       qobject_cast<HeaderFrm*>(h)->Command2->click();
     });
-    QMetaObject::invokeMethod(qobject_cast<PrintFrm*>(w)->TulnXPButton1, "click", Qt::QueuedConnection);
-    QTimer::singleShot(300, w, [w]() { qobject_cast<PrintFrm*>(w)->ICancel->click(); });
+    QMetaObject::invokeMethod(print->TulnXPButton1, "click", Qt::QueuedConnection);
   });
   PrintFrm::showModal();
   EXPECT_TRUE(opened);

@@ -10,7 +10,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QMessageBox>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QTextDocument>
@@ -348,4 +351,72 @@ TEST_F(Editors, FilesTooLargeToShowAreRefusedAndNothingIsLost) {
   EXPECT_TRUE(testsupport::TempFolders::readAll(empty).startsWith("{\\rtf1"));
   EXPECT_TRUE(testsupport::TempFolders::readAll(empty).contains("first words"));
   EXPECT_FALSE(notepadModified);
+}
+
+// Save As never replaces the program's own files, whoever asks and however the overwrite
+// question was answered; a read-only user saves nowhere in the data and forms folders.
+TEST_F(Editors, SaveAsOntoTheProgramsOwnFilesIsRefusedAndWritesNothing) {
+  QDir().mkpath(folders.data() + "/mins");
+  TempFolders::writeLines(folders.forms() + "/gTitle.rtf", {"{\\rtf1 letterhead}"});
+  TempFolders::writeLines(folders.data() + "/mins/04M1.rtf", {"{\\rtf1 minutes}"});
+  TempFolders::writeLines(folders.program() + "/Users.Set", {"1", "x,y,z"});
+  struct Case { bool readOnly; QString target; };
+  const Case cases[] = {
+      {true, folders.data() + "/pbadj.mdb"},  {true, folders.forms() + "/gTitle.rtf"},
+      {true, folders.data() + "/mins/04M1.rtf"}, {false, folders.data() + "/pbadj.mdb"},
+      {false, folders.program() + "/Users.Set"},
+  };
+  for (const Case& c : cases) {
+    readOnlyUser = c.readOnly;
+    NotepadFrm* pad = openPad();
+    type(pad, "not a database");
+    const QByteArray before = TempFolders::readAll(c.target);
+    boxes.clear();
+    pickFile(c.target);
+    // The file dialog's own question about replacing the file is answered yes.
+    onNextModalOf("QMessageBox", [](QWidget* w) {
+      if (auto* yes = qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)) yes->click();
+    });
+    pad->saveasdoc->trigger();
+    dropPendingModalWaits();
+    EXPECT_EQ(TempFolders::readAll(c.target), before) << c.target.toStdString();
+    ASSERT_EQ(boxes.calls().size(), 1u) << c.target.toStdString();
+    EXPECT_TRUE(boxes.calls()[0].text.contains(c.target)) << boxes.calls()[0].text.toStdString();
+    EXPECT_TRUE(notepadModified);
+    EXPECT_TRUE(dialogAnswer);
+    EXPECT_NE(currentDocName, c.target);
+    boxes.answer(vb::vbNo);
+    NotepadFrm::unload();
+  }
+  readOnlyUser = false;
+}
+
+// A minutes file opened from a meeting's documents is saved back only by a user who
+// may write records.
+TEST_F(Editors, SavingAMinutesFileNeedsTheRightToWrite) {
+  QDir().mkpath(folders.data() + "/mins");
+  const QString minutes = folders.data() + "/mins/04M7.rtf";
+  for (const bool readOnly : {true, false}) {
+    TempFolders::writeLines(minutes, {"{\\rtf1 Old minutes}"});
+    const QByteArray before = TempFolders::readAll(minutes);
+    readOnlyUser = readOnly;
+    workPath = minutes;
+    NotepadFrm* pad = openPad();
+    workPath.clear();
+    type(pad, "changed ");
+    boxes.clear();
+    pad->savedoc->trigger();
+    if (readOnly) {
+      ASSERT_EQ(boxes.texts(), QStringList{"Your account may only read records: the minutes were not saved."});
+      EXPECT_EQ(TempFolders::readAll(minutes), before);
+      EXPECT_TRUE(notepadModified);
+      EXPECT_TRUE(dialogAnswer);
+      boxes.answer(vb::vbNo);
+    } else {
+      EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
+      EXPECT_TRUE(TempFolders::readAll(minutes).contains("changed"));
+    }
+    NotepadFrm::unload();
+  }
+  readOnlyUser = false;
 }

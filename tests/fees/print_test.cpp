@@ -39,8 +39,7 @@ class FeePrint : public FeesFixture {
   void SetUp() override {
     FeesFixture::SetUp();
     setFixedClock(QDateTime(QDate(2008, 11, 12), QTime(9, 0, 0)));
-    for (const char* f : {"feeshead.rtf", "bondshead.rtf", "feesd.rtf", "bondd.rtf"})
-      QFile::copy(sourceFolder() + "/programfolder/forms/" + f, formsFolder + "/" + f);
+    testsupport::installShippedForms({"feeshead.rtf", "bondshead.rtf", "feesd.rtf", "bondd.rtf"});
   }
   void TearDown() override {
     Editor::unload();

@@ -157,18 +157,22 @@ TEST_F(Library, FailuresAreReportedAndNothingIsLost) {
   added = library::add(record("24-17"), folders.path("gone.jpg"));
   EXPECT_TRUE(added.error.message.contains("cannot be read")) << added.error.message.toStdString();
 
-  // An unreadable folder (root reads everything, so only as a plain user).
-  if (::geteuid() != 0) {
-    touch(pics + "/0124-17~1.jpg");
-    QFile::setPermissions(pics, QFile::WriteOwner | QFile::ExeOwner);
-    library::Error error;
-    EXPECT_EQ(library::lookup(record("24-17"), 1, &error), "");
-    EXPECT_TRUE(error.message.startsWith("The library folder")) << error.message.toStdString();
-    added = library::add(record("24-17"), source);
-    EXPECT_TRUE(added.error.failed());
-    QFile::setPermissions(pics, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(TempFolders::readAll(pics + "/0124-17~1.jpg"), "x");
-  }
+  EXPECT_EQ(TempFolders::readAll(source), "keep");
+}
+
+TEST_F(Library, AnUnreadableFolderIsReportedAndNothingIsLost) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads a folder whatever its permissions";
+  const QString source = folders.path("a.jpg");
+  touch(source, "keep");
+  touch(pics + "/0124-17~1.jpg");
+  QFile::setPermissions(pics, QFile::WriteOwner | QFile::ExeOwner);
+  library::Error error;
+  EXPECT_EQ(library::lookup(record("24-17"), 1, &error), "");
+  EXPECT_TRUE(error.message.startsWith("The library folder")) << error.message.toStdString();
+  const auto added = library::add(record("24-17"), source);
+  EXPECT_TRUE(added.error.failed());
+  QFile::setPermissions(pics, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(TempFolders::readAll(pics + "/0124-17~1.jpg"), "x");
   EXPECT_EQ(TempFolders::readAll(source), "keep");
 }
 

@@ -12,7 +12,12 @@
 #include <QImageReader>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <iostream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,22 +50,72 @@ TEST(Scanner, TestBackendIsListedAndScansAPageOfTheWholeArea) {
   EXPECT_NEAR(reader.size().height(), side, 1);
 }
 
+namespace {
+struct ChildScan {
+  bool finished = false;  // false: the child hung and was ended
+  int result = 0;
+  QString error;
+};
+
+// Runs one scan in a child process. SANE's test scanner stops its reading thread
+// mid-page by cancelling it wherever it is, and now and then that leaves glibc's locale
+// lock taken, which hangs the scan itself or the process's next printer set-up. Neither
+// is this program's, and in a child it costs a retry, not the test run.
+ChildScan scanInChild(const QString& path, const QMap<QString, QVariant>& options, int timeoutMs) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    QString error;
+    const int result = scan::acquireToFile(path, &error, "test:0", options);
+    const QByteArray text = error.toUtf8();
+    [[maybe_unused]] const ssize_t n = ::write(fds[1], text.constData(), size_t(text.size()));
+    ::_exit(result == 0 ? 0 : 1);
+  }
+  ::close(fds[1]);
+  ChildScan out;
+  QElapsedTimer clock;
+  clock.start();
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && clock.elapsed() < timeoutMs) ::usleep(10 * 1000);
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    out.finished = true;
+    out.result = WEXITSTATUS(status);
+    QByteArray text(4096, '\0');
+    const ssize_t n = ::read(fds[0], text.data(), size_t(text.size()));
+    out.error = QString::fromUtf8(text.left(n > 0 ? n : 0));
+  }
+  ::close(fds[0]);
+  return out;
+}
+}  // namespace
+
 TEST(Scanner, AFailureMidPageGivesNonZeroAndLeavesNoFile) {
-  // SANE's test scanner stops its reading thread mid-page by cancelling it wherever it
-  // is: the thread's 64 KB buffer is lost, and now and then glibc's locale lock stays
-  // taken, so the process hangs at its next printer set-up. Neither is this program's;
-  // the sanitizer run, which would report or hang on them, leaves the test to the normal run.
+  // The sanitizer run would report the backend's lost 64 KB buffer; the normal run checks this.
   if (VEXA_SANITIZED) GTEST_SKIP() << "SANE's test backend leaks when a scan fails mid-page";
-  // The cancelled thread can also hang this very scan (seen about once in three clean
-  // runs), so the test runs only when asked for.
-  if (qEnvironmentVariableIsEmpty("VEXA_SANE_MIDPAGE_TEST"))
-    GTEST_SKIP() << "set VEXA_SANE_MIDPAGE_TEST=1: SANE's test backend can hang when a scan fails mid-page";
   SaneConfig config("test");
   const QString bmp = config.dir.filePath("scan.bmp");
-  QString error;
-  EXPECT_NE(scan::acquireToFile(bmp, &error, "test:0", {{"read-return-value", "SANE_STATUS_IO_ERROR"}}), 0);
-  EXPECT_EQ(error, "The scan failed: Error during device I/O");
+  // A small page at a low resolution: the reading thread has written all of it before it
+  // is cancelled, which is when the backend hangs least.
+  const QMap<QString, QVariant> options = {{"read-return-value", "SANE_STATUS_IO_ERROR"},
+                                           {"resolution", 50}, {"br-x", 20}, {"br-y", 20}};
+  constexpr int kTries = 5;
+  int hung = 0;
+  ChildScan scan;
+  while (!scan.finished && hung < kTries) {
+    scan = scanInChild(bmp, options, 20000 * testsupport::kTimeScale);
+    if (!scan.finished) ++hung;
+  }
+  ASSERT_TRUE(scan.finished) << "SANE's test backend hung in all " << kTries << " tries";
+  EXPECT_NE(scan.result, 0);
+  EXPECT_EQ(scan.error, "The scan failed: Error during device I/O");
   EXPECT_FALSE(QFile::exists(bmp));
+  if (hung > 0) std::cerr << "SANE's test backend hung " << hung << " time(s) before the scan failed as asked\n";
 }
 
 TEST(Scanner, NoDeviceMeansScanningIsUnavailable) {

@@ -43,9 +43,8 @@ class BoardPrinting : public Board {
   void SetUp() override {
     Board::SetUp();
     setFixedClock(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 0)));
-    QDir().mkpath(formsFolder);
-    for (const char* f : {"mtghead.rtf", "actionshead.rtf", "issueshead.rtf", "meetingsd.rtf", "actionsd.rtf", "issuesd.rtf"})
-      QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/" + f, QString(formsFolder) + "/" + f);
+    testsupport::installShippedForms(
+        {"mtghead.rtf", "actionshead.rtf", "issueshead.rtf", "meetingsd.rtf", "actionsd.rtf", "issuesd.rtf"});
     editBeforePrint = false;
   }
   void TearDown() override {

@@ -17,6 +17,7 @@
 #include "support/casegen.h"
 
 #include <QApplication>
+#include <functional>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest/QTest>
 
 using parceltest::Parcel;
@@ -34,6 +36,11 @@ namespace {
 
 class WindowTest : public ParcelFixture {
  protected:
+  // The repository belongs to the Admin menu: its tests work as the administrator.
+  void SetUp() override {
+    ParcelFixture::SetUp();
+    isAdmin = true;
+  }
   void TearDown() override {
     sblfrm::unload();
     ParcelFixture::TearDown();
@@ -497,6 +504,7 @@ TEST_F(WindowTest, CtrlUAndCtrlRRevealDeleteAndXRefForAdministratorsOnly) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier);
     QApplication::sendEvent(w->ListView1, &e);
   };
+  isAdmin = false;
   press(Qt::Key_U);
   EXPECT_FALSE(w->iDelete->isVisibleTo(w));
   isAdmin = true;
@@ -536,6 +544,79 @@ void fill(Scan* s, const ScanInput& in) {
   s->Text2->setText(in.owner);
   s->Text3->setText(in.permit);
   s->Text4->setText(in.location);
+}
+
+// Every command of the repository that writes asks for the administrator itself, not
+// only the Admin menu that leads there: a MEMBER reaching one changes nothing.
+TEST_F(WindowTest, EveryWritingCommandRefusesAnyoneButTheAdministrator) {
+  Parcel p("1-0-0-1-1-0-0-0", "OWNER", "LOC", "08-1");
+  p.historical = "*08-1";
+  add(p);
+  sblfrm* w = open();
+  select(w, p.key);
+  isAdmin = false;
+  conn.reset();
+  mdb::unload();
+  const QByteArray before = testsupport::TempFolders::readAll(parcelDbPath);
+  const std::function<void()> commands[] = {
+      [&] { w->IAdd_Click(); },
+      [&] { w->IEdit_Click(); },
+      [&] { w->iDelete_Click(); },
+      [&] { w->flagCommand("Flag Violation"); },
+      [&] {
+        Scan* s = Scan::instance();
+        fill(s, {{"2", "0", "0", "1", "1"}, "NEW OWNER", "", "NEW ST"});
+        s->Command1_Click();
+        Scan::unload();
+      },
+      [&] {
+        SBLEdit* e = SBLEdit::instance();
+        e->Text2->setText("CHANGED");
+        e->ILocate->click();
+        SBLEdit::unload();
+      },
+  };
+  const auto refused = [this] {
+    ASSERT_FALSE(msgs.calls().empty());
+    EXPECT_TRUE(msgs.calls()[0].text.startsWith("Only an administrator can ")) << msgs.calls()[0].text.toStdString();
+    EXPECT_EQ(msgs.calls()[0].title, " Administrator Only");
+  };
+  for (const auto& command : commands) {
+    msgs.clear();
+    // A refused command opens no dialog; one that does is closed, so that a check gone
+    // missing fails here instead of waiting for an answer.
+    int opened = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++opened;
+        d->reject();
+      }
+    });
+    watch.start(10);
+    command();
+    EXPECT_EQ(opened, 0);
+    refused();
+  }
+  // The history editor: its Continue stores nothing.
+  ASSERT_TRUE(mdb::instance()->SBLExists(p.key));
+  msgs.clear();
+  onNextModal([](QWidget* d) {
+    auto* h = qobject_cast<sblinfo*>(d);
+    h->noteEdit->click();
+    h->Text1->setPlainText("*99-9");
+    h->NoteOveride->click();
+    if (h->isVisible()) h->NoteCancel->click();
+  });
+  sblinfo::showHistory("*08-1");
+  refused();
+  sblfrm::unload();
+  mdb::unload();
+  msgs.clear();
+  openParcelRepository();
+  EXPECT_FALSE(sblfrm::exists());
+  EXPECT_EQ(msgs.texts(), QStringList{"Only an administrator can open the S-B-L Repository."});
+  EXPECT_EQ(testsupport::TempFolders::readAll(parcelDbPath), before);
 }
 
 TEST_F(WindowTest, AddDialogMissingItemsInTheirOrder) {

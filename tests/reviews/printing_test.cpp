@@ -19,9 +19,8 @@ class ReviewPrinting : public ReviewFixture {
  protected:
   void SetUp() override {
     ReviewFixture::SetUp();
-    QDir().mkpath(formsFolder);
-    for (const char* f : {"revhead.rtf", "maphead.rtf", "wethead.rtf", "pbseqmap.rtf", "pbseqrad.rtf", "pbagencyad.rtf"})
-      QFile::copy(testsupport::sourceFolder() + "/programfolder/forms/" + f, QString(formsFolder) + "/" + f);
+    testsupport::installShippedForms(
+        {"revhead.rtf", "maphead.rtf", "wethead.rtf", "pbseqmap.rtf", "pbseqrad.rtf", "pbagencyad.rtf"});
     editBeforePrint = false;
   }
   void TearDown() override {

@@ -259,3 +259,49 @@ TEST(ChangePassword, StillTheAdministratorsOwnAccountAfterTheListChanged) {
   LoginCheck("boss", "newpw");
   EXPECT_TRUE(loginOk);
 }
+
+// The users file always keeps an administrator: demoting the last one is refused in the
+// edit dialog, and Done refuses a list without one, so the office is never locked out.
+TEST(UserManager, TheLastAdministratorCannotBeDemotedOrSavedAway) {
+  const QString refusal = "At least one user must keep the access ADMIN, or nobody could manage the users again. "
+                          "The change was not made.";
+  struct Case { QList<QStringList> accounts; bool refused; };
+  const Case cases[] = {
+      {{{"BOSS", "PW", "ADMIN"}, {"CLERK", "DESK", "USER"}}, true},
+      {{{"BOSS", "PW", "ADMIN"}, {"DEPUTY", "PW2", "ADMIN"}}, false},
+  };
+  for (const Case& c : cases) {
+    LoggedIn inst(c.accounts);
+    MsgBoxScript boxes;
+    UserMgr* m = UserMgr::instance();
+    select(m, 1);
+    bool stayedOpen = false;
+    testsupport::onNextModal([&](QWidget* w) {
+      w->findChild<QComboBox*>("Combo1")->setCurrentText("USER");
+      w->findChild<QPushButton*>("Command1")->click();
+      stayedOpen = w->isVisible();
+      if (stayedOpen) w->findChild<QPushButton*>("Command2")->click();
+    });
+    m->Command5_Click();
+    EXPECT_EQ(stayedOpen, c.refused);
+    EXPECT_EQ(boxes.texts(), c.refused ? QStringList{refusal} : QStringList{});
+    EXPECT_EQ(m->ListView1->topLevelItem(0)->text(2), c.refused ? "ADMIN" : "USER");
+    m->Command3_Click();
+    ASSERT_TRUE(ReadUserAccounts());
+    EXPECT_EQ(ScrambleField(userTable[1][2]), c.refused ? "ADMIN" : "USER");
+    EXPECT_EQ(AdministratorCount(), 1);
+  }
+
+  // However the list came to hold no administrator, Done keeps the file as it was.
+  LoggedIn inst(cases[0].accounts);
+  MsgBoxScript boxes;
+  const QByteArray before = TempFolders::readAll(inst.usersFile());
+  UserMgr* m = UserMgr::instance();
+  m->show();
+  m->ListView1->topLevelItem(0)->setText(2, "USER");
+  m->Command3_Click();
+  EXPECT_EQ(boxes.texts(), QStringList{refusal});
+  EXPECT_TRUE(m->isVisible());  // to be put right, or cancelled
+  EXPECT_EQ(TempFolders::readAll(inst.usersFile()), before);
+  m->Command4_Click();
+}

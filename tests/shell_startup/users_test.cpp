@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <vector>
 
 using startuptest::Installation;
 using testsupport::MsgBoxScript;
@@ -89,6 +90,27 @@ TEST(Users, LoginRules) {
   loginOk = true;
   LoginCheck("nobody", "x");
   EXPECT_TRUE(loginOk);
+}
+
+// Each try of the login dialog stands on its own: a good login before it lets no later
+// wrong password through.
+TEST(Users, AWrongPasswordAfterAGoodLoginIsRefused) {
+  Installation inst;
+  inst.writeUsers({{"Admin", "Pass1", "ADMIN"}, {"clerk", "desk", "USER"}});
+  ASSERT_TRUE(LoadUsersFile());
+  struct Try { const char* name; const char* password; bool ok; };
+  const std::vector<std::vector<Try>> sequences = {
+      {{"admin", "pass1", true}, {"admin", "wrong", false}},
+      {{"clerk", "desk", true}, {"admin", "desk", false}},
+      {{"admin", "pass1", true}, {"clerk", "pass1", false}, {"clerk", "desk", true}},
+  };
+  for (const auto& tries : sequences) {
+    loginOk = false;
+    for (const Try& t : tries) {
+      LoginCheck(t.name, t.password);
+      EXPECT_EQ(loginOk, t.ok) << t.name << "/" << t.password;
+    }
+  }
 }
 
 // What a damaged file may hold must not freeze the login or hand out rights.

@@ -58,6 +58,15 @@ TempFolders::~TempFolders() {
   resetProgramValues();
 }
 
+void installShippedForms(const QStringList& names) {
+  EXPECT_TRUE(QDir().mkpath(formsFolder)) << formsFolder.toStdString();
+  for (const QString& name : names) {
+    const QString from = sourceFolder() + "/programfolder/forms/" + name, to = formsFolder + '/' + name;
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to)) << "the form " << from.toStdString() << " was not copied to " << to.toStdString();
+  }
+}
+
 QString TempFolders::forms() const { return FormsFolderOf(m_data); }
 QString TempFolders::path(const QString& relative) const { return m_root.path() + '/' + relative; }
 

@@ -55,6 +55,10 @@ class TempFolders {
   QString m_program, m_data;
 };
 
+// Copies the named forms shipped in programfolder/forms into formsFolder (made when
+// missing), replacing what is there; a form that does not arrive fails the test.
+void installShippedForms(const QStringList& names);
+
 // Answers message boxes from a script and records every one. Without a scripted
 // answer a box gets the answer of its default button.
 class MsgBoxScript {

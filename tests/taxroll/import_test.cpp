@@ -217,6 +217,37 @@ TEST_F(ImportTest, FailedWriteRollsTheWholeImportBack) {
   EXPECT_FALSE(rpsimport::exists());
 }
 
+// A roll that fails to read after its first megabyte (a share dropped, a bad sector): the
+// part read is never imported, and the message names the file.
+TEST_F(ImportTest, AFileThatFailsToReadMidwayImportsNothing) {
+  rollgen::Options o;
+  o.records = 5000;  // a few megabytes: the reader reads them in several pieces
+  const QString file = roll(o);
+  for (const bool importing : {false, true}) {
+    rpsImported = false;
+    rpsimport* w = importing ? analyse(file) : nullptr;
+    if (importing) ASSERT_EQ(w->count(), 5000);
+    boxes.clear();
+    roll::setReadFault([](const QString&, qint64 offset) { return offset > 0 ? QString("Input/output error") : QString(); });
+    if (importing) w->proceedAndImport();
+    else analyse(file);
+    roll::setReadFault({});
+    flush();
+    ASSERT_EQ(boxes.calls().size(), 1u) << importing;
+    EXPECT_EQ(boxes.texts()[0], "The file " + file + " cannot be read: Input/output error\n" +
+                                    (importing ? "Nothing has been imported." : "The analysis has stopped."));
+    EXPECT_TRUE(dialogAnswer);
+    EXPECT_FALSE(rpsImported);
+    EXPECT_EQ(count("rps.mdb", "RPS"), 0);
+    EXPECT_FALSE(QFile::exists(data("imported.txt")));
+    if (rpsimport* left = rpsimport::existing()) {
+      EXPECT_FALSE(shown(left, "iImport"));
+      rpsimport::unload();
+      flush();
+    }
+  }
+}
+
 TEST_F(ImportTest, BadFilesGiveAMessageAndChangeNothing) {
   QByteArray binary;
   for (int i = 0; i < 200000; ++i) binary += char((i * 7919) % 256);
@@ -234,13 +265,9 @@ TEST_F(ImportTest, BadFilesGiveAMessageAndChangeNothing) {
   const QString fifo = folders.path("fifo");
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-  QStringList files = {folders.path("binary.bin"), folders.path("huge.txt"), folders.path("missing.txt"), fifo,
-                       folders.path("")};
-  if (geteuid() != 0) {  // the superuser reads everything
-    const QString locked = roll(rollgen::Options{}, "locked.txt");
-    QFile::setPermissions(locked, QFileDevice::Permissions());
-    files << locked;
-  }
+  // A path through a file, where a folder is expected, cannot be read by anyone, root too.
+  const QStringList files = {folders.path("binary.bin"), folders.path("huge.txt"), folders.path("missing.txt"),
+                             fifo, folders.path(""), folders.path("binary.bin") + "/roll.txt"};
   for (const QString& file : files) {
     boxes.clear();
     analyse(file);
@@ -258,6 +285,16 @@ TEST_F(ImportTest, BadFilesGiveAMessageAndChangeNothing) {
   EXPECT_EQ(count("rps.mdb", "RPS"), 0);
   EXPECT_FALSE(QFile::exists(data("imported.txt")));
   EXPECT_FALSE(rpsImported);
+}
+
+TEST_F(ImportTest, AFileWithoutReadPermissionGivesAMessage) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads a file whatever its permissions";
+  const QString locked = roll(rollgen::Options{}, "locked.txt");
+  QFile::setPermissions(locked, QFileDevice::Permissions());
+  analyse(locked);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.texts()[0].startsWith("The file " + locked + " cannot be read: ")) << boxes.texts()[0].toStdString();
+  EXPECT_EQ(count("rps.mdb", "RPS"), 0);
 }
 
 TEST_F(ImportTest, ProgressReachesTheEndOfTheFile) {

@@ -157,6 +157,14 @@ TEST_F(RpsTest, CustomImport) {
   script.write(("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8());
   script.close();
   QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // Reached by anyone but the administrator, it starts nothing.
+  isAdmin = false;
+  boxes.clear();
+  CustomImport();
+  EXPECT_EQ(boxes.texts(), QStringList{"Only an administrator can start a custom import."});
+  testsupport::processEvents(100);
+  EXPECT_FALSE(QFile::exists(marker));
+  isAdmin = true;
   boxes.clear();
   CustomImport();
   flush();
