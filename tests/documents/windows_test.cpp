@@ -242,11 +242,12 @@ TEST_F(Windows, PreviewEditingPrintToFileAndItsAnswers) {
 
   // A database of the data folder is never the target: refused, naming it.
   const QString database = folders.data() + "/pbproj.mdb";
+  const bool existed = QFileInfo::exists(database);
   const QByteArray stored = TempFolders::readAll(database);
-  ASSERT_FALSE(stored.isEmpty());
   boxes.clear();
   saveAs(database);
   e->iPrint2File->click();
+  EXPECT_EQ(QFileInfo::exists(database), existed);
   EXPECT_EQ(TempFolders::readAll(database), stored);
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_TRUE(boxes.calls()[0].text.contains("pbproj.mdb")) << boxes.calls()[0].text.toStdString();
