@@ -29,6 +29,9 @@ inline constexpr int kDefaultBusyTimeoutMs = 30000;
 int busyTimeoutMs();
 void setBusyTimeoutMs(int milliseconds);
 
+// "<path> was written by a newer version of the program; this version opens it read-only."
+QString newerVersionText(const QString& path);
+
 class Connection {
  public:
   enum class Mode {
@@ -51,6 +54,9 @@ class Connection {
   // The file may be read but not written (no write permission, or marked read-only):
   // it was opened read-only, and every write fails as ErrorKind::ReadOnly.
   bool readOnly() const { return m_readOnly; }
+  // The file records a schema version above kSchemaVersion (a newer program wrote it):
+  // it was opened read-only, whatever its permissions.
+  bool newerVersion() const { return m_newerVersion; }
   // What a refused write to a read-only file tells the person (ErrorKind::ReadOnly).
   Error readOnlyError() const;
   QSqlDatabase database() const;  // the Qt connection (unique name per open)
@@ -82,6 +88,7 @@ class Connection {
   Connection(const QString& name, const QString& path);
   QString m_name, m_path;
   bool m_readOnly = false;
+  bool m_newerVersion = false;
   Error m_error;
   Error m_upgradeError;
   int m_transactionDepth = 0;
