@@ -275,9 +275,6 @@ TEST_F(FindCase, APickInTheFindStateFillsTheParcelAndTheFindRequiresIt) {
   EXPECT_FALSE(rpsloc::instance()->isModal());
 }
 
-}  // namespace
-}  // namespace casetest
-
 // A command that reaches the window at once after its activation, before any event was
 // delivered (a quick Enter, a key held down), gets a wait window of its own: the one the
 // activation let go is not handed out again.
@@ -293,7 +290,10 @@ TEST_F(FindCase, AFindRightAfterActivationUsesAWaitWindowOfItsOwn) {
   w->ILocate_Click();
   type(w, 1, "24-3");
   w->ILocate_Click();
-  testsupport::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(earlier);
   EXPECT_EQ(held(w), QStringList{"24-3"});
 }
+
+}  // namespace
+}  // namespace casetest
