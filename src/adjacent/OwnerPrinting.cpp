@@ -118,8 +118,9 @@ bool adjfrm::PrintOwnerLetters(int mode) {
   };
   const auto letter = [&]() {
     body->clear();
-    if (!rtf::read(bytes, body->document()).readable())
-      return failedWith(QStringLiteral("The form file ") + formsFolder + QStringLiteral("/surrounding.rtf cannot be read."));
+    if (const RichTextBox::LoadResult read = body->loadRtf(bytes); !read.loaded())
+      return failedWith(QStringLiteral("The form file ") + formsFolder + QStringLiteral("/surrounding.rtf cannot be read.") +
+                        read.tooLargeDetail());
     SplitAddress(getdata(QStringLiteral("AASSOC")), getdata(QStringLiteral("AMAILING")));
     if (const PlugVarsFn caseFill = RegisteredPlugVars(kCaseWindow)) caseFill(body);
     PlugVars(body);

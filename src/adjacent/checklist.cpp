@@ -220,7 +220,7 @@ void checklist::ReloadChecklist() {
   ListView2->setHeaderLabels({listColumnCaptions[1], listColumnCaptions[2]});
   for (int c = 0; c < listColumnCount; ++c) ListView2->header()->resizeSection(c, dialogkit::px(listColumnWidths[c + 1]));
 
-  m_rowSeq = QVariant();
+  m_rowSeq = m_loadedSeq = m_loadedItems = m_loadedStatus = QVariant();
   m_unreadable = false;
   std::vector<QVariantList> rows;
   bool ok = false;
@@ -239,7 +239,9 @@ void checklist::ReloadChecklist() {
   } else if (rows.empty()) {
     newFromTemplate();
   } else {
-    m_rowSeq = rows.front().at(2);
+    m_rowSeq = m_loadedSeq = rows.front().at(2);
+    m_loadedItems = rows.front().at(0);
+    m_loadedStatus = rows.front().at(1);
     QStringList texts, words;
     decodeRow(rows.front().at(0).toString(), rows.front().at(1).toString(), texts, words);
     for (int k = 0; k < texts.size(); ++k) checklistItems[k + 1] = {texts.at(k), words.at(k)};
@@ -442,15 +444,34 @@ bool checklist::writeRow() {
   m_rowSeq = connection->scalar(QStringLiteral("SELECT SEQ FROM CHECKLIST WHERE \"CASE\" = ? ORDER BY SEQ"),
                                 {checklistCase}, &ok);
   if (!ok) return fail(connection->lastError().text);
-  if (!m_rowSeq.isNull())
-    ok = connection->execute(QStringLiteral("UPDATE CHECKLIST SET ITEM = ?, STATUS = ? WHERE SEQ = ?"),
-                             {items, statuses, m_rowSeq});
-  else
+  // Written only over the list this window read: a list another workstation saved
+  // meanwhile (or a first list it added) is never overwritten.
+  int changed = 0;
+  if (!m_loadedSeq.isNull()) {
+    ok = connection->execute(
+        QStringLiteral("UPDATE CHECKLIST SET ITEM = ?, STATUS = ? WHERE SEQ = ? AND ITEM IS ? AND STATUS IS ?"),
+        {items, statuses, m_loadedSeq, m_loadedItems, m_loadedStatus}, &changed);
+    if (ok && changed != 1)
+      return fail(m_rowSeq.isNull() ? QStringLiteral("The checklist is no longer stored.") : changedElsewhere());
+  } else if (!m_rowSeq.isNull()) {
+    return fail(changedElsewhere());
+  } else {
     ok = connection->execute(QStringLiteral("INSERT INTO CHECKLIST (\"CASE\", ITEM, STATUS) VALUES (?, ?, ?)"),
                              {checklistCase, items, statuses});
+    if (ok)
+      m_rowSeq = connection->scalar(QStringLiteral("SELECT SEQ FROM CHECKLIST WHERE \"CASE\" = ? ORDER BY SEQ"),
+                                    {checklistCase}, &ok);
+  }
   if (!ok) return fail(connection->lastError().text);
   if (!transaction.commit()) return fail(transaction.error().text);
+  m_loadedSeq = m_rowSeq;
+  m_loadedItems = items;
+  m_loadedStatus = statuses;
   return true;
+}
+
+QString checklist::changedElsewhere() {
+  return db::kChangedElsewhere + QStringLiteral("\r\nClose the checklist with Cancel and open it again to see what was saved.");
 }
 
 void checklist::iContinue_Click() {
@@ -525,16 +546,12 @@ void checklist::PrintChecklist(int mode) {
   if (mode == 1) {
     currentProject = checklistCase;
     const QString path = formsFolder + QStringLiteral("/checklist.rtf");
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    rtf::ReadResult read;
-    read.status = rtf::ReadStatus::NotRtf;
-    if (rtf::isRtf(bytes)) read = rtf::read(bytes, body->document());
-    if (!read.readable()) {
+    const RichTextBox::LoadResult read = body->loadForm(path);
+    if (!read.loaded()) {
       // The report then holds the item lines alone.
       body->clear();
-      MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" cannot be located or is not an RTF file."),
+      MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" cannot be located or is not an RTF file.") +
+                 read.tooLargeDetail(),
              vb::vbCritical, QStringLiteral(" Error Loading"));
     } else {
       SplitAddress(caseWindowBox(20), caseWindowBox(21));
@@ -580,7 +597,9 @@ void checklist::iNote_Click() {
   QString note;
   if (auto connection = openChecklistDb()) {
     bool ok = false;
-    note = connection->scalar(QStringLiteral("SELECT NOTES FROM CHECKLIST WHERE SEQ = ?"), {m_rowSeq}, &ok).toString();
+    m_notesSeq = m_rowSeq;
+    m_loadedNotes = connection->scalar(QStringLiteral("SELECT NOTES FROM CHECKLIST WHERE SEQ = ?"), {m_rowSeq}, &ok);
+    note = m_loadedNotes.toString();
     if (!ok) {
       MsgBox(QStringLiteral("The note of case ") + checklistCase + QStringLiteral(" cannot be read:\r\n") +
                  connection->lastError().text,
@@ -601,16 +620,18 @@ bool checklist::writeNotes(const QString& notes) {
   auto connection = openChecklistDb();
   if (!connection) return false;
   int changed = 0;
-  // The case's row, looked up again: it is the row the note was read from unless
-  // another workstation removed it meanwhile.
-  const bool ok = connection->execute(
-      QStringLiteral("UPDATE CHECKLIST SET NOTES = ? WHERE SEQ = (SELECT MIN(SEQ) FROM CHECKLIST WHERE \"CASE\" = ?)"),
-      {notes, checklistCase}, &changed);
+  // The row the note was read from, and only while it still holds that note.
+  bool ok = connection->execute(QStringLiteral("UPDATE CHECKLIST SET NOTES = ? WHERE SEQ = ? AND NOTES IS ?"),
+                                {notes, m_notesSeq, m_loadedNotes}, &changed);
+  bool still = false;
+  if (ok && changed != 1)
+    still = !connection->scalar(QStringLiteral("SELECT SEQ FROM CHECKLIST WHERE SEQ = ?"), {m_notesSeq}, &ok).isNull();
   if (!ok || changed != 1) {
     MsgBox(QStringLiteral("The note of case ") + checklistCase + QStringLiteral(" was not saved:\r\n") +
-               (ok ? QStringLiteral("The checklist is no longer stored.") : connection->lastError().text),
+               (!ok ? connection->lastError().text : still ? changedElsewhere() : QStringLiteral("The checklist is no longer stored.")),
            vb::vbCritical, QStringLiteral(" Checklist"));
     return false;
   }
+  m_loadedNotes = notes;
   return true;
 }

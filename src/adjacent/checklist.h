@@ -90,9 +90,14 @@ class checklist : public QDialog, public DefaultInstance<checklist> {
   void copyListToItems();
   bool writeRow();
   bool writeNotes(const QString& notes);
+  static QString changedElsewhere();
   void closeWindow();
 
   QVariant m_rowSeq;        // SEQ of the case's stored row (Null: none found)
+  // The stored row as this window read it (SEQ Null: there was none); a save writes only
+  // while the table still holds it, and so does the note for the note it read.
+  QVariant m_loadedSeq, m_loadedItems, m_loadedStatus;
+  QVariant m_notesSeq, m_loadedNotes;
   bool m_unreadable = false;  // the stored checklist could not be read: never saved over
   int m_menuRow = -1;
   bool m_closing = false;

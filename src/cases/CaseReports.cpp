@@ -308,20 +308,16 @@ bool ZPermits::PrintApplicationDetail(int kind) {
   Editor* preview = Editor::fresh();
   preview->clearBoxes();
   RichTextBox* body = preview->RichTextBox1;
-  QFile file(path);
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  const rtf::ReadResult read =
-      !bytes.isEmpty() && rtf::isRtf(bytes) ? rtf::read(bytes, body->document()) : rtf::ReadResult{};
-  if (bytes.isEmpty() || !rtf::isRtf(bytes) || !read.readable()) {
+  const RichTextBox::LoadResult read = body->loadForm(path);
+  if (!read.loaded()) {
     closeWait();
     Editor::unload();
     MsgBox(QStringLiteral("The application detail cannot be printed: the form file ") + path +
-               QStringLiteral(" is missing or is not an RTF file."),
+               QStringLiteral(" is missing or is not an RTF file.") + read.tooLargeDetail(),
            vb::vbCritical, QStringLiteral(" Error Loading"));
     return false;
   }
-  if (read.status == rtf::ReadStatus::Damaged)
+  if (read.status == RichTextBox::LoadStatus::Damaged)
     MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" is damaged; it is used without what could not be read:\n") +
                read.message,
            vb::vbExclamation, QStringLiteral(" Error Loading"));

@@ -698,27 +698,43 @@ void RecordForm::INew_Click() {
   if (m_desc.afterNew) m_desc.afterNew(this);
 }
 
-void RecordForm::movefieldsintodb() {
+bool RecordForm::movefieldsintodb() {
+  const db::Table* table = db::findTable(datPrimaryRS.table());
   for (const FieldEntry& e : m_map.entries()) {
     QWidget* c = e.box > 0 ? box(e.box) : (e.control.isEmpty() ? nullptr : control(e.control));
     if (!c) continue;
     QString text = controlText(c).trimmed();
-    if (e.width > 0) text = text.left(e.width);
+    // The record's key is never cut: the row set refuses one that does not fit.
+    const bool key = table && table->key.compare(e.field, Qt::CaseInsensitive) == 0;
+    if (e.width > 0 && !key) text = text.left(e.width);
     const int index = datPrimaryRS.fieldIndex(e.field);
     if (index < 0) continue;
     const db::Kind kind = datPrimaryRS.column(index).kind;
     if (kind == db::Kind::Double || kind == db::Kind::Single) datPrimaryRS.setValue(index, Val(text));
     else if (qobject_cast<QCheckBox*>(c) && kind != db::Kind::Text) datPrimaryRS.setValue(index, text.toInt());
-    else datPrimaryRS.setValue(index, text);
+    else if (!datPrimaryRS.setValue(index, text) && key) return false;
   }
   if (m_desc.writesByUser && datPrimaryRS.hasField(QStringLiteral("BYUSER")))
     datPrimaryRS.setValue(QStringLiteral("BYUSER"), currentUser.left(18));
   if (datPrimaryRS.hasField(QStringLiteral("TSTAMP"))) datPrimaryRS.setValue(QStringLiteral("TSTAMP"), Now());
   if (m_desc.beforeStore) m_desc.beforeStore(this);
+  return true;
 }
 
 void RecordForm::reportStoreFailure(const db::Error& failure) {
   const db::Error error = failure;  // dropping the change clears the row set's error
+  if (error.kind == db::ErrorKind::Changed) {
+    // The row set keeps the values this window read: another Save is refused again
+    // until the person has seen the record as it is now saved.
+    MsgBox(QStringLiteral("The record could not be stored.") + lineBreak() + error.text, vb::vbOKOnly | vb::vbExclamation);
+    // Outside an edit (void, unvoid) there is no input to keep: the saved record is shown.
+    if (m_state != FormState::Edit ||
+        MsgBox(QStringLiteral("Load the record as it is now saved? What you typed here will be replaced."),
+               vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, QStringLiteral(" Record Changed")) == vb::vbYes)
+      ICancel_Click();
+    dialogAnswer = true;
+    return;
+  }
   datPrimaryRS.cancelUpdate();
   if (error.kind == db::ErrorKind::DuplicateKey)
     MsgBox(m_desc.duplicateText, vb::vbOKOnly | vb::vbCritical, m_desc.duplicateTitle);
@@ -744,7 +760,10 @@ bool RecordForm::storeNewRecord() {
     return false;
   }
   if (!m_desc.caseField.isEmpty()) datPrimaryRS.setValue(m_desc.caseField, m_case);
-  movefieldsintodb();
+  if (!movefieldsintodb()) {
+    reportStoreFailure(datPrimaryRS.lastError());
+    return false;
+  }
   if (!updateShowingWait()) {
     if (datPrimaryRS.lastError().kind == db::ErrorKind::DuplicateKey && m_desc.retryDuplicateAdd) {
       datPrimaryRS.cancelUpdate();
@@ -779,8 +798,7 @@ void RecordForm::IEdit_Click() {
 }
 
 bool RecordForm::SaveRecordEdits() {
-  movefieldsintodb();
-  if (!updateShowingWait()) {
+  if (!movefieldsintodb() || !updateShowingWait()) {
     reportStoreFailure(datPrimaryRS.lastError());
     return false;
   }
@@ -1024,10 +1042,7 @@ void RecordForm::Form_Activate() {
   if (m_desc.loadFieldMap) m_map = m_desc.loadFieldMap();
   libraryFileNumber = 0;
   // Activation events are still being delivered to the wait window: it goes once they are.
-  if (TaskFrm::exists()) {
-    TaskFrm::existing()->hide();
-    TaskFrm::existing()->deleteLater();
-  }
+  TaskFrm::unloadLater();
   if (code != kCaseWindow) {
     lockCaseWindow();
     if (m_case != currentCase && m_state != FormState::Add && m_state != FormState::Edit) {
@@ -1445,10 +1460,12 @@ void RecordForm::coordinateLookup(const QString& field, int width) {
     }
     // Only the position is written: the row's user and time stamp stay as they were.
     if (!datPrimaryRS.setValue(field, tag) || !datPrimaryRS.update()) {
-      const QString why = datPrimaryRS.lastError().text;
+      const db::Error why = datPrimaryRS.lastError();
       datPrimaryRS.cancelUpdate();
-      MsgBox(QStringLiteral("The position could not be stored:") + lineBreak() + why, vb::vbOKOnly | vb::vbCritical,
+      MsgBox(QStringLiteral("The position could not be stored:") + lineBreak() + why.text, vb::vbOKOnly | vb::vbCritical,
              QStringLiteral(" Tag Position"));
+      // What another workstation saved is shown, so the next try is made against it.
+      if (why.kind == db::ErrorKind::Changed) ShowCurrentRecord();
       return;
     }
     QApplication::processEvents();

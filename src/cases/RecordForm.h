@@ -42,7 +42,7 @@ class RecordForm : public QMainWindow, public LibraryOpener {
   void NextDoc() override;  // the record's next and previous library file (library block below)
   void PrevDoc() override;
   void iReset_Click();
-  void movefieldsintodb();
+  bool movefieldsintodb();  // false when the key does not fit its field (nothing to store)
   QString getdata(const QString& field) const;
   void PlugVars(RichTextBox* box);
   bool isVoided() const;

@@ -22,6 +22,16 @@ class DefaultInstance {
   static T* existing() { return s_instance.data(); }
   // Unload: destroys the window (it runs its unload handling through its destructor).
   static void unload() { delete s_instance.data(); }
+  // Unload for a window whose events are still being delivered: hidden now, destroyed
+  // once they are. It stops being the default instance at once, so nothing picks up a
+  // window that is about to go (the next instance() makes a new one).
+  static void unloadLater() {
+    T* w = s_instance.data();
+    if (!w) return;
+    s_instance.clear();
+    w->hide();
+    w->deleteLater();
+  }
 
  private:
   static inline QPointer<T> s_instance;

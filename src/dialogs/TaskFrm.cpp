@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 
 using namespace dialogkit;
 
@@ -49,3 +50,19 @@ void TaskFrm::setProgress(int twips) {
 }
 
 int TaskFrm::progress() const { return Label2->width() * kTwipsPerPixel; }
+
+namespace {
+QPointer<TaskFrm> leaving;  // let go by unloadLater(), not yet destroyed
+}  // namespace
+
+void TaskFrm::unloadLater() {
+  TaskFrm* w = existing();
+  if (!w) return;
+  DefaultInstance<TaskFrm>::unloadLater();
+  leaving = w;
+}
+
+void TaskFrm::unload() {
+  delete leaving.data();
+  DefaultInstance<TaskFrm>::unload();
+}

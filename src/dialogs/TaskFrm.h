@@ -22,6 +22,12 @@ class TaskFrm : public QDialog, public DefaultInstance<TaskFrm> {
   QLabel* Label2;
   QLabel* Label5;
 
+  // The wait window a window's activation lets go (unloadLater) is hidden at once and
+  // is no longer the default instance, so no command picks it up while it waits to be
+  // destroyed; unload() destroys it together with the current one.
+  static void unloadLater();
+  static void unload();
+
   static constexpr int kFullWidth = 4360;  // twips
   // Shows the bar `twips` wide (0 to 4360).
   void setProgress(int twips);

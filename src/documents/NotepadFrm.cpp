@@ -226,9 +226,11 @@ void NotepadFrm::externalLoad(db::Recordset& source) {
   m_table = source.table();
   m_key = source.bookmark();
   m_path.clear();
+  m_loadedMinutes = QVariant();
   if (!source.hasCurrentRow() || !source.hasField(QStringLiteral("MINUTES"))) return;
   const QVariant minutes = source.value(QStringLiteral("MINUTES"));
   if (minutes.isNull()) return;
+  m_loadedMinutes = minutes.toString();
   RichTextBox1->setTextRTF(minutes.toString());
 }
 
@@ -263,17 +265,31 @@ void NotepadFrm::saveCommand() {
         return;
       }
       int changed = 0;
+      const QString text = RichTextBox1->textRTF();
+      // Written only over the minutes this document was loaded from, so two workstations
+      // saving the same record's minutes cannot both be told "saved".
       const bool ok = m_connection && !m_table.isEmpty() &&
-                      m_connection->execute(QStringLiteral("UPDATE \"%1\" SET MINUTES = ? WHERE rowid = ?").arg(m_table),
-                                            {RichTextBox1->textRTF(), m_key}, &changed);
+                      m_connection->execute(
+                          QStringLiteral("UPDATE \"%1\" SET MINUTES = ? WHERE rowid = ? AND MINUTES IS ?").arg(m_table),
+                          {text, m_key, m_loadedMinutes}, &changed);
+      bool still = false;
+      if (ok && changed != 1) {
+        bool found = false;
+        still = !m_connection->scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE rowid = ?").arg(m_table), {m_key}, &found)
+                     .isNull() && found;
+      }
       if (!ok || changed != 1) {
         const QString reason = !m_connection || m_table.isEmpty() ? QStringLiteral("The record cannot be written.")
-                               : !ok ? m_connection->lastError().text
-                                     : QStringLiteral("The record no longer exists.");
+                               : !ok  ? m_connection->lastError().text
+                               : still ? db::kChangedElsewhere +
+                                             QStringLiteral("\nSave the document to a file with Save As, or open the "
+                                                            "record's minutes again to see what was saved.")
+                                       : QStringLiteral("The record no longer exists.");
         MsgBox(QStringLiteral("The minutes could not be saved:\n") + reason, vb::vbExclamation,
                QStringLiteral(" Error Saving"));
         return;
       }
+      m_loadedMinutes = text;
       minutesSaved = true;
       break;
     }

@@ -84,6 +84,9 @@ class NotepadFrm : public QMainWindow, public DefaultInstance<NotepadFrm> {
   std::shared_ptr<db::Connection> m_connection;
   QString m_table;
   QVariant m_key;
+  // MINUTES as the record held it when loaded or last saved: a save is written only
+  // while the record still holds it.
+  QVariant m_loadedMinutes;
   bool m_sized = false;
   QTimer* m_clock;
 };

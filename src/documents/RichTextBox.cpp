@@ -427,16 +427,7 @@ RichTextBox::LoadResult RichTextBox::loadFile(const QString& path, FileType type
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return {LoadStatus::Unreadable, file.errorString()};
 
-  if (type == FileType::Rtf && rtf::isRtf(bytes)) {
-    if (bytes.size() > kMaxTextBytes) {
-      const qsizetype text = textBytes(bytes);
-      if (text > kMaxTextBytes) return {LoadStatus::TooLarge, tooMuchText(text)};
-    }
-    QString refused;
-    const rtf::ReadResult r = readWhole(bytes, &refused);
-    if (!refused.isEmpty()) return {LoadStatus::TooLarge, refused};
-    return {r.status == rtf::ReadStatus::Ok ? LoadStatus::Ok : LoadStatus::Damaged, r.message};
-  }
+  if (type == FileType::Rtf && rtf::isRtf(bytes)) return readRtf(bytes);
   // Text without markup shows as its text; binary content is no document at all.
   if (bytes.contains('\0'))
     return {LoadStatus::Unrecognized, QStringLiteral("Unrecognizable format.")};
@@ -446,6 +437,34 @@ RichTextBox::LoadResult RichTextBox::loadFile(const QString& path, FileType type
   if (!refused.isEmpty()) return {LoadStatus::TooLarge, refused};
   setPlainText(text);
   return {};
+}
+
+RichTextBox::LoadResult RichTextBox::loadRtf(const QByteArray& bytes) {
+  if (!rtf::isRtf(bytes)) return {LoadStatus::Unrecognized, QStringLiteral("It is not an RTF file.")};
+  bool readable = true;
+  const LoadResult r = readRtf(bytes, &readable);
+  if (!readable) return {LoadStatus::Unrecognized, r.message};
+  return r;
+}
+
+RichTextBox::LoadResult RichTextBox::readRtf(const QByteArray& bytes, bool* readable) {
+  if (bytes.size() > kMaxTextBytes) {
+    const qsizetype text = textBytes(bytes);
+    if (text > kMaxTextBytes) return {LoadStatus::TooLarge, tooMuchText(text)};
+  }
+  QString refused;
+  const rtf::ReadResult r = readWhole(bytes, &refused);
+  if (!refused.isEmpty()) return {LoadStatus::TooLarge, refused};
+  if (readable) *readable = r.readable();
+  return {r.status == rtf::ReadStatus::Ok ? LoadStatus::Ok : LoadStatus::Damaged, r.message};
+}
+
+RichTextBox::LoadResult RichTextBox::loadForm(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {LoadStatus::Unreadable, file.errorString()};
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return {LoadStatus::Unreadable, file.errorString()};
+  return loadRtf(bytes);
 }
 
 bool RichTextBox::saveFile(const QString& path, FileType type, QString* error) const {

@@ -35,6 +35,8 @@ class RichTextBox : public QTextEdit {
     LoadStatus status = LoadStatus::Ok;
     QString message;
     bool loaded() const { return status == LoadStatus::Ok || status == LoadStatus::Damaged; }
+    // What a form refused for its size adds to the caller's message: the bound it passed.
+    QString tooLargeDetail() const { return status == LoadStatus::TooLarge ? QStringLiteral("\n") + message : QString(); }
   };
 
   // Qt lays a paragraph out whole, in one go: beyond these bounds a single paragraph
@@ -101,6 +103,11 @@ class RichTextBox : public QTextEdit {
   // markup as plain text; a file with binary content is refused. Text files are
   // written in UTF-8 with CR LF line ends.
   LoadResult loadFile(const QString& path, FileType type = FileType::Rtf);
+  // Templates and form files: RTF only (anything else is Unrecognized), read with the
+  // same bounds as loadFile, so a form the box would refuse is refused the same way
+  // before it is merged or printed. loadRtf takes the bytes of a form already read.
+  LoadResult loadForm(const QString& path);
+  LoadResult loadRtf(const QByteArray& bytes);
   bool saveFile(const QString& path, FileType type = FileType::Rtf, QString* error = nullptr) const;
 
   bool canUndo() const;
@@ -120,6 +127,8 @@ class RichTextBox : public QTextEdit {
   void applyToSelection(const QTextCharFormat& format);
   // `refused` gets why the document was not taken (it is then unchanged).
   rtf::ReadResult readWhole(const QByteArray& data, QString* refused = nullptr);
+  // RTF bytes with the box's bounds; `readable` is false when nothing could be read.
+  LoadResult readRtf(const QByteArray& bytes, bool* readable = nullptr);
   void fitWrapToChange(int from, int removed, int added);
   void fitWrapToDocument();
   bool m_reading = false;

@@ -172,13 +172,9 @@ bool MergeLetter(const QString& templateName, int windowCode) {
   if (templateName.isEmpty() || templateName.contains(QLatin1Char('/')) || templateName.contains(QLatin1Char('\\')) ||
       templateName.contains(QStringLiteral("..")) || !FileExists(path))
     return fail(QString());
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return fail(QString());
-  const QByteArray bytes = file.readAll();
-  if (!rtf::isRtf(bytes)) return fail(QString());
-  const rtf::ReadResult read = rtf::read(bytes, body->document());
-  if (!read.readable()) return fail(QString());
-  if (read.status == rtf::ReadStatus::Damaged)
+  const RichTextBox::LoadResult read = body->loadForm(path);
+  if (!read.loaded()) return fail(read.tooLargeDetail());
+  if (read.status == RichTextBox::LoadStatus::Damaged)
     MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" is damaged; it is used without what could not be read:\n") +
                read.message,
            vb::vbExclamation, QStringLiteral(" Error Loading"));

@@ -52,8 +52,7 @@ bool DoMemoForm() {
                          !labelTemplate.contains(QStringLiteral(".."));
   bool loaded = false;
   if (plainName && file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
-    loaded = rtf::isRtf(bytes) && rtf::read(bytes, body->document()).readable();
+    loaded = body->loadRtf(file.readAll()).loaded();
   }
   if (!loaded) {
     if (labelTemplate != QLatin1String("lab.rtf")) {

@@ -40,6 +40,15 @@ const char* const kBoxFields[14] = {nullptr,  "RSBLF",   "RSSBL",  "RASSOC", "RC
 const QString kColumns = QStringLiteral(
     "RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, RMAP, RPRICE, RNOTES, TSTAMP, FLAG");
 
+// The rewrite of a looked-up row goes through only while the row holds every value
+// it was read with (:O0X .. :O12X, in the order of kColumns).
+QString imageCheck() {
+  QString check;
+  const QStringList columns = kColumns.split(QStringLiteral(", "));
+  for (int i = 0; i < columns.size(); ++i) check += QStringLiteral(" AND %1 IS :O%2X").arg(columns[i]).arg(i);
+  return check;
+}
+
 QString rpsPath() { return QDir(dataFolder).filePath(QStringLiteral("rps.mdb")); }
 
 // The statements name their values after the fields (binding by name is the cheaper
@@ -155,6 +164,7 @@ void rps::fail(const QString& text) { m_error = text; }
 bool rps::resetRPSsbl() {
   for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
   m_currentKey.clear();
+  m_image.clear();
   abandonImport();
   m_conn.reset();
   db::Error error;
@@ -199,7 +209,7 @@ bool rps::prepared() {
       m_insert->prepare(QStringLiteral("INSERT INTO RPS (") + kColumns + QStringLiteral(") VALUES (") +
                         values.arg(QStringLiteral(":RMAP, :RPRICE, :RNOTES"), QStringLiteral(":FLAG")) +
                         QLatin1Char(')')) &&
-      m_update->prepare(QStringLiteral("UPDATE RPS SET RSBLF = :RSBLF, ") + set) &&
+      m_update->prepare(QStringLiteral("UPDATE RPS SET RSBLF = :RSBLF, ") + set + imageCheck()) &&
       m_rewrite->prepare(QStringLiteral("UPDATE RPS SET ") + importSet) &&
       m_importAdd->prepare(QStringLiteral("INSERT INTO RPS (") + kColumns + QStringLiteral(") VALUES (") +
                            values.arg(QStringLiteral("'', '', ''"), QStringLiteral("''")) + QLatin1Char(')'));
@@ -239,14 +249,26 @@ bool rps::RPSSBLExists(QString& key) {
     return false;
   }
   const bool found = m_find->next();
+  m_image.clear();
   if (found) {
     m_currentKey = m_find->value(0).toString();
+    for (int i = 0; i < m_find->record().count(); ++i) m_image << m_find->value(i);
     fillBoxes(*m_find);
   } else {
     m_currentKey.clear();
   }
   m_find->finish();
   return found;
+}
+
+bool rps::readImage(const QString& key) {
+  m_image.clear();
+  m_find->bindValue(QStringLiteral(":KEY"), key);
+  if (!m_find->exec()) return false;
+  if (m_find->next())
+    for (int i = 0; i < m_find->record().count(); ++i) m_image << m_find->value(i);
+  m_find->finish();
+  return !m_image.isEmpty();
 }
 
 bool rps::RPSSBLExists(const QString& key) {
@@ -268,9 +290,32 @@ bool rps::store(RpsRow& row, Write how, const QString& stamp) {
   const bool rewrite = how == Write::Update || how == Write::ImportRewrite;
   bindRow(*q, row, stamp, how != Write::ImportRewrite, import);
   if (rewrite) q->bindValue(QStringLiteral(":KEY"), m_currentKey);
+  if (how == Write::Update) {
+    if (m_image.isEmpty()) {
+      fail(QStringLiteral("No tax parcel has been located."));
+      return false;
+    }
+    for (int i = 0; i < m_image.size(); ++i) q->bindValue(QStringLiteral(":O%1X").arg(i), m_image[i]);
+  }
   if (!q->exec()) {
     fail(q->lastError().text());
     return false;
+  }
+  if (how == Write::Update && q->numRowsAffected() < 1) {
+    m_probe->bindValue(QStringLiteral(":KEY"), m_currentKey);
+    const bool probed = m_probe->exec();
+    const bool still = probed && m_probe->next();
+    m_probe->finish();
+    if (!probed) {
+      fail(m_probe->lastError().text());
+      return false;
+    }
+    // The row keeps the values it was read with: another save is refused as well until
+    // the row is looked up again.
+    if (still) {
+      fail(db::kChangedElsewhere);
+      return false;
+    }
   }
   if (rewrite && q->numRowsAffected() < 1) {
     fail(QStringLiteral("The tax parcel ") + m_currentKey + QStringLiteral(" is no longer in the table."));
@@ -298,7 +343,10 @@ bool rps::RPSSBLAdd(QString& key, QString& contact, QString& assoc, QString& loc
   return storeFromArgs(key, contact, assoc, location, coord1, coord2, address, map, price, notes, flag,
                        [this](RpsRow& r) {
                          const bool ok = store(r, Write::Add, db::toBindable(Now()).toString());
-                         if (ok) m_currentKey = r.key;
+                         if (ok) {
+                           m_currentKey = r.key;
+                           readImage(r.key);
+                         }
                          return ok;
                        });
 }
@@ -314,7 +362,10 @@ bool rps::RPSSBLUpdate2(QString& key, QString& contact, QString& assoc, QString&
                            return false;
                          }
                          const bool ok = store(r, Write::Update, db::toBindable(Now()).toString());
-                         if (ok) m_currentKey = r.key;
+                         if (ok) {
+                           m_currentKey = r.key;
+                           readImage(r.key);
+                         }
                          return ok;
                        });
 }
@@ -402,6 +453,7 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
         {stamp}}});
   if (ok) {
     m_currentKey = QString::fromStdString(m_lastStagedKey);
+    m_image.clear();
     abandonImport();
     return true;
   }
@@ -461,6 +513,7 @@ bool rps::writeRow(RpsRow& row, const QString& stamp) {
   if (!store(row, found ? Write::ImportRewrite : Write::ImportAdd, stamp)) return false;
   if (m_importIntoEmpty && !found) m_importKeys.insert(row.key);
   m_currentKey = row.key;
+  m_image.clear();
   return true;
 }
 

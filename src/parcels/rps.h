@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 class QLineEdit;
@@ -106,6 +107,10 @@ class rps : public QDialog, public DefaultInstance<rps> {
   bool writeRow(RpsRow& row, const QString& stamp);
   QSet<QString> m_importKeys;
   QString m_currentKey;  // RSBLF of the current row; empty: none
+  // The current row's values as looked up or last stored (kColumns order); a rewrite is
+  // stored only while the table still holds them. Empty: not known.
+  QVariantList m_image;
+  bool readImage(const QString& key);
   QString m_error;
   QString m_pickedFile;
   QLineEdit* m_boxes[15] = {};

@@ -7,6 +7,7 @@
 #include "dialogs/dialogkit.h"
 #include "common/mainfrm.h"
 #include "shell/settingsfile.h"
+#include "shell/startup.h"
 
 #include "documents/PrintFrm.h"
 
@@ -468,6 +469,7 @@ void PrefFrm::Command1_Click() {
   };
   write(SettingsFilePath(), settings);
 
+  const QString dataFolderBefore = dataFolder, parcelFileBefore = parcelDbPath;
   SetDataFolder(DataFolderFromSetting(dataFolderSetting));
 
   caseNumberStart = Check1->isChecked() ? QStringLiteral("-1") : Text12->text().trimmed();
@@ -475,6 +477,9 @@ void PrefFrm::Command1_Click() {
 
   siblingInstalled = DetectSiblingSuite();
   SetParcelDbPath();
+  // A folder newly taken into use gets the same share check as at start-up.
+  if (dataFolder != dataFolderBefore) WarnIfDataFolderLacksLocks();
+  if (parcelDbPath != parcelFileBefore) WarnIfParcelFileLacksLocks();
 
   QStringList members;
   for (int i = 0; i < List4->count(); ++i) members << List4->item(i)->text();

@@ -58,6 +58,22 @@ bool InitGlobals() {
   return LoadUsersFile();
 }
 
+QString mountTableFile = QStringLiteral("/proc/self/mountinfo");
+
+bool WarnIfParcelFileLacksLocks(const QString& mountTable) {
+  if (!shareSiblingParcels || parcelDbPath.isEmpty()) return false;
+  const QString folder = QFileInfo(parcelDbPath).absolutePath();
+  if (QDir(folder) == QDir(dataFolder)) return false;  // the data folder's own check covers it
+  const QString reason = db::missingLocksReason(folder, mountTable);
+  if (reason.isEmpty()) return false;
+  MsgBox(QStringLiteral("The parcel file %1 is on %2, which does not lock files.\r\n"
+                        "If two workstations save at the same time, it can be damaged without any error.\r\n"
+                        "Ask your administrator to move it to a safe share (see \"Network shares\" in the README).")
+             .arg(QDir::toNativeSeparators(parcelDbPath), reason),
+         vb::vbExclamation, QStringLiteral(" Data folder"));
+  return true;
+}
+
 bool WarnIfDataFolderLacksLocks(const QString& mountTable) {
   const QString reason = db::missingLocksReason(dataFolder, mountTable);
   if (reason.isEmpty()) return false;
@@ -70,7 +86,7 @@ bool WarnIfDataFolderLacksLocks(const QString& mountTable) {
 }
 
 void CheckDataFolderDatabases() {
-  QStringList refused, readOnly;
+  QStringList refused, readOnly, newer;
   const QDir folder(dataFolder);
   const QStringList accessFiles = db::jet::findJetFiles(dataFolder);
   for (const QString& name : folder.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name)) {
@@ -82,6 +98,8 @@ void CheckDataFolderDatabases() {
       QString text = error.text;
       if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
       refused << text;
+    } else if (connection->newerVersion()) {
+      newer << db::newerVersionText(connection->path());
     } else if (connection->readOnly()) {
       readOnly << QDir::toNativeSeparators(connection->path());
     }
@@ -89,6 +107,10 @@ void CheckDataFolderDatabases() {
   if (!refused.isEmpty())
     MsgBox(QStringLiteral("These files of the data folder cannot be used:\n") + refused.join(QLatin1Char('\n')) +
                QStringLiteral("\nThe windows that need them will not open. Please ask your administrator."),
+           vb::vbExclamation, QStringLiteral(" Data Folder"));
+  if (!newer.isEmpty())
+    MsgBox(newer.join(QLatin1Char('\n')) +
+               QStringLiteral("\nNothing you type into their records can be saved. Please install the newer version."),
            vb::vbExclamation, QStringLiteral(" Data Folder"));
   if (!readOnly.isEmpty())
     MsgBox(QStringLiteral("These databases can be read but not changed:\n") + readOnly.join(QLatin1Char('\n')) +
@@ -119,6 +141,7 @@ bool StartProgram() {
   for (int i = 1; i <= 7; ++i) recordFormOpen[i] = false;
   if (!InitGlobals()) return false;
   WarnIfDataFolderLacksLocks();
+  WarnIfParcelFileLacksLocks();
 
   // Where the updater finds the program.
   WriteStoredSetting(settingsAppName, QStringLiteral("Settings"), QStringLiteral("EP"), programFolder);

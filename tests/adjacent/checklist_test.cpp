@@ -578,3 +578,66 @@ TEST_F(Checklist, ANoteForARowRemovedMeanwhileIsReportedAndKeptOpen) {
       << boxes.texts().join("|").toStdString();
   EXPECT_EQ(store->scalar("SELECT COUNT(*) FROM CHECKLIST").toInt(), 0);
 }
+
+// Two workstations save one case's checklist: the later save never overwrites the earlier.
+TEST_F(Checklist, AListOrNoteSavedMeanwhileOnAnotherWorkstationIsNotOverwritten) {
+  const QString refused = "The checklist of case 24-17 was not saved:\r\n" + db::kChangedElsewhere +
+                          "\r\nClose the checklist with Cancel and open it again to see what was saved.";
+  struct Case {
+    const char* name;
+    bool storedBefore;  // a list was stored when the window opened
+  } cases[] = {{"a stored list", true}, {"a first list", false}};
+  addCase("24-17");
+  auto other = db::Connection::open(folders.data() + "/checklist.mdb");
+  ASSERT_TRUE(other);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store->execute("DELETE FROM CHECKLIST"));
+    if (c.storedBefore) storeRow("24-17", "A~B~C~", "NNN/");
+    checklist* w = openChecklist();
+    mark(w, 0, &checklist::completed);
+    if (c.storedBefore)
+      ASSERT_TRUE(other->execute("UPDATE CHECKLIST SET STATUS = 'IIN/'"));
+    else
+      ASSERT_TRUE(other->execute("INSERT INTO CHECKLIST (\"CASE\", ITEM, STATUS) VALUES ('24-17', 'A~B~C~', 'IIN/')"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      boxes.clear();
+      w->iContinue->Click();
+      EXPECT_EQ(boxes.texts(), QStringList{refused}) << attempt;
+      EXPECT_FALSE(gone());
+      EXPECT_EQ(rows(w).front().word, "Completed");
+      ASSERT_EQ(stored("24-17").size(), 1u);
+      EXPECT_EQ(stored("24-17")[0][1].toString(), "IIN/");
+    }
+    w->iCancel->Click();
+    EXPECT_TRUE(gone());
+    // Opened again it shows what was saved, and a change of that is stored.
+    w = openChecklist();
+    EXPECT_EQ(rows(w).front().word, "Incomplete");
+    mark(w, 2, &checklist::completed);
+    boxes.clear();
+    w->iContinue->Click();
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
+    EXPECT_TRUE(gone());
+    EXPECT_EQ(stored("24-17")[0][1].toString(), "IIC/");
+  }
+
+  // The note: written only over the note the pop-up showed (none here).
+  checklist* w = openChecklist();
+  bool stillOpen = false;
+  testsupport::onNextModal([&](QWidget* d) {
+    auto* note = static_cast<Postit*>(d);
+    ASSERT_TRUE(other->execute("UPDATE CHECKLIST SET NOTES = 'theirs'"));
+    note->Text1->setPlainText("mine");
+    note->NoteOveride->Click();
+    stillOpen = note->isVisible();
+    note->NoteCancel->Click();
+  });
+  boxes.clear();
+  w->iNote->Click();
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(boxes.texts().contains("The note of case 24-17 was not saved:\r\n" +
+                                     refused.mid(QString("The checklist of case 24-17 was not saved:\r\n").size())))
+      << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(stored("24-17")[0][2].toString(), "theirs");
+}

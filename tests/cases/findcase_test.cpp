@@ -2,6 +2,7 @@
 // finders that fill the parcel part of the case.
 
 #include "casefixture.h"
+#include "dialogs/TaskFrm.h"
 #include "parcels/ParcelFinder.h"
 #include "parcels/adloc.h"
 #include "parcels/rps.h"
@@ -10,6 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -272,6 +274,26 @@ TEST_F(FindCase, APickInTheFindStateFillsTheParcelAndTheFindRequiresIt) {
   w->ICancel_Click();
   EXPECT_EQ(modalOf([w] { w->findChild<QAction*>("rpslook")->trigger(); }), "rpsloc");
   EXPECT_FALSE(rpsloc::instance()->isVisible());
+}
+
+// A command that reaches the window at once after its activation, before any event was
+// delivered (a quick Enter, a key held down), gets a wait window of its own: the one the
+// activation let go is not handed out again.
+TEST_F(FindCase, AFindRightAfterActivationUsesAWaitWindowOfItsOwn) {
+  ZPermits* w = ZPermits::instance();
+  w->show();
+  QPointer<TaskFrm> earlier = TaskFrm::instance();  // the wait window of the command that opened the window
+  earlier->show();
+  w->Form_Activate();
+  EXPECT_FALSE(TaskFrm::exists());
+  ASSERT_TRUE(earlier);
+  EXPECT_FALSE(earlier->isVisible());
+  w->ILocate_Click();
+  type(w, 1, "24-3");
+  w->ILocate_Click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(earlier);
+  EXPECT_EQ(held(w), QStringList{"24-3"});
 }
 
 }  // namespace

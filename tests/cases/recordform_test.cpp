@@ -177,6 +177,122 @@ TEST_F(PerCaseWindow, NewAddEditSaveCancelAndTheirFailures) {
   EXPECT_EQ(m->state(), FormState::BrowseRows);
 }
 
+// Two workstations edit one record: the case window and a window on the record form base.
+TEST_F(PerCaseWindow, ASaveRefusedAsChangedElsewhereStaysRefusedUntilTheRecordIsReloaded) {
+  struct Row {
+    const char* name;
+    std::function<RecordForm*()> open;
+    QString file, table, field;
+    int box;
+  };
+  const Row rows[] = {
+      {"case window", [this] { return static_cast<RecordForm*>(open()); }, "pbproj.mdb", "PBPROJ", "PBAPPNAME1", 8},
+      {"maps window", [this] { open(); return openForm(); }, "pbmaps.mdb", "PBMAPS", "MPTO", 2},
+  };
+  addCase("24-1", {{"PBAPPNAME1", "first"}, {"PBAPPADDR1", "2 Side Rd"}, {"PBLOCN1", "1 Main St"}, {"SEC", "12"},
+                   {"BLK", "1"}, {"LOT", "5"}, {"PBSTATUS", "P"}});
+  ASSERT_TRUE(maps->execute("INSERT INTO PBMAPS (MPCASE, MPORIGINATOR, MPTO) VALUES ('24-1', 'planner', 'first')"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    boxes.clear();
+    RecordForm* w = row.open();
+    auto other = db::Connection::open(folders.data() + "/" + row.file);
+    ASSERT_TRUE(other);
+    const auto saved = [&] { return other->scalar(QString("SELECT %1 FROM %2").arg(row.field, row.table)).toString(); };
+    ASSERT_EQ(RecordForm::controlText(w->box(row.box)), "first");
+    w->IEdit_Click();
+    RecordForm::setControlText(w->box(row.box), "mine");
+    ASSERT_TRUE(other->execute(QString("UPDATE %1 SET %2 = 'theirs'").arg(row.table, row.field)));
+
+    // Refused, then refused again by a second Save of the same input.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      boxes.answer(vb::vbOK).answer(vb::vbNo);
+      w->ISave_Click();
+      ASSERT_EQ(boxes.calls().size(), size_t(2 * attempt)) << attempt;
+      EXPECT_EQ(boxes.calls()[2 * attempt - 2].text, "The record could not be stored.\r\n" + db::kChangedElsewhere);
+      EXPECT_EQ(w->state(), FormState::Edit);
+      EXPECT_EQ(RecordForm::controlText(w->box(row.box)), "mine");
+      EXPECT_EQ(saved(), "theirs");
+    }
+
+    // Reloading shows the saved record; an edit of it is stored.
+    boxes.answer(vb::vbOK).answer(vb::vbYes);
+    w->ISave_Click();
+    EXPECT_EQ(w->state(), FormState::BrowseRows);
+    EXPECT_EQ(RecordForm::controlText(w->box(row.box)), "theirs");
+    EXPECT_EQ(saved(), "theirs");
+    w->IEdit_Click();
+    RecordForm::setControlText(w->box(row.box), "mine");
+    w->ISave_Click();
+    EXPECT_EQ(boxes.calls().size(), 6u);
+    EXPECT_EQ(saved(), "mine");
+    // The window may save its own record again without reading it first.
+    w->IEdit_Click();
+    RecordForm::setControlText(w->box(row.box), "mine again");
+    w->ISave_Click();
+    EXPECT_EQ(saved(), "mine again");
+    EXPECT_EQ(boxes.calls().size(), 6u);
+    w->close();
+    testsupport::processEvents();
+  }
+}
+
+// Typing or pasting into a box stops at its column's width; a key that would still be
+// cut on store is refused, naming the field.
+TEST_F(PerCaseWindow, BoxesTakeNoMoreThanTheirColumnsAndAKeyIsNeverCut) {
+  addCase("24-1");
+  const struct {
+    const char* name;
+    std::function<RecordForm*()> open;
+    const char* table;
+  } windows[] = {
+      {"case window", [this] { return static_cast<RecordForm*>(open()); }, "PBPROJ"},
+      {"maps window", [this] { open(); return openForm(); }, "PBMAPS"},
+  };
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.name);
+    RecordForm* w = window.open();
+    w->IEdit_Click();
+    const db::Table* table = db::findTable(window.table);
+    ASSERT_TRUE(table);
+    int checked = 0;
+    for (const db::Column& column : table->columns) {
+      if (column.kind != db::Kind::Text || column.width <= 0) continue;
+      const FieldEntry* entry = nullptr;
+      for (const FieldEntry& e : w->fieldMap().entries())
+        if (e.box > 0 && e.field == column.name) entry = &e;
+      if (!entry || (QString(window.table) == "PBPROJ" && entry->box == 2)) continue;  // 2: SEC, "." and SUD
+      auto* edit = qobject_cast<QLineEdit*>(w->box(entry->box));
+      ASSERT_TRUE(edit) << column.name.toStdString() << " is shown in a box without a limit";
+      edit->clear();
+      edit->insert(QString(column.width + 50, 'x'));  // what a paste does
+      EXPECT_EQ(edit->text().size(), column.width) << column.name.toStdString();
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    w->ICancel_Click();
+  }
+
+  // A case number past its width set into the box by code is refused, not cut.
+  ZPermits* cw = ZPermits::existing();
+  cw->INew_Click();
+  auto* number = qobject_cast<QLineEdit*>(cw->box(1));
+  number->setMaxLength(100);
+  const std::pair<int, QString> values[] = {{1, QString(21, '7')}, {2, "12"}, {3, "1"}, {4, "5"}, {7, "1 Main St"},
+                                            {8, "Applicant"}, {9, "2 Side Rd"}};
+  for (const auto& [b, text] : values) RecordForm::setControlText(cw->box(b), text);
+  cw->Combo10->setEditText("Initial Submission");
+  boxes.clear();
+  boxes.answer(vb::vbYes);  // a new parcel
+  cw->IAdd_Click();
+  EXPECT_TRUE(boxes.texts().contains("The record could not be stored.\r\n"
+                                     "PBCASE takes at most 20 characters; the value given is longer, so nothing was stored."))
+      << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(cw->state(), FormState::Add);
+  EXPECT_EQ(RecordForm::controlText(cw->box(1)), QString(21, '7'));
+  EXPECT_EQ(cases->scalar("SELECT COUNT(*) FROM PBPROJ").toInt(), 1);
+}
+
 TEST_F(PerCaseWindow, PlugVarsFillsCommonCodesProjectAndTheConfiguredFields) {
   addCase("24-1");
   addMap("24-1", "Smith", "2024-03-05");

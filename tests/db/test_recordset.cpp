@@ -141,6 +141,16 @@ TEST_F(RecordsetTest, AnEditOfARowChangedElsewhereIsRefusedAndKeptPending) {
   EXPECT_EQ(mine.value("AMT").toDouble(), 12.5);
   EXPECT_EQ(other->scalar("SELECT NAME || '/' || IFNULL(AMT, 'none') FROM ITEMS WHERE CODE = 'C2'").toString(), "Ann/none");
 
+  // The same input written again is refused, even after the changes were dropped,
+  // until the row has been read again.
+  EXPECT_FALSE(mine.update());
+  EXPECT_EQ(mine.lastError().kind, ErrorKind::Changed);
+  mine.cancelUpdate();
+  ASSERT_TRUE(mine.setValue("AMT", 12.5));
+  EXPECT_FALSE(mine.update());
+  EXPECT_EQ(mine.lastError().kind, ErrorKind::Changed);
+  EXPECT_EQ(other->scalar("SELECT NAME || '/' || IFNULL(AMT, 'none') FROM ITEMS WHERE CODE = 'C2'").toString(), "Ann/none");
+
   // Reloading shows the saved row; an edit made after that is stored, and so is a
   // second edit of the same row by the same window.
   mine.cancelUpdate();
@@ -150,6 +160,13 @@ TEST_F(RecordsetTest, AnEditOfARowChangedElsewhereIsRefusedAndKeptPending) {
   ASSERT_TRUE(mine.setValue("N", 7));
   ASSERT_TRUE(mine.update()) << mine.lastError().text.toStdString();
   EXPECT_EQ(other->scalar("SELECT NAME || '/' || AMT || '/' || N FROM ITEMS WHERE CODE = 'C2'").toString(), "Ann/12.5/7");
+  // A later edit not preceded by a read is still checked against what was stored.
+  ASSERT_TRUE(other->execute("UPDATE ITEMS SET N = 8 WHERE CODE = 'C2'"));
+  ASSERT_TRUE(mine.setValue("N", 9));
+  EXPECT_FALSE(mine.update());
+  EXPECT_EQ(mine.lastError().kind, ErrorKind::Changed);
+  mine.cancelUpdate();
+  EXPECT_EQ(mine.text("N"), "8");
 
   // Values that read back unchanged (NULLs, numbers, dates) do not count as a change.
   ASSERT_TRUE(theirs.requery());
@@ -393,3 +410,41 @@ TEST_F(RecordsetTest, DatabaseErrorsAreReportedWithTheirMessage) {
 }
 
 }  // namespace
+
+// A text past its column is cut, except a table's key: cut, it would name another row.
+TEST(RecordsetWidths, AKeyPastItsWidthIsRefusedOtherTextsAreCut) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto conn = db::Connection::open(dir.filePath("pbproj.mdb"), nullptr, db::Connection::Mode::CreateIfMissing);
+  ASSERT_TRUE(conn);
+  ASSERT_TRUE(conn->execute(db::createStatement(*db::findTable("PBPROJ"))));
+  const struct {
+    const char* field;
+    int length;
+    bool stored;
+  } cases[] = {{"PBCASE", 21, false}, {"PBCASE", 20, true}, {"PBAPPNAME1", 100000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Recordset rs;
+    ASSERT_TRUE(rs.open(conn, {"SELECT * FROM PBPROJ", {}}));
+    ASSERT_TRUE(rs.addNew());
+    if (QString(c.field) != "PBCASE") ASSERT_TRUE(rs.setValue("PBCASE", "24-9"));
+    const QString value(c.length, 'A');
+    EXPECT_EQ(rs.setValue(c.field, value), c.stored);
+    if (!c.stored) {
+      EXPECT_EQ(rs.lastError().kind, ErrorKind::TypeMismatch);
+      EXPECT_EQ(rs.lastError().text, "PBCASE takes at most 20 characters; the value given is longer, so nothing was stored.");
+      continue;
+    }
+    ASSERT_TRUE(rs.update()) << rs.lastError().text.toStdString();
+    EXPECT_EQ(rs.text(c.field), value.left(std::min(c.length, 40)));
+    ASSERT_TRUE(conn->execute("DELETE FROM PBPROJ"));
+  }
+  // An edit of the key is refused the same way, and the row keeps its number.
+  ASSERT_TRUE(conn->execute("INSERT INTO PBPROJ (PBCASE) VALUES ('24-1')"));
+  Recordset rs;
+  ASSERT_TRUE(rs.open(conn, {"SELECT * FROM PBPROJ", {}}));
+  EXPECT_FALSE(rs.setValue("PBCASE", "24-1" + QString(20, '0')));
+  EXPECT_TRUE(rs.update());
+  EXPECT_EQ(conn->scalar("SELECT PBCASE FROM PBPROJ").toString(), "24-1");
+}

@@ -1,10 +1,12 @@
 // Files of an earlier version brought up to the schema when they are opened.
 #include "platform/db/connection.h"
 #include "platform/db/parcelsquare.h"
+#include "platform/db/recordset.h"
 #include "platform/db/schema.h"
 #include "platform/db/upgrade.h"
 #include "platform/db/values.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -255,3 +257,40 @@ TEST(BlankDatabaseVersion, BlankFilesCarryTheSchemaVersion) {
 }
 
 }  // namespace
+
+// A newer program's file: read as it is, never upgraded or written, and a write says why.
+TEST_F(Upgrade, AFileOfANewerVersionIsOpenedReadOnlyAndNeverWritten) {
+  const auto makeFile = [&](int version) {
+    QFile::remove(path);
+    makeOldFile();
+    auto c = Connection::open(path);
+    ASSERT_TRUE(c && c->execute(QString("PRAGMA user_version=%1").arg(version)));
+  };
+  makeFile(db::kSchemaVersion + 1);
+  const QByteArray before = bytes();
+  auto c = Connection::open(path);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(c->newerVersion());
+  EXPECT_TRUE(c->readOnly());
+  EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM PBPROJ").toInt(), 3);
+  EXPECT_FALSE(c->execute("UPDATE PBPROJ SET SEC = '13'"));
+  EXPECT_EQ(c->lastError().kind, db::ErrorKind::ReadOnly);
+  EXPECT_EQ(c->lastError().text, QDir::toNativeSeparators(path) +
+                                     " was written by a newer version of the program; this version opens it read-only."
+                                     " Nothing can be stored in it.");
+  db::Recordset rs;
+  ASSERT_TRUE(rs.open(c, {"SELECT * FROM PBPROJ", {}}));
+  EXPECT_FALSE(rs.setValue("SEC", "13"));
+  EXPECT_EQ(rs.lastError().kind, db::ErrorKind::ReadOnly);
+  c.reset();
+  EXPECT_EQ(bytes(), before);
+
+  // The program's own version, and older ones, are written as before.
+  for (int version : {db::kSchemaVersion, 0}) {
+    makeFile(version);
+    auto same = Connection::open(path);
+    ASSERT_TRUE(same);
+    EXPECT_FALSE(same->newerVersion());
+    EXPECT_TRUE(same->execute("UPDATE PBPROJ SET SEC = '13'")) << version;
+  }
+}

@@ -224,6 +224,27 @@ TEST_F(MergeFixture, TemplatesThatCannotBeUsed) {
   EXPECT_TRUE(boxes.calls()[0].text.contains("cut.rtf"));
 }
 
+// A template the rich text box would refuse for its size is refused by the merge too,
+// with the box's reason, before anything is merged.
+TEST_F(MergeFixture, ATemplateBeyondTheBoxsBoundsIsRefusedWithTheBoxsReason) {
+  const QString path = formsFolder + "/huge.rtf";
+  QFile huge(path);
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  huge.write("{\\rtf1\\ansi Dear %C " + QByteArray(5'000'000, 'x') + "}");
+  huge.close();
+  RichTextBox probe;
+  const RichTextBox::LoadResult refused = probe.loadFile(path);
+  ASSERT_EQ(refused.status, RichTextBox::LoadStatus::TooLarge);
+  boxes.clear();
+  order.clear();
+  EXPECT_FALSE(MergeLetter("huge.rtf", 3));
+  EXPECT_TRUE(order.isEmpty());
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text, "The form file " + path +
+                                       " cannot be located\n or not an RTF file. Please check your form definition file "
+                                       "3custom.txt\nto ensure there are no typos.\n" + refused.message);
+}
+
 TEST_F(MergeFixture, EditBeforePrintHandsOverTmpRtf) {
   editBeforePrint = true;
   ASSERT_TRUE(MergeLetter("letter.rtf", 0));

@@ -96,6 +96,52 @@ TEST_F(Minutes, ADeletedRowOrAReadOnlyUserSavesNothing) {
   }
 }
 
+// Two workstations save the same meeting's minutes, stored ones and Null ones alike.
+TEST_F(Minutes, MinutesSavedMeanwhileOnAnotherWorkstationAreNotOverwritten) {
+  const QString refused = "The minutes could not be saved:\n" + db::kChangedElsewhere +
+                          "\nSave the document to a file with Save As, or open the record's minutes again to see what was saved.";
+  auto other = db::Connection::open(dataFolder + "/meeting.mdb");
+  ASSERT_TRUE(other);
+  for (const char* recno : {"1", "2"}) {
+    SCOPED_TRACE(recno);
+    ASSERT_TRUE(rows.requery());
+    ASSERT_TRUE(rows.find("MRECNO", recno));
+    ShowMinutes("04", "", rows);
+    NotepadFrm* pad = openPad();
+    type(pad, "mine ");
+    ASSERT_TRUE(other->execute("UPDATE MEETING SET MINUTES = '{\\rtf1 theirs}' WHERE MRECNO = ?", {recno}));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      boxes.clear();
+      pad->savedoc->trigger();
+      ASSERT_EQ(boxes.calls().size(), 1u) << attempt;
+      EXPECT_EQ(boxes.calls()[0].text, refused);
+      EXPECT_TRUE(notepadModified);
+      EXPECT_FALSE(minutesSaved);
+      EXPECT_TRUE(pad->RichTextBox1->text().startsWith("mine "));
+      EXPECT_EQ(stored(recno), "{\\rtf1 theirs}");
+    }
+    boxes.answer(vb::vbNo);
+    NotepadFrm::unload();
+
+    // Opened again, the saved minutes are shown and may be saved over, more than once.
+    ASSERT_TRUE(rows.requery());
+    ASSERT_TRUE(rows.find("MRECNO", recno));
+    ShowMinutes("04", "", rows);
+    pad = openPad();
+    EXPECT_EQ(pad->RichTextBox1->text(), "theirs");
+    boxes.clear();
+    for (const char* typed : {"mine ", "again "}) {
+      type(pad, typed);
+      pad->savedoc->trigger();
+      EXPECT_TRUE(boxes.calls().empty());
+      EXPECT_TRUE(stored(recno).contains(typed));
+    }
+    EXPECT_TRUE(minutesSaved);
+    NotepadFrm::unload();
+    minutesSaved = false;
+  }
+}
+
 TEST_F(Minutes, AMergedLetterAsksForAFileName) {
   const QString tmp = TempFolderPath() + "tmp.rtf";
   TempFolders::writeLines(tmp, {"{\\rtf1 Dear owner}"});

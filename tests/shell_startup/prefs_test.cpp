@@ -8,6 +8,7 @@
 #include "common/registry.h"
 #include "common/mainfrm.h"
 #include "shell/settingsfile.h"
+#include "shell/startup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,6 +202,32 @@ TEST(Preferences, ANewDataFolderIsUsedAtOnceOnlyWhenTheUserSwitches) {
     EXPECT_EQ(dataFolder, inUse);
     PrefFrm::unload();
   }
+}
+
+// The share check of start-up runs again for a data folder switched to in Preferences.
+TEST(Preferences, ADataFolderSwitchedToOnAShareWithoutLocksIsWarnedAbout) {
+  Configured inst;
+  const QString fresh = inst.path("shared");
+  QDir().mkpath(fresh);
+  QDir().mkpath(inst.path("forms"));
+  QFile::copy(inst.forms() + "/gTitle.rtf", inst.path("forms/gTitle.rtf"));
+  const QString table = inst.path("mountinfo");
+  TempFolders::writeLines(table, {"22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw",
+                                  "61 22 0:52 / " + fresh + " rw,relatime shared:40 - cifs //fileserver/planning "
+                                                            "rw,vers=3.1.1,soft,nounix,serverino,mapposix,nobrl"});
+  const QString kept = mountTableFile;
+  mountTableFile = table;
+  PrefFrm* p = PrefFrm::instance();
+  p->Text9->setText(fresh);
+  MsgBoxScript boxes;
+  boxes.answer(vb::vbYes);
+  p->Command1_Click();
+  mountTableFile = kept;
+  EXPECT_EQ(dataFolder, fresh);
+  ASSERT_EQ(boxes.calls().size(), 2u) << boxes.texts().join("|").toStdString();
+  EXPECT_TRUE(boxes.calls()[1].text.startsWith("The data folder " + fresh +
+                                               " is on a Windows share mounted with nobrl, which does not lock files."))
+      << boxes.calls()[1].text.toStdString();
 }
 
 TEST(Preferences, DataFolderPickerWarnsAboutDrivesThatMayGoAway) {

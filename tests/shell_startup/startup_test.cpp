@@ -195,13 +195,22 @@ TEST(StartUp, EveryDatabaseOfTheDataFolderIsCheckedOnce) {
   f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2000, '\0'));
   f.close();
   ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QString newer = inst.data() + "/pbmaps.mdb";
+  {
+    auto c = db::Connection::open(newer);
+    ASSERT_TRUE(c && c->execute(QString("PRAGMA user_version=%1").arg(db::kSchemaVersion + 1)));
+  }
   CheckDataFolderDatabases();
-  ASSERT_EQ(boxes.calls().size(), 2u);
+  ASSERT_EQ(boxes.calls().size(), 3u);
   // The Access file is left to the offer to convert it, after login.
   EXPECT_EQ(boxes.calls()[0].text, "These files of the data folder cannot be used:\n" + empty +
                                        " is empty (0 bytes); it is not a database of this program.\n"
                                        "The windows that need them will not open. Please ask your administrator.");
-  EXPECT_TRUE(boxes.calls()[1].text.contains(locked)) << boxes.calls()[1].text.toStdString();
+  EXPECT_EQ(boxes.calls()[1].text, newer + " was written by a newer version of the program; this version opens it "
+                                            "read-only.\nNothing you type into their records can be saved. Please "
+                                            "install the newer version.");
+  EXPECT_TRUE(boxes.calls()[2].text.contains(locked)) << boxes.calls()[2].text.toStdString();
+  EXPECT_FALSE(boxes.calls()[2].text.contains(newer));
   EXPECT_EQ(QFileInfo(empty).size(), 0);  // nothing written into it
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -294,6 +303,37 @@ TEST(StartUp, ADataFolderOnAShareWithoutLocksIsWarnedAbout) {
   EXPECT_FALSE(WarnIfDataFolderLacksLocks(tables + "cifs"));
   EXPECT_FALSE(WarnIfDataFolderLacksLocks(tables + "local"));
   EXPECT_EQ(boxes.calls().size(), 1u);
+  dataFolder.clear();
+}
+
+TEST(StartUp, AParcelFileSharedFromTheSiblingFolderOnAShareWithoutLocksIsWarnedAbout) {
+  const QString table = QStringLiteral(VEXA_SOURCE_DIR "/tests/db/mountinfo/cifs-nobrl");
+  const struct {
+    const char* name;
+    bool shared;
+    QString parcelFile;
+    bool warned;
+  } cases[] = {
+      {"shared from the share", true, "/mnt/town hall/sibling/databases/sbl.mdb", true},
+      {"not shared", false, "/mnt/town hall/sibling/databases/sbl.mdb", false},
+      {"in the data folder", true, "/mnt/town hall/databases/sbl.mdb", false},
+      {"shared from a local disk", true, "/home/sibling/databases/sbl.mdb", false},
+  };
+  dataFolder = "/mnt/town hall/databases";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MsgBoxScript boxes;
+    shareSiblingParcels = c.shared;
+    parcelDbPath = c.parcelFile;
+    EXPECT_EQ(WarnIfParcelFileLacksLocks(table), c.warned);
+    ASSERT_EQ(boxes.calls().size(), c.warned ? 1u : 0u);
+    if (c.warned)
+      EXPECT_TRUE(boxes.calls()[0].text.startsWith("The parcel file " + c.parcelFile +
+                                                   " is on a Windows share mounted with nobrl, which does not lock files."))
+          << boxes.calls()[0].text.toStdString();
+  }
+  shareSiblingParcels = false;
+  parcelDbPath.clear();
   dataFolder.clear();
 }
 

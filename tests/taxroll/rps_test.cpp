@@ -76,6 +76,36 @@ TEST_F(RpsTest, AddLookupAndRewrite) {
   EXPECT_TRUE(dialogAnswer);
 }
 
+// Two workstations rewrite one tax parcel: the later rewrite of the row as first read is refused.
+TEST_F(RpsTest, ARewriteOfARowChangedElsewhereIsRefusedUntilLookedUpAgain) {
+  rps* t = rps::instance();
+  setArgs({"12-0-0-1-23-0-0-0", "Contact", "Owner", "1 Main St", "", "", "PO Box 1", "", "", "", ""});
+  ASSERT_TRUE(add(t));
+  auto other = db::Connection::open(data("rps.mdb"));
+  ASSERT_TRUE(other);
+  const auto contact = [&] { return other->scalar("SELECT RCONTACT FROM RPS").toString(); };
+  for (const bool lookedUp : {false, true}) {  // right after the add, and after a lookup
+    SCOPED_TRACE(lookedUp ? "looked up" : "added");
+    if (lookedUp) ASSERT_TRUE(t->RPSSBLExists(QString("12-0-0-1-23-0-0-0")));
+    ASSERT_TRUE(other->execute("UPDATE RPS SET RCONTACT = 'Theirs'"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      setArgs({"12-0-0-1-23-0-0-0", "Mine", "Owner", "1 Main St", "", "", "PO Box 1", "", "", "", ""});
+      EXPECT_FALSE(update(t)) << attempt;
+      EXPECT_TRUE(dialogAnswer);
+      EXPECT_EQ(t->lastError(), db::kChangedElsewhere);
+      EXPECT_EQ(args[1], "Mine");
+      EXPECT_EQ(contact(), "Theirs");
+    }
+    ASSERT_TRUE(t->RPSSBLExists(QString("12-0-0-1-23-0-0-0")));
+    EXPECT_EQ(t->box(4)->text(), "Theirs");
+    for (const char* mine : {"Mine", "Mine again"}) {
+      setArgs({"12-0-0-1-23-0-0-0", mine, "Owner", "1 Main St", "", "", "PO Box 1", "", "", "", ""});
+      ASSERT_TRUE(update(t)) << t->lastError().toStdString();
+      EXPECT_EQ(contact(), mine);
+    }
+  }
+}
+
 TEST_F(RpsTest, StripMe) {
   struct Case {
     QString in, out, result;

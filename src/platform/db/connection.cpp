@@ -32,6 +32,17 @@ bool hasSqliteHeader(const QString& path) {
   return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+// The PRAGMA user_version a file records, read from its header (offset 60, big-endian)
+// before it is opened for writing; 0 when the header is too short to hold one.
+qint64 headerUserVersion(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray header = f.read(64);
+  if (header.size() < 64) return 0;
+  const auto* b = reinterpret_cast<const unsigned char*>(header.constData()) + 60;
+  return qint32(quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]));
+}
+
 // No write bit at all is the owner's "read-only", honoured even where the system would
 // let this user write (root on a local disk).
 bool mayWrite(const QFileInfo& info) {
@@ -148,7 +159,10 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   } else if (info.size() > 0 && !hasSqliteHeader(path)) {
     return fail(ErrorKind::NotADatabase, QStringLiteral("%1 is not a database of this program.").arg(path));
   }
-  const bool readOnly = info.exists() && !mayWrite(info);
+  // A file a newer version of the program wrote may hold what this version does not
+  // know to keep up: it is read, never written.
+  const bool newer = info.exists() && headerUserVersion(path) > kSchemaVersion;
+  const bool readOnly = info.exists() && (newer || !mayWrite(info));
 
   const QString name = QStringLiteral("vexa_db_%1").arg(++connectionCounter);
   {
@@ -170,6 +184,7 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   }
   std::shared_ptr<Connection> c(new Connection(name, path));
   c->m_readOnly = readOnly;
+  c->m_newerVersion = newer;
   if (sqlite3* handle = detail::sqliteHandle(c->database())) {
     if (sqlite3_create_function_v2(handle, "CONTAINS_TEXT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, containsText, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -213,6 +228,8 @@ Connection::~Connection() {
 }
 
 Error Connection::readOnlyError() const {
+  if (m_newerVersion)
+    return Error::make(ErrorKind::ReadOnly, newerVersionText(m_path) + QStringLiteral(" Nothing can be stored in it."));
   return Error::make(ErrorKind::ReadOnly,
                      QStringLiteral("%1 is read-only: nothing can be stored in it. Ask your administrator for write access "
                                     "to the file.")
@@ -331,6 +348,15 @@ void Transaction::rollback() {
   }
   m_active = false;
   --m_connection.m_transactionDepth;
+}
+
+}  // namespace db
+
+namespace db {
+
+QString newerVersionText(const QString& path) {
+  return QStringLiteral("%1 was written by a newer version of the program; this version opens it read-only.")
+      .arg(QDir::toNativeSeparators(path));
 }
 
 }  // namespace db

@@ -34,6 +34,8 @@ bool isAccessFile(const QString& path);
 // What a window says of a data file that is still an Access file: the administrator
 // converts the office's Access files at start-up (jetconvert.h).
 QString accessFileMessage(const QString& path);
+// "<path> was written by a newer version of the program; this version opens it read-only."
+QString newerVersionText(const QString& path);
 
 class Connection {
  public:
@@ -56,6 +58,9 @@ class Connection {
   // The file may be read but not written (no write permission, or marked read-only):
   // it was opened read-only, and every write fails as ErrorKind::ReadOnly.
   bool readOnly() const { return m_readOnly; }
+  // The file records a schema version above kSchemaVersion (a newer program wrote it):
+  // it was opened read-only, whatever its permissions.
+  bool newerVersion() const { return m_newerVersion; }
   // What a refused write to a read-only file tells the person (ErrorKind::ReadOnly).
   Error readOnlyError() const;
   QSqlDatabase database() const;  // the Qt connection (unique name per open)
@@ -87,6 +92,7 @@ class Connection {
   Connection(const QString& name, const QString& path);
   QString m_name, m_path;
   bool m_readOnly = false;
+  bool m_newerVersion = false;
   Error m_error;
   Error m_upgradeError;
   int m_transactionDepth = 0;

@@ -31,6 +31,11 @@ enum class ErrorKind {
 inline const QString kChangedElsewhere =
     QStringLiteral("This record was changed on another workstation since you opened it. Your changes have not been saved.");
 
+// What a write refused because it would cut a key tells the person, naming the field.
+inline QString keyTooLongText(const QString& field, int width) {
+  return QStringLiteral("%1 takes at most %2 characters; the value given is longer, so nothing was stored.").arg(field).arg(width);
+}
+
 struct Error {
   ErrorKind kind = ErrorKind::None;
   QString text;          // the database's message (or ours where the database had none)

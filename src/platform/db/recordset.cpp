@@ -196,6 +196,10 @@ struct Recordset::Impl {
   // holds them, so a change saved meanwhile by another workstation is never overwritten.
   qint64 seenKey = -1;
   QHash<int, QVariant> seen;
+  // The row whose save was refused as changed elsewhere. It stays refused until it has
+  // been read again (after cancelUpdate(), a move or a requery): a caller that dropped
+  // its changes and writes the same input again must not store it blind.
+  qint64 refusedKey = -1;
   int posBeforeAdd = -1;
   bool deletedBeforeAdd = false;
 
@@ -685,6 +689,14 @@ bool Recordset::setValue(int index, const QVariant& value) {
     return d->fail(ErrorKind::ReadOnly, QStringLiteral("Field '%1' cannot be updated.").arg(d->names[index]));
   if (d->conn->readOnly()) return d->fail(d->conn->readOnlyError());
   if (d->mode == EditMode::None && !d->onRow()) return d->fail(ErrorKind::NoCurrentRow, kNoCurrentRow);
+  const Column& column = d->columns[index];
+  // A key cut to its width would be stored under another key than the one given, and
+  // could not be found again under it.
+  if (column.kind == Kind::Text && column.width > 0 && !value.isNull() && value.toString().size() > column.width) {
+    const Table* t = findTable(d->table);
+    if (t && t->key.compare(column.name, Qt::CaseInsensitive) == 0)
+      return d->fail(ErrorKind::TypeMismatch, keyTooLongText(column.name, column.width));
+  }
   Error e;
   const QVariant stored = toStored(d->columns[index], value, &e);
   if (e) return d->fail(e);
@@ -728,6 +740,7 @@ bool Recordset::update() {
   QStringList sets;
   for (const QString& c : columns) sets << c + " = ?";
   const qint64 key = d->keys[d->pos];
+  if (d->refusedKey == key && d->seenKey != key) return d->fail(ErrorKind::Changed, kChangedElsewhere);
   params << key;
   QString unchanged;
   if (d->seenKey == key) {
@@ -747,13 +760,24 @@ bool Recordset::update() {
     bool ok = false;
     const QVariant still = d->conn->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoteIdent(d->table)), {key}, &ok);
     if (!ok) return d->fail(d->conn->lastError());
-    if (!still.isNull())  // the changes stay pending: the caller keeps the input and may reload
+    if (!still.isNull()) {  // the changes stay pending: the caller keeps the input and may reload
+      d->refusedKey = key;
       return d->fail(ErrorKind::Changed, kChangedElsewhere);
+    }
   }
   d->mode = EditMode::None;
+  if (affected > 0) {
+    // What this row set now knows is stored: a later edit of the row, even one made
+    // without reading it again, is checked against it.
+    if (d->seenKey != key) d->seen.clear();
+    for (auto it = d->changes.cbegin(); it != d->changes.cend(); ++it) d->seen.insert(it.key(), it.value());
+    d->seenKey = key;
+  } else {
+    d->seen.clear();
+    d->seenKey = -1;
+  }
   d->changes.clear();
-  d->seen.clear();
-  d->seenKey = -1;
+  d->refusedKey = -1;
   d->invalidateRows();
   if (affected == 0)
     return d->fail(ErrorKind::NoCurrentRow, QStringLiteral("The row was deleted by another user; the changes were not stored."));

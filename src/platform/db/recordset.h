@@ -31,7 +31,9 @@
 // An edit is stored only while the row still holds the values this row set handed out
 // for it; when another workstation changed one of them meanwhile, update() fails with
 // ErrorKind::Changed, writes nothing and keeps the changes pending; cancelUpdate() then
-// reads the row again as it now stands.
+// reads the row again as it now stands. The row stays refused until it has been read
+// again, so input written a second time after the refusal is not stored blind; after a
+// save, a later edit of the row is checked against the values stored.
 //
 // Every function that can fail returns false (or a null value) and leaves the reason in
 // lastError(); a successful call clears it.
