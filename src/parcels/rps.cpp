@@ -389,11 +389,13 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
   }
   const QString staged = m_staged->table();
   // One statement adds the new records and rewrites those whose key is in the table,
-  // each found by the look the key index makes anyway. The records go in in key order:
-  // the key index then grows at its end.
+  // each found by the look the key index makes anyway. The records go in in key order
+  // (one sorting pass over the gathered records, however the roll was ordered): the key
+  // index then grows at its end. Of a key given twice the later record comes second
+  // and rewrites the earlier.
   const bool ok = m_staged->bringIn(
       {{QStringLiteral("INSERT INTO RPS (%1) SELECT RSBLF, RSSBL, ROWNER, ROWNER, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
-                       "'', '', '', ?, '' FROM %2 WHERE true ORDER BY RSBLF "
+                       "'', '', '', ?, '' FROM %2 WHERE true ORDER BY RSBLF, N "
                        "ON CONFLICT (RSBLF) DO UPDATE SET RSSBL = excluded.RSSBL, RASSOC = excluded.RASSOC, "
                        "RCONTACT = excluded.RCONTACT, RLOCN1 = excluded.RLOCN1, RADDR1 = excluded.RADDR1, "
                        "RCOORD1 = excluded.RCOORD1, RCOORD2 = excluded.RCOORD2, RMAP = '', RPRICE = '', RNOTES = '', "

@@ -280,7 +280,7 @@ TEST_F(ImportTest, ProgressReachesTheEndOfTheFile) {
 // read them, one row per key (the later record of a key counts), in key order.
 TEST_F(ImportTest, RowsAreWhatTheRowWriterMakesOfEachRecord) {
   std::vector<QByteArray> lines{"HEADER"};
-  for (int n = 0; n < 30; ++n) lines.push_back(rollgen::recordLine(rollgen::parcel(n)));
+  for (int n = 0; n < 30; ++n) lines.push_back(rollgen::recordLine(rollgen::parcel(n * 17 % 30)));  // not in key order
   rollgen::Parcel p = rollgen::parcel(40);
   p.owner1 = QString::fromUtf8("O\u2019BRIEN \u00C9LAN \u20AC");
   p.owner2 = "A VERY LONG SECOND OWNER";

@@ -48,8 +48,8 @@ QStringList createStatements() {
       QStringLiteral("CREATE VIRTUAL TABLE SBL_RTREE USING rtree(id, minE, maxE, minN, maxN, +SBLF)"),
       QStringLiteral("CREATE TRIGGER SBL_RTREE_INSERT AFTER INSERT ON SBL BEGIN ") + addEntry("NEW") + "END",
       QStringLiteral("CREATE TRIGGER SBL_RTREE_DELETE AFTER DELETE ON SBL BEGIN ") + removeEntry("OLD") + "END",
-      // A rewrite that leaves key and point as they were (the tax roll's synchronisation
-      // rewrites every parcel) leaves the tree alone.
+      // A rewrite that leaves key and point as they were (a new owner from the tax roll)
+      // leaves the tree alone.
       QStringLiteral("CREATE TRIGGER SBL_RTREE_UPDATE AFTER UPDATE OF SBLF, EASTCOORD, NORTHCOORD ON SBL "
                      "WHEN OLD.SBLF IS NOT NEW.SBLF COLLATE BINARY OR OLD.EASTCOORD IS NOT NEW.EASTCOORD OR "
                      "OLD.NORTHCOORD IS NOT NEW.NORTHCOORD BEGIN ") +
@@ -76,8 +76,6 @@ QStringList dropStatements() {
 }
 
 }  // namespace
-
-QStringList parcelIndexDropStatements() { return dropStatements(); }
 
 namespace {
 

@@ -39,11 +39,6 @@ QStringList parcelIndexStatements();
 // when there was nothing to do; false with `error` (and the connection's error) when a
 // statement failed.
 bool addParcelIndex(Connection& connection, Error* error = nullptr);
-// The statements that take the index and its triggers away, for a writer that brings in
-// a whole roll of parcels in one short transaction: kept in step row by row, the index
-// would make that transaction, and every other workstation's wait, many times longer. A
-// missing index is built again whole by the next search, in whichever program runs it.
-QStringList parcelIndexDropStatements();
 // The parcel file another program owns (the sibling suite's shared file), or empty. It
 // never gets the index: that program's own writes would run the triggers.
 void setForeignParcelFile(const QString& path);
