@@ -160,11 +160,13 @@ class Workstations : public TaxRollTest {
 };
 
 TEST_F(Workstations, OthersKeepWorkingWhileOneSynchronises) {
+  // VEXA_WORKSTATION_ROWS measures a town of another size (the figures are printed).
+  const int asked = qEnvironmentVariableIntValue("VEXA_WORKSTATION_ROWS"), rows = asked > 0 ? asked : kRows;
   {
     auto rps = db::Connection::open(data("rps.mdb"));
     ASSERT_TRUE(rps);
     db::Transaction t(*rps);
-    for (int i = 1; i <= kRows; ++i)
+    for (int i = 1; i <= rows; ++i)
       ASSERT_TRUE(rps->execute("INSERT INTO RPS (RSBLF, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2) "
                                "VALUES (?, ?, ?, ?, ?, '1', '2')",
                                {rollKey(i), QStringLiteral("OWNER %1").arg(i), QStringLiteral("CONTACT %1").arg(i),
@@ -174,12 +176,12 @@ TEST_F(Workstations, OthersKeepWorkingWhileOneSynchronises) {
   // The first synchronisation adds every parcel; the same roll again rewrites none.
   for (const char* pass : {"first", "again"}) {
     SCOPED_TRACE(pass);
-    const Report r = alongside("sbl.mdb", "SBL", kRows, [] { SynchronizeSBLRepository(); });
+    const Report r = alongside("sbl.mdb", "SBL", rows, [] { SynchronizeSBLRepository(); });
     EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
-    expectNothingLost(r, "sbl.mdb", "SBL", kRows);
+    expectNothingLost(r, "sbl.mdb", "SBL", rows);
     auto conn = db::Connection::open(data("sbl.mdb"));
-    EXPECT_EQ(conn->scalar("SELECT ASSOC FROM SBL WHERE SBLF = ?", {rollKey(kRows)}).toString(),
-              QStringLiteral("OWNER %1").arg(kRows));
+    EXPECT_EQ(conn->scalar("SELECT ASSOC FROM SBL WHERE SBLF = ?", {rollKey(rows)}).toString(),
+              QStringLiteral("OWNER %1").arg(rows));
     ASSERT_TRUE(conn->execute("DELETE FROM SBL WHERE SBLF LIKE 'W-%'"));  // the other's rows, for the next pass
   }
 }
