@@ -1,7 +1,9 @@
 // Many workstations saving into one shared file at once: each of N processes saves
 // rows of one table M times, back to back, through the record layer, and reports how
-// long each save took. Prints the distribution of all waits (median, 99th percentile,
-// longest) and exits with 2 when a save failed or the longest wait reached 5 s.
+// long each save took. Run twice: with the engine's own way of waiting for a lock (its
+// busy timeout, as a plain SQLite program waits), then with the program's. Prints the
+// distribution of all waits (median, 99th percentile, longest) of each and exits with 2
+// when a save of the program's run failed or its longest wait reached 5 s.
 //   bench_writers [processes] [saves]     (default 16 300)
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -22,13 +24,14 @@ namespace {
 constexpr int kRows = 1000;
 
 // One workstation: waits for the start file, then saves and prints its waits.
-int writer(const QString& file, const QString& start, int index, int saves) {
+int writer(const QString& file, const QString& start, int index, int saves, bool engineWait) {
   db::Error error;
   auto conn = db::Connection::open(file, &error);
   if (!conn) {
     std::fprintf(stderr, "writer %d: %s\n", index, qPrintable(error.text));
     return 1;
   }
+  if (engineWait) conn->execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(db::busyTimeoutMs()));
   std::printf("ready\n");
   std::fflush(stdout);
   while (!QFile::exists(start)) QThread::msleep(1);
@@ -61,32 +64,24 @@ double percentile(const std::vector<double>& sorted, double p) {
   return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() == 6 && args[1] == QLatin1String("--writer"))
-    return writer(args[2], args[3], args[4].toInt(), args[5].toInt());
-  const int processes = args.size() > 1 ? args[1].toInt() : 16;
-  const int saves = args.size() > 2 ? args[2].toInt() : 300;
-
+// One round of `processes` workstations saving `saves` times each; true when the goal is met.
+bool round(const QString& program, int processes, int saves, bool engineWait) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("shared.mdb")), start = dir.filePath(QStringLiteral("start"));
   {
     auto conn = db::Connection::open(file, nullptr, db::Connection::Mode::CreateIfMissing);
     if (!conn || !conn->execute(QStringLiteral("CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME VARCHAR(60), N INTEGER)")))
-      return 1;
+      return false;
     db::Transaction t(*conn);
     for (int i = 1; i <= kRows; ++i) conn->execute(QStringLiteral("INSERT INTO ITEMS (NAME, N) VALUES ('', 0)"));
-    if (!t.commit()) return 1;
+    if (!t.commit()) return false;
   }
   std::vector<std::unique_ptr<QProcess>> writers;
   for (int i = 0; i < processes; ++i) {
     writers.push_back(std::make_unique<QProcess>());
     writers.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writers.back()->start(app.applicationFilePath(),
-                          {QStringLiteral("--writer"), file, start, QString::number(i), QString::number(saves)});
+    writers.back()->start(program, {QStringLiteral("--writer"), file, start, QString::number(i), QString::number(saves),
+                                    engineWait ? QStringLiteral("engine") : QStringLiteral("program")});
   }
   for (auto& w : writers) {
     while (!w->canReadLine() && w->waitForReadyRead(30000)) {
@@ -111,15 +106,30 @@ int main(int argc, char** argv) {
   }
   const double seconds = wall.elapsed() / 1000.0;
   std::sort(waits.begin(), waits.end());
-  if (waits.empty()) return 1;
+  if (waits.empty()) return false;
   const double longest = waits.back();
   int overOneSecond = 0;
   for (double w : waits) overOneSecond += w >= 1000;
-  std::printf("%d processes x %d saves: %zu saves in %.1f s, %d failed\n", processes, saves, waits.size(), seconds,
+  std::printf("%s: %d processes x %d saves: %zu saves in %.1f s, %d failed\n",
+              engineWait ? "the engine's wait " : "the program's wait", processes, saves, waits.size(), seconds,
               failures);
-  std::printf("wait per save: median %.1f ms, 99th percentile %.1f ms, longest %.1f ms, %d over 1 s\n",
+  std::printf("  wait per save: median %.1f ms, 99th percentile %.1f ms, longest %.1f ms, %d over 1 s\n",
               percentile(waits, 0.5), percentile(waits, 0.99), longest, overOneSecond);
-  const bool met = failures == 0 && longest < 5000;
-  std::printf("longest wait under 5000 ms, nothing failing: %s\n", met ? "met" : "MISSED");
+  std::fflush(stdout);
+  return failures == 0 && longest < 5000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() == 7 && args[1] == QLatin1String("--writer"))
+    return writer(args[2], args[3], args[4].toInt(), args[5].toInt(), args[6] == QLatin1String("engine"));
+  const int processes = args.size() > 1 ? args[1].toInt() : 16;
+  const int saves = args.size() > 2 ? args[2].toInt() : 300;
+  round(app.applicationFilePath(), processes, saves, true);
+  const bool met = round(app.applicationFilePath(), processes, saves, false);
+  std::printf("the program's wait: longest under 5000 ms, nothing failing: %s\n", met ? "met" : "MISSED");
   return met ? 0 : 2;
 }
