@@ -192,12 +192,14 @@ QString compared(const QString& a, const QStringList& aColumns, const QString& b
 }
 
 // A run of rows short enough that another workstation's save, waiting for the file
-// meanwhile, waits well under a second; the run adapts to the speed of the file.
-constexpr qint64 kFirstRun = 2000, kLongestRun = 50000;
+// meanwhile, waits well under a second; the run adapts to the speed of the file. It
+// never gets very short: on a busy disk the commit itself takes most of a run's time,
+// and a thousand commits would make the whole many times longer.
+constexpr qint64 kFirstRun = 2000, kShortestRun = 500, kLongestRun = 10000;
 constexpr qint64 kRunMs = 100;
 
 qint64 nextRun(qint64 run, qint64 tookMs) {
-  if (tookMs > 2 * kRunMs) return qMax<qint64>(100, run / 2);
+  if (tookMs > 2 * kRunMs) return qMax(kShortestRun, run / 2);
   if (tookMs < kRunMs / 2) return qMin(kLongestRun, run * 2);
   return run;
 }

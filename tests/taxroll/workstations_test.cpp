@@ -141,13 +141,11 @@ class Workstations : public TaxRollTest {
     return r;
   }
 
-  // The other's waits were short and everything it stored is in `table` besides the
-  // `rows` of this workstation's own work.
-  void expectNothingLost(const Report& r, const QString& file, const QString& table, int rows) {
+  // The other's waits were under `mostMs` and everything it stored is in `table` besides
+  // the `rows` of this workstation's own work.
+  void expectNothingLost(const Report& r, const QString& file, const QString& table, int rows, int mostMs) {
     EXPECT_EQ(r.failures, 0);
-    // Its longest wait is one short run of the bringing-in, however many rows there are
-    // (a bound with room for a loaded machine: a whole bringing-in took over a second).
-    EXPECT_LT(r.longest, 1000 * testsupport::kTimeScale);
+    EXPECT_LT(r.longest, mostMs * testsupport::kTimeScale);
     EXPECT_GT(r.operations, 10);  // it did work alongside
     const Columns c = columnsOf(table);
     const int added = std::min(r.saved, kOwnRows), updates = std::max(0, r.saved - kOwnRows);
@@ -178,7 +176,9 @@ TEST_F(Workstations, OthersKeepWorkingWhileOneSynchronises) {
     SCOPED_TRACE(pass);
     const Report r = alongside("sbl.mdb", "SBL", rows, [] { SynchronizeSBLRepository(); });
     EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
-    expectNothingLost(r, "sbl.mdb", "SBL", rows);
+    // Its longest wait is one short run of the bringing-in, however many rows there are
+    // (a bound with room for a loaded machine: the whole bringing-in took seconds).
+    expectNothingLost(r, "sbl.mdb", "SBL", rows, 1000);
     auto conn = db::Connection::open(data("sbl.mdb"));
     EXPECT_EQ(conn->scalar("SELECT ASSOC FROM SBL WHERE SBLF = ?", {rollKey(rows)}).toString(),
               QStringLiteral("OWNER %1").arg(rows));
@@ -192,7 +192,9 @@ TEST_F(Workstations, OthersKeepWorkingWhileOneImports) {
   const QString file = roll(o);
   const Report r = alongside("rps.mdb", "RPS", kRollRecords, [&] { import(file); });
   EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Completed. %1 records processed.").arg(kRollRecords)});
-  expectNothingLost(r, "rps.mdb", "RPS", kRollRecords);
+  // The import brings its records in by one transaction: the other waits for all of it
+  // (a bound with room for a loaded machine: the reading and gathering took longer).
+  expectNothingLost(r, "rps.mdb", "RPS", kRollRecords, 5000);
 }
 
 // A synchronisation cut off half-way (its workstation stopped dead) is taken back whole
