@@ -193,16 +193,21 @@ bool ensureParcelIndex(Connection& c, Error* error) {
   }
   bool fill = !present;
   if (present) {
+    // The triggers live in the file, so every writer keeps the numbering and the tree in
+    // step with the parcels; what can go wrong is the tree losing entries behind their
+    // back, or an index made empty (by the upgrade) that was never filled. Both show
+    // without reading every parcel, which would make the first search of a run slow.
     bool ok1 = false, ok2 = false, ok3 = false;
-    const qint64 expected =
-        c.scalar(QStringLiteral("SELECT count(*) FROM SBL s WHERE ") + hasPoint("s"), {}, &ok1).toLongLong();
-    const qint64 keys = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_GEOKEY"), {}, &ok2).toLongLong();
-    const qint64 entries = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE"), {}, &ok3).toLongLong();
+    const qint64 keys = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_GEOKEY"), {}, &ok1).toLongLong();
+    const qint64 entries = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE"), {}, &ok2).toLongLong();
+    const bool anyPoint =
+        c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM SBL s WHERE ") + hasPoint("s") + QLatin1Char(')'), {}, &ok3)
+            .toBool();
     if (!ok1 || !ok2 || !ok3) {
       if (error) *error = c.lastError();
       return false;
     }
-    fill = expected != keys || expected != entries;
+    fill = keys != entries || (keys == 0 && anyPoint);
   }
   if (fill) {
     Transaction t(c);

@@ -44,8 +44,8 @@ bool addParcelIndex(Connection& connection, Error* error = nullptr);
 void setForeignParcelFile(const QString& path);
 
 // Makes the parcel file's index ready for a search: fills it (in one transaction) when it
-// is empty, and rebuilds it when its entry count differs from the number of parcels it
-// should hold; the count is compared once per file and program run. A file that lacks the
+// is empty while parcels have points, and rebuilds it when the tree's entry count differs
+// from the numbering's; the counts are compared once per file and program run. A file that lacks the
 // index although the upgrade has run (its index was removed, say) gets it and its
 // triggers here. False (and `error`) when the file cannot take the index; searches then
 // run without it.
