@@ -57,8 +57,13 @@ QStringList createStatements() {
   };
 }
 
+// Made by the first fill: an index the upgrade added empty, to which the triggers then
+// added only the parcels written since, lacks it and is filled whole by the next search.
+const QString kFilled = QStringLiteral("SBL_GEOFILLED");
+
 QStringList fillStatements() {
   return {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS SBL_GEOFILLED (SINCE TEXT)"),
       QStringLiteral("DELETE FROM SBL_RTREE"),
       QStringLiteral("DELETE FROM SBL_GEOKEY"),
       QStringLiteral("INSERT INTO SBL_GEOKEY (SBLF) SELECT s.SBLF FROM SBL s WHERE ") + hasPoint("s"),
@@ -71,7 +76,8 @@ QStringList fillStatements() {
 QStringList dropStatements() {
   QStringList out;
   for (const QString& t : kTriggers) out << QStringLiteral("DROP TRIGGER IF EXISTS ") + t;
-  out << QStringLiteral("DROP TABLE IF EXISTS SBL_RTREE") << QStringLiteral("DROP TABLE IF EXISTS SBL_GEOKEY");
+  out << QStringLiteral("DROP TABLE IF EXISTS SBL_RTREE") << QStringLiteral("DROP TABLE IF EXISTS SBL_GEOKEY")
+      << QStringLiteral("DROP TABLE IF EXISTS SBL_GEOFILLED");
   return out;
 }
 
@@ -194,20 +200,18 @@ bool ensureParcelIndex(Connection& c, Error* error) {
   bool fill = !present;
   if (present) {
     // The triggers live in the file, so every writer keeps the numbering and the tree in
-    // step with the parcels; what can go wrong is the tree losing entries behind their
-    // back, or an index made empty (by the upgrade) that was never filled. Both show
-    // without reading every parcel, which would make the first search of a run slow.
-    bool ok1 = false, ok2 = false, ok3 = false;
+    // step with the parcels once the index has been filled; what can go wrong is the
+    // tree losing entries behind their back, or an index the upgrade made empty that was
+    // never filled. Both show without reading every parcel, which would make the first
+    // search of a run slow.
+    bool ok1 = false, ok2 = false;
     const qint64 keys = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_GEOKEY"), {}, &ok1).toLongLong();
     const qint64 entries = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE"), {}, &ok2).toLongLong();
-    const bool anyPoint =
-        c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM SBL s WHERE ") + hasPoint("s") + QLatin1Char(')'), {}, &ok3)
-            .toBool();
-    if (!ok1 || !ok2 || !ok3) {
+    if (!ok1 || !ok2) {
       if (error) *error = c.lastError();
       return false;
     }
-    fill = keys != entries || (keys == 0 && anyPoint);
+    fill = keys != entries || !c.tableExists(kFilled);
   }
   if (fill) {
     Transaction t(c);
