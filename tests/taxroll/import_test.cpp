@@ -327,3 +327,20 @@ TEST_F(ImportTest, RowsAreWhatTheRowWriterMakesOfEachRecord) {
   }
   EXPECT_EQ(expected.value(rollgen::storedKey(7)).value(2), "LATER OWNER");
 }
+
+// A roll in key order goes in without sorting; a key given twice in a row still ends
+// with the later record.
+TEST_F(ImportTest, ARollInKeyOrderKeepsTheLaterRecordOfAKey) {
+  QStringList lines{"HEADER"};
+  for (int n = 0; n < 5; ++n) lines << QString::fromLatin1(rollgen::recordLine(rollgen::parcel(n)));
+  rollgen::Parcel p = rollgen::parcel(4);
+  p.owner1 = "LATER OWNER";
+  lines << QString::fromLatin1(rollgen::recordLine(p));
+  const QString file = folders.path("ordered.txt");
+  testsupport::TempFolders::writeLines(file, lines);
+  import(file);
+  EXPECT_EQ(boxes.texts(), QStringList{"Completed. 6 records processed."});
+  EXPECT_EQ(count("rps.mdb", "RPS"), 5);
+  EXPECT_EQ(rows("rps.mdb", "SELECT RASSOC FROM RPS WHERE RSBLF = ?", {rollgen::storedKey(4)})[0][0].toString(),
+            "LATER OWNER JANE DOE");
+}
