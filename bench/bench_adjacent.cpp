@@ -1,8 +1,8 @@
 // The adjacent owners over a town of parcels: the square query of the automatic
 // search through the parcel index and without it (and through the sqlite3 shell on the
 // same file), building the index, a whole Continue pass, opening a case of 1 000 rows,
-// and the tax roll's synchronisation into the parcel table with and without the
-// index's triggers. Exits with 2 when a target is missed.
+// and the tax roll's synchronisation into the parcel table with the searches right
+// after it. Exits with 2 when a target is missed.
 //   bench_adjacent [parcels]     (default 100 000)
 #include "adjacent/Surrounding.h"
 #include "adjacent/adjfrm.h"
@@ -191,26 +191,39 @@ int main(int argc, char** argv) {
     t.commit();
   }
   mdb::instance();
-  for (const bool withIndex : {false, true}) {
-    if (withIndex) {
-      db::forgetParcelIndexChecks();
-      db::ensureParcelIndex(*parcels);
-    } else {
-      db::dropParcelIndex(*parcels);
-    }
-    // First every parcel takes the roll's point; then the same roll again, nothing changed.
-    for (const char* pass : {"new points", "unchanged"}) {
+  // The synchronisation keeps the index in step as it writes: after it, the first
+  // search of a program started afresh (which compares the index's count once) and
+  // every one after it are as quick as before.
+  db::forgetParcelIndexChecks();
+  db::ensureParcelIndex(*parcels);
+  const auto searchAfterSync = [&](const char* pass) {
+    db::forgetParcelIndexChecks();
+    std::vector<double> ms;
+    // Where the roll puts its parcels.
+    for (int i = 0; i < 50; ++i) {
+      const double north = 2000 + rng.generateDouble() * 7000, east = 1000 + rng.generateDouble() * 5000;
       QElapsedTimer t;
       t.start();
-      rps::instance()->syncSBL();
-      rps::unload();
-      std::printf("tax roll synchronisation of %d parcels (%s) %s: %.0f ms\n", count, pass,
-                  withIndex ? "with the index's triggers" : "without the index", t.nsecsElapsed() / 1e6);
+      const bool indexed = db::ensureParcelIndex(*parcels);
+      db::parcelsInSquare(*parcels, {north, east, Surrounding::halfWidthOf(2000)}, indexed);
+      ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    parcels->execute(QStringLiteral("UPDATE SBL SET NORTHCOORD = NORTHCOORD + 1"));
+    const double first = ms.front();
+    const Figures f = figuresOf(ms);
+    std::printf("after the synchronisation (%s): index %d entries for %d parcels with a point\n", pass,
+                parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE")).toInt(),
+                parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL WHERE NORTHCOORD > 0 AND EASTCOORD > 0")).toInt());
+    target("first 2000 ft search after it", first, 50);
+    target("slowest 2000 ft search after it", f.worst, 50);
+  };
+  // First every parcel takes the roll's point; then the same roll again, nothing changed.
+  for (const char* pass : {"new points", "unchanged"}) {
+    QElapsedTimer t;
+    t.start();
+    rps::instance()->syncSBL();
+    rps::unload();
+    std::printf("tax roll synchronisation of %d parcels (%s): %.0f ms\n", count, pass, t.nsecsElapsed() / 1e6);
+    searchAfterSync(pass);
   }
-  std::printf("index after the synchronisation: %d entries for %d parcels with a point\n",
-              parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE")).toInt(),
-              parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL WHERE NORTHCOORD > 0 AND EASTCOORD > 0")).toInt());
   return missed ? 2 : 0;
 }

@@ -1,8 +1,11 @@
 // Tax-roll import benchmark: a generated roll of 200 000 records (or the count given
-// as the first argument) is analysed and imported into a blank rps.mdb; then, for
-// comparison, the same rows are loaded from CSV by the sqlite3 shell's .import into a
-// table of the same shape. Prints the times, their ratios (wall and CPU) and the peak
-// memory of this process, and exits with 2 when a target is missed.
+// as the first argument), its parcels in an order unrelated to their keys as assessors
+// write them, is analysed and imported into a blank rps.mdb; then, for comparison, the
+// same rows in the same order are loaded from CSV by the sqlite3 shell's .import into a
+// table of the same shape. The same is done for the roll sorted by key, and for a
+// small roll, to see whether the cost of a record grows with the roll. Prints the
+// times, their ratios (wall and CPU) and the peak memory of this process, and exits
+// with 2 when a target is missed.
 #include "parcels/rps.h"
 #include "parcels/rpsimport.h"
 #include "platform/db/connection.h"
@@ -30,18 +33,10 @@ double peakMegabytes() {
   return u.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-// CPU seconds of this process so far: user, system.
-std::pair<double, double> cpuSeconds() {
+double cpuSeconds(int who) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return {u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6, u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6};
-}
-
-double currentMegabytes() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toLongLong() * 4096.0 / (1024 * 1024) : 0;
+  getrusage(who, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
 QString csvField(const QVariant& v) {
@@ -52,128 +47,166 @@ QString csvField(const QVariant& v) {
   return s;
 }
 
+struct Run {
+  double analyseWall = 0, analyseCpu = 0, importWall = 0, importCpu = 0, againWall = 0;
+  double peerWall = 0, peerCpu = 0;
+  int records = 0;
+  bool complete = false;
+};
+
+// The rows RPS holds, written as CSV in the order of the roll's lines.
+bool writeCsv(const QString& path, const rollgen::Options& o) {
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  QSqlQuery q(rps::instance()->connection()->database());
+  q.setForwardOnly(true);
+  q.prepare(QStringLiteral("SELECT * FROM RPS WHERE RSBLF = ?"));
+  QByteArray buffer;
+  for (int n = 0; n < o.records; ++n) {
+    q.bindValue(0, rollgen::storedKey(rollgen::parcelAt(n, o)));
+    if (!q.exec() || !q.next()) return false;
+    QStringList fields;
+    for (int i = 0; i < 13; ++i) fields << csvField(q.value(i));
+    q.finish();
+    buffer += fields.join(QLatin1Char(',')).toUtf8() + '\n';
+    if (buffer.size() > (1 << 20)) {
+      out.write(buffer);
+      buffer.clear();
+    }
+  }
+  out.write(buffer);
+  return out.error() == QFile::NoError;
+}
+
+// Imports a roll of `records` into a data folder of its own under `root`, then lets the
+// sqlite3 shell load the same rows.
+Run measure(const QString& root, const QString& name, int records, bool scattered) {
+  Run r;
+  r.records = records;
+  const QString folder = QDir(root).filePath(name);
+  QDir().mkpath(folder);
+  programFolder = folder;
+  SetDataFolder(QDir(folder).filePath(QStringLiteral("databases")));
+  QString error;
+  if (!db::buildBlankDatabases(dataFolder, &error)) {
+    std::fprintf(stderr, "bench_taxroll: %s\n", qPrintable(error));
+    return r;
+  }
+  const QString rollFile = QDir(folder).filePath(QStringLiteral("RPS995T1.txt"));
+  rollgen::Options o;
+  o.records = records;
+  o.headerLines = 3;
+  o.scattered = scattered;
+  rollgen::Written written;
+  if (!rollgen::writeRoll(rollFile, o, &written)) return r;
+
+  rpsimport* w = rpsimport::instance();
+  w->setFileName(rollFile);
+  double cpu = cpuSeconds(RUSAGE_SELF);
+  QElapsedTimer t;
+  t.start();
+  w->ImportIn(1);
+  r.analyseWall = t.elapsed() / 1000.0;
+  r.analyseCpu = cpuSeconds(RUSAGE_SELF) - cpu;
+  cpu = cpuSeconds(RUSAGE_SELF);
+  t.restart();
+  w->ImportIn(2);
+  r.importWall = t.elapsed() / 1000.0;
+  r.importCpu = cpuSeconds(RUSAGE_SELF) - cpu;
+  const int imported = rps::instance()->rowCount();
+  t.restart();
+  w->ImportIn(2);
+  r.againWall = t.elapsed() / 1000.0;
+
+  const QString csv = QDir(folder).filePath(QStringLiteral("rps.csv"));
+  if (imported != records || !writeCsv(csv, o)) {
+    std::printf("%s: %d of %d records imported\n", qPrintable(name), imported, records);
+    return r;
+  }
+  rps::unload();
+  rpsimport::unload();
+  QFile::remove(rollFile);
+
+  const QString target = QDir(folder).filePath(QStringLiteral("csv-import.mdb"));
+  {
+    auto conn = db::Connection::open(target, nullptr, db::Connection::Mode::CreateIfMissing);
+    QSqlDatabase database = conn->database();
+    db::createTable(database, *db::findTable(QStringLiteral("RPS")), &error);
+  }
+  QProcess sqlite;
+  cpu = cpuSeconds(RUSAGE_CHILDREN);
+  t.restart();
+  sqlite.start(QStringLiteral("sqlite3"), {target});
+  if (!sqlite.waitForStarted()) {
+    std::printf("sqlite3: not found\n");
+    return r;
+  }
+  sqlite.write(QStringLiteral(".mode csv\n.import '%1' RPS\n").arg(csv).toUtf8());
+  sqlite.closeWriteChannel();
+  sqlite.waitForFinished(-1);
+  r.peerWall = t.elapsed() / 1000.0;
+  r.peerCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
+  const QByteArray complaints = sqlite.readAllStandardError();
+  if (!complaints.isEmpty()) std::printf("sqlite3: %s\n", complaints.constData());
+  auto conn = db::Connection::open(target);
+  r.complete = conn && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS")).toInt() == records;
+  QFile::remove(csv);
+  std::printf("%-22s analyse %6.2f s, import %6.2f s (cpu %6.2f s, %5.2f us a record), again %6.2f s; "
+              "sqlite3 .import %6.2f s (cpu %6.2f s, %5.2f us a record)\n",
+              qPrintable(name), r.analyseWall, r.importWall, r.importCpu, r.importCpu * 1e6 / records, r.againWall,
+              r.peerWall, r.peerCpu, r.peerCpu * 1e6 / records);
+  std::fflush(stdout);
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int records = argc > 1 ? std::atoi(argv[1]) : 200000;
+  constexpr int kSmall = 20000;
   setPausesEnabled(false);
   isAdmin = true;
   setMsgBoxHook([](const MsgBoxCall& call) {
-    std::printf("  message: %s\n", qPrintable(QString(call.text).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+    if (!call.text.startsWith(QLatin1String("Completed.")))
+      std::printf("  message: %s\n", qPrintable(QString(call.text).replace(QLatin1Char('\n'), QLatin1String(" / "))));
     return int(vb::vbOK);
   });
 
   QTemporaryDir root;
-  programFolder = root.path();
-  SetDataFolder(root.filePath(QStringLiteral("databases")));
-  QString error;
-  if (!db::buildBlankDatabases(dataFolder, &error)) {
-    std::fprintf(stderr, "bench_taxroll: %s\n", qPrintable(error));
-    return 1;
-  }
-
-  const QString rollFile = root.filePath(QStringLiteral("RPS995T1.txt"));
-  rollgen::Options o;
-  o.records = records;
-  o.headerLines = 3;
-  rollgen::Written written;
-  if (!rollgen::writeRoll(rollFile, o, &written)) return 1;
-  std::printf("roll: %d records, %d lines, %.1f MB\n", records, written.lines, written.bytes / 1048576.0);
-  const double baseline = currentMegabytes();
-
-  rpsimport* w = rpsimport::instance();
-  w->setFileName(rollFile);
-  const auto cpuStart = cpuSeconds();
-  QElapsedTimer t;
-  t.start();
-  w->ImportIn(1);
-  const double analyseSeconds = t.elapsed() / 1000.0;
-  std::printf("analyse pass: %.2f s, %d records, confidence %s\n", analyseSeconds, w->count(),
-              qPrintable(rpsimport::confidenceText(w->confidence())));
-  const auto cpuBefore = cpuSeconds();
-  const double analyseCpu = cpuBefore.first - cpuStart.first + cpuBefore.second - cpuStart.second;
-  t.restart();
-  w->ImportIn(2);
-  const double importSeconds = t.elapsed() / 1000.0;
-  const auto cpuAfter = cpuSeconds();
-  const double importCpu = cpuAfter.first - cpuBefore.first + cpuAfter.second - cpuBefore.second;
-  std::printf("import pass:  %.2f s, %d records written (cpu: user %.2f s, system %.2f s)\n", importSeconds,
-              w->count(), cpuAfter.first - cpuBefore.first, cpuAfter.second - cpuBefore.second);
-  t.restart();
-  w->ImportIn(2);
-  std::printf("second import (every key present): %.2f s\n", t.elapsed() / 1000.0);
+  const Run small = measure(root.path(), QStringLiteral("scattered, small"), std::min(records, kSmall), true);
+  const Run scattered = measure(root.path(), QStringLiteral("scattered"), records, true);
+  const Run sorted = measure(root.path(), QStringLiteral("sorted by key"), records, false);
   const double peak = peakMegabytes();
-  std::printf("memory: peak %.1f MB (resident before the passes %.1f MB)\n", peak, baseline);
+  std::printf("memory: peak %.1f MB\n", peak);
 
-  // The same rows as CSV, for the sqlite3 shell.
-  const QString csv = root.filePath(QStringLiteral("rps.csv"));
-  {
-    QFile out(csv);
-    out.open(QIODevice::WriteOnly);
-    QSqlQuery q(rps::instance()->connection()->database());
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT * FROM RPS"));
-    QByteArray buffer;
-    while (q.next()) {
-      QStringList fields;
-      for (int i = 0; i < 13; ++i) fields << csvField(q.value(i));
-      buffer += fields.join(QLatin1Char(',')).toUtf8() + '\n';
-      if (buffer.size() > (1 << 20)) {
-        out.write(buffer);
-        buffer.clear();
-      }
-    }
-    out.write(buffer);
-  }
-  rps::unload();
-  rpsimport::unload();
-
-  const QString target = root.filePath(QStringLiteral("csv-import.mdb"));
-  {
-    db::Error e;
-    auto conn = db::Connection::open(target, &e, db::Connection::Mode::CreateIfMissing);
-    QSqlDatabase database = conn->database();
-    db::createTable(database, *db::findTable(QStringLiteral("RPS")), &error);
-  }
-  QProcess sqlite;
-  t.restart();
-  rusage children{};
-  sqlite.start(QStringLiteral("sqlite3"), {target});
-  if (!sqlite.waitForStarted()) {
-    std::printf("sqlite3: not found\n");
-    return 0;
-  }
-  sqlite.write(QStringLiteral(".mode csv\n.import '%1' RPS\n").arg(csv).toUtf8());
-  sqlite.closeWriteChannel();
-  sqlite.waitForFinished(-1);
-  const double sqliteSeconds = t.elapsed() / 1000.0;
-  getrusage(RUSAGE_CHILDREN, &children);
-  const QByteArray complaints = sqlite.readAllStandardError();
-  if (!complaints.isEmpty()) std::printf("sqlite3: %s\n", complaints.constData());
-  const double sqliteCpu = children.ru_utime.tv_sec + children.ru_utime.tv_usec / 1e6 + children.ru_stime.tv_sec +
-                          children.ru_stime.tv_usec / 1e6;
-  {
-    auto conn = db::Connection::open(target);
-    std::printf("sqlite3 .import of the same rows as CSV: %.2f s (%s rows; cpu %.2f s)\n", sqliteSeconds,
-                qPrintable(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS")).toString()), sqliteCpu);
-  }
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 99.0; };
   struct Target {
-    const char* what;
+    QString what;
     double value, most;
-  } targets[] = {
-      {"import / sqlite3 (wall)", importSeconds / sqliteSeconds, 1.3},
-      {"analyse + import / sqlite3 (wall)", (analyseSeconds + importSeconds) / sqliteSeconds, 1.6},
-      {"import / sqlite3 (cpu)", sqliteCpu > 0 ? importCpu / sqliteCpu : 0, 1.3},
-      {"analyse + import / sqlite3 (cpu)", sqliteCpu > 0 ? (analyseCpu + importCpu) / sqliteCpu : 0, 1.6},
+  };
+  const std::vector<Target> targets = {
+      {"scattered: import / sqlite3 (wall)", ratio(scattered.importWall, scattered.peerWall), 1.3},
+      {"scattered: import / sqlite3 (cpu)", ratio(scattered.importCpu, scattered.peerCpu), 1.3},
+      {"scattered: analyse + import / sqlite3 (wall)",
+       ratio(scattered.analyseWall + scattered.importWall, scattered.peerWall), 1.6},
+      {"scattered: cpu a record / that of 20 000",
+       ratio(scattered.importCpu / scattered.records, small.importCpu / small.records), 1.3},
+      {"sorted: import / sqlite3 (wall)", ratio(sorted.importWall, sorted.peerWall), 1.3},
+      {"sorted: import / sqlite3 (cpu)", ratio(sorted.importCpu, sorted.peerCpu), 1.3},
+      // Against the shell's best case, the rows handed to it in key order: the wall time
+      // of the sorting pass's files depends on what else the disk does, its work not.
+      {"scattered import / sqlite3 of the sorted rows (cpu)", ratio(scattered.importCpu, sorted.peerCpu), 1.3},
       {"peak memory, MB", peak, 100},
   };
-  int missed = 0;
+  std::printf("scattered import / sqlite3 of the sorted rows (wall): %.2f\n", ratio(scattered.importWall, sorted.peerWall));
+  int missed = !small.complete + !scattered.complete + !sorted.complete;
+  if (missed) std::printf("a run did not complete\n");
   for (const Target& t : targets) {
     const bool ok = t.value <= t.most;
     missed += !ok;
-    std::printf("%-36s %8.2f  target at most %6.2f  %s\n", t.what, t.value, t.most, ok ? "met" : "MISSED");
+    std::printf("%-54s %8.2f  target at most %6.2f  %s\n", qPrintable(t.what), t.value, t.most, ok ? "met" : "MISSED");
   }
   return missed ? 2 : 0;
 }

@@ -1,5 +1,6 @@
 #include "parcels/mdb.h"
 
+#include "parcels/sblextended.h"
 #include "platform/db/connection.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
@@ -125,6 +126,9 @@ bool mdb::resetsbl() {
     d->fail(db::ErrorKind::Sql, QStringLiteral("%1 has no table SBL.").arg(QDir::toNativeSeparators(parcelDbPath)));
     return false;
   }
+  // A synchronisation of the tax roll cut off half-way is taken back before anyone reads
+  // the parcels.
+  if (!readOnlyUser && !conn->readOnly()) UndoInterruptedSynchronisation(*conn);
   d->conn = std::move(conn);
   d->columns = std::move(columns);
   d->error.clear();

@@ -373,6 +373,8 @@ bool rps::RPSSBLUpdate2(QString& key, QString& contact, QString& assoc, QString&
 bool rps::beginImport() {
   abandonImport();
   if (!prepared()) return false;
+  m_lastStagedKey.clear();
+  m_stagedInKeyOrder = true;
   m_staged = std::make_unique<db::Staging>(
       *m_conn, QStringLiteral("staged_rps"),
       QStringList{"RSBLF", "RSSBL", "ROWNER", "RLOCN1", "RADDR1", "RCOORD1", "RCOORD2"},
@@ -427,6 +429,7 @@ bool rps::stageRecord(const roll::bytes::Record& r, qint64 line) {
     fail(m_staged->error().text);
     return false;
   }
+  m_stagedInKeyOrder = m_stagedInKeyOrder && key >= m_lastStagedKey;
   m_lastStagedKey = key;
   return true;
 }
@@ -440,16 +443,18 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
   }
   const QString staged = m_staged->table();
   // One statement adds the new records and rewrites those whose key is in the table,
-  // each found by the look the key index makes anyway. The records go in in key order:
-  // the key index then grows at its end.
+  // each found by the look the key index makes anyway. The records go in in key order
+  // (one sorting pass over the gathered records, however the roll was ordered): the key
+  // index then grows at its end. Of a key given twice the later record comes second
+  // and rewrites the earlier. A roll that came in key order needs no sorting.
   const bool ok = m_staged->bringIn(
       {{QStringLiteral("INSERT INTO RPS (%1) SELECT RSBLF, RSSBL, ROWNER, ROWNER, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
-                       "'', '', '', ?, '' FROM %2 WHERE true ORDER BY RSBLF "
+                       "'', '', '', ?, '' FROM %2 WHERE true ORDER BY %3 "
                        "ON CONFLICT (RSBLF) DO UPDATE SET RSSBL = excluded.RSSBL, RASSOC = excluded.RASSOC, "
                        "RCONTACT = excluded.RCONTACT, RLOCN1 = excluded.RLOCN1, RADDR1 = excluded.RADDR1, "
                        "RCOORD1 = excluded.RCOORD1, RCOORD2 = excluded.RCOORD2, RMAP = '', RPRICE = '', RNOTES = '', "
                        "TSTAMP = excluded.TSTAMP, FLAG = ''")
-            .arg(kColumns, staged),
+            .arg(kColumns, staged, m_stagedInKeyOrder ? QStringLiteral("N") : QStringLiteral("RSBLF, N")),
         {stamp}}});
   if (ok) {
     m_currentKey = QString::fromStdString(m_lastStagedKey);

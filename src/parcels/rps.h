@@ -102,6 +102,7 @@ class rps : public QDialog, public DefaultInstance<rps> {
   bool m_importIntoEmpty = false;
   std::unique_ptr<db::Staging> m_staged;  // an import's records, gathered apart
   std::string m_lastStagedKey;
+  bool m_stagedInKeyOrder = true;  // every key so far at or after the one before
   std::string m_stagedText[7];  // one record's values as the table takes them (UTF-8)
   void startRowByRow();
   bool writeRow(RpsRow& row, const QString& stamp);

@@ -6,12 +6,13 @@
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
-#include "platform/db/parcelsquare.h"
 #include "platform/db/staging.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
@@ -157,30 +160,214 @@ bool SblExtendedWriter::stage(ExtendedParcel p) {
   return false;
 }
 
+namespace {
+
+// While a synchronisation brings its parcels in, each parcel it changes is noted in
+// this table of the parcel file (what the row held before and what it was given), in
+// the same short transaction as the change. Dropping the table is the one step that
+// makes the whole synchronisation final; until then it can be undone, by the
+// workstation itself when a later run fails, or by the next one to find the table
+// left behind by a synchronisation that was cut off.
+const QString kLog = QStringLiteral("SBL_SYNCLOG");
+const QStringList kLogged = {"SBLF", "ASSOC", "LOCN1", "CONTACT", "MAILING", "EASTCOORD", "NORTHCOORD"};
+
+QStringList writtenColumns(bool extended) { return extended ? kLogged : kLogged.mid(0, 3); }
+
+QStringList prefixed(const QString& prefix, const QStringList& columns) {
+  QStringList out;
+  for (const QString& c : columns) out << prefix + c;
+  return out;
+}
+
+// Whether the row `a` holds the values `b` (or, with `same` false, differs in any), texts
+// compared as stored: the table's own comparison ignores letter case, a change of case
+// is a change all the same.
+QString compared(const QString& a, const QStringList& aColumns, const QString& b, const QStringList& bColumns,
+                 bool same) {
+  QStringList parts;
+  for (qsizetype i = 0; i < aColumns.size(); ++i)
+    parts << QStringLiteral("%1.%2 IS %3%4.%5 COLLATE BINARY")
+                 .arg(a, aColumns[i], same ? QString() : QStringLiteral("NOT "), b, bColumns[i]);
+  return QLatin1Char('(') + parts.join(same ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// A run of rows short enough that another workstation's save, waiting for the file
+// meanwhile, waits well under a second; the run adapts to the speed of the file. It
+// never gets very short: on a busy disk the commit itself takes most of a run's time,
+// and a thousand commits would make the whole many times longer.
+constexpr qint64 kFirstRun = 2000, kShortestRun = 500, kLongestRun = 10000;
+constexpr qint64 kRunMs = 100;
+
+qint64 nextRun(qint64 run, qint64 tookMs) {
+  if (tookMs > 2 * kRunMs) return qMax(kShortestRun, run / 2);
+  if (tookMs < kRunMs / 2) return qMin(kLongestRun, run * 2);
+  return run;
+}
+
+// Runs `statements` once for every run of rowids 1..last of a table, each run in a
+// transaction of its own, from the top down when `downwards`. The run's first and last
+// rowid are the two values of every statement that takes values.
+bool inRuns(db::Connection& c, const QStringList& statements, qint64 last, bool downwards, QString* error) {
+  qint64 run = kFirstRun;
+  for (qint64 done = 0; done < last;) {
+    const qint64 lo = downwards ? qMax<qint64>(1, last - done - run + 1) : done + 1;
+    const qint64 hi = downwards ? last - done : qMin(last, done + run);
+    QElapsedTimer took;
+    took.start();
+    {
+      db::Transaction t(c);
+      bool ok = t.isActive();
+      for (const QString& sql : statements)
+        ok = ok && c.execute(sql, sql.contains(QLatin1Char('?')) ? QVariantList{lo, hi} : QVariantList{});
+      if (!ok || !t.commit()) {
+        *error = t.isActive() || !t.error().isError() ? c.lastError().text : t.error().text;
+        return false;
+      }
+    }
+    done += hi - lo + 1;
+    run = nextRun(run, took.elapsed());
+    // The file is free for a moment: a workstation waiting to save gets it now.
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// The file's log taken back, run by run, then dropped. A row another workstation has
+// changed since the synchronisation wrote it keeps that workstation's change.
+bool undoLogged(db::Connection& c, bool extended, QString* error) {
+  if (!c.tableExists(kLog)) return true;
+  bool ok = false;
+  const qint64 last = c.scalar(QStringLiteral("SELECT max(rowid) FROM ") + kLog, {}, &ok).toLongLong();
+  if (!ok) {
+    *error = c.lastError().text;
+    return false;
+  }
+  const QStringList columns = writtenColumns(extended);
+  const QString unchanged = compared(QStringLiteral("SBL"), columns, QStringLiteral("l"), prefixed("N_", columns), true);
+  QStringList sets;
+  for (const QString& col : columns) sets << QStringLiteral("%1 = l.O_%1").arg(col);
+  const QStringList undo = {
+      QStringLiteral("DELETE FROM SBL WHERE rowid IN (SELECT SBL.rowid FROM %1 l JOIN SBL ON SBL.SBLF = l.N_SBLF "
+                     "WHERE l.rowid BETWEEN ? AND ? AND l.ADDED = 1 AND %2)")
+          .arg(kLog, unchanged),
+      QStringLiteral("UPDATE SBL SET %1 FROM %2 l WHERE l.rowid BETWEEN ? AND ? AND l.ADDED = 0 AND "
+                     "SBL.SBLF = l.N_SBLF AND %3")
+          .arg(sets.join(QStringLiteral(", ")), kLog, unchanged),
+      QStringLiteral("DELETE FROM %1 WHERE rowid BETWEEN ? AND ?").arg(kLog),
+  };
+  if (!inRuns(c, undo, last, true, error)) return false;
+  db::Transaction t(c);
+  if (t.isActive() && c.execute(QStringLiteral("DROP TABLE ") + kLog) && t.commit()) return true;
+  *error = c.lastError().text;
+  return false;
+}
+
+// Held by the workstation that synchronises a parcel file for as long as it does. The
+// system lets go of it when the process ends, however it ends: a log found without it
+// is one of a synchronisation that was cut off.
+class SyncLock {
+ public:
+  explicit SyncLock(const QString& parcelFile) {
+    m_fd = ::open(QFile::encodeName(parcelFile + QStringLiteral(".sync")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                  0666);
+    // Where no lock file can be made, no workstation can write the parcel file either
+    // (the engine makes its journal beside it).
+    m_held = m_fd < 0;
+    if (m_fd < 0) return;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    // Held by the open file rather than the process, so that no other opening of the
+    // same file in this process can let go of it.
+    m_held = ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
+  }
+  ~SyncLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  SyncLock(const SyncLock&) = delete;
+  SyncLock& operator=(const SyncLock&) = delete;
+  bool held() const { return m_held; }
+
+ private:
+  int m_fd = -1;
+  bool m_held = false;
+};
+
+}  // namespace
+
+bool UndoInterruptedSynchronisation(db::Connection& connection, QString* error) {
+  QString why;
+  if (!connection.tableExists(kLog)) return true;
+  SyncLock lock(connection.path());
+  if (!lock.held()) return true;  // still running on another workstation
+  bool extended = false;
+  for (const db::Column& c : connection.columns(QStringLiteral("SBL")))
+    extended = extended || c.name.compare(QLatin1String("NORTHCOORD"), Qt::CaseInsensitive) == 0;
+  if (undoLogged(connection, extended, &why)) return true;
+  if (error) *error = why;
+  return false;
+}
+
 bool SblExtendedWriter::bringInStaged(QString* failedKey) {
   if (!m_staged) {
     m_error = QStringLiteral("Nothing has been gathered.");
     return false;
   }
   const bool extended = m_fieldCount > kOlderLayoutFields;
-  const QString columns = extended ? QStringLiteral("SBLF, ASSOC, LOCN1, CONTACT, MAILING, EASTCOORD, NORTHCOORD")
-                                   : QStringLiteral("SBLF, ASSOC, LOCN1");
-  QString sets = QStringLiteral("SBLF = s.SBLF, ASSOC = s.ASSOC, LOCN1 = s.LOCN1");
-  if (extended)
-    sets += QStringLiteral(", CONTACT = s.CONTACT, MAILING = s.MAILING, EASTCOORD = s.EASTCOORD, NORTHCOORD = s.NORTHCOORD");
-  const QString staged = m_staged->table();
-  // The spatial index goes first (the next search builds it again whole); new parcels
-  // go in in key order: the key index then grows at its end.
-  std::vector<db::Staging::Statement> statements;
-  for (const QString& drop : db::parcelIndexDropStatements()) statements.push_back({drop, {}});
-  statements.push_back({QStringLiteral("UPDATE SBL SET %1 FROM %2 AS s WHERE SBL.SBLF = s.SBLF").arg(sets, staged), {}});
-  statements.push_back({QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 AS s "
-                                       "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF")
-                            .arg(columns, staged),
-                        {}});
-  const bool ok = m_staged->bringIn(statements);
-  if (!ok) m_error = m_staged->error().text;
-  if (!ok && failedKey) findRefused(failedKey);
+  SyncLock lock(m_conn->path());
+  if (!lock.held()) {
+    m_error = QStringLiteral("Another workstation is synchronizing the SBL Repository; try again when it has finished.");
+    m_staged.reset();
+    return false;
+  }
+  qint64 last = 0;
+  if (!undoLogged(*m_conn, extended, &m_error) || !m_staged->sortByKey(&last)) {
+    if (m_error.isEmpty()) m_error = m_staged->error().text;
+    m_staged.reset();
+    return false;
+  }
+  const QStringList columns = writtenColumns(extended);
+  const QString list = columns.join(QStringLiteral(", "));
+  const QString s = m_staged->sortedTable() + QStringLiteral(" AS s");
+  const QString differs = compared(QStringLiteral("SBL"), columns, QStringLiteral("s"), columns, false);
+  const QString inRun = QStringLiteral("s.rowid BETWEEN ? AND ?");
+  const QString isNew = QStringLiteral("NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF)");
+  QStringList sets, ofSbl, ofStaged;
+  for (const QString& c : columns) {
+    sets << QStringLiteral("%1 = s.%1").arg(c);
+    ofSbl << QStringLiteral("SBL.") + c;
+    ofStaged << QStringLiteral("s.") + c;
+  }
+  QStringList logColumns{QStringLiteral("ADDED INTEGER NOT NULL")};
+  logColumns << prefixed("O_", kLogged) << prefixed("N_", kLogged);
+  // Only parcels that differ from the roll are written (and their index entries moved),
+  // new ones in key order: the key index then grows at its end.
+  const QStringList bringIn = {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(kLog, logColumns.join(QStringLiteral(", "))),
+      QStringLiteral("INSERT INTO %1 (ADDED, %2, %3) SELECT 0, %4, %5 FROM %6 JOIN SBL ON SBL.SBLF = s.SBLF "
+                     "WHERE %7 AND %8")
+          .arg(kLog, prefixed("O_", columns).join(", "), prefixed("N_", columns).join(", "), ofSbl.join(", "),
+               ofStaged.join(", "), s, inRun, differs),
+      QStringLiteral("INSERT INTO %1 (ADDED, %2) SELECT 1, %3 FROM %4 WHERE %5 AND %6")
+          .arg(kLog, prefixed("N_", columns).join(", "), ofStaged.join(", "), s, inRun, isNew),
+      QStringLiteral("UPDATE SBL SET %1 FROM %2 WHERE %3 AND SBL.SBLF = s.SBLF AND %4")
+          .arg(sets.join(QStringLiteral(", ")), s, inRun, differs),
+      QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY s.rowid").arg(list, s, inRun, isNew),
+  };
+  bool ok = inRuns(*m_conn, bringIn, last, false, &m_error);
+  if (ok) {
+    db::Transaction t(*m_conn);
+    ok = t.isActive() && m_conn->execute(QStringLiteral("DROP TABLE IF EXISTS ") + kLog) && t.commit();
+    if (!ok) m_error = m_conn->lastError().text;
+  }
+  if (!ok) {
+    QString notUndone;
+    if (!undoLogged(*m_conn, extended, &notUndone))
+      m_error += QLatin1Char('\n') + QStringLiteral("The parcels written so far are taken back when the SBL Repository "
+                                                    "is next opened or synchronized: ") + notUndone;
+    else if (failedKey)
+      findRefused(failedKey);
+  }
   m_staged.reset();
   return ok;
 }
@@ -192,8 +379,8 @@ void SblExtendedWriter::findRefused(QString* failedKey) {
   if (!probe.isActive()) return;
   QSqlQuery read(m_conn->database());
   read.setForwardOnly(true);
-  if (!read.exec(QStringLiteral("SELECT SBLF, CONTACT, ASSOC, LOCN1, EASTCOORD, NORTHCOORD, MAILING FROM %1 ORDER BY N")
-                     .arg(m_staged->table())))
+  if (!read.exec(QStringLiteral("SELECT SBLF, CONTACT, ASSOC, LOCN1, EASTCOORD, NORTHCOORD, MAILING FROM %1 ORDER BY rowid")
+                     .arg(m_staged->sortedTable())))
     return;
   while (read.next()) {
     ExtendedParcel p;

@@ -43,9 +43,12 @@ class SblExtendedWriter {
 
   // Many parcels at once, as add() or update() would write them one by one (a key given
   // twice: the later one counts). They are gathered apart from the parcel table, which
-  // other workstations keep reading and writing meanwhile, and brought in by one short
-  // transaction: all or nothing. A failure names the parcel that could not be stored
-  // when it can be found (failedKey).
+  // other workstations keep reading and writing meanwhile, and brought in by short
+  // transactions that write only the parcels that differ, so that another workstation's
+  // save waits for one of them at most; all or nothing, nevertheless: a failure takes
+  // back what was written (see UndoInterruptedSynchronisation for a workstation stopped
+  // half-way). A failure names the parcel that could not be stored when it can be found
+  // (failedKey).
   bool beginStaging();
   bool stage(ExtendedParcel p);
   bool bringInStaged(QString* failedKey = nullptr);
@@ -61,6 +64,11 @@ class SblExtendedWriter {
   int m_fieldCount = 0;
   QString m_error;
 };
+
+// Takes back a synchronisation of the tax roll into `connection`'s parcel table that was
+// cut off half-way (its workstation stopped), when one was; one still running on another
+// workstation is left alone. False (with `error`) when it could not be taken back now.
+bool UndoInterruptedSynchronisation(db::Connection& connection, QString* error = nullptr);
 
 // The members of the parcel data service. The four further texts are taken and not
 // stored. SBLAddExtended appends a row (its caller has made sure the key is new);

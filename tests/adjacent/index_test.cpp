@@ -111,10 +111,9 @@ TEST_F(ParcelIndex, TheIndexGivesTheRowsOfThePlainQueryWhateverWritesTheTable) {
   rps::instance()->syncSBL();
   rps::unload();
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
-  // The synchronisation took the index away in its short transaction; the next search
-  // builds it again whole, with the synchronised parcels.
-  EXPECT_FALSE(db::hasParcelIndex(*parcels));
-  ASSERT_TRUE(db::ensureParcelIndex(*parcels));
+  // The synchronisation kept the index in step as it wrote: nothing is left for the
+  // next search to build.
+  EXPECT_TRUE(db::hasParcelIndex(*parcels));
   EXPECT_EQ(entries(), pointed());
   expectSameRows(500, rng);
 }

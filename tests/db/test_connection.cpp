@@ -4,8 +4,15 @@
 #include "platform/db/values.h"
 #include "support/support.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
+#include <memory>
 
 using db::Connection;
 using db::ErrorKind;
@@ -120,7 +127,6 @@ TEST_F(ConnectionTest, AFileMarkedReadOnlyOpensForReadingAndIsNeverWritten) {
 
 TEST_F(ConnectionTest, SharedFileSettingsAndWindowsPaths) {
   EXPECT_EQ(conn->scalar("PRAGMA journal_mode").toString(), "delete");
-  EXPECT_EQ(conn->scalar("PRAGMA busy_timeout").toInt(), db::busyTimeoutMs());
   // A path built with the Windows separator names the same file.
   auto again = Connection::open("Data Source=" + dir.path() + "\\items.mdb");
   ASSERT_TRUE(again);
@@ -321,6 +327,93 @@ TEST(Money, CentsWithoutBinaryRoundingErrors) {
   EXPECT_EQ(db::centsFromVariant("$1,234.50", &ok), 123450);
   EXPECT_EQ(db::centsFromVariant("1e9", &ok), 100000000000);  // a stored number, not a typed one
   EXPECT_TRUE(ok);
+}
+
+TEST_F(ConnectionTest, ALockedFileIsWaitedForUntilTheBusyTimeout) {
+  db::setBusyTimeoutMs(300);
+  auto waiter = Connection::open(path);
+  db::setBusyTimeoutMs(db::kDefaultBusyTimeoutMs);
+  ASSERT_TRUE(waiter);
+  db::Transaction hold(*conn);
+  ASSERT_TRUE(hold.isActive());
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(waiter->execute("INSERT INTO ITEMS (CODE) VALUES ('late')"));
+  const qint64 waited = clock.elapsed();
+  EXPECT_EQ(waiter->lastError().kind, ErrorKind::Busy);
+  EXPECT_GE(waited, 300);
+  EXPECT_LT(waited, 300 + 1000 * testsupport::kTimeScale);
+  ASSERT_TRUE(hold.commit());
+  EXPECT_TRUE(waiter->execute("INSERT INTO ITEMS (CODE) VALUES ('late')"));
+}
+
+// One of many workstations: started by the test below in a process of its own, it saves
+// rows of the shared file through the record layer and prints how long each save took.
+TEST(Workstation, SavesWhenStarted) {
+  const QString file = qEnvironmentVariable("VEXA_SAVER_FILE"), start = qEnvironmentVariable("VEXA_SAVER_START");
+  if (file.isEmpty()) GTEST_SKIP() << "started by ManyWorkstations";
+  const int index = qEnvironmentVariableIntValue("VEXA_SAVER_INDEX"), saves = qEnvironmentVariableIntValue("VEXA_SAVER_SAVES");
+  auto conn = Connection::open(file);
+  ASSERT_TRUE(conn);
+  printf("ready\n");
+  fflush(stdout);
+  while (!QFile::exists(start)) QThread::msleep(1);
+  qint64 longest = 0;
+  int failures = 0;
+  for (int i = 0; i < saves; ++i) {
+    db::Recordset row;
+    ASSERT_TRUE(row.open(conn, {"SELECT * FROM ITEMS WHERE ID = ?", {1 + index}}));  // its own row
+    ASSERT_TRUE(row.setValue("N", row.value("N").toInt() + 1));
+    QElapsedTimer clock;
+    clock.start();
+    if (!row.update()) ++failures;
+    longest = std::max(longest, clock.elapsed());
+  }
+  printf("longest=%lld failures=%d\n", longest, failures);
+}
+
+// Many workstations saving at once queue for the file's write lock: every save gets its
+// turn within a few seconds, none fails, and every one is counted.
+TEST_F(ConnectionTest, ManyWorkstationsSavingAtOnceEachWaitBriefly) {
+  constexpr int kWorkstations = 16, kSaves = 100;
+  addRows(kWorkstations);
+  const QString start = dir.filePath("start");
+  std::vector<std::unique_ptr<QProcess>> others;
+  for (int i = 0; i < kWorkstations; ++i) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VEXA_SAVER_FILE", path);
+    env.insert("VEXA_SAVER_START", start);
+    env.insert("VEXA_SAVER_INDEX", QString::number(i));
+    env.insert("VEXA_SAVER_SAVES", QString::number(kSaves));
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Workstation.SavesWhenStarted"});
+    others.push_back(std::move(p));
+  }
+  for (auto& p : others) {
+    bool ready = false;
+    while (!ready && (p->canReadLine() || p->waitForReadyRead(30000)))
+      while (!ready && p->canReadLine()) ready = p->readLine().startsWith("ready");
+    ASSERT_TRUE(ready);
+  }
+  QFile(start).open(QIODevice::WriteOnly);
+  qint64 longest = 0;
+  int failures = 0, reports = 0;
+  for (auto& p : others) {
+    ASSERT_TRUE(p->waitForFinished(300000));
+    const QString out = QString::fromLocal8Bit(p->readAllStandardOutput());
+    const auto m = QRegularExpression("longest=(\\d+) failures=(\\d+)").match(out);
+    EXPECT_TRUE(m.hasMatch()) << out.toStdString();
+    if (!m.hasMatch()) continue;
+    ++reports;
+    longest = std::max(longest, m.captured(1).toLongLong());
+    failures += m.captured(2).toInt();
+  }
+  printf("%d workstations x %d saves: longest wait %lld ms\n", kWorkstations, kSaves, longest);
+  EXPECT_EQ(reports, kWorkstations);
+  EXPECT_EQ(failures, 0);
+  EXPECT_LT(longest, 5000 * testsupport::kTimeScale);
+  EXPECT_EQ(conn->scalar("SELECT sum(N) FROM ITEMS").toInt(), kWorkstations * (kWorkstations + 1) / 2 + kWorkstations * kSaves);
 }
 
 }  // namespace

@@ -317,7 +317,7 @@ TEST_F(ImportTest, ProgressReachesTheEndOfTheFile) {
 // read them, one row per key (the later record of a key counts), in key order.
 TEST_F(ImportTest, RowsAreWhatTheRowWriterMakesOfEachRecord) {
   std::vector<QByteArray> lines{"HEADER"};
-  for (int n = 0; n < 30; ++n) lines.push_back(rollgen::recordLine(rollgen::parcel(n)));
+  for (int n = 0; n < 30; ++n) lines.push_back(rollgen::recordLine(rollgen::parcel(n * 17 % 30)));  // not in key order
   rollgen::Parcel p = rollgen::parcel(40);
   p.owner1 = QString::fromUtf8("O\u2019BRIEN \u00C9LAN \u20AC");
   p.owner2 = "A VERY LONG SECOND OWNER";
@@ -363,4 +363,21 @@ TEST_F(ImportTest, RowsAreWhatTheRowWriterMakesOfEachRecord) {
     ++want;
   }
   EXPECT_EQ(expected.value(rollgen::storedKey(7)).value(2), "LATER OWNER");
+}
+
+// A roll in key order goes in without sorting; a key given twice in a row still ends
+// with the later record.
+TEST_F(ImportTest, ARollInKeyOrderKeepsTheLaterRecordOfAKey) {
+  QStringList lines{"HEADER"};
+  for (int n = 0; n < 5; ++n) lines << QString::fromLatin1(rollgen::recordLine(rollgen::parcel(n)));
+  rollgen::Parcel p = rollgen::parcel(4);
+  p.owner1 = "LATER OWNER";
+  lines << QString::fromLatin1(rollgen::recordLine(p));
+  const QString file = folders.path("ordered.txt");
+  testsupport::TempFolders::writeLines(file, lines);
+  import(file);
+  EXPECT_EQ(boxes.texts(), QStringList{"Completed. 6 records processed."});
+  EXPECT_EQ(count("rps.mdb", "RPS"), 5);
+  EXPECT_EQ(rows("rps.mdb", "SELECT RASSOC FROM RPS WHERE RSBLF = ?", {rollgen::storedKey(4)})[0][0].toString(),
+            "LATER OWNER JANE DOE");
 }

@@ -1,6 +1,7 @@
 #include "rollgen.h"
 
 #include <QFile>
+#include <numeric>
 
 namespace rollgen {
 
@@ -83,6 +84,15 @@ QString storedKey(int n) {
       .arg(n % 7 == 0 ? 1 : 0);
 }
 
+int parcelAt(int n, const Options& o) {
+  if (!o.scattered || o.records < 2) return n;
+  // n -> a·n + c (mod records) visits every parcel once when a and records share no
+  // factor; a near the golden section of the count scatters neighbours far apart.
+  qint64 a = qint64(o.records * 0.6180339887) | 1;
+  while (std::gcd(a, qint64(o.records)) != 1) a += 2;
+  return int((a * n + o.records / 3) % o.records);
+}
+
 bool writeRoll(const QString& path, const Options& o, Written* written) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -104,7 +114,7 @@ bool writeRoll(const QString& path, const Options& o, Written* written) {
   };
   for (int i = 0; i < o.headerLines; ++i) add(QByteArray("HEADER LINE ") + QByteArray::number(i));
   for (int n = 0; n < o.records; ++n) {
-    add(recordLine(parcel(n, o.swis), o.lineLength));
+    add(recordLine(parcel(parcelAt(n, o), o.swis), o.lineLength));
     w.usable++;
     const int k = n + 1;
     if (o.badLineEvery && k % o.badLineEvery == 0) add(QByteArray(o.lineLength, 'X'));

@@ -33,7 +33,13 @@ struct Options {
   int invalidKeyEvery = 0;    // after every n-th record a record whose key cannot convert
   int otherSwisEvery = 0;     // after every n-th record a record of SWIS "999999" (parcel n + 1000000)
   bool lastLineEnded = true;  // the file ends with a line end
+  // The parcels in an order unrelated to their keys, as assessors write their rolls
+  // (every parcel still once): line n holds parcelAt(n) instead of parcel n.
+  bool scattered = false;
 };
+
+// The parcel number the n-th record of a roll holds.
+int parcelAt(int n, const Options& options);
 
 // The n-th parcel (0-based) of a roll: key "<100+n/1000>.1-<n%1000/10+1>-<n%10+1>.<n>".
 Parcel parcel(int n, const QString& swis = QStringLiteral("123456"));

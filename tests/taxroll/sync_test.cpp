@@ -160,6 +160,64 @@ TEST_F(SyncTest, FailedWriteLeavesTheParcelTableAsItWas) {
   EXPECT_EQ(count("sbl.mdb", "SBL"), 0);
 }
 
+TEST_F(SyncTest, SynchronisingAgainWritesOnlyWhatDiffers) {
+  for (int i = 1; i <= 3; ++i)
+    rpsRow({QString("%1-0-0-1-1-0-0-0").arg(i), "", QString("Owner %1").arg(i), "C", "L", "M", "1", "2", "", "", "",
+            "2008-11-12 10:30:00", ""});
+  SynchronizeSBLRepository();
+  sblRow(data("sbl.mdb"), "CREATE TABLE REWRITES (SBLF TEXT)", {});
+  sblRow(data("sbl.mdb"), "CREATE TRIGGER counted AFTER UPDATE ON SBL BEGIN INSERT INTO REWRITES VALUES (NEW.SBLF); END",
+         {});
+  SynchronizeSBLRepository();
+  EXPECT_TRUE(rows("sbl.mdb", "SELECT SBLF FROM REWRITES").empty());
+  // A change of letter case alone is a change.
+  auto roll = db::Connection::open(data("rps.mdb"));
+  ASSERT_TRUE(roll->execute("UPDATE RPS SET RASSOC = 'OWNER 2' WHERE RSBLF = '2-0-0-1-1-0-0-0'"));
+  SynchronizeSBLRepository();
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
+  const auto rewritten = rows("sbl.mdb", "SELECT SBLF FROM REWRITES");
+  ASSERT_EQ(rewritten.size(), 1u);
+  EXPECT_EQ(rewritten[0][0].toString(), "2-0-0-1-1-0-0-0");
+  EXPECT_EQ(rows("sbl.mdb", "SELECT ASSOC FROM SBL WHERE SBLF = '2-0-0-1-1-0-0-0'")[0][0].toString(), "OWNER 2");
+}
+
+// A long roll is brought in by several short transactions; a parcel refused late
+// takes back every one of them, additions and rewrites alike.
+TEST_F(SyncTest, ALateFailureTakesBackTheWholeSynchronisation) {
+  constexpr int kParcels = 12000;
+  auto key = [](int i) { return QString("%1-0-0-1-1-0-0-0").arg(i, 5, 10, QChar('0')); };
+  {
+    auto roll = db::Connection::open(data("rps.mdb"));
+    db::Transaction t(*roll);
+    for (int i = 1; i <= kParcels; ++i)
+      ASSERT_TRUE(roll->execute("INSERT INTO RPS (RSBLF, RASSOC, RCONTACT, RCOORD1, RCOORD2) VALUES (?, ?, 'C', '5', '6')",
+                                {key(i), QString("ROLL %1").arg(i)}));
+    ASSERT_TRUE(t.commit());
+  }
+  sblRow(data("sbl.mdb"), "INSERT INTO SBL (SBLF, ASSOC, NOTES, EASTCOORD, NORTHCOORD) VALUES (?, 'BEFORE', 'keep', 1, 2)",
+         {key(1)});
+  sblRow(data("sbl.mdb"),
+         QString("CREATE TRIGGER refuse BEFORE INSERT ON SBL WHEN NEW.SBLF = '%1' BEGIN SELECT RAISE(ABORT, 'no room'); END")
+             .arg(key(kParcels)),
+         {});
+  SynchronizeSBLRepository();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.texts()[0].contains(key(kParcels) + ": no room")) << boxes.texts()[0].toStdString();
+  EXPECT_EQ(count("sbl.mdb", "SBL"), 1);
+  const auto kept = rows("sbl.mdb", "SELECT ASSOC, NOTES, EASTCOORD, NORTHCOORD FROM SBL");
+  EXPECT_EQ(kept[0], (QVariantList{"BEFORE", "keep", 1.0, 2.0}));
+  EXPECT_EQ(rows("sbl.mdb", "SELECT count(*) FROM SBL_RTREE")[0][0].toInt(), 1);
+
+  sblRow(data("sbl.mdb"), "DROP TRIGGER refuse", {});
+  boxes.clear();
+  SynchronizeSBLRepository();
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
+  EXPECT_EQ(count("sbl.mdb", "SBL"), kParcels);
+  EXPECT_EQ(rows("sbl.mdb", "SELECT ASSOC, NOTES FROM SBL WHERE SBLF = ?", {key(1)})[0], (QVariantList{"ROLL 1", "keep"}));
+  EXPECT_EQ(rows("sbl.mdb", "SELECT count(*) FROM SBL_RTREE")[0][0].toInt(), kParcels);
+  EXPECT_TRUE(rows("sbl.mdb", "SELECT name FROM sqlite_master WHERE name = 'SBL_SYNCLOG'").empty());
+}
+
 TEST_F(SyncTest, ExtendedAddFollowsTheLayout) {
   ASSERT_TRUE(SBLAddExtended(QString(45, 'k'), "", "", "", "42.5", "", "mail"));
   auto r = rows("sbl.mdb", "SELECT SBLF, ASSOC, CONTACT, LOCN1, EASTCOORD, NORTHCOORD, MAILING, OTHER FROM SBL");

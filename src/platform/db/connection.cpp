@@ -4,6 +4,7 @@
 #include "platform/db/upgrade.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -11,15 +12,42 @@
 #include <QUrl>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 namespace db {
 
+namespace detail {
+struct BusyWait {
+  int timeoutMs = 0;
+  QElapsedTimer since;  // since the present wait began
+  unsigned seed = 1;
+};
+}  // namespace detail
+
 namespace {
 
 std::atomic<int> connectionCounter{0};
 std::atomic<int> busyTimeout{kDefaultBusyTimeoutMs};
+
+// Waiting for another workstation's lock. The engine's own wait sleeps in growing steps,
+// up to a tenth of a second: a workstation that has waited long looks at the file
+// seldom, and one that just came finds the file free first, again and again (with
+// sixteen workstations saving, one waited 23 s). Here every waiter looks often, and
+// the longer it has waited the more often, so that the lock goes to the longest waiter
+// most of the time; a little chance in each sleep keeps waiters from looking in step.
+int waitForLock(void* state, int attempt) {
+  auto* wait = static_cast<detail::BusyWait*>(state);
+  if (attempt == 0) wait->since.start();
+  const qint64 waited = wait->since.elapsed();
+  if (waited >= wait->timeoutMs) return 0;
+  wait->seed = wait->seed * 1103515245u + 12345u;
+  const unsigned jitter = (wait->seed >> 16) % 500;
+  const unsigned sleepUs = (waited < 100 ? 1000 : waited < 1000 ? 400 : 150) + jitter;
+  ::usleep(std::min<qint64>(sleepUs, (wait->timeoutMs - waited) * 1000 + 1));
+  return 1;
+}
 
 QString unquote(QString v) {
   v = v.trimmed();
@@ -195,8 +223,13 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   }
   // Rollback journal: other workstations may open the same file over a network share,
   // where WAL's shared memory does not work.
-  const QString setup[] = {QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs()),
-                           QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("SELECT count(*) FROM sqlite_master")};
+  if (sqlite3* handle = detail::sqliteHandle(c->database())) {
+    c->m_busy = std::make_unique<detail::BusyWait>();
+    c->m_busy->timeoutMs = busyTimeoutMs();
+    c->m_busy->seed = unsigned(::getpid()) * 2654435761u + unsigned(connectionCounter.load());
+    sqlite3_busy_handler(handle, waitForLock, c->m_busy.get());
+  }
+  const QString setup[] = {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("SELECT count(*) FROM sqlite_master")};
   for (const QString& sql : setup) {
     QSqlQuery q(c->database());
     Error e;

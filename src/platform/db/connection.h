@@ -16,6 +16,10 @@
 
 namespace db {
 
+namespace detail {
+struct BusyWait;
+}
+
 // The path named by a connection string's "Data Source" (keys in any case, blanks
 // around keys and values, the value optionally in quotes). A text without "=" is taken
 // as a path itself. Empty when there is no Data Source.
@@ -24,7 +28,8 @@ QString dataSourceOf(const QString& connectionString);
 // How long a statement waits for another workstation's lock before it fails as Busy.
 // Sixteen workstations saving at once queue for the write lock for a few seconds, so the
 // default leaves plenty of room; tests of a held lock lower it. A change applies to
-// connections opened after it.
+// connections opened after it. (PRAGMA busy_timeout on a connection puts the engine's
+// own way of waiting back in place of this program's.)
 inline constexpr int kDefaultBusyTimeoutMs = 30000;
 int busyTimeoutMs();
 void setBusyTimeoutMs(int milliseconds);
@@ -96,6 +101,7 @@ class Connection {
   Error m_error;
   Error m_upgradeError;
   int m_transactionDepth = 0;
+  std::unique_ptr<detail::BusyWait> m_busy;  // how this connection waits for a locked file
 };
 
 // One transaction per multi-row write: begun on construction (taking the write lock at

@@ -48,8 +48,8 @@ QStringList createStatements() {
       QStringLiteral("CREATE VIRTUAL TABLE SBL_RTREE USING rtree(id, minE, maxE, minN, maxN, +SBLF)"),
       QStringLiteral("CREATE TRIGGER SBL_RTREE_INSERT AFTER INSERT ON SBL BEGIN ") + addEntry("NEW") + "END",
       QStringLiteral("CREATE TRIGGER SBL_RTREE_DELETE AFTER DELETE ON SBL BEGIN ") + removeEntry("OLD") + "END",
-      // A rewrite that leaves key and point as they were (the tax roll's synchronisation
-      // rewrites every parcel) leaves the tree alone.
+      // A rewrite that leaves key and point as they were (a new owner from the tax roll)
+      // leaves the tree alone.
       QStringLiteral("CREATE TRIGGER SBL_RTREE_UPDATE AFTER UPDATE OF SBLF, EASTCOORD, NORTHCOORD ON SBL "
                      "WHEN OLD.SBLF IS NOT NEW.SBLF COLLATE BINARY OR OLD.EASTCOORD IS NOT NEW.EASTCOORD OR "
                      "OLD.NORTHCOORD IS NOT NEW.NORTHCOORD BEGIN ") +
@@ -57,8 +57,13 @@ QStringList createStatements() {
   };
 }
 
+// Made by the first fill: an index the upgrade added empty, to which the triggers then
+// added only the parcels written since, lacks it and is filled whole by the next search.
+const QString kFilled = QStringLiteral("SBL_GEOFILLED");
+
 QStringList fillStatements() {
   return {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS SBL_GEOFILLED (SINCE TEXT)"),
       QStringLiteral("DELETE FROM SBL_RTREE"),
       QStringLiteral("DELETE FROM SBL_GEOKEY"),
       QStringLiteral("INSERT INTO SBL_GEOKEY (SBLF) SELECT s.SBLF FROM SBL s WHERE ") + hasPoint("s"),
@@ -71,13 +76,12 @@ QStringList fillStatements() {
 QStringList dropStatements() {
   QStringList out;
   for (const QString& t : kTriggers) out << QStringLiteral("DROP TRIGGER IF EXISTS ") + t;
-  out << QStringLiteral("DROP TABLE IF EXISTS SBL_RTREE") << QStringLiteral("DROP TABLE IF EXISTS SBL_GEOKEY");
+  out << QStringLiteral("DROP TABLE IF EXISTS SBL_RTREE") << QStringLiteral("DROP TABLE IF EXISTS SBL_GEOKEY")
+      << QStringLiteral("DROP TABLE IF EXISTS SBL_GEOFILLED");
   return out;
 }
 
 }  // namespace
-
-QStringList parcelIndexDropStatements() { return dropStatements(); }
 
 namespace {
 
@@ -195,16 +199,19 @@ bool ensureParcelIndex(Connection& c, Error* error) {
   }
   bool fill = !present;
   if (present) {
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const qint64 expected =
-        c.scalar(QStringLiteral("SELECT count(*) FROM SBL s WHERE ") + hasPoint("s"), {}, &ok1).toLongLong();
-    const qint64 keys = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_GEOKEY"), {}, &ok2).toLongLong();
-    const qint64 entries = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE"), {}, &ok3).toLongLong();
-    if (!ok1 || !ok2 || !ok3) {
+    // The triggers live in the file, so every writer keeps the numbering and the tree in
+    // step with the parcels once the index has been filled; what can go wrong is the
+    // tree losing entries behind their back, or an index the upgrade made empty that was
+    // never filled. Both show without reading every parcel, which would make the first
+    // search of a run slow.
+    bool ok1 = false, ok2 = false;
+    const qint64 keys = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_GEOKEY"), {}, &ok1).toLongLong();
+    const qint64 entries = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE"), {}, &ok2).toLongLong();
+    if (!ok1 || !ok2) {
       if (error) *error = c.lastError();
       return false;
     }
-    fill = expected != keys || expected != entries;
+    fill = keys != entries || !c.tableExists(kFilled);
   }
   if (fill) {
     Transaction t(c);

@@ -39,18 +39,13 @@ QStringList parcelIndexStatements();
 // when there was nothing to do; false with `error` (and the connection's error) when a
 // statement failed.
 bool addParcelIndex(Connection& connection, Error* error = nullptr);
-// The statements that take the index and its triggers away, for a writer that brings in
-// a whole roll of parcels in one short transaction: kept in step row by row, the index
-// would make that transaction, and every other workstation's wait, many times longer. A
-// missing index is built again whole by the next search, in whichever program runs it.
-QStringList parcelIndexDropStatements();
 // The parcel file another program owns (the sibling suite's shared file), or empty. It
 // never gets the index: that program's own writes would run the triggers.
 void setForeignParcelFile(const QString& path);
 
 // Makes the parcel file's index ready for a search: fills it (in one transaction) when it
-// is empty, and rebuilds it when its entry count differs from the number of parcels it
-// should hold; the count is compared once per file and program run. A file that lacks the
+// is empty while parcels have points, and rebuilds it when the tree's entry count differs
+// from the numbering's; the counts are compared once per file and program run. A file that lacks the
 // index although the upgrade has run (its index was removed, say) gets it and its
 // triggers here. False (and `error`) when the file cannot take the index; searches then
 // run without it.

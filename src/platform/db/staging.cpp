@@ -43,8 +43,8 @@ bool Staging::begin() {
   QStringList declared;
   for (const QString& c : m_columns) declared << (c == m_key ? c + QStringLiteral(" NOT NULL") : c);
   // Large pages suit rows that are only appended; the size takes effect when this
-  // connection first makes a temporary table. The key is indexed only once every row
-  // is in (see keepLastOfEachKey): a sorted build instead of a search per row.
+  // connection first makes a temporary table. The key is not indexed while the rows
+  // come in: that would be a search per row.
   // A deferred transaction that touches only this connection's temporary table takes
   // no lock on the shared file.
   if (!m_connection.execute(QStringLiteral("PRAGMA temp.page_size = 65536")) ||
@@ -103,22 +103,7 @@ bool Staging::addBound(qint64 order) {
   return step == SQLITE_DONE;
 }
 
-// Of rows with the same key only the last one stays. Usually there are none such, and
-// the key's unique index, built from all rows at once, shows it.
-bool Staging::keepLastOfEachKey() {
-  const QString index = m_name + QStringLiteral("_key");
-  if (m_connection.execute(QStringLiteral("CREATE UNIQUE INDEX temp.%1 ON %2 (%3)").arg(index, m_name, m_key)))
-    return true;
-  const QString order = m_name + QStringLiteral("_order");
-  return m_connection.execute(QStringLiteral("CREATE INDEX temp.%1 ON %2 (%3, N)").arg(order, m_name, m_key)) &&
-         m_connection.execute(QStringLiteral("DELETE FROM %1 WHERE EXISTS (SELECT 1 FROM %1 AS later WHERE "
-                                             "later.%2 = %3.%2 AND later.N > %3.N)")
-                                  .arg(table(), m_key, m_name)) &&
-         m_connection.execute(QStringLiteral("DROP INDEX temp.%1").arg(order)) &&
-         m_connection.execute(QStringLiteral("CREATE UNIQUE INDEX temp.%1 ON %2 (%3)").arg(index, m_name, m_key));
-}
-
-bool Staging::bringIn(const std::vector<Statement>& statements) {
+bool Staging::endGathering() {
   m_insert.reset();
   sqlite3_finalize(m_fastInsert);
   m_fastInsert = nullptr;
@@ -126,8 +111,13 @@ bool Staging::bringIn(const std::vector<Statement>& statements) {
     m_error = Error::make(ErrorKind::Sql, QStringLiteral("Nothing has been gathered."));
     return false;
   }
-  if (!keepLastOfEachKey() || !m_connection.execute(QStringLiteral("COMMIT"))) return failed();
+  if (!m_connection.execute(QStringLiteral("COMMIT"))) return failed();
   m_gathering = false;
+  return true;
+}
+
+bool Staging::bringIn(const std::vector<Statement>& statements) {
+  if (!endGathering()) return false;
   bool ok = false;
   {
     Transaction transaction(m_connection);
@@ -139,6 +129,35 @@ bool Staging::bringIn(const std::vector<Statement>& statements) {
   return ok;
 }
 
+QString Staging::sortedTable() const { return table() + QStringLiteral("_sorted"); }
+
+bool Staging::sortByKey(qint64* lastRowid) {
+  *lastRowid = 0;
+  if (!endGathering()) return false;
+  // One sorting pass over rows that were only appended, then appends in key order: a
+  // unique index filled at its end, where a later row of the same key replaces the
+  // earlier one. Looking each row up by an index of the gathered rows instead reads
+  // their pages in random order, which grows dearer with every row.
+  QStringList declared;
+  for (const QString& c : m_columns)
+    declared << (c == m_key ? c + QStringLiteral(" NOT NULL UNIQUE ON CONFLICT REPLACE") : c);
+  const QString columns = m_columns.join(QStringLiteral(", "));
+  bool ok = false;
+  if (!m_connection.execute(QStringLiteral("CREATE TEMP TABLE %1_sorted (%2)").arg(m_name, declared.join(", "))) ||
+      !m_connection.execute(QStringLiteral("BEGIN")) ||
+      !m_connection.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY %4, N")
+                                .arg(sortedTable(), columns, table(), m_key)) ||
+      !m_connection.execute(QStringLiteral("DELETE FROM %1").arg(table())) ||
+      !m_connection.execute(QStringLiteral("COMMIT"))) {
+    m_error = m_connection.lastError();
+    m_connection.execute(QStringLiteral("ROLLBACK"));
+    return false;
+  }
+  *lastRowid = m_connection.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(sortedTable()), {}, &ok).toLongLong();
+  if (!ok) m_error = m_connection.lastError();
+  return ok;
+}
+
 void Staging::drop() {
   m_insert.reset();
   sqlite3_finalize(m_fastInsert);
@@ -146,6 +165,7 @@ void Staging::drop() {
   if (m_gathering) m_connection.execute(QStringLiteral("ROLLBACK"));
   m_gathering = false;
   m_connection.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table());
+  m_connection.execute(QStringLiteral("DROP TABLE IF EXISTS ") + sortedTable());
 }
 
 }  // namespace db

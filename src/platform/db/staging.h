@@ -1,8 +1,9 @@
 #pragma once
 // Many rows written into a table that other workstations share: gathered first in a
 // table of this connection's own (which takes no lock on the shared file), then brought
-// in by one short transaction. Others keep reading and writing the shared table while
-// the rows are gathered, and wait only while they are brought in: all or nothing.
+// in, by one transaction (bringIn) or by the caller in short runs of rows in key order
+// (sortByKey). Others keep reading and writing the shared table while the rows are
+// gathered, and wait only while they are brought in.
 
 #include "platform/db/connection.h"
 
@@ -19,8 +20,9 @@ namespace db {
 
 class Staging {
  public:
-  // `columns` of the gathered rows: a counter N (the order they came in) is added, and
-  // of rows with the same `key` column only the last one is kept.
+  // `columns` of the gathered rows: a counter N (the order they came in) is added. Of
+  // rows with the same `key` column the last one counts: sortByKey() keeps only it, and
+  // bringIn()'s statements write the rows in the order (key, N), a later over an earlier.
   Staging(Connection& connection, const QString& name, const QStringList& columns, const QString& key);
   ~Staging();
   Staging(const Staging&) = delete;
@@ -37,16 +39,23 @@ class Staging {
   bool addBound(qint64 order);
   // Ends the gathering and runs the statements (which read table()) in one transaction.
   // Other workstations wait while it runs (their reads only once the change spills to
-  // the shared file); memory stays bounded however many rows there are.
+  // the shared file); memory stays bounded however many rows there are. The gathered
+  // rows are in the order they came in and carry no index: a statement that needs them
+  // in key order says ORDER BY key, N, which sorts them in one sequential pass.
   using Statement = std::pair<QString, QVariantList>;
   bool bringIn(const std::vector<Statement>& statements);
+  // Ends the gathering and puts the rows in key order, the last of each key only, into
+  // sortedTable(), whose rowids rise with the key (from 1, with a gap where a key came
+  // twice): runs of rowids are runs of keys. `lastRowid` gets the highest (0: no row).
+  bool sortByKey(qint64* lastRowid);
+  QString sortedTable() const;
   // Forgets the gathered rows (undoes a gathering still in progress).
   void drop();
   const Error& error() const { return m_error; }
 
  private:
   bool failed();
-  bool keepLastOfEachKey();
+  bool endGathering();
   Connection& m_connection;
   QString m_name, m_key;
   QStringList m_columns;
