@@ -47,6 +47,8 @@ QStringList parcelIndexDropStatements();
 // The parcel file another program owns (the sibling suite's shared file), or empty. It
 // never gets the index: that program's own writes would run the triggers.
 void setForeignParcelFile(const QString& path);
+// Whether the connection is on that file.
+bool isForeignParcelFile(const Connection& connection);
 
 // Makes the parcel file's index ready for a search: fills it (in one transaction) when it
 // is empty, and rebuilds it when its entry count differs from the number of parcels it
