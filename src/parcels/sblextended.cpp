@@ -7,6 +7,7 @@
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
 #include "platform/db/parcelsquare.h"
+#include "platform/db/textindex.h"
 #include "platform/db/staging.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
@@ -173,12 +174,15 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
   // go in in key order: the key index then grows at its end.
   std::vector<db::Staging::Statement> statements;
   for (const QString& drop : db::parcelIndexDropStatements()) statements.push_back({drop, {}});
+  // New parcels reach the text index after the bring-in, in short steps of their own.
+  for (const QString& defer : db::textIndexDeferStatements(*m_conn, QStringLiteral("SBL"))) statements.push_back({defer, {}});
   statements.push_back({QStringLiteral("UPDATE SBL SET %1 FROM %2 AS s WHERE SBL.SBLF = s.SBLF").arg(sets, staged), {}});
   statements.push_back({QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 AS s "
                                        "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF")
                             .arg(columns, staged),
                         {}});
   const bool ok = m_staged->bringIn(statements);
+  if (ok) db::fillTextIndexes(*m_conn, {});  // not filled now: the next open goes on with it
   if (!ok) m_error = m_staged->error().text;
   if (!ok && failedKey) findRefused(failedKey);
   m_staged.reset();

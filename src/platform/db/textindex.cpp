@@ -183,6 +183,15 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qi
   return true;
 }
 
+QStringList textIndexDeferStatements(Connection& connection, const QString& table) {
+  QStringList out;
+  for (const TextIndex& index : textIndexes())
+    if (index.table.compare(table, Qt::CaseInsensitive) == 0 && textIndexReady(connection, index))
+      out << QStringLiteral("UPDATE TEXTINDEXFILL SET UPTO = (SELECT COALESCE(max(rowid), 0) FROM \"%1\") WHERE NAME = '%2'")
+                 .arg(index.table, index.name);
+  return out;
+}
+
 bool textIndexReady(Connection& connection, const TextIndex& index) {
   bool ok = false;
   const QVariant upto =

@@ -50,6 +50,12 @@ bool addTextIndex(Connection& connection, const TextIndex& index);
 // busy timeout) stops the fill; the next open goes on from where it stopped.
 bool fillTextIndexes(Connection& connection, const std::function<void(qint64 done, qint64 total)>& progress,
                      Error* error = nullptr);
+// For a writer that adds many rows to the table in one short transaction (a roll of
+// parcels brought in): statements, run first in that transaction, that leave the rows
+// added after them to the fill, so the transaction is not made longer by the index. The
+// writer fills the index (fillTextIndexes) once its transaction is done; searches go
+// without the index until then. None when the file has no complete index of the table.
+QStringList textIndexDeferStatements(Connection& connection, const QString& table);
 // True when the file holds the index of that table complete.
 bool textIndexReady(Connection& connection, const TextIndex& index);
 
