@@ -576,10 +576,14 @@ void sblfrm::ILocate_Click() {
     mdb::TrimSBL(key);
     key = key.trimmed();
     m_selectedKey = key;
-    if (!key.isEmpty()) contains(QStringLiteral("SBLF"), key);
+    // The key's index is read whole, in the key's order, rather than the text index:
+    // parts of keys ("3-0-0") are in many keys, which the text index names one by one.
+    if (!key.isEmpty()) {
+      where << db::containsTest(QStringLiteral("SBLF"));
+      params << key;
+    }
   }
-  // A key found without the index is met along the key's index, in the key's order.
-  const bool onKey = where.size() == 1;
+  const bool onKey = !where.isEmpty();
   if (const QString t = Text2->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("ASSOC"), t);
   if (const QString t = Text4->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("PERMIT"), t);
   if (const QString t = Text5->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("LOCN1"), t);

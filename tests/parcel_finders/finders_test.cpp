@@ -144,7 +144,7 @@ TEST_F(Finders, KeyFinderSearchesThePartialKey) {
   f->keyBox(2)->setText("12");
   f->keyBox(3)->setText("1");
   f->search();
-  EXPECT_EQ(f->finderQuery.params.value(f->finderQuery.params.size() - 1), QVariant("%12-0-0-1%"));
+  EXPECT_EQ(f->finderQuery.params, QVariantList({"%12-0-0-1%"}));
   EXPECT_EQ(column(f, 1), QStringList({"12-1-23"}));
   EXPECT_EQ(column(f, 2), QStringList({"14 OAK ST"}));
   EXPECT_EQ(f->ListView1->model()->columnCount(), 3);

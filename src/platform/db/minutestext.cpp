@@ -15,6 +15,9 @@ const QStringList& minutesTextStatements() {
                      "BEGIN DELETE FROM MINUTESTEXT WHERE RECNO = OLD.RECNO; END"),
       QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_GONE AFTER DELETE ON MEETING "
                      "BEGIN DELETE FROM MINUTESTEXT WHERE RECNO = OLD.RECNO; END"),
+      // Which meetings have minutes, without reading the minutes: the check for text
+      // still to decode runs before every search.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS MEETING_WITHMINUTES ON MEETING (RECNO) WHERE MINUTES IS NOT NULL"),
       // The substring index over the decoded text, holding no text of its own, kept in
       // step with it by triggers.
       QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS MINUTESTEXT_INDEX USING fts5(PLAIN, content='MINUTESTEXT', "
@@ -37,9 +40,9 @@ bool ensureMinutesText(Connection& connection) {
   const QVariant present = connection.scalar(
       QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('MINUTESTEXT', 'MINUTESTEXT_CHANGED', "
                      "'MINUTESTEXT_GONE', 'MINUTESTEXT_INDEX', 'MINUTESTEXT_INDEX_INSERT', 'MINUTESTEXT_INDEX_DELETE', "
-                     "'MINUTESTEXT_INDEX_UPDATE')"),
+                     "'MINUTESTEXT_INDEX_UPDATE', 'MEETING_WITHMINUTES')"),
       {}, &ok);
-  if (ok && present.toInt() == 7) return true;
+  if (ok && present.toInt() == 8) return true;
   if (connection.readOnly()) return false;
   // Text decoded before the index came is indexed once, with the index.
   const bool hadIndex = connection.tableExists(QStringLiteral("MINUTESTEXT_INDEX"));

@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 kFilled = std::numeric_limits<qint64>::max();
 // How long one step of the fill may hold the file: well within the few seconds other
 // workstations wait for a lock.
-constexpr qint64 kStepMs = 250;
+constexpr qint64 kStepMs = 100;
 
 std::function<void(const QString&, qint64, qint64)>& progressHook() {
   static std::function<void(const QString&, qint64, qint64)> hook;
@@ -162,7 +162,7 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qi
   }
   for (const TextIndex& index : textIndexes()) {
     if (!unfilled.contains(index.name) || !connection.tableExists(index.table)) continue;
-    qint64 step = 20000;
+    qint64 step = 2000;
     for (bool complete = false; !complete;) {
       QElapsedTimer clock;
       clock.start();
@@ -175,9 +175,10 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qi
         if (progress) progress(done, total);
         else if (progressHook()) progressHook()(connection.path(), done, total);
       }
-      // The next step as long as this one should have been.
       const qint64 ms = std::max<qint64>(1, clock.elapsed());
-      step = std::clamp<qint64>(step * kStepMs / ms, 1000, 1000000);
+      // The next step as long as this one should have been, growing by at most half:
+      // a busy machine slows some steps much more than others.
+      step = std::clamp<qint64>(step * kStepMs / ms, 500, std::min<qint64>(step + step / 2, 1000000));
     }
   }
   return true;

@@ -52,8 +52,9 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64 don
                      Error* error = nullptr);
 // For a writer that adds many rows to the table in one short transaction (a roll of
 // parcels brought in): statements, run first in that transaction, that leave the rows
-// added after them to the fill, so the transaction is not made longer by the index. The
-// writer fills the index (fillTextIndexes) once its transaction is done; searches go
+// added after them to the fill, so the index makes the transaction no longer for them
+// (rows rewritten with other texts are still kept in step at once). The writer fills the
+// index (fillTextIndexes) once its transaction is done, in short steps; searches go
 // without the index until then. None when the file has no complete index of the table.
 QStringList textIndexDeferStatements(Connection& connection, const QString& table);
 // True when the file holds the index of that table complete.
