@@ -1,9 +1,14 @@
 // The case window over a large case table: opening until the first case and the list
-// show, a navigation step (parcel alert included), Detail -> List, a header sort, a
-// list click and Reset; New past taken numbers, Add and Save; finds by case number, by
-// section, block and lot and by a part of the location. The sqlite3 shell's time for the
-// same queries is printed beside the window's times.
-//   bench_cases [cases]        (default 100 000)
+// show (the first opening in a fresh process and the warm median), a navigation step
+// (parcel alert included), Detail -> List, a header sort of every column, a list click
+// and Reset; New past taken numbers, Add and Save; finds by case number, by section,
+// block and lot and by a part of the location, name or address; the process's peak
+// memory. The sqlite3 shell's own time for the same queries is printed beside the
+// window's, with the ratio; exits non-zero when a target is missed.
+//   bench_cases [cases]        (default 100 000; 1000000 for the million-row targets)
+// The cases come from the shared test-data generator; the window is measured in a
+// process of its own, started on the generated data folder, so its first opening and
+// its memory are those of a program that has just started.
 #include "benchutil.h"
 #include "cases/RecordList.h"
 #include "cases/ZPermits.h"
@@ -12,13 +17,18 @@
 #include "controls/TulnXPButton.h"
 #include "parcels/mdb.h"
 #include "platform/db/connection.h"
+#include "platform/db/textindex.h"
 #include "support/casegen.h"
 #include "support/support.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QRandomGenerator>
 #include <QTreeView>
@@ -26,36 +36,55 @@
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-  testsupport::TempFolders folders;
+namespace {
+
+double peakMemoryMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// The window over the data folder, measured; returns the process's exit code.
+int measure(const QString& dataFolder) {
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (!text.startsWith(QLatin1String("This plugin does not support"))) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
   setMsgBoxHook([](const MsgBoxCall& call) {
     std::printf("message: %s\n", qPrintable(call.text));
     return int(vb::vbOK);
   });
-  parcelDbPath = folders.data() + "/sbl.mdb";
+  resetProgramValues();
+  programFolder = QFileInfo(dataFolder).path();
+  SetDataFolder(dataFolder);
+  setFixedClock(QDateTime(QDate(2008, 11, 12), QTime(10, 30, 0)));
+  setPausesEnabled(false);
+  parcelDbPath = dataFolder + "/sbl.mdb";
   currentUser = "clerk";
-  QElapsedTimer fillClock;
-  fillClock.start();
-  const auto made = testsupport::generateCases(folders.data(), count, count);
-  if (made.caseNumbers.size() != count) {
-    std::printf("could not generate the cases\n");
-    return 1;
-  }
-  std::printf("%d cases and parcels generated in %.0f ms\n", count, double(fillClock.elapsed()));
+  const auto setup = db::Connection::open(dataFolder + "/pbproj.mdb");
+  const int count = setup->scalar("SELECT COUNT(*) FROM PBPROJ").toInt();
+  const QString someCase = setup->scalar("SELECT PBCASE FROM PBPROJ ORDER BY rowid LIMIT 1 OFFSET ?", {count / 3}).toString();
+  const auto parcelFile = db::Connection::open(parcelDbPath);
+  const int parcelCount = parcelFile->scalar("SELECT COUNT(*) FROM SBL").toInt();
+  const QString parcelKey =
+      parcelFile->scalar("SELECT SBLF FROM SBL ORDER BY rowid LIMIT 1 OFFSET ?", {parcelCount / 2}).toString();
   mdb::instance();  // the parcel service is open long before the case window in the program
 
-  const double openMs = bench::medianMs([] { if (ZPermits::exists()) ZPermits::unload(); },
-                                        [] {
-                                          ZPermits* w = ZPermits::instance();
-                                          w->show();
-                                          QApplication::processEvents();
-                                        },
-                                        5);
+  const auto openWindow = [] {
+    ZPermits* w = ZPermits::instance();
+    w->show();
+    QApplication::processEvents();
+    (void)w->grab();  // the window really drawn
+  };
+  QElapsedTimer firstClock;
+  firstClock.start();
+  openWindow();
+  const double firstOpenMs = double(firstClock.nsecsElapsed()) / 1e6;
+  const double openMs = bench::medianMs([] { if (ZPermits::exists()) ZPermits::unload(); }, openWindow, 5);
   ZPermits* w = ZPermits::existing();
-  std::printf("open, first case and list: %.1f ms (%d lines)\n", openMs, w->listModel->rowCount());
+  std::printf("first opening in a fresh process, first case and list: %.1f ms\n", firstOpenMs);
+  std::printf("open, first case and list (warm, median of 5): %.1f ms (%d lines)\n", openMs, w->listModel->rowCount());
 
   std::printf("  of which: row set requery %.1f ms, list fill %.1f ms\n",
               bench::medianMs([w] { w->datPrimaryRS.requery(); }, 3),
@@ -68,25 +97,19 @@ int main(int argc, char** argv) {
                 while (q.next())
                   for (int c = 0; c < 7; ++c) n += q.value(c).isNull() ? 0 : 1;
               }, 3));
-  // The shell's time for a query, several runs (the machine may be busy); 0 without the shell.
-  const auto shellMedianMs = [&folders](const QString& query) {
-    std::vector<double> runs = bench::sqliteShellRunsMs(folders.data() + "/pbproj.mdb", query, 5);
-    if (runs.size() < 5) return 0.0;
+  // The shell's own time for a query, the median of a few runs (the machine may be
+  // busy); 0 without the shell.
+  const auto shellMedianMs = [&dataFolder](const QString& query) {
+    std::vector<double> runs = bench::sqliteShellQueryMs(dataFolder + "/pbproj.mdb", query, 3);
+    if (runs.empty()) return 0.0;
     std::sort(runs.begin(), runs.end());
     return runs[runs.size() / 2];
   };
-  const QString listQuery =
-      "SELECT PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE";
-  std::vector<double> shellRuns = bench::sqliteShellRunsMs(folders.data() + "/pbproj.mdb", listQuery, 5);
-  if (shellRuns.empty()) {
-    std::printf("sqlite3 shell not available\n");
-  } else {
-    std::printf("sqlite3 shell, same query:");
-    for (double ms : shellRuns) std::printf(" %.1f", ms);
-    std::sort(shellRuns.begin(), shellRuns.end());
-    const double shellMs = shellRuns[shellRuns.size() / 2];
-    std::printf(" ms; median %.1f ms; open / shell %.2f\n", shellMs, openMs / shellMs);
-  }
+  const auto ratio = [](double ours, double shell) { return shell > 0 ? ours / shell : 0.0; };
+  const double shellList = shellMedianMs(
+      "SELECT PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE");
+  std::printf("sqlite3 shell, the list's query with its columns: %.1f ms; warm open / shell %.2f\n", shellList,
+              ratio(openMs, shellList));
 
   std::printf("navigation step: %.2f ms\n", bench::medianMs([w] { w->IMoveNext_Click(); }, 51));
   std::printf("Detail -> List: %.1f ms\n",
@@ -95,10 +118,20 @@ int main(int argc, char** argv) {
                                 w->iBrowse_Click();
                                 QApplication::processEvents();
                               }));
-  std::printf("header sort: %.1f ms\n", bench::medianMs([w] {
-                w->ListView3_ColumnClick(3);
-                QApplication::processEvents();
-              }));
+  double slowestSort = 0;
+  static const char* const sortFields[] = {"PBCASE", "PBCASE", "PBFILEDATE", "PBPROJNAME", "PBAPPNAME1", "PBAPPTEL",
+                                           "PBSTATUS"};
+  for (int column = 2; column <= w->listModel->columnCount(); ++column) {
+    const double ms = bench::medianMs([w, column] {
+      w->ListView3_ColumnClick(column);
+      QApplication::processEvents();
+      (void)w->ListView3->grab();
+    }, 5);
+    const double shell = shellMedianMs(QString("SELECT rowid FROM PBPROJ ORDER BY %1 DESC").arg(sortFields[column - 1]));
+    std::printf("header sort, column %d (both directions): %.1f ms (sqlite3 shell, keys in that order %.1f ms, ratio %.2f)\n",
+                column, ms, shell, ratio(ms, shell));
+    slowestSort = std::max(slowestSort, ms);
+  }
   QRandomGenerator rng(7);
   // Lines the list has not read yet coming into view (a jump of the scroll bar).
   std::printf("list scroll to unread lines: %.1f ms\n", bench::medianMs([w, &rng] {
@@ -134,7 +167,6 @@ int main(int argc, char** argv) {
   const QString proposed = RecordForm::controlText(w->box(1));
   w->ICancel_Click();
   // A case on a registered parcel: the checks, the store, the parcel's history and the counter.
-  const QString parcelKey = made.parcelKeys.value(made.parcelKeys.size() / 2);
   const auto fillCase = [w, &parcelKey] {
     mdb::ExtractSBL(w, parcelKey);
     const std::pair<int, const char*> values[] = {{7, "1 Bench St"}, {8, "Bench Applicant"}, {9, "2 Bench Rd"},
@@ -167,7 +199,6 @@ int main(int argc, char** argv) {
         },
         [w] { w->ILocate_Click(); });
   };
-  const QString someCase = made.caseNumbers.value(made.caseNumbers.size() / 3);
   const QStringList keyParts = parcelKey.split('-');
   const double byNumber = findTime([w, &someCase] { RecordForm::setControlText(w->box(1), someCase); });
   const double byKey = findTime([w, &keyParts] {
@@ -176,21 +207,111 @@ int main(int argc, char** argv) {
     RecordForm::setControlText(w->box(4), keyParts.value(4));
   });
   const int keyMatches = int(w->recordCount);
-  const double byLocation = findTime([w] { RecordForm::setControlText(w->box(7), "oak"); });
-  const int locationMatches = int(w->recordCount);
-  const double shellNumber = shellMedianMs("SELECT * FROM PBPROJ WHERE PBCASE = '" + someCase + "' ORDER BY PBCASE");
-  const double shellKey = shellMedianMs(QString("SELECT * FROM PBPROJ WHERE SEC = '%1' AND BLK = '%2' AND LOT = '%3' ORDER BY PBCASE")
-                                            .arg(keyParts.value(0), keyParts.value(3), keyParts.value(4)));
-  const double shellLocation = shellMedianMs("SELECT * FROM PBPROJ WHERE PBLOCN1 LIKE '%oak%' ESCAPE '!' ORDER BY PBCASE");
-  const auto ratio = [](double ours, double shell) { return shell > 0 ? ours / shell : 0.0; };
-  std::printf("find by case number: %.1f ms (sqlite3 shell %.1f ms, ratio %.2f)\n", byNumber, shellNumber,
-              ratio(byNumber, shellNumber));
-  std::printf("find by section, block and lot: %.1f ms, %d cases (sqlite3 shell %.1f ms, ratio %.2f)\n", byKey,
-              keyMatches, shellKey, ratio(byKey, shellKey));
-  std::printf("find contains on the location: %.1f ms, %d cases (sqlite3 shell %.1f ms, ratio %.2f)\n", byLocation,
-              locationMatches, shellLocation, ratio(byLocation, shellLocation));
-
+  std::printf("find by case number: %.1f ms (sqlite3 shell %.1f ms)\n", byNumber,
+              shellMedianMs("SELECT * FROM PBPROJ WHERE PBCASE = '" + someCase + "' ORDER BY PBCASE"));
+  std::printf("find by section, block and lot: %.1f ms, %d cases (sqlite3 shell %.1f ms)\n", byKey, keyMatches,
+              shellMedianMs(QString("SELECT * FROM PBPROJ WHERE SEC = '%1' AND BLK = '%2' AND LOT = '%3' ORDER BY PBCASE")
+                                .arg(keyParts.value(0), keyParts.value(3), keyParts.value(4))));
+  // "Contains" boxes: the location, the applicant's name, the owner's address; a rare
+  // and a common text.
+  struct Contains {
+    int box;
+    const char *field, *text;
+  };
+  double slowestContains = 0;
+  for (const Contains& c : {Contains{7, "PBLOCN1", "oak"}, Contains{7, "PBLOCN1", "12 elm"}, Contains{8, "PBAPPNAME1", "smith"},
+                            Contains{13, "PBOWNRADDR1", "road"}, Contains{13, "PBOWNRADDR1", "nowhere at all"}}) {
+    const double ms = findTime([w, &c] { RecordForm::setControlText(w->box(c.box), QString::fromLatin1(c.text)); });
+    const int matches = int(w->recordCount);
+    const double shell = shellMedianMs(
+        QString("SELECT * FROM PBPROJ WHERE %1 LIKE '%%2%' ESCAPE '!' ORDER BY PBCASE").arg(c.field, c.text));
+    std::printf("find %s contains \"%s\": %.1f ms, %d cases (sqlite3 shell, plain LIKE %.1f ms, ratio %.2f)\n", c.field,
+                c.text, ms, matches, shell, ratio(ms, shell));
+    slowestContains = std::max(slowestContains, ms);
+  }
   ZPermits::unload();
   mdb::unload();
-  return 0;
+
+  const bool million = count > 100000;
+  return bench::reportTargets({
+      {"first opening, first case and list", firstOpenMs, 300, "ms"},
+      {"opening (warm)", openMs, million ? 150.0 : 100.0, "ms"},
+      {"slowest header sort", slowestSort, 300, "ms"},
+      {"slowest \"contains\" find", slowestContains, 50, "ms"},
+      {"peak memory of the process", peakMemoryMb(), 150, "MB"},
+  });
+}
+
+// The upgrade at open of files made by the version before the search indexes: copies of
+// the generated files with the indexes taken away, opened as the program opens them.
+// How long the file is held at once: the upgrade's transaction with the first step of
+// the fill, and the longest step after it. False when a hold exceeds the busy timeout.
+bool measureUpgrade(const QString& dataFolder) {
+  bool ok = true;
+  for (const char* file : {"pbproj.mdb", "sbl.mdb"}) {
+    // The file keeps its name: only the program's own files are upgraded.
+    const QString folder = QFileInfo(dataFolder).path() + "/upgrade";
+    QDir().mkpath(folder);
+    const QString copy = folder + "/" + file;
+    QFile::remove(copy);
+    if (!QFile::copy(dataFolder + "/" + file, copy)) return false;
+    {
+      const auto old = db::Connection::open(copy);
+      QStringList drops;
+      for (const QVariantList& r : old->rows(
+               "SELECT type, name FROM sqlite_master WHERE (type = 'trigger' AND name LIKE '%\\_TEXT\\_%' ESCAPE '\\') OR "
+               "name IN ('PBPROJ_TEXT', 'SBL_TEXT', 'TEXTINDEXFILL', 'PBPROJ_PBPROJNAME', 'PBPROJ_PBAPPNAME1', "
+               "'PBPROJ_PBAPPTEL') ORDER BY type = 'trigger' DESC"))
+        drops << QString("DROP %1 IF EXISTS \"%2\"").arg(r.value(0).toString().toUpper(), r.value(1).toString());
+      for (const QString& drop : drops)
+        if (!old->execute(drop)) std::printf("%s: %s\n", qPrintable(drop), qPrintable(old->lastError().text));
+      if (!old->execute("PRAGMA user_version=4")) std::printf("%s\n", qPrintable(old->lastError().text));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<double> marks;
+    db::setTextIndexProgress([&](const QString&, qint64, qint64) { marks.push_back(double(clock.nsecsElapsed()) / 1e6); });
+    const auto opened = db::Connection::open(copy);
+    db::setTextIndexProgress({});
+    const double total = double(clock.nsecsElapsed()) / 1e6;
+    double longest = 0;
+    for (size_t i = 1; i < marks.size(); ++i) longest = std::max(longest, marks[i] - marks[i - 1]);
+    const double first = marks.empty() ? total : marks.front();
+    std::printf("upgrade at open of %s: %.0f ms in all, %zu steps; held at once at most %.0f ms (upgrade with the "
+                "first step), %.0f ms (a later step); busy timeout %d ms%s\n",
+                file, total, marks.size(), first, longest, db::busyTimeoutMs(),
+                opened && !opened->upgradeError() ? "" : " (UPGRADE FAILED)");
+    ok = ok && opened && !opened->upgradeError() && std::max(first, longest) < db::busyTimeoutMs();
+    QFile::remove(copy);
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() > 2 && args[1] == QLatin1String("--measure")) return measure(args[2]);
+  const int count = args.size() > 1 ? std::max(1, args[1].toInt()) : 100000;
+  testsupport::TempFolders folders;
+  QElapsedTimer fillClock;
+  fillClock.start();
+  const auto made = testsupport::generateCases(folders.data(), count, count);
+  if (made.caseNumbers.size() != count) {
+    std::printf("could not generate the cases\n");
+    return 1;
+  }
+  std::printf("%d cases and parcels generated in %.0f ms\n", count, double(fillClock.elapsed()));
+  const bool upgradeOk = measureUpgrade(folders.data());
+  std::fflush(stdout);
+  QProcess window;
+  window.setProcessChannelMode(QProcess::ForwardedChannels);
+  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folders.data()});
+  if (!window.waitForFinished(-1) || window.exitStatus() != QProcess::NormalExit) {
+    std::fprintf(stderr, "the measuring process failed: %s\n", qPrintable(window.errorString()));
+    return 1;
+  }
+  return upgradeOk ? window.exitCode() : 2;
 }

@@ -3,8 +3,11 @@
 // minutes written by our RTF writer. Times: the meetings window opening on the large
 // case with its list, Add back in browse, a search for a rare and for a common word
 // (Find to the first occurrence selected), the first search after every minutes memo
-// was rewritten, and the sqlite3 shell counting LIKE over the RTF source.
-//   bench_minutes [meetings]        (default 20 000)
+// was rewritten, and the sqlite3 shell counting LIKE over the RTF source; the peak
+// memory of the process that searched. The meetings are generated first; the window and
+// the search are measured in a process of their own, started on the generated data
+// folder. Goals missed are printed; the exit code stays 0.
+//   bench_minutes [meetings]        (default 20 000; 200000 for the large figures)
 #include "benchutil.h"
 #include "cases/RecordList.h"
 #include "cases/ZPermits.h"
@@ -23,6 +26,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTextCursor>
@@ -53,18 +58,134 @@ QString minutesRtf(int variant, const QString& extra) {
 }
 }  // namespace
 
+namespace {
+
+double peakMemoryMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+int measure(const QString& dataFolder) {
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (!text.startsWith(QLatin1String("This plugin does not support"))) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
+  setMsgBoxHook([](const MsgBoxCall& call) {
+    std::printf("message: %s\n", qPrintable(call.text));
+    return int(vb::vbOK);
+  });
+  resetProgramValues();
+  programFolder = QFileInfo(dataFolder).path();
+  SetDataFolder(dataFolder);
+  setFixedClock(QDateTime(QDate(2008, 11, 12), QTime(10, 30, 0)));
+  setPausesEnabled(false);
+  parcelDbPath = dataFolder + "/sbl.mdb";
+  currentUser = "clerk";
+  RegisterMeetingWindows();
+  auto meetings = db::Connection::open(dataFolder + "/meeting.mdb");
+  const int count = meetings->scalar("SELECT COUNT(*) FROM MEETING").toInt();
+  const QString bigCase = "00-0000";
+  ZPermits* z = ZPermits::instance();
+  z->show();
+  z->Form_Activate();
+  const auto openWindow = [] {
+    meetingsfrm* w = meetingsfrm::instance();
+    w->show();
+    w->Form_Activate();
+    QApplication::processEvents();
+  };
+  QElapsedTimer firstOpen;
+  firstOpen.start();
+  openWindow();
+  const double firstOpenMs = double(firstOpen.nsecsElapsed()) / 1e6;
+  const double openMs = bench::medianMs([] { if (meetingsfrm::exists()) meetingsfrm::unload(); }, openWindow, 5);
+  meetingsfrm* w = meetingsfrm::existing();
+  std::printf("meetings window on %s: first opening %.1f ms, warm %.1f ms (%d lines)\n", qPrintable(bigCase),
+              firstOpenMs, openMs, w->listModel->rowCount());
+  const double addMs = bench::medianMs(
+      [w] {
+        emit w->INew->Click();
+        w->Text2->setText("Added");
+      },
+      [w] {
+        emit w->IAdd->Click();
+        QApplication::processEvents();
+      },
+      5);
+  std::printf("Add back in browse with the list refilled: %.1f ms (%d lines)\n", addMs, w->listModel->rowCount());
+
+  // The shell's own time for the same search through the decoded text's index, and for
+  // LIKE over the RTF source.
+  const auto shellMs = [&dataFolder](const QString& sql) {
+    std::vector<double> runs = bench::sqliteShellQueryMs(dataFolder + "/meeting.mdb", sql, 3);
+    std::sort(runs.begin(), runs.end());
+    return runs.empty() ? 0.0 : runs[runs.size() / 2];
+  };
+  const auto ratio = [](double ours, double shell) { return shell > 0 ? ours / shell : 0.0; };
+  scanmin* s = scanmin::instance();
+  s->show();
+  const double memoryBefore = peakMemoryMb();
+  QElapsedTimer first;
+  first.start();
+  s->Text1->setText("zanzibar");
+  s->FindButton_Click();
+  const double firstMs = double(first.elapsed());
+  const double firstMemory = peakMemoryMb() - memoryBefore;
+  std::printf("first search, decoding every meeting: %.0f ms, peak memory grew by %.1f MB\n", firstMs, firstMemory);
+  double slowest = 0;
+  for (const char* word : {"zanzibar", "FAÇADE"}) {
+    const double ms = bench::medianMs([s, word] { s->Text1->setText(QString::fromUtf8(word)); },
+                                      [s] { s->FindButton_Click(); });
+    const QString folded = QString::fromUtf8(word).toCaseFolded();
+    const double shell = shellMs(QString("SELECT m.RECNO FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO WHERE "
+                                         "t.RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX WHERE PLAIN LIKE '%%1%') AND "
+                                         "t.PLAIN LIKE '%%1%' ESCAPE '!' ORDER BY m.MJUL, m.RECNO")
+                                     .arg(folded));
+    std::printf("search %s: %.1f ms, %d hits, selected \"%s\" (sqlite3 shell, same query %.1f ms, ratio %.2f)\n", word,
+                ms, s->hitCount(), qPrintable(s->RichTextBox1->selText()), shell, ratio(ms, shell));
+    slowest = std::max(slowest, ms);
+  }
+  meetings->execute("UPDATE MEETING SET MINUTES = MINUTES || ' '");
+  QElapsedTimer rewritten;
+  rewritten.start();
+  s->Text1->setText("zanzibar");
+  s->FindButton_Click();
+  const double rewrittenMs = double(rewritten.elapsed());
+  std::printf("first search after every minutes memo was rewritten: %.0f ms\n", rewrittenMs);
+  const double sourceShell = shellMs("SELECT COUNT(*) FROM MEETING WHERE MINUTES LIKE '%zanzibar%'");
+  std::printf("sqlite3 shell, LIKE over the RTF source: %.1f ms\n", sourceShell);
+
+  const bool large = count > 20000;
+  std::vector<bench::Target> targets = {
+      {"meetings window, first opening", firstOpenMs, 300, "ms"},
+      {"meetings window (warm)", openMs, 300, "ms"},
+      {"slowest minutes search", slowest, large ? 100.0 : 30.0, "ms"},
+      {"first search: memory it took", firstMemory, 100, "MB"},
+  };
+  if (!large) targets.push_back({"search after every memo was rewritten", rewrittenMs, 2000, "ms"});
+  bench::reportTargets(targets);
+  meetingsfrm::unload();
+  scanmin::unload();
+  ZPermits::unload();
+  mdb::unload();
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+  const QStringList args = app.arguments();
+  if (args.size() > 2 && args[1] == QLatin1String("--measure")) return measure(args[2]);
+  const int count = args.size() > 1 ? args[1].toInt() : 20000;
   testsupport::TempFolders folders;
   setMsgBoxHook([](const MsgBoxCall& call) {
     std::printf("message: %s\n", qPrintable(call.text));
     return int(vb::vbOK);
   });
-  parcelDbPath = folders.data() + "/sbl.mdb";
-  currentUser = "clerk";
-  RegisterMeetingWindows();
 
   QElapsedTimer fill;
   fill.start();
@@ -99,75 +220,15 @@ int main(int argc, char** argv) {
   std::printf("%d meetings generated in %.0f ms (%.1f KB of minutes each)\n", count, double(fill.elapsed()),
               variants[0].size() / 1024.0);
 
-  ZPermits* z = ZPermits::instance();
-  z->show();
-  z->Form_Activate();
-  const double openMs = bench::medianMs([] { if (meetingsfrm::exists()) meetingsfrm::unload(); },
-                                        [] {
-                                          meetingsfrm* w = meetingsfrm::instance();
-                                          w->show();
-                                          w->Form_Activate();
-                                          QApplication::processEvents();
-                                        },
-                                        5);
-  meetingsfrm* w = meetingsfrm::existing();
-  std::printf("meetings window on %s: open with its list %.1f ms (%d lines; target 300)\n", qPrintable(bigCase),
-              openMs, w->listModel->rowCount());
-  const double addMs = bench::medianMs(
-      [w] {
-        emit w->INew->Click();
-        w->Text2->setText("Added");
-      },
-      [w] {
-        emit w->IAdd->Click();
-        QApplication::processEvents();
-      },
-      5);
-  std::printf("Add back in browse with the list refilled: %.1f ms (%d lines; target 300)\n", addMs,
-              w->listModel->rowCount());
-
-  scanmin* s = scanmin::instance();
-  s->show();
-  QElapsedTimer first;
-  first.start();
-  s->Text1->setText("zanzibar");
-  s->FindButton_Click();
-  std::printf("first search, decoding every meeting: %.0f ms\n", double(first.elapsed()));
-  for (const char* word : {"zanzibar", "FAÇADE"}) {
-    const double ms = bench::medianMs([s, word] { s->Text1->setText(QString::fromUtf8(word)); },
-                                      [s] { s->FindButton_Click(); });
-    std::printf("search %s: %.1f ms, %d hits, selected \"%s\" (target 300)\n", word, ms, s->hitCount(),
-                qPrintable(s->RichTextBox1->selText()));
+  std::fflush(stdout);
+  cases.reset();
+  meetings.reset();
+  QProcess window;
+  window.setProcessChannelMode(QProcess::ForwardedChannels);
+  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folders.data()});
+  if (!window.waitForFinished(-1) || window.exitStatus() != QProcess::NormalExit) {
+    std::fprintf(stderr, "the measuring process failed: %s\n", qPrintable(window.errorString()));
+    return 1;
   }
-  meetings->execute("UPDATE MEETING SET MINUTES = MINUTES || ' '");
-  QElapsedTimer rewritten;
-  rewritten.start();
-  s->Text1->setText("zanzibar");
-  s->FindButton_Click();
-  std::printf("first search after every minutes memo was rewritten: %.0f ms (target 15 000)\n",
-              double(rewritten.elapsed()));
-
-  const double findMs = bench::medianMs([s] { s->Text1->setText("zanzibar"); }, [s] { s->FindButton_Click(); });
-  std::vector<double> shellRuns;
-  for (int run = 0; run < 3; ++run) {
-    QElapsedTimer shell;
-    shell.start();
-    QProcess sqlite;
-    sqlite.setStandardOutputFile(QProcess::nullDevice());
-    sqlite.start("sqlite3", {folders.data() + "/meeting.mdb", "SELECT COUNT(*) FROM MEETING WHERE MINUTES LIKE '%zanzibar%'"});
-    if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0) break;
-    shellRuns.push_back(double(shell.nsecsElapsed()) / 1e6);
-  }
-  if (shellRuns.empty()) {
-    std::printf("sqlite3 shell not available\n");
-  } else {
-    std::sort(shellRuns.begin(), shellRuns.end());
-    const double shellMs = shellRuns[shellRuns.size() / 2];
-    std::printf("sqlite3 shell, LIKE over the RTF source: %.1f ms; our search / shell %.2f\n", shellMs, findMs / shellMs);
-  }
-  meetingsfrm::unload();
-  scanmin::unload();
-  ZPermits::unload();
-  mdb::unload();
-  return 0;
+  return window.exitCode();
 }

@@ -140,8 +140,9 @@ int measure(const QString& dataFolder) {
     std::vector<double> shell = bench::sqliteShellQueryMs(dataFolder + QStringLiteral("/sbl.mdb"), sql, 3);
     std::sort(shell.begin(), shell.end());
     const QString shellMs = shell.empty() ? QStringLiteral("   n/a") : QString::number(shell[shell.size() / 2], 'f', 1);
-    std::printf("Quick Locate %-40s %7.1f ms  (%6d rows)  sqlite3 shell, same query with LIKE: %7s ms\n", s.what, ms,
-                rows, qPrintable(shellMs));
+    const QString ratio = shell.empty() ? QStringLiteral("n/a") : QString::number(ms / std::max(0.1, shell[shell.size() / 2]), 'f', 2);
+    std::printf("Quick Locate %-40s %7.1f ms  (%6d rows)  sqlite3 shell, same search with plain LIKE: %7s ms, ratio %s\n",
+                s.what, ms, rows, qPrintable(shellMs), qPrintable(ratio));
   }
   sblfrm::unload();
 
@@ -150,7 +151,7 @@ int measure(const QString& dataFolder) {
       {"first opening", firstOpen, million ? 300.0 : 100.0, "ms"},
       {"opening (warm)", open, million ? 300.0 : 100.0, "ms"},
       {"slowest header sort", slowestSort, million ? 300.0 : 100.0, "ms"},
-      {"slowest Quick Locate", slowestLocate, 100.0, "ms"},
+      {"slowest Quick Locate", slowestLocate, 50.0, "ms"},
       {"peak memory of the process", peakMemoryMb(), 150.0, "MB"},
   };
   int missed = 0;

@@ -5,6 +5,7 @@
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "common/WaitCursor.h"
+#include "controls/RowTable.h"
 #include "controls/TulnXPButton.h"
 #include "dialogs/Delconfirm.h"
 #include "dialogs/browse.h"
@@ -46,7 +47,6 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QTreeView>
 #include <cerrno>
 #include <cstdio>
 
@@ -213,11 +213,8 @@ void RecordForm::buildStandardControls() {
 
   listModel = new RecordListModel(this);
   listModel->setColumns(m_desc.listColumns);
-  ListView3 = new QTreeView(central);
+  ListView3 = new RowTable(central);
   ListView3->setObjectName(QStringLiteral("ListView3"));
-  ListView3->setRootIsDecorated(false);
-  ListView3->setUniformRowHeights(true);
-  ListView3->setAllColumnsShowFocus(true);
   ListView3->setModel(listModel);
   ListView3->header()->setSectionsClickable(true);
   ListView3->header()->setStretchLastSection(false);
@@ -227,7 +224,7 @@ void RecordForm::buildStandardControls() {
   place(ListView3, m_desc.detailLeft, detailTop, W - m_desc.detailLeft, detailHeight);
   ListView3->hide();
   connect(ListView3->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView3_ColumnClick(c + 1); });
-  connect(ListView3, &QTreeView::clicked, this, [this](const QModelIndex& i) { ListView3_ItemClick(i.row()); });
+  connect(ListView3, &QTableView::clicked, this, [this](const QModelIndex& i) { ListView3_ItemClick(i.row()); });
 
   Label14 = dialogkit::label(central, "Label14", QStringLiteral("V  O  I  D"), W - 4100, H - 1830, 2700, 480);
   Label14->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 18pt;"));

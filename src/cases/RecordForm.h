@@ -10,6 +10,7 @@
 
 #include "cases/FieldMap.h"
 #include "cases/RecordFormDescriptor.h"
+#include "controls/RowTable.h"
 #include "documents/PicView.h"
 #include "platform/db/recordset.h"
 
@@ -20,7 +21,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QTreeView;
 class QGroupBox;
 class RecordListModel;
 class RichTextBox;
@@ -87,7 +87,7 @@ class RecordForm : public QMainWindow, public LibraryOpener {
   QLabel* Label40;
   QLabel* Label14;
   QLabel* Image4;
-  QTreeView* ListView3;
+  RowTable* ListView3;
   RecordListModel* listModel;
   QMenu *File, *help;
   QAction *newr, *addr, *delr, *saver, *find, *doprint, *sminutes, *Quit;

@@ -1,17 +1,19 @@
 #pragma once
 // The lines of a record window's list: one line per row of the window's row set, in
-// its order, each keeping its row's bookmark. A line's texts are read by key when it is
-// first shown (a block of lines at a time), so a list of 100 000 rows is ready as soon
-// as the row set is; a header click reads only the sorted column of the lines not yet
-// read and sorts in memory.
+// its order, each keeping its row's bookmark. The list holds only the rows' keys (shared
+// with the row set until a sort); a line's texts are read by key when it is first shown,
+// a block of lines at a time, and only the blocks shown last are kept, so a list of a
+// million rows is ready as soon as the row set is and stays small. A header click reads
+// the keys again in the column's order (along that column's index where it has one).
 
 #include "cases/RecordFormDescriptor.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
-#include <QHash>
+#include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QSqlQuery;
@@ -41,13 +43,15 @@ class RecordListModel final : public QAbstractTableModel {
   // once. False with the database's message in `error` when they cannot be read.
   bool fill(const db::Recordset& rows, QString* error);
   void clear();
-  // Sorts by a column; the date column by date, the others by text without case.
+  // Sorts by a column; the date column by date, the others by text without case. Lines
+  // of equal values keep the order they had.
   void sortBy(int column, bool descending);
 
   int lineOf(const QVariant& key) const;  // -1 when not listed
   // Rewrites the line of a row from its values (after a store of that row).
   void refreshLine(const QVariant& key, const std::function<QVariant(const QString& field)>& value);
-  // The line, read first when it was not yet.
+  // The line, read first when it was not yet. The reference holds while fewer than
+  // kBlocksKept other blocks of lines are read.
   const Line& line(int row) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -55,29 +59,42 @@ class RecordListModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // Lines read by key in one statement (the first lines, sorting), and the block of
-  // lines read around a line shown for the first time (a few screens).
+  // Lines read by key in one statement, and the block of lines read around a line shown
+  // for the first time (a few screens).
   static constexpr int kLinesPerRead = 500;
   static constexpr int kLinesShownPerRead = 128;
 
  private:
+  struct Block {
+    std::vector<Line> lines;
+    quint64 lastUse = 0;
+  };
+  static constexpr int kBlocksKept = 64;
+  bool keyed() const { return !m_table.isEmpty(); }
   bool fillAll(const db::Recordset& rows, QString* error);
+  void resetLines();
   void setLine(Line& line, const QVariantList& stored) const;
   // Reads `fields` of the rows of `lines` by key, kLinesPerRead at a time, handing each
   // row found to `take` with its line; rows gone from the table are not handed over.
   bool readByKey(const std::vector<int>& lines, const QStringList& fields,
                  const std::function<void(int line, const QSqlQuery& row)>& take, QString* error) const;
-  bool readLines(const std::vector<int>& lines, QString* error) const;  // texts and dates
-  void readAround(int row) const;
+  Block* block(int number) const;
+  Line* cachedLine(int row);  // nullptr when its block is not kept
+  // A column whose texts sort as its stored values do (as the database orders them).
+  bool sortsAsStored(int column) const;
+  bool sortKeysInDatabase(const QString& field, bool descending, QString* error);
+  void sortLinesInMemory(int column, bool descending);
   QList<ListColumn> m_columns;
   QStringList m_fields;        // each field once, however many columns show it
   QList<int> m_fieldOfColumn;  // index into m_fields
   QList<QList<int>> m_moreFieldsOfColumn;  // a column's rowFields, as indexes into m_fields
   int m_dateColumn = -1;       // the column the lines' dates are of
-  mutable std::vector<Line> m_lines;
-  // Where unread lines are read from; no table: every line was read by fill().
+  QVector<qint64> m_keys;      // the lines' row keys, in list order
+  // A row set read whole (no table to read by key) is listed whole, here.
+  std::vector<Line> m_whole;
+  mutable std::unordered_map<int, Block> m_blocks;
+  mutable quint64 m_uses = 0;
+  mutable int m_lastFound = -1;  // where lineOf found a key last: the next is usually near
   std::weak_ptr<db::Connection> m_connection;
   QString m_table;
-  mutable QHash<qint64, int> m_lineOfKey;
-  mutable bool m_keysIndexed = false;
 };

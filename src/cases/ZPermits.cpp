@@ -23,6 +23,7 @@
 #include "parcels/rps.h"
 #include "parcels/rpsloc.h"
 #include "parcels/sblloc.h"
+#include "platform/db/textindex.h"
 #include "platform/db/values.h"
 
 #include <QApplication>
@@ -1150,7 +1151,14 @@ void ZPermits::BuildFindQuery() {
     conditions << field + QStringLiteral(" = ?");
     values << value;
   };
+  // A "contains" box reads the cases' text index where it can, and tests the rows it
+  // names as the plain search would.
+  const std::shared_ptr<db::Connection> connection = datPrimaryRS.connection();
   const auto contains = [&](const QString& field, const QString& text) {
+    if (connection) {
+      const QString indexed = db::textIndexCondition(*connection, m_desc.table, field, text, &values);
+      if (!indexed.isEmpty()) conditions << indexed;
+    }
     conditions << field + QStringLiteral(" LIKE ?") + QLatin1String(db::kLikeEscape);
     values << db::likePattern(text, db::LikeMatch::Contains);
   };

@@ -4,6 +4,7 @@
 #include "parcels/PickTarget.h"
 #include "parcels/mdb.h"
 #include "parcels/rps.h"
+#include "platform/db/textindex.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
@@ -337,21 +338,32 @@ void ParcelFinder::showEvent(QShowEvent* event) {
 bool ParcelFinder::BuildFinderQuery() {
   const QString like = QString::fromLatin1(db::kLikeEscape);
   auto contains = [](const QString& text) { return db::likePattern(text, db::LikeMatch::Contains); };
+  // A parcel's column holding the text: through the parcels' text index where it can be
+  // read, the plain test deciding.
+  auto parcelsWhere = [&](const QString& column, const QString& text) -> db::Query {
+    if (!m_connection) m_connection = db::Connection::open(finderConnection);
+    QVariantList params;
+    QString where = m_connection ? db::textIndexCondition(*m_connection, QStringLiteral("SBL"), column, text, &params) : QString();
+    if (!where.isEmpty()) where += QStringLiteral(" AND ");
+    params << contains(text);
+    return {QStringLiteral("SELECT * FROM SBL WHERE ") + where + column + QStringLiteral(" LIKE ?") + like +
+                QStringLiteral(" ORDER BY SBLF"),
+            params};
+  };
   switch (m_kind) {
     case Kind::Location: {
       const QString text = Text1->text().trimmed();
       if (text.isEmpty()) return false;
-      finderQuery = {QStringLiteral("SELECT * FROM SBL WHERE LOCN1 LIKE ?") + like + QStringLiteral(" ORDER BY SBLF"),
-                     {contains(text)}};
+      finderQuery = parcelsWhere(QStringLiteral("LOCN1"), text);
       return true;
     }
     case Kind::Key: {
       bool any = false;
       for (int i = 2; i <= 6; ++i) any = any || !m_keyBoxes[i]->text().trimmed().isEmpty();
       if (!any) return false;
-      const QString key = mdb::TrimSBL(mdb::MakeSBL(this));
+      // Along the key's index: parts of keys are in too many keys for the text index.
       finderQuery = {QStringLiteral("SELECT * FROM SBL WHERE SBLF LIKE ?") + like + QStringLiteral(" ORDER BY SBLF"),
-                     {contains(key)}};
+                     {contains(mdb::TrimSBL(mdb::MakeSBL(this)))}};
       return true;
     }
     case Kind::TaxRoll: {

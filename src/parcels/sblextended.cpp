@@ -6,6 +6,7 @@
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
+#include "platform/db/textindex.h"
 #include "platform/db/staging.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
@@ -354,7 +355,17 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
           .arg(sets.join(QStringLiteral(", ")), s, inRun, differs),
       QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY s.rowid").arg(list, s, inRun, isNew),
   };
-  bool ok = inRuns(*m_conn, bringIn, last, false, &m_error);
+  // New parcels reach the text index after the bring-in, in short steps of their own:
+  // the runs stay as short as they were. Searches go without the index until then.
+  bool ok = true;
+  if (const QStringList defer = db::textIndexDeferStatements(*m_conn, QStringLiteral("SBL")); !defer.isEmpty()) {
+    db::Transaction t(*m_conn);
+    ok = t.isActive();
+    for (const QString& statement : defer) ok = ok && m_conn->execute(statement);
+    ok = ok && t.commit();
+    if (!ok) m_error = m_conn->lastError().text;
+  }
+  ok = ok && inRuns(*m_conn, bringIn, last, false, &m_error);
   if (ok) {
     db::Transaction t(*m_conn);
     ok = t.isActive() && m_conn->execute(QStringLiteral("DROP TABLE IF EXISTS ") + kLog) && t.commit();
@@ -368,6 +379,7 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
     else if (failedKey)
       findRefused(failedKey);
   }
+  if (ok) db::fillTextIndexes(*m_conn, {});  // stopped by a busy file: the next open goes on with it
   m_staged.reset();
   return ok;
 }

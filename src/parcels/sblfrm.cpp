@@ -1,5 +1,6 @@
 #include "parcels/sblfrm.h"
 
+#include "controls/RowTable.h"
 #include "controls/TulnXPButton.h"
 #include "documents/Editor.h"
 #include "documents/RichTextBox.h"
@@ -12,6 +13,7 @@
 #include "parcels/sblinfo.h"
 #include "platform/db/connection.h"
 #include "platform/db/keyread.h"
+#include "platform/db/textindex.h"
 #include "platform/db/values.h"
 #include "dialogs/Delconfirm.h"
 #include "dialogs/dialogkit.h"
@@ -59,30 +61,6 @@ int flagNumber(const QVariant& v) {
   const double d = v.toString().trimmed().toDouble(&ok);
   return ok ? int(d) : 0;
 }
-
-// The parcel list: a table of whole rows, since a tree view lays out every row of its
-// model before it shows one, which a million parcels make slow. Home and End go to the
-// first and the last parcel, as they do in a list.
-class ParcelTable : public QTableView {
- public:
-  explicit ParcelTable(QWidget* parent) : QTableView(parent) {
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setHighlightSections(false);
-    setShowGrid(false);
-    setWordWrap(false);
-    setTabKeyNavigation(false);
-    setCornerButtonEnabled(false);
-  }
-
- protected:
-  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
-    return QTableView::moveCursor(action, modifiers);
-  }
-};
 
 void reportUnreadable(const db::Error& error) {
   MsgBox(QStringLiteral("The parcel repository could not be read.\r\n%1").arg(error.text), vb::vbCritical,
@@ -345,12 +323,9 @@ void sblfrm::buildControls() {
   Text3 = memo(searchPanel, "Text3", 1680, 2100, 4320, 750);
   Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-  ListView1 = new ParcelTable(this);
+  ListView1 = new RowTable(this);
   ListView1->setObjectName(QStringLiteral("ListView1"));
   place(ListView1, 60, 60, 9570, 5460);
-  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setContextMenuPolicy(Qt::DefaultContextMenu);
   QPalette grey = ListView1->palette();
   grey.setColor(QPalette::Base, QColor(0xD6, 0xD6, 0xD6));
@@ -586,7 +561,14 @@ void sblfrm::ICancel_Click() {
 void sblfrm::ILocate_Click() {
   QStringList where;
   QVariantList params;
+  // Each box reads the parcels' text index where it can; the plain test decides.
+  const std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath);
+  auto indexed = [&](const QStringList& fields, const QString& text) {
+    const QString condition = conn ? db::textIndexCondition(*conn, QStringLiteral("SBL"), fields, text, &params) : QString();
+    if (!condition.isEmpty()) where << condition;
+  };
   auto contains = [&](const QString& field, const QString& text) {
+    indexed({field}, text);
     where << db::containsTest(field);
     params << text;
   };
@@ -595,13 +577,19 @@ void sblfrm::ILocate_Click() {
     mdb::TrimSBL(key);
     key = key.trimmed();
     m_selectedKey = key;
-    if (!key.isEmpty()) contains(QStringLiteral("SBLF"), key);
+    // The key's index is read whole, in the key's order, rather than the text index:
+    // parts of keys ("3-0-0") are in many keys, which the text index names one by one.
+    if (!key.isEmpty()) {
+      where << db::containsTest(QStringLiteral("SBLF"));
+      params << key;
+    }
   }
   const bool onKey = !where.isEmpty();
   if (const QString t = Text2->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("ASSOC"), t);
   if (const QString t = Text4->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("PERMIT"), t);
   if (const QString t = Text5->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("LOCN1"), t);
   if (const QString t = Text3->toPlainText().trimmed(); !t.isEmpty()) {
+    indexed({QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")}, t);
     where << QStringLiteral("(%1 OR %2)")
                  .arg(db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
     params << t << t;

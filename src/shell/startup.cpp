@@ -5,6 +5,8 @@
 
 #include "parcels/mdb.h"
 #include "platform/db/sharecheck.h"
+#include "platform/db/textindex.h"
+#include "dialogs/TaskFrm.h"
 #include "shell/PswFrm.h"
 #include "shell/jetcheck.h"
 #include "common/msgbox.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace {
 
@@ -142,6 +145,23 @@ bool StartProgram() {
   if (!InitGlobals()) return false;
   WarnIfDataFolderLacksLocks();
   WarnIfParcelFileLacksLocks();
+  // A database file whose search index is filled as it opens (once, after an upgrade)
+  // shows how far the filling has come.
+  db::setTextIndexProgress([](const QString& file, qint64 done, qint64 total) {
+    static bool shown = false;
+    if (done >= total) {
+      if (shown) TaskFrm::unload();
+      shown = false;
+      return;
+    }
+    if (!shown && TaskFrm::exists()) return;  // another long operation's window stays its own
+    TaskFrm* wait = TaskFrm::instance();
+    wait->Label1->setText(QStringLiteral("Updating %1..").arg(QFileInfo(file).fileName()));
+    wait->setProgress(int(TaskFrm::kFullWidth * done / qMax<qint64>(1, total)));
+    if (!shown) wait->show();
+    shown = true;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
 
   // Where the updater finds the program.
   WriteStoredSetting(settingsAppName, QStringLiteral("Settings"), QStringLiteral("EP"), programFolder);

@@ -108,3 +108,56 @@ TEST_P(LongCaseList, LinesMatchTheirRowsBeforeAndAfterSorting) {
   EXPECT_EQ(m->line(row).texts.value(3), "Rewritten");
   EXPECT_EQ(changedLines.count(), 1);
 }
+
+// Every column sorted both ways, for the whole table (along the column's index) and for
+// a few of its rows (sorted by themselves): the order of the shown texts, equal texts in
+// the order they had, as a stable sort of the lines would give.
+TEST_F(CaseFixture, EveryColumnSortsTheWholeListAndAFewRowsAlike) {
+  ASSERT_EQ(testsupport::generateCases(folders.data(), 600, 100).caseNumbers.size(), 600);
+  // Values that sort apart only without case, equal values, empty and Null ones.
+  ASSERT_TRUE(cases->execute("UPDATE PBPROJ SET PBPROJNAME = 'alpha' WHERE rowid % 7 = 0"));
+  ASSERT_TRUE(cases->execute("UPDATE PBPROJ SET PBPROJNAME = 'ALPHA' WHERE rowid % 11 = 0"));
+  ASSERT_TRUE(cases->execute("UPDATE PBPROJ SET PBAPPTEL = NULL WHERE rowid % 5 = 0"));
+  ASSERT_TRUE(cases->execute("UPDATE PBPROJ SET PBAPPTEL = '' WHERE rowid % 13 = 0"));
+  ASSERT_TRUE(cases->execute("UPDATE PBPROJ SET PBFILEDATE = NULL WHERE rowid % 17 = 0"));
+  ZPermits* w = open();
+  RecordListModel* m = w->listModel;
+  const auto order = [m] {
+    QStringList keys;
+    for (int i = 0; i < m->rowCount(); ++i) keys << m->line(i).key.toString();
+    return keys;
+  };
+  struct Source {
+    const char* what;
+    QString where;
+  };
+  for (const Source& source : {Source{"whole list", ""}, Source{"a few rows", " WHERE rowid % 40 = 3"}}) {
+    formRecordSources[w->descriptor().windowCode] = {"SELECT * FROM PBPROJ" + source.where + " ORDER BY PBCASE", {}};
+    w->RequeryRecords();
+    const int count = m->rowCount();
+    ASSERT_GT(count, 10) << source.what;
+    for (int column = 1; column < m->columnCount(); ++column)
+      for (bool descending : {false, true}) {
+        SCOPED_TRACE(std::string(source.what) + ", column " + std::to_string(column) + (descending ? " down" : " up"));
+        // What a stable sort of the lines by their shown texts (dates by date) gives.
+        QString error;
+        ASSERT_TRUE(m->fill(w->datPrimaryRS, &error)) << error.toStdString();
+        m->sortBy(4, false);  // an order to keep among equal values
+        std::vector<RecordListModel::Line> lines;
+        for (int i = 0; i < count; ++i) lines.push_back(m->line(i));
+        std::stable_sort(lines.begin(), lines.end(), [&](const auto& a, const auto& b) {
+          if (column == 2) {
+            const qint64 x = a.date.isValid() ? a.date.toJulianDay() : LLONG_MIN;
+            const qint64 y = b.date.isValid() ? b.date.toJulianDay() : LLONG_MIN;
+            return descending ? x > y : x < y;
+          }
+          const int c = a.texts[column].compare(b.texts[column], Qt::CaseInsensitive);
+          return descending ? c > 0 : c < 0;
+        });
+        QStringList expected;
+        for (const auto& l : lines) expected << l.key.toString();
+        m->sortBy(column, descending);
+        EXPECT_EQ(order(), expected);
+      }
+  }
+}

@@ -56,7 +56,8 @@ TEST_F(Upgrade, AnOldCaseFileGetsTheSearchIndexesKeepsItsRowsAndRecordsItsVersio
   ASSERT_TRUE(c);
   EXPECT_FALSE(c->upgradeError());
   EXPECT_EQ(indexes(*c), QStringList({"PBPROJ_BLK", "PBPROJ_FILEYEAR_FILEMONTH", "PBPROJ_LOD", "PBPROJ_LOT",
-                                      "PBPROJ_PBFILEDATE", "PBPROJ_PBSTATUS", "PBPROJ_SEC", "PBPROJ_SUB"}));
+                                      "PBPROJ_PBAPPNAME1", "PBPROJ_PBAPPTEL", "PBPROJ_PBFILEDATE", "PBPROJ_PBPROJNAME",
+                                      "PBPROJ_PBSTATUS", "PBPROJ_SEC", "PBPROJ_SUB"}));
   EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM PBPROJ WHERE SEC = '12'").toInt(), 3);
   EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion);
   // The search by section uses its index.
@@ -130,7 +131,7 @@ TEST_F(Upgrade, AFailureHalfWayLeavesTheFileAsItWasAndUsable) {
   auto later = Connection::open(path);
   EXPECT_FALSE(later->upgradeError());
   EXPECT_EQ(db::fileSchemaVersion(*later), db::kSchemaVersion);
-  EXPECT_EQ(indexes(*later).size(), 8);
+  EXPECT_EQ(indexes(*later).size(), 11);
 }
 
 TEST_F(Upgrade, FilesThatAreNotTheProgramsOwnOrReadOnlyAreLeftAlone) {
@@ -192,8 +193,12 @@ TEST(ParcelFileUpgrade, OnlyTheParcelFilesOwnTableWithCoordinatesGetsTheSpatialI
     EXPECT_FALSE(c->upgradeError()) << c->upgradeError().text.toStdString();
     EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion);
     EXPECT_EQ(db::hasParcelIndex(*c), k.indexed);
-    EXPECT_EQ(c->scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' OR name IN ('SBL_RTREE', 'SBL_GEOKEY')").toInt(),
+    EXPECT_EQ(c->scalar("SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND name NOT LIKE 'SBL\\_TEXT%' ESCAPE '\\') "
+                        "OR name IN ('SBL_RTREE', 'SBL_GEOKEY')").toInt(),
               k.indexed ? 5 : 0);
+    // The text index's triggers: on every parcel file of the program's own.
+    EXPECT_EQ(c->scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'SBL\\_TEXT%' ESCAPE '\\'").toInt(),
+              k.foreign ? 0 : 3);
   }
 }
 

@@ -158,12 +158,13 @@ TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
   ASSERT_TRUE(c);
   for (int i = 0; i < 30; ++i)
     ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES (?, ?, ?)",
-                           {QString("M%1").arg(i), 100 - i, i % 3 ? rtfOf(QString("word%1 common").arg(i)) : QVariant()}));
+                           {QString("M%1").arg(i), 100 - i,
+                            i % 3 ? rtfOf(QString("word%1 common%2").arg(i).arg(i % 5 ? "" : " Café 50% a_b")) : QVariant()}));
   ASSERT_TRUE(db::ensureMinutesText(*c));
   EXPECT_EQ(db::staleMinutesTextCount(*c), 20);
   ASSERT_TRUE(db::refreshMinutesText(*c));
   EXPECT_EQ(db::staleMinutesTextCount(*c), 0);
-  for (const char* text : {"common", "word1", "WORD2", "none"}) {
+  for (const char* text : {"common", "word1", "WORD2", "none", "café", "CAFÉ", "50%", "0% a", "a_b", "é 5", "%", "_"}) {
     bool ok1 = false, ok2 = false;
     const auto a = db::searchMinutes(*c, text, true, &ok1);
     const auto b = db::searchMinutes(*c, text, false, &ok2);

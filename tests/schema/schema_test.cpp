@@ -1,6 +1,7 @@
 // The table definitions, the declared-type encoding and the blank databases.
 #include "platform/db/schema.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -148,6 +149,16 @@ TEST_F(BlankDatabases, EveryTableIsInItsFileAsDefined) {
   // The parcels' spatial index (an R*Tree and its own tables) and its key numbering.
   for (const char* parcels : {"sbl.mdb", "sbl18.mdb"})
     expected[parcels] << "SBL_GEOKEY" << "SBL_RTREE" << "SBL_RTREE_node" << "SBL_RTREE_parent" << "SBL_RTREE_rowid";
+  // The indexes of "contains" searches (FTS5 tables and their own tables) and how far
+  // each is filled.
+  const auto textIndex = [](const QString& name) {
+    return QStringList{name, name + "_config", name + "_data", name + "_docsize", name + "_idx"};
+  };
+  expected["meeting.mdb"] << textIndex("MINUTESTEXT_INDEX");
+  for (const char* file : {"pbproj.mdb", "sbl.mdb", "sbl18.mdb"}) expected[file] << "TEXTINDEXFILL";
+  expected["pbproj.mdb"] << textIndex("PBPROJ_TEXT");
+  for (const char* parcels : {"sbl.mdb", "sbl18.mdb"}) expected[parcels] << textIndex("SBL_TEXT");
+  for (auto& [name, tables] : expected) std::sort(tables.begin(), tables.end());
   for (const auto& [name, tables] : expected) {
     Connection c(file(name));
     EXPECT_EQ(c.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"),

@@ -5,6 +5,8 @@
 #include "parcels/sblextended.h"
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
+#include "platform/db/textindex.h"
+#include "platform/db/values.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -383,4 +385,39 @@ TEST_F(SyncTest, OnlyTheAdministratorWrites) {
   EXPECT_EQ(count("sbl.mdb", "SBL"), 0);
   EXPECT_EQ(count("rps.mdb", "RPS"), 1);
   EXPECT_FALSE(rpsImported);
+}
+
+// The parcels' text index after a synchronisation: complete again, naming every parcel
+// the plain search finds, the owners and locations the roll rewrote included.
+TEST_F(SyncTest, TheTextIndexFindsWhatLikeFindsAfterASynchronisation) {
+  sblRow(data("sbl.mdb"), "INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES ('1-0-0-1-1-0-0-0', 'Old Owner', 'Old Place')", {});
+  sblRow(data("sbl.mdb"), "INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES ('3-0-0-1-1-0-0-0', 'Kept Owner', 'Kept Lane')", {});
+  const char* const roll[][3] = {{"1-0-0-1-1-0-0-0", "New Owner", "9 Elm St"},
+                                 {"2-0-0-1-1-0-0-0", "O'Brien Farm", "12 Oak Ln"},
+                                 {"3-0-0-1-1-0-0-0", "Kept Owner", "Kept Lane"},
+                                 {"4-0-0-1-1-0-0-0", "Café 50%", "12 OAK LN"}};
+  for (const auto& r : roll)
+    rpsRow({r[0], "1-1-1", QString::fromUtf8(r[1]), "C", QString::fromUtf8(r[2]), "", "", "", "M", "", "",
+            "2008-11-12 10:30:00", "F"});
+  SynchronizeSBLRepository();
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
+  auto conn = db::Connection::open(data("sbl.mdb"));
+  ASSERT_TRUE(db::textIndexReady(*conn, *db::textIndexOf("SBL", "LOCN1")));
+  const struct {
+    const char *column, *text;
+  } searches[] = {{"ASSOC", "owner"}, {"ASSOC", "old"}, {"ASSOC", "o'b"}, {"ASSOC", "50%"}, {"LOCN1", "elm"},
+                  {"LOCN1", "oak l"}, {"LOCN1", "place"}, {"LOCN1", "kept"}, {"SBLF", "2-0-0"}};
+  for (const auto& s : searches) {
+    const QString plain = QString(s.column) + " LIKE ?" + QLatin1String(db::kLikeEscape);
+    const QVariant pattern = db::likePattern(QString::fromUtf8(s.text), db::LikeMatch::Contains);
+    QVariantList params;
+    const QString indexed = db::textIndexCondition(*conn, "SBL", s.column, QString::fromUtf8(s.text), &params);
+    ASSERT_FALSE(indexed.isEmpty()) << s.text;
+    params << pattern;
+    EXPECT_EQ(conn->rows("SELECT SBLF FROM SBL WHERE " + indexed + " AND " + plain + " ORDER BY SBLF", params),
+              conn->rows("SELECT SBLF FROM SBL WHERE " + plain + " ORDER BY SBLF", {pattern}))
+        << s.column << " contains " << s.text;
+  }
+  EXPECT_EQ(conn->scalar("INSERT INTO SBL_TEXT (SBL_TEXT, rank) VALUES ('integrity-check', 1)"), QVariant());
+  EXPECT_FALSE(conn->lastError()) << conn->lastError().text.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/sqlquery.h"
+#include "platform/db/textindex.h"
 #include "platform/db/upgrade.h"
 
 #include <QDir>
@@ -246,6 +247,11 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   if (!upgradeToSchema(*c, &c->m_upgradeError))
     qWarning("%s: the database could not be brought up to date: %s", qUtf8Printable(path),
              qUtf8Printable(c->m_upgradeError.text));
+  // An index of "contains" searches the upgrade added is filled now, in steps other
+  // workstations hardly notice; one that cannot be filled now is filled at a later open
+  // and searches go without it meanwhile.
+  else if (Error filling; !fillTextIndexes(*c, {}, &filling))
+    qWarning("%s: the search index could not be filled yet: %s", qUtf8Printable(path), qUtf8Printable(filling.text));
   c->m_error.clear();
   return c;
 }

@@ -63,4 +63,50 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
   return !failure;
 }
 
+bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList& params,
+                 const std::function<void(qint64, bool, bool)>& take, Error* error) {
+  const QVariantList values = toBindable(params);
+  Error failure;
+  if (sqlite3* handle = detail::sqliteHandle(connection.database())) {
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < values.size(); ++i) ok = bind(statement, i + 1, values[i]);
+    // The value before, kept as bytes; a null is one run with the empty texts beside it.
+    QByteArray last;
+    bool first = true;
+    int step = SQLITE_ROW;
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+      const char* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+      const int size = value ? sqlite3_column_bytes(statement, 1) : 0;
+      const bool same = !first && size == last.size() && (size == 0 || sqlite3_strnicmp(value, last.constData(), size) == 0);
+      if (!same) last = QByteArray(value ? value : "", size);
+      take(sqlite3_column_int64(statement, 0), !same, size == 0);
+      first = false;
+    }
+    ok = ok && step == SQLITE_DONE;
+    if (!ok) failure = detail::sqliteError(handle);
+    sqlite3_finalize(statement);
+  } else {
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (detail::run(query, sql, params, &failure)) {
+      QVariant last;
+      bool first = true;
+      while (query.next()) {
+        const QVariant value = query.value(1);
+        const bool same = !first && value.toString().compare(last.toString(), Qt::CaseInsensitive) == 0;
+        if (!same) last = value;
+        take(query.value(0).toLongLong(), !same, value.toString().isEmpty());
+        first = false;
+      }
+    }
+    if (!failure && query.lastError().isValid()) failure = detail::errorFrom(query.lastError());
+    query.finish();
+  }
+  if (failure) connection.setError(failure);
+  if (error) *error = failure;
+  return !failure;
+}
+
 }  // namespace db

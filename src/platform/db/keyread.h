@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -19,5 +20,14 @@ namespace db {
 // order to the statement's "?" marks (see toBindable).
 bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
               Error* error);
+
+// The rows of a query whose first column is the key and whose second is a value it is
+// ordered by, handed to `take` in order, each told whether its value differs from the
+// row before (compared as the NOCASE collation compares: letters A-Z either case; a null
+// as an empty text) and whether it is empty, so a caller learns the runs of equal values
+// without holding them. False with the
+// database's message in `error`.
+bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList& params,
+                 const std::function<void(qint64 key, bool newRun, bool empty)>& take, Error* error);
 
 }  // namespace db

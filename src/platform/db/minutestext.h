@@ -27,8 +27,9 @@ QString minutesPlainText(const QString& minutes);
 // The form the table keeps and the search compares: case folded, accents kept.
 QString foldForSearch(const QString& text);
 
-// Decodes the meetings whose entry is missing, in one transaction. `progress` is told
-// (done, total) now and then when given. False with lastError() when it failed.
+// Decodes the meetings whose entry is missing, a batch at a time, each batch in a
+// transaction of its own. `progress` is told (done, total) after each batch when given.
+// False with lastError() when it failed; the batches stored before stay.
 bool refreshMinutesText(Connection& connection, const std::function<void(int done, int total)>& progress = {});
 // How many meetings with minutes have no entry yet.
 int staleMinutesTextCount(Connection& connection);

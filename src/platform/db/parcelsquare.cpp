@@ -151,6 +151,8 @@ bool dropParcelIndex(Connection& c) {
 
 QStringList parcelIndexStatements() { return createStatements(); }
 
+bool isForeignParcelFile(const Connection& connection) { return isForeign(connection); }
+
 void setForeignParcelFile(const QString& path) {
   QMutexLocker lock(&checkedLock);
   foreignFile() = path;

@@ -42,6 +42,8 @@ bool addParcelIndex(Connection& connection, Error* error = nullptr);
 // The parcel file another program owns (the sibling suite's shared file), or empty. It
 // never gets the index: that program's own writes would run the triggers.
 void setForeignParcelFile(const QString& path);
+// Whether the connection is on that file.
+bool isForeignParcelFile(const Connection& connection);
 
 // Makes the parcel file's index ready for a search: fills it (in one transaction) when it
 // is empty while parcels have points, and rebuilds it when the tree's entry count differs

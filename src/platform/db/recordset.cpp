@@ -1,5 +1,6 @@
 #include "platform/db/recordset.h"
 
+#include "platform/db/keyread.h"
 #include "platform/db/sqlquery.h"
 #include "platform/db/values.h"
 
@@ -143,6 +144,10 @@ const QString kNoCurrentRow = QStringLiteral(
 // reads it afresh, so it shows what another workstation stored in between.
 constexpr int kRowCacheMs = 2000;
 constexpr std::array<int, 5> kFetchSizes{1, 8, 32, 128, 256};
+constexpr qint64 kMostKeysSetAside = 50000000;
+// Bookmarks looked up by walking the keys before a table of them is built: a window
+// goes to a row now and then, and a table of a million keys costs tens of megabytes.
+constexpr int kBookmarkWalks = 16;
 
 }  // namespace
 
@@ -166,6 +171,7 @@ struct Recordset::Impl {
   std::vector<QVariantList> staticRows;
   QHash<qint64, int> keyIndex;
   bool keyIndexValid = false;
+  int bookmarkWalks = 0;
 
   int pos = -1;
   bool onDeleted = false;
@@ -292,8 +298,15 @@ bool Recordset::Impl::load() {
 
     const QString select = source.selectList.trimmed() == "*" ? QString() : ", " + source.selectList;
     const QString keysSql = QStringLiteral("SELECT %1.rowid%2 FROM %3 %4").arg(source.qualifier, select, source.fromClause, source.rest);
-    if (!detail::run(q, keysSql, query.params, &error)) return false;
-    while (q.next()) keys.push_back(q.value(0).toLongLong());
+    // Straight through SQLite, into room made at once for as many keys as the table can
+    // hold: a million keys read row by row through the driver took most of a second.
+    std::vector<qint64> read;
+    bool ok = false;
+    const qint64 highest =
+        conn->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteIdent(table)), {}, &ok).toLongLong();
+    if (ok && highest > 0 && highest <= kMostKeysSetAside) read.reserve(size_t(highest));
+    if (!readKeys(*conn, keysSql, query.params, &read, &error)) return false;
+    keys = QVector<qint64>(read.begin(), read.end());
   } else {
     if (!detail::run(q, query.sql, query.params, &error)) return false;
     loadFields(q.record(), 0, tableColumns);
@@ -552,13 +565,18 @@ bool Recordset::setBookmark(const QVariant& bookmark) {
     if (!d->keyset) {
       target = key >= 1 && key <= d->count() ? int(key - 1) : -1;
     } else {
-      if (!d->keyIndexValid) {
+      if (!d->keyIndexValid && ++d->bookmarkWalks <= kBookmarkWalks) {
+        const auto found = std::find(d->keys.cbegin(), d->keys.cend(), key);
+        target = found == d->keys.cend() ? -1 : int(found - d->keys.cbegin());
+      } else if (!d->keyIndexValid) {
         d->keyIndex.clear();
         d->keyIndex.reserve(d->keys.size());
         for (int i = 0; i < d->keys.size(); ++i) d->keyIndex.insert(d->keys[i], i);
         d->keyIndexValid = true;
+        target = d->keyIndex.value(key, -1);
+      } else {
+        target = d->keyIndex.value(key, -1);
       }
-      target = d->keyIndex.value(key, -1);
     }
   }
   if (target < 0) return d->fail(ErrorKind::BadBookmark, QStringLiteral("The bookmark is not valid for this row set."));

@@ -2,6 +2,7 @@
 
 #include "platform/db/minutestext.h"
 #include "platform/db/parcelsquare.h"
+#include "platform/db/textindex.h"
 
 #include <algorithm>
 
@@ -77,7 +78,9 @@ Table pbproj() {
     {"BYUSER", T, 20}, {"TSTAMP", DT},
     {"PRMFOR", T, 30},
   }, "PBCASE", {idx({"PBFILEDATE"}), idx({"PBSTATUS"}), idx({"SEC"}), idx({"BLK"}), idx({"LOT"}), idx({"LOD"}),
-                 idx({"SUB"}), idx({"FILEYEAR", "FILEMONTH"})}};
+                 idx({"SUB"}), idx({"FILEYEAR", "FILEMONTH"}),
+                 // The case list sorts by each of its columns along the column's index.
+                 idx({"PBPROJNAME"}), idx({"PBAPPNAME1"}), idx({"PBAPPTEL"})}};
 }
 
 // The parcel table: the older layout's 12 named fields, the extended layout's five,
@@ -343,6 +346,12 @@ bool buildFile(const QString& path, const std::vector<const Table*>& tables, QSt
         if (t->name == QLatin1String("SBL"))
           for (const QString& sql : parcelIndexStatements())
             if (ok) ok = exec(database, sql, &why);
+        // The index of its "contains" searches, empty and so complete
+        // (platform/db/textindex.h).
+        for (const TextIndex& index : textIndexes())
+          if (index.table == t->name)
+            for (const QString& sql : textIndexStatements(index, true))
+              if (ok) ok = exec(database, sql, &why);
       }
       if (!ok && error) *error = path + ": " + why;
       database.close();

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/parcelsquare.h"
 #include "platform/db/schema.h"
+#include "platform/db/textindex.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -79,6 +80,15 @@ const std::vector<UpgradeStep>& upgradeSteps() {
       {3, [](Connection& connection) { return addParcelIndex(connection); }},
       // Version 4 (the parcel table's index for searches of the notes and history) needs
       // no step of its own either.
+      // Version 5: the indexes of the case list's columns come with the missing indexes;
+      // the cases and the parcels get the index of their "contains" searches, empty, with
+      // its triggers. The open fills it afterwards in short steps (textindex.h).
+      {5,
+       [](Connection& connection) {
+         for (const TextIndex& index : textIndexes())
+           if (!addTextIndex(connection, index)) return false;
+         return true;
+       }},
   };
   return steps;
 }

@@ -1,0 +1,81 @@
+#pragma once
+// "Contains" searches over long tables through an index made for substring search:
+// an FTS5 table with the trigram tokenizer beside the table (PBPROJ_TEXT beside PBPROJ,
+// SBL_TEXT beside SBL), holding no text of its own (it reads the table's), kept in step
+// by triggers in the same transaction as each row, so every writer keeps it right.
+//
+// The index only narrows the candidates (it matches letters of either case in every
+// alphabet, LIKE only A-Z): the search still tests each candidate row with the same test
+// as the plain search, so it finds exactly the rows LIKE '%text%' finds, in the query's
+// order. Texts shorter than three characters are searched without it.
+//
+// A file gets the index empty, with its triggers, in the upgrade at open; it is then
+// filled in short transactions, a range of row keys at a time (other workstations wait
+// for one of them at most, never for the whole fill). The triggers act only on rows the
+// fill has passed, so rows written between the steps are taken once; until the fill is
+// complete, searches run without the index.
+
+#include "platform/db/error.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+struct TextIndex {
+  QString table;      // PBPROJ
+  QString name;       // PBPROJ_TEXT
+  QStringList columns;  // the columns searched through it
+};
+
+// Every table searched this way.
+const std::vector<TextIndex>& textIndexes();
+// The index of a table's column, or nullptr when that column has none.
+const TextIndex* textIndexOf(const QString& table, const QString& column);
+
+// The statements that give a file holding the table the index and its triggers, and
+// mark it filled (a blank file: nothing to fill).
+QStringList textIndexStatements(const TextIndex& index, bool filled);
+// Adds the index, empty and waiting to be filled, with its triggers, when the file holds
+// the table and lacks it. Runs inside the upgrade's transaction. False with the
+// connection's error.
+bool addTextIndex(Connection& connection, const TextIndex& index);
+// Fills the indexes of the file that are not complete, one short transaction per range
+// of keys; `progress` (done, total) between them (the hook below when none is given). A failure (a file busy longer than the
+// busy timeout) stops the fill; the next open goes on from where it stopped.
+bool fillTextIndexes(Connection& connection, const std::function<void(qint64 done, qint64 total)>& progress,
+                     Error* error = nullptr);
+// For a writer that adds many rows to the table in one short transaction (a roll of
+// parcels brought in): statements, run first in that transaction, that leave the rows
+// added after them to the fill, so the index makes the transaction no longer for them
+// (rows rewritten with other texts are still kept in step at once). The writer fills the
+// index (fillTextIndexes) once its transaction is done, in short steps; searches go
+// without the index until then. None when the file has no complete index of the table.
+QStringList textIndexDeferStatements(Connection& connection, const QString& table);
+// True when the file holds the index of that table complete.
+bool textIndexReady(Connection& connection, const TextIndex& index);
+
+// Whether a typed text can be looked up through the index (see above).
+bool textIndexUsable(const QString& text);
+// The full-text query that names the rows whose columns (any of them) hold the text.
+QString textIndexMatch(const QStringList& columns, const QString& text);
+// The condition that finds the rows whose `column` contains `text` through the index,
+// to be joined with AND to the plain test of the same column: "rowid IN (SELECT ...)"
+// with its value appended to `params`. Empty when the text or the file cannot use the
+// index; the plain test alone then decides.
+QString textIndexCondition(Connection& connection, const QString& table, const QString& column, const QString& text,
+                           QVariantList* params, const QString& qualifier = QString());
+// The same for rows where any of the columns contains the text.
+QString textIndexCondition(Connection& connection, const QString& table, const QStringList& columns, const QString& text,
+                           QVariantList* params, const QString& qualifier = QString());
+
+// Called with (file, done, total) while an upgrade at open fills an index, so the
+// program can show its progress window; none by default.
+void setTextIndexProgress(std::function<void(const QString& file, qint64 done, qint64 total)> progress);
+
+}  // namespace db

@@ -1,0 +1,143 @@
+// "Contains" searches through the text index find what the plain LIKE finds, in the same
+// order, on files filled by the upgrade at open and kept in step by every kind of write.
+#include "platform/db/connection.h"
+#include "platform/db/schema.h"
+#include "platform/db/textindex.h"
+#include "platform/db/upgrade.h"
+#include "platform/db/values.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using db::Connection;
+
+namespace {
+
+// Texts that trip a substring index: case, accents, quotes, LIKE's wildcards and escape.
+const char* const kStored[] = {
+    "Oak Street", "12 OAK LN", "café Élan", "CAFÉ", "50% off", "5000 off", "a_b road", "axb road", "O'Brien",
+    "o'brien farm", "", "oa", "résumé", "100%_x", "!%!", "x!y", "Élan vital", "élan", "OAK",
+};
+
+class TextIndex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    path = dir.filePath("sbl.mdb");
+    // A parcel file of the version before the index, holding parcels already.
+    auto c = Connection::open(path, nullptr, Connection::Mode::CreateIfMissing);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->execute(db::createStatement(*db::findTable("SBL"))));
+    db::Transaction t(*c);
+    int n = 0;
+    for (int round = 0; round < 3; ++round)
+      for (const char* s : kStored) {
+        const QString text = QString::fromUtf8(s);
+        ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NOTES) VALUES (?, ?, ?, ?)",
+                               {QString("K%1").arg(++n, 4, 10, QChar('0')), text.isEmpty() ? QVariant() : text,
+                                text + QString(round, u' '), round == 1 ? QVariant(text) : QVariant()}));
+      }
+    ASSERT_TRUE(t.commit());
+    ASSERT_TRUE(c->execute("PRAGMA user_version=4"));
+  }
+
+  // The parcels whose column holds the text: through the index and by the plain LIKE.
+  static std::pair<QStringList, QStringList> both(Connection& c, const QString& column, const QString& text) {
+    auto keys = [&c](const QString& sql, const QVariantList& params) {
+      QStringList out;
+      bool ok = false;
+      for (const QVariantList& r : c.rows(sql, params, &ok)) out << r.value(0).toString();
+      EXPECT_TRUE(ok) << c.lastError().text.toStdString() << " " << sql.toStdString();
+      return out;
+    };
+    const QString plain = column + " LIKE ?" + QLatin1String(db::kLikeEscape);
+    const QVariant pattern = db::likePattern(text, db::LikeMatch::Contains);
+    QVariantList params;
+    const QString indexed = db::textIndexCondition(c, "SBL", column, text, &params);
+    EXPECT_EQ(indexed.isEmpty(), !db::textIndexUsable(text)) << text.toStdString();
+    params << pattern;
+    const QString order = " ORDER BY LOCN1, SBLF";
+    return {keys("SELECT SBLF FROM SBL WHERE " + (indexed.isEmpty() ? QString() : indexed + " AND ") + plain + order, params),
+            keys("SELECT SBLF FROM SBL WHERE " + plain + order, {pattern})};
+  }
+
+  static void expectSameAsLike(Connection& c, const char* when) {
+    const char* const searched[] = {"oak", "OAK", "k s", "café", "CAFÉ", "élan", "ÉLAN", "50%", "0%", "a_b", "_b ",
+                                    "o'b", "'", "%", "_", "oa", "!%!", "100%_", "x!y", "é", "résumé", "zzz", "  ",
+                                    "street ", "elm", "west", "hollow", "new o", "café 5"};
+    for (const char* column : {"LOCN1", "ASSOC", "NOTES"})
+      for (const char* s : searched) {
+        const auto [indexed, plain] = both(c, column, QString::fromUtf8(s));
+        EXPECT_EQ(indexed, plain) << when << ": " << column << " contains \"" << s << "\"";
+      }
+  }
+
+  QTemporaryDir dir;
+  QString path;
+};
+
+TEST_F(TextIndex, FindsWhatLikeFindsAfterTheUpgradeAndEveryKindOfWrite) {
+  QList<std::pair<qint64, qint64>> steps;
+  db::setTextIndexProgress([&](const QString&, qint64 done, qint64 total) { steps << std::pair{done, total}; });
+  auto c = Connection::open(path);
+  db::setTextIndexProgress({});
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->upgradeError()) << c->upgradeError().text.toStdString();
+  ASSERT_TRUE(db::textIndexReady(*c, *db::textIndexOf("SBL", "LOCN1")));
+  ASSERT_FALSE(steps.isEmpty());
+  EXPECT_EQ(steps.last().first, steps.last().second);
+  expectSameAsLike(*c, "filled at open");
+
+  // Rows added, changed (the same text in other capitals too), re-keyed and deleted.
+  ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, LOCN1, ASSOC) VALUES ('N1', 'new oak lane', 'Café 50%')"));
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'moved to elm' WHERE LOCN1 LIKE 'oak street%'"));
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = upper(LOCN1) WHERE LOCN1 LIKE '12 oak%'"));
+  ASSERT_TRUE(c->execute("UPDATE SBL SET rowid = rowid + 1000 WHERE SBLF = 'K0003'"));
+  ASSERT_TRUE(c->execute("DELETE FROM SBL WHERE ASSOC LIKE 'o''brien%'"));
+  expectSameAsLike(*c, "after single writes");
+
+  // A synchronisation's bring-in: every parcel written again from a gathered table, the
+  // same texts mostly, and new parcels added.
+  ASSERT_TRUE(c->execute("CREATE TEMP TABLE staged AS SELECT SBLF, ASSOC, LOCN1 FROM SBL"));
+  ASSERT_TRUE(c->execute("UPDATE staged SET LOCN1 = LOCN1 || ' west' WHERE SBLF > 'K0030'"));
+  ASSERT_TRUE(c->execute("INSERT INTO staged VALUES ('Z1', 'new owner', 'oak hollow'), ('Z2', 'X', '50% bend')"));
+  {
+    db::Transaction t(*c);
+    ASSERT_TRUE(c->execute("UPDATE SBL SET SBLF = s.SBLF, ASSOC = s.ASSOC, LOCN1 = s.LOCN1 FROM staged AS s "
+                           "WHERE SBL.SBLF = s.SBLF"));
+    ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1) SELECT SBLF, ASSOC, LOCN1 FROM staged AS s "
+                           "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF"));
+    ASSERT_TRUE(t.commit());
+  }
+  expectSameAsLike(*c, "after a bring-in");
+  EXPECT_EQ(c->scalar("INSERT INTO SBL_TEXT (SBL_TEXT, rank) VALUES ('integrity-check', 1)"), QVariant());
+  EXPECT_FALSE(c->lastError()) << c->lastError().text.toStdString();
+}
+
+TEST_F(TextIndex, AnIndexNotYetFilledIsNotUsedAndIsFilledWithTheRowsWrittenMeanwhile) {
+  auto c = Connection::open(path);
+  ASSERT_TRUE(c);
+  // As a fill that stopped half-way leaves it (a busy file): the rows past the mark are
+  // not in the index, and writes to them leave it alone.
+  ASSERT_TRUE(c->execute("INSERT INTO SBL_TEXT (SBL_TEXT) VALUES ('delete-all')"));
+  ASSERT_TRUE(c->execute("INSERT INTO SBL_TEXT (rowid, SBLF, ASSOC, LOCN1, PERMIT, NOTES, HISTORICAL) "
+                         "SELECT rowid, SBLF, ASSOC, LOCN1, PERMIT, NOTES, HISTORICAL FROM SBL WHERE rowid <= 20"));
+  ASSERT_TRUE(c->execute("UPDATE TEXTINDEXFILL SET UPTO = 20 WHERE NAME = 'SBL_TEXT'"));
+  const db::TextIndex* index = db::textIndexOf("SBL", "LOCN1");
+  EXPECT_FALSE(db::textIndexReady(*c, *index));
+  QVariantList params;
+  EXPECT_TRUE(db::textIndexCondition(*c, "SBL", "LOCN1", "oak", &params).isEmpty());
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'oak before the mark' WHERE rowid = 5"));
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'oak past the mark' WHERE rowid = 30"));
+  ASSERT_TRUE(c->execute("DELETE FROM SBL WHERE rowid IN (3, 40)"));
+  ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, LOCN1) VALUES ('N2', 'oak added')"));
+
+  db::Error error;
+  ASSERT_TRUE(db::fillTextIndexes(*c, {}, &error)) << error.text.toStdString();
+  EXPECT_TRUE(db::textIndexReady(*c, *index));
+  expectSameAsLike(*c, "filled after writes");
+  EXPECT_EQ(c->scalar("INSERT INTO SBL_TEXT (SBL_TEXT, rank) VALUES ('integrity-check', 1)"), QVariant());
+  EXPECT_FALSE(c->lastError()) << c->lastError().text.toStdString();
+}
+
+}  // namespace
