@@ -62,11 +62,10 @@ int main(int argc, char** argv) {
   parcelDbPath = folders.data() + QStringLiteral("/sbl.mdb");
   currentUser = QStringLiteral("clerk");
   isAdmin = true;
-  bool missed = false;
-  const auto target = [&missed](const char* what, double value, double limit) {
-    const bool ok = value < limit;
-    missed = missed || !ok;
-    std::printf("  %-44s %9.2f ms   (target < %.0f ms)%s\n", what, value, limit, ok ? "" : "  MISSED");
+  std::vector<bench::Target> targets;
+  const auto target = [&targets](const char* what, double value, double limit) {
+    std::printf("  %-44s %9.2f ms   (target %.0f ms)\n", what, value, limit);
+    targets.push_back({QString::fromUtf8(what), value, limit, QStringLiteral("ms")});
   };
 
   QElapsedTimer clock;
@@ -225,5 +224,5 @@ int main(int argc, char** argv) {
     std::printf("tax roll synchronisation of %d parcels (%s): %.0f ms\n", count, pass, t.nsecsElapsed() / 1e6);
     searchAfterSync(pass);
   }
-  return missed ? 2 : 0;
+  return bench::reportTargets(targets);
 }

@@ -38,13 +38,7 @@
 
 namespace {
 
-double peakMemoryMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
+using bench::peakMemoryMb;
 
 // The window over the data folder, measured; returns the process's exit code.
 int measure(const QString& dataFolder) {

@@ -6,7 +6,7 @@
 // was rewritten, and the sqlite3 shell counting LIKE over the RTF source; the peak
 // memory of the process that searched. The meetings are generated first; the window and
 // the search are measured in a process of their own, started on the generated data
-// folder. Goals missed are printed; the exit code stays 0.
+// folder. Exits non-zero when a goal is missed.
 //   bench_minutes [meetings]        (default 20 000; 200000 for the large figures)
 #include "benchutil.h"
 #include "cases/RecordList.h"
@@ -60,13 +60,7 @@ QString minutesRtf(int variant, const QString& extra) {
 
 namespace {
 
-double peakMemoryMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
+using bench::peakMemoryMb;
 
 int measure(const QString& dataFolder) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
@@ -165,12 +159,12 @@ int measure(const QString& dataFolder) {
       {"first search: memory it took", firstMemory, 100, "MB"},
   };
   if (!large) targets.push_back({"search after every memo was rewritten", rewrittenMs, 2000, "ms"});
-  bench::reportTargets(targets);
+  const int result = bench::reportTargets(targets);
   meetingsfrm::unload();
   scanmin::unload();
   ZPermits::unload();
   mdb::unload();
-  return 0;
+  return result;
 }
 
 }  // namespace

@@ -28,19 +28,7 @@
 
 namespace {
 
-double peakMemoryMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
-
-struct Target {
-  const char* what;
-  double value, limit;
-  const char* unit;
-};
+using bench::peakMemoryMb;
 
 // The window over the data folder, measured; returns the process's exit code.
 int measure(const QString& dataFolder) {
@@ -147,22 +135,15 @@ int measure(const QString& dataFolder) {
   sblfrm::unload();
 
   const bool million = parcels > 100000;
-  const Target targets[] = {
-      {"first opening", firstOpen, million ? 300.0 : 100.0, "ms"},
-      {"opening (warm)", open, million ? 300.0 : 100.0, "ms"},
-      {"slowest header sort", slowestSort, million ? 300.0 : 100.0, "ms"},
-      {"slowest Quick Locate", slowestLocate, 50.0, "ms"},
-      {"peak memory of the process", peakMemoryMb(), 150.0, "MB"},
-  };
-  int missed = 0;
-  std::printf("\ntargets at %d parcels:\n", parcels);
-  for (const Target& t : targets) {
-    const bool ok = t.value <= t.limit;
-    missed += ok ? 0 : 1;
-    std::printf("  %-28s %8.1f %s (target under %.0f %s) %s\n", t.what, t.value, t.unit, t.limit, t.unit,
-                ok ? "ok" : "MISSED");
-  }
-  return missed ? 1 : 0;
+  const double most = million ? 300.0 : 100.0;
+  std::printf("\nat %d parcels:", parcels);
+  return bench::reportTargets({
+      {QStringLiteral("parcel list, first opening"), firstOpen, most, QStringLiteral("ms")},
+      {QStringLiteral("parcel list, opening (warm)"), open, most, QStringLiteral("ms")},
+      {QStringLiteral("parcel list, slowest header sort"), slowestSort, most, QStringLiteral("ms")},
+      {QStringLiteral("slowest Quick Locate"), slowestLocate, 50.0, QStringLiteral("ms")},
+      {QStringLiteral("parcel window, peak memory"), peakMemoryMb(), 150.0, QStringLiteral("MB")},
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // small roll, to see whether the cost of a record grows with the roll. Prints the
 // times, their ratios (wall and CPU) and the peak memory of this process, and exits
 // with 2 when a target is missed.
+#include "benchutil.h"
 #include "parcels/rps.h"
 #include "parcels/rpsimport.h"
 #include "platform/db/connection.h"
@@ -182,31 +183,28 @@ int main(int argc, char** argv) {
   std::printf("memory: peak %.1f MB\n", peak);
 
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 99.0; };
-  struct Target {
-    QString what;
-    double value, most;
-  };
-  const std::vector<Target> targets = {
-      {"scattered: import / sqlite3 (wall)", ratio(scattered.importWall, scattered.peerWall), 1.3},
-      {"scattered: import / sqlite3 (cpu)", ratio(scattered.importCpu, scattered.peerCpu), 1.3},
-      {"scattered: analyse + import / sqlite3 (wall)",
-       ratio(scattered.analyseWall + scattered.importWall, scattered.peerWall), 1.6},
-      {"scattered: cpu a record / that of 20 000",
-       ratio(scattered.importCpu / scattered.records, small.importCpu / small.records), 1.3},
-      {"sorted: import / sqlite3 (wall)", ratio(sorted.importWall, sorted.peerWall), 1.3},
-      {"sorted: import / sqlite3 (cpu)", ratio(sorted.importCpu, sorted.peerCpu), 1.3},
+  std::vector<bench::Target> targets = {
+      {QStringLiteral("scattered: import / sqlite3 (wall)"), ratio(scattered.importWall, scattered.peerWall), 1.3, QStringLiteral("x")},
+      {QStringLiteral("scattered: import / sqlite3 (cpu)"), ratio(scattered.importCpu, scattered.peerCpu), 1.3, QStringLiteral("x")},
+      {QStringLiteral("scattered: analyse + import / sqlite3 (wall)"),
+       ratio(scattered.analyseWall + scattered.importWall, scattered.peerWall), 1.6, QStringLiteral("x")},
+      {QStringLiteral("scattered: cpu a record / that of 20 000"),
+       ratio(scattered.importCpu / scattered.records, small.importCpu / small.records), 1.3, QStringLiteral("x")},
+      {QStringLiteral("sorted: import / sqlite3 (wall)"), ratio(sorted.importWall, sorted.peerWall), 1.3, QStringLiteral("x")},
+      {QStringLiteral("sorted: import / sqlite3 (cpu)"), ratio(sorted.importCpu, sorted.peerCpu), 1.3, QStringLiteral("x")},
       // Against the shell's best case, the rows handed to it in key order: the wall time
       // of the sorting pass's files depends on what else the disk does, its work not.
-      {"scattered import / sqlite3 of the sorted rows (cpu)", ratio(scattered.importCpu, sorted.peerCpu), 1.3},
-      {"peak memory, MB", peak, 100},
+      {QStringLiteral("scattered import / sqlite3 of the sorted rows (cpu)"), ratio(scattered.importCpu, sorted.peerCpu), 1.3, QStringLiteral("x")},
+      {QStringLiteral("peak memory"), peak, 100, QStringLiteral("MB")},
   };
   std::printf("scattered import / sqlite3 of the sorted rows (wall): %.2f\n", ratio(scattered.importWall, sorted.peerWall));
-  int missed = !small.complete + !scattered.complete + !sorted.complete;
-  if (missed) std::printf("a run did not complete\n");
-  for (const Target& t : targets) {
-    const bool ok = t.value <= t.most;
-    missed += !ok;
-    std::printf("%-54s %8.2f  target at most %6.2f  %s\n", qPrintable(t.what), t.value, t.most, ok ? "met" : "MISSED");
+  const bool complete = small.complete && scattered.complete && sorted.complete;
+  if (!complete) std::printf("a run did not complete\n");
+  for (bench::Target& t : targets) t.measured = complete;
+  // The wall-clock rows, with both times beside the ratio.
+  for (const auto& [row, run] : {std::pair{0, &scattered}, std::pair{4, &sorted}}) {
+    targets[row].project = run->importWall * 1000.0;
+    targets[row].peer = run->peerWall * 1000.0;
   }
-  return missed ? 2 : 0;
+  return bench::reportTargets(targets);
 }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
@@ -67,6 +68,15 @@ inline std::vector<double> sqliteShellQueryMs(const QString& database, const QSt
     runs.push_back(out.mid(at + 15).section(QLatin1Char(' '), 0, 0).toDouble() * 1000.0);
   }
   return runs;
+}
+
+// The process's peak resident memory so far, in MB (0 where /proc is not there).
+inline double peakMemoryMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
 }
 
 // A figure and the most it may be. Where a peer did the same work in the same run,
