@@ -1,5 +1,6 @@
 #include "cases/RecordList.h"
 
+#include "controls/ListBlocks.h"
 #include "platform/db/keyread.h"
 #include "platform/db/recordset.h"
 #include "platform/db/values.h"
@@ -226,13 +227,7 @@ RecordListModel::Block* RecordListModel::block(int number) const {
   const QVariantList none(m_fields.size());
   for (Line& l : read.lines)
     if (!l.read) setLine(l, none);
-  if (m_blocks.size() >= size_t(kBlocksKept)) {
-    auto oldest = std::min_element(m_blocks.begin(), m_blocks.end(),
-                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-    m_blocks.erase(oldest);
-  }
-  read.lastUse = ++m_uses;
-  return &m_blocks.emplace(number, std::move(read)).first->second;
+  return keepListBlock(m_blocks, number, std::move(read), size_t(kBlocksKept), m_uses);
 }
 
 const RecordListModel::Line& RecordListModel::line(int row) const {

@@ -1,5 +1,6 @@
 #include "parcels/sblfrm.h"
 
+#include "controls/ListBlocks.h"
 #include "controls/RowTable.h"
 #include "controls/TulnXPButton.h"
 #include "documents/Editor.h"
@@ -202,13 +203,7 @@ const ParcelListModel::Block* ParcelListModel::block(int number) const {
     return &unread;
   }
   q.finish();
-  if (m_blocks.size() >= size_t(kBlocksKept)) {
-    auto oldest = std::min_element(m_blocks.begin(), m_blocks.end(),
-                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-    m_blocks.erase(oldest);
-  }
-  read.lastUse = ++m_uses;
-  return &m_blocks.emplace(number, std::move(read)).first->second;
+  return keepListBlock(m_blocks, number, std::move(read), size_t(kBlocksKept), m_uses);
 }
 
 const ParcelListModel::Row& ParcelListModel::row(int index) const {
