@@ -42,13 +42,7 @@ using bench::peakMemoryMb;
 
 // The window over the data folder, measured; returns the process's exit code.
 int measure(const QString& dataFolder) {
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-    if (!text.startsWith(QLatin1String("This plugin does not support"))) std::fprintf(stderr, "%s\n", qPrintable(text));
-  });
-  setMsgBoxHook([](const MsgBoxCall& call) {
-    std::printf("message: %s\n", qPrintable(call.text));
-    return int(vb::vbOK);
-  });
+  bench::printMessagesQuietly();
   resetProgramValues();
   programFolder = QFileInfo(dataFolder).path();
   SetDataFolder(dataFolder);
@@ -300,12 +294,6 @@ int main(int argc, char** argv) {
   std::printf("%d cases and parcels generated in %.0f ms\n", count, double(fillClock.elapsed()));
   const bool upgradeOk = measureUpgrade(folders.data());
   std::fflush(stdout);
-  QProcess window;
-  window.setProcessChannelMode(QProcess::ForwardedChannels);
-  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folders.data()});
-  if (!window.waitForFinished(-1) || window.exitStatus() != QProcess::NormalExit) {
-    std::fprintf(stderr, "the measuring process failed: %s\n", qPrintable(window.errorString()));
-    return 1;
-  }
-  return upgradeOk ? window.exitCode() : 2;
+  const int measured = bench::measureInFreshProcess(folders.data());
+  return upgradeOk ? measured : 2;
 }

@@ -63,13 +63,7 @@ namespace {
 using bench::peakMemoryMb;
 
 int measure(const QString& dataFolder) {
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-    if (!text.startsWith(QLatin1String("This plugin does not support"))) std::fprintf(stderr, "%s\n", qPrintable(text));
-  });
-  setMsgBoxHook([](const MsgBoxCall& call) {
-    std::printf("message: %s\n", qPrintable(call.text));
-    return int(vb::vbOK);
-  });
+  bench::printMessagesQuietly();
   resetProgramValues();
   programFolder = QFileInfo(dataFolder).path();
   SetDataFolder(dataFolder);
@@ -217,12 +211,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   cases.reset();
   meetings.reset();
-  QProcess window;
-  window.setProcessChannelMode(QProcess::ForwardedChannels);
-  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folders.data()});
-  if (!window.waitForFinished(-1) || window.exitStatus() != QProcess::NormalExit) {
-    std::fprintf(stderr, "the measuring process failed: %s\n", qPrintable(window.errorString()));
-    return 1;
-  }
-  return window.exitCode();
+  return bench::measureInFreshProcess(folders.data());
 }

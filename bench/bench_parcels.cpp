@@ -164,12 +164,5 @@ int main(int argc, char** argv) {
   }
   std::printf("parcels: %d (generated in %.0f ms)\n", count, double(build.elapsed()));
   std::fflush(stdout);
-  QProcess window;
-  window.setProcessChannelMode(QProcess::ForwardedChannels);
-  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folders.data()});
-  if (!window.waitForFinished(-1) || window.exitStatus() != QProcess::NormalExit) {
-    std::fprintf(stderr, "the measuring process failed: %s\n", qPrintable(window.errorString()));
-    return 1;
-  }
-  return window.exitCode();
+  return bench::measureInFreshProcess(folders.data());
 }

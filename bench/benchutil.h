@@ -1,6 +1,8 @@
 #pragma once
 // Timing helpers the benchmarks share.
 
+#include "common/msgbox.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,6 +79,33 @@ inline double peakMemoryMb() {
   for (const QByteArray& line : status.readAll().split('\n'))
     if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
   return 0;
+}
+
+// Runs this program again as "<program> --measure <folder>", so that what is measured
+// starts in a fresh process (its memory its own, no cache warmed by making the data);
+// its output goes with this one's. Its exit code, or 1 when it did not run to its end.
+inline int measureInFreshProcess(const QString& folder) {
+  std::fflush(stdout);
+  QProcess window;
+  window.setProcessChannelMode(QProcess::ForwardedChannels);
+  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folder});
+  if (!window.waitForFinished(-1) || window.exitStatus() != QProcess::NormalExit) {
+    std::fprintf(stderr, "the measuring process failed: %s\n", qPrintable(window.errorString()));
+    return 1;
+  }
+  return window.exitCode();
+}
+
+// Qt's warnings of the offscreen platform are left out of a benchmark's output; every
+// message box the program shows is printed and answered OK.
+inline void printMessagesQuietly() {
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (!text.startsWith(QLatin1String("This plugin does not support"))) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
+  setMsgBoxHook([](const MsgBoxCall& call) {
+    std::printf("message: %s\n", qPrintable(call.text));
+    return int(vb::vbOK);
+  });
 }
 
 // A figure and the most it may be. Where a peer did the same work in the same run,
