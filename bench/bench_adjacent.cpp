@@ -63,9 +63,15 @@ int main(int argc, char** argv) {
   currentUser = QStringLiteral("clerk");
   isAdmin = true;
   std::vector<bench::Target> targets;
-  const auto target = [&targets](const char* what, double value, double limit) {
-    std::printf("  %-44s %9.2f ms   (target %.0f ms)\n", what, value, limit);
-    targets.push_back({QString::fromUtf8(what), value, limit, QStringLiteral("ms")});
+  // `peer`: the sqlite3 shell's time for the same query, where it ran it.
+  const auto target = [&targets](const QString& what, double value, double limit, double peer = -1) {
+    std::printf("  %-44s %9.2f ms   (target %.0f ms)\n", qPrintable(what), value, limit);
+    bench::Target t{what, value, limit, QStringLiteral("ms")};
+    if (peer > 0) {
+      t.project = value;
+      t.peer = peer;
+    }
+    targets.push_back(t);
   };
 
   QElapsedTimer clock;
@@ -120,8 +126,8 @@ int main(int argc, char** argv) {
     const Figures a = figuresOf(indexed), b = figuresOf(plain);
     const Figures c = cli.empty() ? Figures{} : figuresOf(cli);
     std::printf("%4d ft (half-width %3.0f, %5.0f parcels on average):\n", feet, half, double(rows) / points.size());
-    target(feet == 2000 ? "square query, median" : "square query, median", a.median, feet == 2000 ? 20 : 5);
-    if (feet == 2000) target("square query, worst", a.worst, 50);
+    target(QStringLiteral("square query of %1 ft, median").arg(feet), a.median, feet == 2000 ? 20 : 5, c.median);
+    if (feet == 2000) target(QStringLiteral("square query of %1 ft, worst").arg(feet), a.worst, 50);
     std::printf("  without the index: median %.2f ms (%.1f x); sqlite3 shell, same query: median %.2f ms (%.2f x)\n",
                 b.median, b.median / a.median, c.median, c.median > 0 ? a.median / c.median : 0.0);
   }
@@ -212,8 +218,8 @@ int main(int argc, char** argv) {
     std::printf("after the synchronisation (%s): index %d entries for %d parcels with a point\n", pass,
                 parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE")).toInt(),
                 parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL WHERE NORTHCOORD > 0 AND EASTCOORD > 0")).toInt());
-    target("first 2000 ft search after it", first, 50);
-    target("slowest 2000 ft search after it", f.worst, 50);
+    target(QStringLiteral("first 2000 ft search after a sync (%1)").arg(QString::fromUtf8(pass)), first, 50);
+    target(QStringLiteral("slowest 2000 ft search after a sync (%1)").arg(QString::fromUtf8(pass)), f.worst, 50);
   };
   // First every parcel takes the roll's point; then the same roll again, nothing changed.
   for (const char* pass : {"new points", "unchanged"}) {

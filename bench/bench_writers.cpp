@@ -5,6 +5,7 @@
 // distribution of all waits (median, 99th percentile, longest) of each and exits with 2
 // when a save of the program's run failed or its longest wait reached 5 s.
 //   bench_writers [processes] [saves]     (default 16 300)
+#include "benchutil.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -65,7 +66,9 @@ double percentile(const std::vector<double>& sorted, double p) {
 }
 
 // One round of `processes` workstations saving `saves` times each; true when the goal is met.
-bool round(const QString& program, int processes, int saves, bool engineWait) {
+// The longest wait (ms) and the saves that failed go to `longestMs` and `failed`.
+bool round(const QString& program, int processes, int saves, bool engineWait, double* longestMs = nullptr,
+           int* failed = nullptr) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("shared.mdb")), start = dir.filePath(QStringLiteral("start"));
   {
@@ -108,6 +111,8 @@ bool round(const QString& program, int processes, int saves, bool engineWait) {
   std::sort(waits.begin(), waits.end());
   if (waits.empty()) return false;
   const double longest = waits.back();
+  if (longestMs) *longestMs = longest;
+  if (failed) *failed = failures;
   int overOneSecond = 0;
   for (double w : waits) overOneSecond += w >= 1000;
   std::printf("%s: %d processes x %d saves: %zu saves in %.1f s, %d failed\n",
@@ -128,8 +133,13 @@ int main(int argc, char** argv) {
     return writer(args[2], args[3], args[4].toInt(), args[5].toInt(), args[6] == QLatin1String("engine"));
   const int processes = args.size() > 1 ? args[1].toInt() : 16;
   const int saves = args.size() > 2 ? args[2].toInt() : 300;
-  round(app.applicationFilePath(), processes, saves, true);
-  const bool met = round(app.applicationFilePath(), processes, saves, false);
-  std::printf("the program's wait: longest under 5000 ms, nothing failing: %s\n", met ? "met" : "MISSED");
-  return met ? 0 : 2;
+  double engineLongest = -1, longest = -1;
+  int failed = -1;
+  round(app.applicationFilePath(), processes, saves, true, &engineLongest);
+  const bool ran = round(app.applicationFilePath(), processes, saves, false, &longest, &failed) || longest >= 0;
+  bench::Target wait{QStringLiteral("%1 x %2 saves: longest wait").arg(processes).arg(saves), longest, 5000,
+                     QStringLiteral("ms"), ran};
+  wait.project = longest;
+  wait.peer = engineLongest;  // the engine's own wait, in the same run
+  return bench::reportTargets({wait, {QStringLiteral("saves that failed"), double(failed), 0, QString(), ran}});
 }
