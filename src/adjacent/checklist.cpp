@@ -446,12 +446,13 @@ bool checklist::writeRow() {
   if (!ok) return fail(connection->lastError().text);
   // Written only over the list this window read: a list another workstation saved
   // meanwhile (or a first list it added) is never overwritten.
-  int changed = 0;
   if (!m_loadedSeq.isNull()) {
-    ok = connection->execute(
-        QStringLiteral("UPDATE CHECKLIST SET ITEM = ?, STATUS = ? WHERE SEQ = ? AND ITEM IS ? AND STATUS IS ?"),
-        {items, statuses, m_loadedSeq, m_loadedItems, m_loadedStatus}, &changed);
-    if (ok && changed != 1)
+    const db::CheckedWrite written =
+        db::updateIfUnchanged(*connection, QStringLiteral("CHECKLIST"), QStringLiteral("SEQ"), m_loadedSeq,
+                              {{QStringLiteral("ITEM"), items}, {QStringLiteral("STATUS"), statuses}},
+                              {{QStringLiteral("ITEM"), m_loadedItems}, {QStringLiteral("STATUS"), m_loadedStatus}});
+    ok = written != db::CheckedWrite::Failed;
+    if (ok && written != db::CheckedWrite::Written)
       return fail(m_rowSeq.isNull() ? QStringLiteral("The checklist is no longer stored.") : changedElsewhere());
   } else if (!m_rowSeq.isNull()) {
     return fail(changedElsewhere());
@@ -619,16 +620,15 @@ bool checklist::writeNotes(const QString& notes) {
   if (readOnlyUser) return false;
   auto connection = openChecklistDb();
   if (!connection) return false;
-  int changed = 0;
   // The row the note was read from, and only while it still holds that note.
-  bool ok = connection->execute(QStringLiteral("UPDATE CHECKLIST SET NOTES = ? WHERE SEQ = ? AND NOTES IS ?"),
-                                {notes, m_notesSeq, m_loadedNotes}, &changed);
-  bool still = false;
-  if (ok && changed != 1)
-    still = !connection->scalar(QStringLiteral("SELECT SEQ FROM CHECKLIST WHERE SEQ = ?"), {m_notesSeq}, &ok).isNull();
-  if (!ok || changed != 1) {
+  const db::CheckedWrite written =
+      db::updateIfUnchanged(*connection, QStringLiteral("CHECKLIST"), QStringLiteral("SEQ"), m_notesSeq,
+                            {{QStringLiteral("NOTES"), notes}}, {{QStringLiteral("NOTES"), m_loadedNotes}});
+  if (written != db::CheckedWrite::Written) {
     MsgBox(QStringLiteral("The note of case ") + checklistCase + QStringLiteral(" was not saved:\r\n") +
-               (!ok ? connection->lastError().text : still ? changedElsewhere() : QStringLiteral("The checklist is no longer stored.")),
+               (written == db::CheckedWrite::Failed    ? connection->lastError().text
+                : written == db::CheckedWrite::Changed ? changedElsewhere()
+                                                       : QStringLiteral("The checklist is no longer stored.")),
            vb::vbCritical, QStringLiteral(" Checklist"));
     return false;
   }

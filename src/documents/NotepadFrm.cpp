@@ -264,27 +264,22 @@ void NotepadFrm::saveCommand() {
                QStringLiteral(" Save Changes"));
         return;
       }
-      int changed = 0;
       const QString text = RichTextBox1->textRTF();
       // Written only over the minutes this document was loaded from, so two workstations
       // saving the same record's minutes cannot both be told "saved".
-      const bool ok = m_connection && !m_table.isEmpty() &&
-                      m_connection->execute(
-                          QStringLiteral("UPDATE \"%1\" SET MINUTES = ? WHERE rowid = ? AND MINUTES IS ?").arg(m_table),
-                          {text, m_key, m_loadedMinutes}, &changed);
-      bool still = false;
-      if (ok && changed != 1) {
-        bool found = false;
-        still = !m_connection->scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE rowid = ?").arg(m_table), {m_key}, &found)
-                     .isNull() && found;
-      }
-      if (!ok || changed != 1) {
-        const QString reason = !m_connection || m_table.isEmpty() ? QStringLiteral("The record cannot be written.")
-                               : !ok  ? m_connection->lastError().text
-                               : still ? db::kChangedElsewhere +
-                                             QStringLiteral("\nSave the document to a file with Save As, or open the "
-                                                            "record's minutes again to see what was saved.")
-                                       : QStringLiteral("The record no longer exists.");
+      const bool writable = m_connection && !m_table.isEmpty();
+      const db::CheckedWrite written =
+          writable ? db::updateIfUnchanged(*m_connection, m_table, QStringLiteral("rowid"), m_key,
+                                           {{QStringLiteral("MINUTES"), text}}, {{QStringLiteral("MINUTES"), m_loadedMinutes}})
+                   : db::CheckedWrite::Failed;
+      if (written != db::CheckedWrite::Written) {
+        const QString reason = !writable ? QStringLiteral("The record cannot be written.")
+                               : written == db::CheckedWrite::Failed ? m_connection->lastError().text
+                               : written == db::CheckedWrite::Changed
+                                   ? db::kChangedElsewhere +
+                                         QStringLiteral("\nSave the document to a file with Save As, or open the "
+                                                        "record's minutes again to see what was saved.")
+                                   : QStringLiteral("The record no longer exists.");
         MsgBox(QStringLiteral("The minutes could not be saved:\n") + reason, vb::vbExclamation,
                QStringLiteral(" Error Saving"));
         return;

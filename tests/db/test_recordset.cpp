@@ -448,3 +448,23 @@ TEST(RecordsetWidths, AKeyPastItsWidthIsRefusedOtherTextsAreCut) {
   EXPECT_TRUE(rs.update());
   EXPECT_EQ(conn->scalar("SELECT PBCASE FROM PBPROJ").toString(), "24-1");
 }
+
+// The checked write-back of windows that read a row themselves (minutes, checklist):
+// written only while the row holds what was read, a null read matching a null.
+TEST_F(RecordsetTest, AWriteBackOfARowReadEarlierIsCheckedAgainstWhatWasRead) {
+  addRows(2);
+  auto other = db::Connection::open(path);
+  ASSERT_TRUE(other);
+  const auto write = [&](db::Connection& c, int id, const QVariant& note, const QVariant& read) {
+    return db::updateIfUnchanged(c, "ITEMS", "ID", id, {{"NOTE", note}}, {{"NOTE", read}});
+  };
+  EXPECT_EQ(write(*conn, 1, "mine", QVariant()), db::CheckedWrite::Written);  // null read, null stored
+  // The other workstation read the same null and saves after: refused, mine intact.
+  EXPECT_EQ(write(*other, 1, "theirs", QVariant()), db::CheckedWrite::Changed);
+  EXPECT_EQ(conn->scalar("SELECT NOTE FROM ITEMS WHERE ID = 1").toString(), "mine");
+  // Read again, its edit goes in.
+  EXPECT_EQ(write(*other, 1, "theirs", "mine"), db::CheckedWrite::Written);
+  EXPECT_EQ(conn->scalar("SELECT NOTE FROM ITEMS WHERE ID = 1").toString(), "theirs");
+  ASSERT_TRUE(other->execute("DELETE FROM ITEMS WHERE ID = 2"));
+  EXPECT_EQ(write(*conn, 2, "gone", QVariant()), db::CheckedWrite::Gone);
+}

@@ -398,4 +398,31 @@ QString newerVersionText(const QString& path) {
       .arg(QDir::toNativeSeparators(path));
 }
 
+CheckedWrite updateIfUnchanged(Connection& connection, const QString& table, const QString& keyColumn,
+                               const QVariant& key, const ColumnValues& values, const ColumnValues& read) {
+  const auto quoted = [](QString name) { return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"'; };
+  QStringList sets;
+  QVariantList params;
+  for (const auto& [column, value] : values) {
+    sets << quoted(column) + QStringLiteral(" = ?");
+    params << value;
+  }
+  QString where = quoted(keyColumn) + QStringLiteral(" = ?");
+  params << key;
+  for (const auto& [column, value] : read) {
+    where += QStringLiteral(" AND ") + quoted(column) + QStringLiteral(" IS ?");
+    params << value;
+  }
+  int changed = 0;
+  if (!connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(table), sets.join(QStringLiteral(", ")), where),
+                          params, &changed))
+    return CheckedWrite::Failed;
+  if (changed == 1) return CheckedWrite::Written;
+  bool ok = false;
+  const QVariant found = connection.scalar(
+      QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {key}, &ok);
+  if (!ok) return CheckedWrite::Failed;
+  return found.isNull() ? CheckedWrite::Gone : CheckedWrite::Changed;
+}
+
 }  // namespace db

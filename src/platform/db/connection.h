@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -127,5 +128,15 @@ class Transaction {
   QString m_savepoint;  // empty for the outer transaction
   Error m_error;
 };
+
+// A write-back of a row a window read earlier: `values` go into the row of `table`
+// whose `keyColumn` holds `key` only while each column of `read` still holds what was
+// read (compared with IS, so a null read matches a null). Another workstation's save
+// in between is never overwritten: the answer then says whether the row is still
+// there (Changed) or not (Gone). Failed: the connection's lastError() says why.
+enum class CheckedWrite { Written, Changed, Gone, Failed };
+using ColumnValues = std::vector<std::pair<QString, QVariant>>;
+CheckedWrite updateIfUnchanged(Connection& connection, const QString& table, const QString& keyColumn,
+                               const QVariant& key, const ColumnValues& values, const ColumnValues& read);
 
 }  // namespace db
