@@ -1,6 +1,7 @@
 #include "support/casegen.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/textindex.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -35,6 +36,8 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
   std::vector<Key> keys;
   {
     db::Transaction t(*sbl);
+    // Like a roll brought in: the text index is filled once the rows are in, not row by row.
+    for (const QString& s : db::textIndexDeferStatements(*sbl, QStringLiteral("SBL"))) sbl->execute(s);
     QSqlQuery insert(sbl->database());
     insert.prepare(QStringLiteral("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NOTES, OTHER, FAILED, VIOL, PERMIT, HISTORICAL) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -57,10 +60,11 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
       keys.push_back(k);
       out.parcelKeys << key;
     }
-    if (!t.commit()) return {};
+    if (!t.commit() || !db::fillTextIndexes(*sbl, {})) return {};
   }
   {
     db::Transaction t(*proj);
+    for (const QString& s : db::textIndexDeferStatements(*proj, QStringLiteral("PBPROJ"))) proj->execute(s);
     QSqlQuery insert(proj->database());
     insert.prepare(QStringLiteral(
         "INSERT INTO PBPROJ (PBCASE, PBFILEDATE, FILEMONTH, FILEDATE, FILEYEAR, BLDGPERMYY, BLDGPRM, PBSTATUS, "
@@ -86,7 +90,7 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
       if (!insert.exec()) return {};
       out.caseNumbers << number;
     }
-    if (!t.commit()) return {};
+    if (!t.commit() || !db::fillTextIndexes(*proj, {})) return {};
   }
   return out;
 }
