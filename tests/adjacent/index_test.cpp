@@ -14,9 +14,14 @@ using namespace adjtest;
 
 namespace {
 
+// Each row whole: its values, and which of them are Null.
 QStringList keysOf(const std::vector<QVariantList>& rows) {
   QStringList out;
-  for (const QVariantList& r : rows) out << r[0].toString();
+  for (const QVariantList& r : rows) {
+    QStringList values;
+    for (const QVariant& v : r) values << (v.isNull() ? QString("<null>") : v.toString());
+    out << values.join('|');
+  }
   return out;
 }
 
@@ -151,4 +156,42 @@ TEST_F(ParcelIndex, AMissingIndexIsBuiltAWrongOneRebuiltAndAReadOnlyFileFallsBac
   const auto rows = db::parcelsInSquare(*parcels, {1200, 1200, 76}, true, &ok);
   EXPECT_TRUE(ok);
   EXPECT_FALSE(rows.empty());
+}
+
+TEST_F(ParcelIndex, ASearchNoticesRowsItsNumberingNoLongerReachesAndMendsThem) {
+  // Each way the rows and the numbering can part: rowids renumbered (a restored copy),
+  // hints that reach a neighbour's row, an older program's fill without hints, and an
+  // entry whose parcel went while the triggers were away.
+  const struct {
+    const char* what;
+    QStringList sql;
+  } cases[] = {
+      {"rowids renumbered", {"UPDATE SBL SET rowid = rowid + 1000000"}},
+      {"hints reach the neighbour's row", {"UPDATE SBL_GEOKEY SET SROW = SROW + 1"}},
+      {"numbering without hints", {"UPDATE SBL_GEOKEY SET SROW = NULL"}},
+      {"an entry without its parcel",
+       {"INSERT INTO SBL_GEOKEY (SBLF, SROW) VALUES ('GONE', 1)",
+        "INSERT INTO SBL_RTREE (id, minE, maxE, minN, maxN, SBLF) SELECT id, 1200, 1200, 1200, 1200, SBLF "
+        "FROM SBL_GEOKEY WHERE SBLF = 'GONE'"}},
+  };
+  QRandomGenerator rng(99);
+  generate(*parcels, 2000, rng);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(db::dropParcelIndex(*parcels));
+    db::forgetParcelIndexChecks();
+    ASSERT_TRUE(db::ensureParcelIndex(*parcels));
+    for (const QString& sql : c.sql) ASSERT_TRUE(parcels->execute(sql)) << sql.toStdString();
+    // The shared point at 1200, 1200 is in every square around it.
+    expectSameRows(1, rng);
+    bool ok = false;
+    const auto near = db::parcelsInSquare(*parcels, {1200, 1200, 76}, true, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(keysOf(near), keysOf(db::parcelsInSquare(*parcels, {1200, 1200, 76}, false)));
+    EXPECT_EQ(parcels->scalar("SELECT count(*) FROM SBL_GEOKEY g LEFT JOIN SBL s ON s.rowid = g.SROW "
+                              "WHERE s.SBLF IS NOT g.SBLF").toInt(), 0);
+    EXPECT_EQ(parcels->scalar("SELECT count(*) FROM SBL_RTREE").toInt(),
+              parcels->scalar("SELECT count(*) FROM SBL_GEOKEY").toInt());
+    expectSameRows(100, rng);
+  }
 }

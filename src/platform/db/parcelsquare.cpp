@@ -1,12 +1,16 @@
 #include "platform/db/parcelsquare.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/sqlquery.h"
 
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -15,6 +19,11 @@ namespace {
 // The R*Tree's entries are numbered by SBL_GEOKEY, one number per parcel key: the
 // rowids of SBL itself are not promised to survive a VACUUM (the backup runs one), and
 // the triggers must find a parcel's entry again by its key without scanning the tree.
+// Beside the key it keeps the parcel's rowid as a hint (SROW): a search reaches the
+// row straight through it instead of through the key's index, which costs about as
+// much again as the rest of the search, and checks every row so reached against the
+// key; a hint gone stale (a VACUUM, a copy restored, an older program's fill) is
+// noticed there and mended.
 const QString kTree = QStringLiteral("SBL_RTREE");
 const QString kKeys = QStringLiteral("SBL_GEOKEY");
 const QStringList kTriggers = {QStringLiteral("SBL_RTREE_INSERT"), QStringLiteral("SBL_RTREE_DELETE"),
@@ -35,7 +44,7 @@ QString removeEntry(const QString& row) {
 }
 
 QString addEntry(const QString& row) {
-  return QStringLiteral("INSERT INTO SBL_GEOKEY (SBLF) SELECT %1.SBLF WHERE %2; "
+  return QStringLiteral("INSERT INTO SBL_GEOKEY (SBLF, SROW) SELECT %1.SBLF, %1.rowid WHERE %2; "
                         "INSERT INTO SBL_RTREE (id, minE, maxE, minN, maxN, SBLF) "
                         "SELECT id, %1.EASTCOORD, %1.EASTCOORD, %1.NORTHCOORD, %1.NORTHCOORD, %1.SBLF "
                         "FROM SBL_GEOKEY WHERE SBLF = %1.SBLF AND %2; ")
@@ -44,7 +53,8 @@ QString addEntry(const QString& row) {
 
 QStringList createStatements() {
   return {
-      QStringLiteral("CREATE TABLE SBL_GEOKEY (id INTEGER PRIMARY KEY, SBLF VARCHAR(40) COLLATE NOCASE NOT NULL UNIQUE)"),
+      QStringLiteral("CREATE TABLE SBL_GEOKEY (id INTEGER PRIMARY KEY, SBLF VARCHAR(40) COLLATE NOCASE NOT NULL UNIQUE, "
+                     "SROW INTEGER)"),
       QStringLiteral("CREATE VIRTUAL TABLE SBL_RTREE USING rtree(id, minE, maxE, minN, maxN, +SBLF)"),
       QStringLiteral("CREATE TRIGGER SBL_RTREE_INSERT AFTER INSERT ON SBL BEGIN ") + addEntry("NEW") + "END",
       QStringLiteral("CREATE TRIGGER SBL_RTREE_DELETE AFTER DELETE ON SBL BEGIN ") + removeEntry("OLD") + "END",
@@ -66,7 +76,7 @@ QStringList fillStatements() {
       QStringLiteral("CREATE TABLE IF NOT EXISTS SBL_GEOFILLED (SINCE TEXT)"),
       QStringLiteral("DELETE FROM SBL_RTREE"),
       QStringLiteral("DELETE FROM SBL_GEOKEY"),
-      QStringLiteral("INSERT INTO SBL_GEOKEY (SBLF) SELECT s.SBLF FROM SBL s WHERE ") + hasPoint("s"),
+      QStringLiteral("INSERT INTO SBL_GEOKEY (SBLF, SROW) SELECT s.SBLF, s.rowid FROM SBL s WHERE ") + hasPoint("s"),
       QStringLiteral("INSERT INTO SBL_RTREE (id, minE, maxE, minN, maxN, SBLF) "
                      "SELECT g.id, s.EASTCOORD, s.EASTCOORD, s.NORTHCOORD, s.NORTHCOORD, s.SBLF "
                      "FROM SBL_GEOKEY g JOIN SBL s ON s.SBLF = g.SBLF"),
@@ -134,12 +144,15 @@ double slack(double v) { return 1.0 + std::fabs(v) * 1e-6; }
 
 bool hasParcelIndex(Connection& c) {
   bool ok = false;
-  const QVariant n = c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
+  // An index made before the numbering kept the rows' hints counts as missing: it is
+  // made again whole, triggers and all.
+  const QVariant n = c.scalar(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE "
                                              "(type = 'table' AND name IN ('SBL_RTREE', 'SBL_GEOKEY')) OR "
                                              "(type = 'trigger' AND tbl_name = 'SBL' AND name IN "
-                                             "('SBL_RTREE_INSERT', 'SBL_RTREE_DELETE', 'SBL_RTREE_UPDATE'))"),
+                                             "('SBL_RTREE_INSERT', 'SBL_RTREE_DELETE', 'SBL_RTREE_UPDATE'))) + "
+                                             "(SELECT count(*) FROM pragma_table_info('SBL_GEOKEY') WHERE name = 'SROW')"),
                               {}, &ok);
-  return ok && n.toInt() == 5;
+  return ok && n.toInt() == 6;
 }
 
 bool dropParcelIndex(Connection& c) {
@@ -257,15 +270,124 @@ QString indexedSquareSql() {
                         "ORDER BY s.SBLF");
 }
 
-QVariantList indexedSquareParams(const Square& q) {
+namespace {
+
+QVariantList treeBoxParams(const Square& q) {
   const double west = q.east - q.half, east = q.east + q.half, south = q.north - q.half, north = q.north + q.half;
-  return QVariantList{west - slack(west), east + slack(east), south - slack(south), north + slack(north)} +
-         plainSquareParams(q);
+  return {west - slack(west), east + slack(east), south - slack(south), north + slack(north)};
 }
 
+// A column as the Qt driver hands it out, so that callers see the same values whichever
+// way the rows were read.
+QVariant valueOf(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+      const char* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      return QByteArray(data, sqlite3_column_bytes(statement, column));
+    }
+    default: {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    }
+  }
+}
+
+enum class HintedRead { Done, StaleHint, Failed };
+
+// The parcels inside the square through the tree and the rows' hints, in key order as
+// the NOCASE collation orders them (the keys are unique under it). Read straight through
+// SQLite's statement interface and sorted here: the driver's per-row work and the
+// engine's sorter cost more than the search itself. StaleHint when a candidate's hint
+// did not reach the row of its key; nothing is returned then.
+HintedRead readHinted(sqlite3* handle, const Square& square, std::vector<QVariantList>* out) {
+  struct Found {
+    QByteArray key;
+    QVariantList row;
+  };
+  std::vector<Found> found;
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray sql = hintedSquareSql().toUtf8();
+  bool ok = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK;
+  const QVariantList params = plainSquareParams(square) + treeBoxParams(square);
+  for (int i = 0; ok && i < params.size(); ++i) ok = sqlite3_bind_double(statement, i + 1, params[i].toDouble()) == SQLITE_OK;
+  bool stale = false;
+  int step = SQLITE_ROW;
+  while (ok && !stale && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    const int keySize = sqlite3_column_bytes(statement, 0);
+    const char* reached = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    const int reachedSize = sqlite3_column_bytes(statement, 1);
+    if (!key || !reached || keySize != reachedSize || std::memcmp(key, reached, size_t(keySize)) != 0) {
+      stale = true;
+      break;
+    }
+    if (sqlite3_column_int(statement, 6) != 1) continue;
+    QVariantList row;
+    row.reserve(5);
+    for (int i = 1; i <= 5; ++i) row << valueOf(statement, i);
+    found.push_back({QByteArray(key, keySize), std::move(row)});
+  }
+  ok = ok && (stale || step == SQLITE_DONE);
+  sqlite3_finalize(statement);
+  if (!ok) return HintedRead::Failed;
+  if (stale) return HintedRead::StaleHint;
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    const int common = int(std::min(a.key.size(), b.key.size()));
+    const int order = sqlite3_strnicmp(a.key.constData(), b.key.constData(), common);
+    return order != 0 ? order < 0 : a.key.size() < b.key.size();
+  });
+  out->clear();
+  out->reserve(found.size());
+  for (Found& f : found) out->push_back(std::move(f.row));
+  return HintedRead::Done;
+}
+
+// Points every hint at its key's row again, in one short transaction. An entry whose key
+// is no parcel any more (written behind the triggers' back) goes: no search could give it.
+bool mendHints(Connection& c) {
+  Transaction t(c);
+  return t.isActive() &&
+         c.execute(QStringLiteral("UPDATE SBL_GEOKEY SET SROW = (SELECT s.rowid FROM SBL s WHERE s.SBLF = SBL_GEOKEY.SBLF) "
+                                  "WHERE SROW IS NOT (SELECT s.rowid FROM SBL s WHERE s.SBLF = SBL_GEOKEY.SBLF)")) &&
+         c.execute(QStringLiteral("DELETE FROM SBL_RTREE WHERE id IN (SELECT id FROM SBL_GEOKEY WHERE SROW IS NULL)")) &&
+         c.execute(QStringLiteral("DELETE FROM SBL_GEOKEY WHERE SROW IS NULL")) && t.commit();
+}
+
+}  // namespace
+
+QString hintedSquareSql() {
+  return QStringLiteral("SELECT g.SBLF, s.SBLF, s.CONTACT, s.MAILING, s.LOCN1, s.GISLINK, "
+                        "(s.NORTHCOORD > 0 AND s.EASTCOORD > 0) AND "
+                        "((s.NORTHCOORD > ? AND s.NORTHCOORD < ?) AND (s.EASTCOORD > ? AND s.EASTCOORD < ?)) "
+                        "FROM SBL_RTREE r CROSS JOIN SBL_GEOKEY g ON g.id = r.id LEFT JOIN SBL s ON s.rowid = g.SROW "
+                        "WHERE r.maxE >= ? AND r.minE <= ? AND r.maxN >= ? AND r.minN <= ?");
+}
+
+QVariantList indexedSquareParams(const Square& q) { return treeBoxParams(q) + plainSquareParams(q); }
+
 std::vector<QVariantList> parcelsInSquare(Connection& c, const Square& square, bool useIndex, bool* ok) {
-  if (useIndex && hasParcelIndex(c)) return c.rows(indexedSquareSql(), indexedSquareParams(square), ok);
-  return c.rows(plainSquareSql(), plainSquareParams(square), ok);
+  if (!useIndex || !hasParcelIndex(c)) return c.rows(plainSquareSql(), plainSquareParams(square), ok);
+  if (sqlite3* handle = detail::sqliteHandle(c.database())) {
+    std::vector<QVariantList> out;
+    switch (readHinted(handle, square, &out)) {
+      case HintedRead::Done:
+        if (ok) *ok = true;
+        return out;
+      case HintedRead::Failed:
+        c.setError(detail::sqliteError(handle));
+        if (ok) *ok = false;
+        return {};
+      case HintedRead::StaleHint:
+        // This search goes by the keys; the next one finds the hints right again. A file
+        // that cannot be written to just now keeps going by the keys until it can.
+        mendHints(c);
+        break;
+    }
+  }
+  return c.rows(indexedSquareSql(), indexedSquareParams(square), ok);
 }
 
 }  // namespace db
