@@ -42,6 +42,13 @@ Figures figuresOf(std::vector<double> ms) {
   return {ms[ms.size() / 2], ms.back()};
 }
 
+// The shell times to the millisecond only; the mean over the targets is finer.
+double meanOf(const std::vector<double>& ms) {
+  double sum = 0;
+  for (double v : ms) sum += v;
+  return ms.empty() ? 0 : sum / double(ms.size());
+}
+
 // The same query with its values written in, for the sqlite3 shell.
 QString literal(QString sql, const QVariantList& params) {
   for (const QVariant& v : params) sql.replace(sql.indexOf(QLatin1Char('?')), 1, QString::number(v.toDouble(), 'g', 17));
@@ -100,7 +107,11 @@ int main(int argc, char** argv) {
     const double half = Surrounding::halfWidthOf(feet);
     std::vector<double> indexed, plain;
     size_t rows = 0;
-    QString script = QStringLiteral(".timer on\n");
+    // The shell runs, per target, the statement the search runs with the rows ordered as
+    // the search orders them, then the statement that joins by key and orders in SQL,
+    // each followed by the plain query as here, so its cache starts each as ours does;
+    // every row is written out (to nowhere), so every column is read.
+    QString script = QStringLiteral(".output /dev/null\n");
     for (const auto& [north, east] : points) {
       const db::Square square{north, east, half};
       QElapsedTimer t;
@@ -110,8 +121,10 @@ int main(int argc, char** argv) {
       t.restart();
       db::parcelsInSquare(*parcels, square, false);
       plain.push_back(t.nsecsElapsed() / 1e6);
-      script += QStringLiteral("SELECT count(*) FROM (") + literal(db::indexedSquareSql(), db::indexedSquareParams(square)) +
-                QStringLiteral(");\n");
+      const QString plainSql = literal(db::plainSquareSql(), db::plainSquareParams(square)) + QStringLiteral(";\n");
+      for (const QString& sql : {literal(db::hintedSquareSql(), db::hintedSquareParams(square)) + QStringLiteral(" ORDER BY 1"),
+                                 literal(db::indexedSquareSql(), db::indexedSquareParams(square))})
+        script += QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n.timer off\n") + plainSql;
     }
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"), {parcelDbPath});
@@ -119,17 +132,22 @@ int main(int argc, char** argv) {
     shell.write(script.toUtf8());
     shell.closeWriteChannel();
     shell.waitForFinished(120000);
-    std::vector<double> cli;
+    std::vector<double> cli, cliByKey;
     static const QRegularExpression real(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto m = real.globalMatch(QString::fromUtf8(shell.readAllStandardOutput())); m.hasNext();)
-      cli.push_back(m.next().captured(1).toDouble() * 1000);
+    int at = 0;
+    for (auto m = real.globalMatch(QString::fromUtf8(shell.readAllStandardOutput())); m.hasNext(); ++at)
+      (at % 2 == 0 ? cli : cliByKey).push_back(m.next().captured(1).toDouble() * 1000);
     const Figures a = figuresOf(indexed), b = figuresOf(plain);
     const Figures c = cli.empty() ? Figures{} : figuresOf(cli);
+    const Figures d = cliByKey.empty() ? Figures{} : figuresOf(cliByKey);
     std::printf("%4d ft (half-width %3.0f, %5.0f parcels on average):\n", feet, half, double(rows) / points.size());
     target(QStringLiteral("square query of %1 ft, median").arg(feet), a.median, feet == 2000 ? 20 : 5, c.median);
     if (feet == 2000) target(QStringLiteral("square query of %1 ft, worst").arg(feet), a.worst, 50);
-    std::printf("  without the index: median %.2f ms (%.1f x); sqlite3 shell, same query: median %.2f ms (%.2f x)\n",
-                b.median, b.median / a.median, c.median, c.median > 0 ? a.median / c.median : 0.0);
+    std::printf("  without the index: median %.2f ms (%.1f x)\n", b.median, b.median / a.median);
+    std::printf("  sqlite3 shell, the search's statement ordered: median %.2f ms, mean %.2f ms (ours: mean %.2f ms, %.2f x)\n",
+                c.median, meanOf(cli), meanOf(indexed), meanOf(cli) > 0 ? meanOf(indexed) / meanOf(cli) : 0.0);
+    std::printf("  sqlite3 shell, joined by key and ordered in SQL: median %.2f ms, mean %.2f ms\n", d.median,
+                meanOf(cliByKey));
   }
 
   // A whole Continue pass writing about 1 000 parcels, the list refreshed.

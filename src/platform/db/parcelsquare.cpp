@@ -311,7 +311,7 @@ HintedRead readHinted(sqlite3* handle, const Square& square, std::vector<QVarian
   sqlite3_stmt* statement = nullptr;
   const QByteArray sql = hintedSquareSql().toUtf8();
   bool ok = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK;
-  const QVariantList params = plainSquareParams(square) + treeBoxParams(square);
+  const QVariantList params = hintedSquareParams(square);
   for (int i = 0; ok && i < params.size(); ++i) ok = sqlite3_bind_double(statement, i + 1, params[i].toDouble()) == SQLITE_OK;
   bool stale = false;
   int step = SQLITE_ROW;
@@ -367,6 +367,8 @@ QString hintedSquareSql() {
 }
 
 QVariantList indexedSquareParams(const Square& q) { return treeBoxParams(q) + plainSquareParams(q); }
+
+QVariantList hintedSquareParams(const Square& q) { return plainSquareParams(q) + treeBoxParams(q); }
 
 std::vector<QVariantList> parcelsInSquare(Connection& c, const Square& square, bool useIndex, bool* ok) {
   if (!useIndex || !hasParcelIndex(c)) return c.rows(plainSquareSql(), plainSquareParams(square), ok);

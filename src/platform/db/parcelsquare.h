@@ -69,12 +69,12 @@ std::vector<QVariantList> parcelsInSquare(Connection& connection, const Square& 
 // The statements themselves, for the benchmark's comparison with the sqlite3 tool.
 // indexedSquareSql gives the rows in order by itself, joining by key; the search runs
 // hintedSquareSql (every candidate of the tree, with the row its hint reaches and
-// whether that row lies inside; the square's four values, then the tree's) and orders
-// the rows itself.
+// whether that row lies inside) and orders the rows itself.
 QString indexedSquareSql();
 QString hintedSquareSql();
 QString plainSquareSql();
 QVariantList indexedSquareParams(const Square& square);
+QVariantList hintedSquareParams(const Square& square);
 QVariantList plainSquareParams(const Square& square);
 
 }  // namespace db
