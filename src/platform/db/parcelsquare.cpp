@@ -218,10 +218,12 @@ bool ensureParcelIndex(Connection& c, Error* error) {
     // step with the parcels once the index has been filled; what can go wrong is the
     // tree losing entries behind their back, or an index the upgrade made empty that was
     // never filled. Both show without reading every parcel, which would make the first
-    // search of a run slow.
+    // search of a run slow. The tree's entries are counted in its table of rowids, one
+    // row per entry: counting through the tree itself walks every node, which alone
+    // took longer than a search.
     bool ok1 = false, ok2 = false;
     const qint64 keys = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_GEOKEY"), {}, &ok1).toLongLong();
-    const qint64 entries = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE"), {}, &ok2).toLongLong();
+    const qint64 entries = c.scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE_rowid"), {}, &ok2).toLongLong();
     if (!ok1 || !ok2) {
       if (error) *error = c.lastError();
       return false;
