@@ -141,6 +141,24 @@ TEST_F(ParcelIndex, AMissingIndexIsBuiltAWrongOneRebuiltAndAReadOnlyFileFallsBac
   EXPECT_EQ(entries(), pointed());
   expectSameRows(100, rng);
 
+  // An index made before the numbering kept each row's hint (an older program's): taken
+  // for missing, so searches never ask it for hints, and made again whole.
+  QStringList triggers;
+  for (const QVariantList& r : parcels->rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'SBL_RTREE%'")) {
+    ASSERT_TRUE(parcels->execute("DROP TRIGGER " + r[0].toString()));
+    triggers << r[1].toString().replace("(SBLF, SROW) SELECT NEW.SBLF, NEW.rowid", "(SBLF) SELECT NEW.SBLF");
+  }
+  ASSERT_TRUE(parcels->execute("ALTER TABLE SBL_GEOKEY DROP COLUMN SROW"));
+  for (const QString& sql : triggers) ASSERT_TRUE(parcels->execute(sql)) << sql.toStdString();
+  ASSERT_TRUE(parcels->execute("INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('7-0-0-1-0-0-0-0', 1200, 1200)"));
+  EXPECT_FALSE(db::hasParcelIndex(*parcels));
+  expectSameRows(20, rng);
+  db::forgetParcelIndexChecks();
+  ASSERT_TRUE(db::ensureParcelIndex(*parcels));
+  EXPECT_TRUE(db::hasParcelIndex(*parcels));
+  EXPECT_EQ(entries(), pointed());
+  expectSameRows(100, rng);
+
   // A read-only file without the index: the plain query, the same rows, no message.
   ASSERT_TRUE(db::dropParcelIndex(*parcels));
   parcels.reset();
