@@ -20,10 +20,10 @@ namespace {
 // rowids of SBL itself are not promised to survive a VACUUM (the backup runs one), and
 // the triggers must find a parcel's entry again by its key without scanning the tree.
 // Beside the key it keeps the parcel's rowid as a hint (SROW): a search reaches the
-// row straight through it instead of through the key's index, which costs about as
-// much again as the rest of the search, and checks every row so reached against the
-// key; a hint gone stale (a VACUUM, a copy restored, an older program's fill) is
-// noticed there and mended.
+// row straight through it instead of through the key's index (a third of a wide
+// search's time went there), and checks every row so reached against the key; a hint
+// gone stale (a VACUUM, a copy restored, an older program's fill) is noticed there and
+// mended.
 const QString kTree = QStringLiteral("SBL_RTREE");
 const QString kKeys = QStringLiteral("SBL_GEOKEY");
 const QStringList kTriggers = {QStringLiteral("SBL_RTREE_INSERT"), QStringLiteral("SBL_RTREE_DELETE"),
@@ -301,9 +301,9 @@ enum class HintedRead { Done, StaleHint, Failed };
 
 // The parcels inside the square through the tree and the rows' hints, in key order as
 // the NOCASE collation orders them (the keys are unique under it). Read straight through
-// SQLite's statement interface and sorted here: the driver's per-row work and the
-// engine's sorter cost more than the search itself. StaleHint when a candidate's hint
-// did not reach the row of its key; nothing is returned then.
+// SQLite's statement interface and sorted here, without the driver's per-row work or
+// the engine's sorter, which copies every column of every row. StaleHint when a
+// candidate's hint did not reach the row of its key; nothing is returned then.
 HintedRead readHinted(sqlite3* handle, const Square& square, std::vector<QVariantList>* out) {
   struct Found {
     QByteArray key;
