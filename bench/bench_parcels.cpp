@@ -2,7 +2,9 @@
 // and the warm median, a header sort, Quick Locate searches from "Find" to a filled
 // list (beside the sqlite3 shell's time for the same query), and the process's peak
 // memory, each against its target; exits non-zero when one is missed.
-//   bench_parcels [parcels]        (default 100 000; 1000000 for the million-row figures)
+//   bench_parcels [parcels] [--keep folder]   (default 100 000; 1000000 for the million-row figures)
+// --keep copies the generated data folder there, so later runs can measure the same
+// parcels without generating them again:  bench_parcels --measure folder
 // The parcels come from the shared test-data generator; the window is measured in a
 // process of its own, started on the generated data folder, so its first opening and its
 // memory are those of a program that has just started.
@@ -16,6 +18,7 @@
 #include "support/support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -163,6 +166,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("parcels: %d (generated in %.0f ms)\n", count, double(build.elapsed()));
+  if (args.size() > 3 && args[2] == QLatin1String("--keep")) {
+    QDir().mkpath(args[3]);
+    for (const QString& file : QDir(folders.data()).entryList(QDir::Files)) {
+      QFile::remove(args[3] + u'/' + file);
+      QFile::copy(folders.data() + u'/' + file, args[3] + u'/' + file);
+    }
+  }
   std::fflush(stdout);
   return bench::measureInFreshProcess(folders.data());
 }
