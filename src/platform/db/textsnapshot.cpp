@@ -3,7 +3,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/sqlquery.h"
 
+#include <QFile>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <cstring>
 
 namespace db {
@@ -68,19 +70,26 @@ void TextSnapshot::drop() {
 }
 
 bool TextSnapshot::begin(const QString& path, Error* error) {
-  if (!m_connection || path != m_path) {
+  // A file put in the place of the one open (a backup brought back) is another file.
+  struct stat status {};
+  const QByteArray name = QFile::encodeName(path);
+  const std::pair<quint64, quint64> file =
+      ::stat(name.constData(), &status) == 0 ? std::pair<quint64, quint64>(status.st_dev, status.st_ino)
+                                             : std::pair<quint64, quint64>(0, 0);
+  if (!m_connection || path != m_path || file != m_file) {
     drop();
     m_connection.reset();
     m_path = path;
     Error opened;
     m_connection = Connection::open(path, &opened);
+    m_file = file;
     if (!m_connection) {
       if (error) *error = opened;
       return false;
     }
   }
   Error failed;
-  if (!unchanged(&failed)) drop();
+  unchanged(&failed);
   if (!failed && m_columns.empty()) readOrder(&failed);
   if (error) *error = failed;
   return !failed;
@@ -93,11 +102,13 @@ bool TextSnapshot::unchanged(Error* error) {
   const qint64 version = m_connection->scalar(QStringLiteral("PRAGMA data_version"), {}, &ok).toLongLong();
   if (!ok) {
     if (error) *error = m_connection->lastError();
+    drop();
     return false;
   }
-  const bool same = version == m_version;
+  if (version == m_version) return true;
+  drop();
   m_version = version;
-  return same;
+  return false;
 }
 
 void TextSnapshot::Column::add(const char* text) {

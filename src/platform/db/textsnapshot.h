@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -43,7 +44,8 @@ class TextSnapshot {
   // The connection the snapshot reads through (valid after begin).
   std::shared_ptr<Connection> connection() const { return m_connection; }
   // True while nothing was written to the file since begin: a search whose parts were
-  // read between begin and here is the file's state at one moment.
+  // read between begin and here is the file's state at one moment. When it was, what
+  // was read is dropped (the next begin reads it again).
   bool unchanged(Error* error);
 
   // A set of rows, one bit per row in key order.
@@ -78,6 +80,7 @@ class TextSnapshot {
   int position(qint64 key) const;
 
   QString m_table, m_keyColumn, m_path;
+  std::pair<quint64, quint64> m_file{0, 0};  // device and inode of the file open
   std::shared_ptr<Connection> m_connection;
   qint64 m_version = -1;  // the file's data version when the texts were read
   std::vector<qint64> m_order;  // storage keys in key order
