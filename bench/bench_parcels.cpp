@@ -90,8 +90,22 @@ int measure(const QString& dataFolder) {
       {"location \"12 OAK\"", {}, "", "", "12 oak", ""},
       {"permit 7-21", {}, "", "7-21", "", ""},
       {"notes \"parcel 9999\" and owner SMITH", {}, "smith", "", "", "parcel 9999"},
+      {"notes \"parcel 9999\"", {}, "", "", "", "parcel 9999"},
+      {"notes \"of parcel 1\" (common)", {}, "", "", "", "of parcel 1"},
       {"nothing matches", {}, "nobody at all", "", "", ""},
   };
+  // The first search of a session reads the keys and the searched column's texts, which
+  // later searches take from memory until the file changes.
+  {
+    QElapsedTimer clock;
+    clock.start();
+    w->iLook_Click();
+    w->Text2->setText(QStringLiteral("o'brien"));
+    w->ILocate_Click();
+    QApplication::processEvents();
+    std::printf("first Quick Locate of the session (owner, reads keys and owners): %7.1f ms\n",
+                double(clock.nsecsElapsed()) / 1e6);
+  }
   double slowestLocate = 0;
   for (const auto& s : searches) {
     int rows = 0;

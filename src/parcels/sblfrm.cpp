@@ -592,6 +592,12 @@ void sblfrm::ILocate_Click() {
   if (const QString t = Text5->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("LOCN1"), t);
   const QString notes = Text3->toPlainText().trimmed();
   if (!notes.isEmpty()) {
+    // The notes are read through the file's text index where it can; the plain test decides.
+    if (const std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath)) {
+      const QString condition = db::textIndexCondition(
+          *conn, QStringLiteral("SBL"), {QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")}, notes, &params);
+      if (!condition.isEmpty()) where << condition;
+    }
     where << QStringLiteral("(%1 OR %2)")
                  .arg(db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
     params << notes << notes;
@@ -599,12 +605,11 @@ void sblfrm::ILocate_Click() {
   if (where.isEmpty()) return;
   m_sourceOnKeyOnly = onKey && where.size() == 1;
   m_recordSource = {where.join(QStringLiteral(" AND ")), params};
-  // The notes alone go to the file's text index; a search the texts in memory cannot
-  // answer (the file unreadable, or written to all the while) is made by the file, which
-  // says what fails.
+  // A search the texts in memory cannot answer (the file unreadable, or written to all
+  // the while) is made by the file, which says what fails.
   std::vector<qint64> found;
   db::Error error;
-  if (!boxes.empty() && locate(boxes, notes, &found, &error))
+  if (locate(boxes, notes, &found, &error))
     RequeryParcels(&found);
   else
     RequeryParcels();
@@ -629,13 +634,17 @@ bool sblfrm::locate(const std::vector<std::pair<QString, QString>>& boxes, const
       if (!m_texts->narrow(column, text, &rows, error)) return false;
     if (!notes.isEmpty()) {
       db::Connection& conn = *m_texts->connection();
+      const QStringList columns{QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")};
       QVariantList params;
-      QString sql = db::textIndexCondition(conn, QStringLiteral("SBL"), {QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")},
-                                           notes, &params);
-      if (!sql.isEmpty()) sql += QStringLiteral(" AND ");
-      sql = QStringLiteral("SELECT rowid FROM SBL WHERE %1(%2 OR %3)")
-                .arg(sql, db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
-      params << notes << notes;
+      // Where the index answers exactly, it alone names the parcels, without their rows.
+      QString sql = db::textIndexExactKeys(conn, QStringLiteral("SBL"), columns, notes, &params);
+      if (sql.isEmpty()) {
+        sql = db::textIndexCondition(conn, QStringLiteral("SBL"), columns, notes, &params);
+        if (!sql.isEmpty()) sql += QStringLiteral(" AND ");
+        sql = QStringLiteral("SELECT rowid FROM SBL WHERE %1(%2 OR %3)")
+                  .arg(sql, db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
+        params << notes << notes;
+      }
       std::vector<qint64> keys;
       if (!db::readKeys(conn, sql, params, &keys, error)) return false;
       m_texts->narrowToKeys(keys, &rows);

@@ -199,6 +199,7 @@ TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
   Parcel c("9-0-0-1-1-0-0-0", "SMITH!", "", "");
   // No owner; letters outside A-Z that other alphabets' rules would take for k and e.
   Parcel d("9-0-0-1-2-0-0-0", {}, QString::fromUtf8("\u212Aelvin Road \u00C9MILE"), "");
+  d.notes = QString::fromUtf8("\u212Aelp \u017Food, 50%_ of parcel 7");
   for (const auto& p : {a, b, c, d}) add(p);
 
   struct Search {
@@ -212,6 +213,8 @@ TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
       {{}, "smith", "", "", "parcel 9999"}, {{}, "", "", "", "FENCE"},         {{}, "", "", "", "parcel 9"},
       {{}, "jackson", "3-", "oak", ""},  {{}, "nobody at all", "", "", ""},
       {{}, "", "", "kelvin", ""},        {{}, "", "", "ÉMILE", ""},            {{}, "", "", "émile", ""},
+      {{}, "", "", "", "kelp"},          {{}, "", "", "", "sood, 50"},         {{}, "", "", "", "ELP"},
+      {{}, "", "", "", "50%_ OF"},       {{}, "", "", "", "of parcel 1"},      {{}, "", "", "oak", "parcel 7"},
   };
   sblfrm* w = open();
   int found = 0;
