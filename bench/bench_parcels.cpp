@@ -1,7 +1,8 @@
 // The parcel repository over a large parcel table: the first opening in a fresh process
 // and the warm median, a header sort, Quick Locate searches from "Find" to a filled
 // list (beside the sqlite3 shell's time for the same query), and the process's peak
-// memory, each against its target; exits non-zero when one is missed.
+// memory, each against its target; exits non-zero when one is missed. The session's first
+// search, which reads the searched texts into memory, is shown without a target.
 //   bench_parcels [parcels] [--keep folder]   (default 100 000; 1000000 for the million-row figures)
 // --keep copies the generated data folder there, so later runs can measure the same
 // parcels without generating them again:  bench_parcels --measure folder

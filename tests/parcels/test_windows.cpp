@@ -318,6 +318,17 @@ TEST_F(WindowTest, QuickLocateFindsWhatWasWrittenSinceTheSearchBefore) {
   for (int r = 0; r < w->model->rowCount(); ++r) sorted << w->model->row(r).owner;
   sorted.sort(Qt::CaseInsensitive);
   EXPECT_EQ(sorted.join('|').toStdString(), "JONES & SMITH|SMITHERS|Smithson");
+  // Another file put in the file's place (a backup brought back) is searched as itself.
+  const QString other = folders.path("other.mdb");
+  ASSERT_TRUE(QFile::copy(parcelDbPath, other));
+  {
+    auto c = db::Connection::open(other);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->execute("DELETE FROM SBL WHERE SBLF <> '4-0-0-1-1-0-0-0'"));
+  }
+  ASSERT_TRUE(QFile::remove(parcelDbPath));
+  ASSERT_TRUE(QFile::rename(other, parcelDbPath));
+  EXPECT_EQ(locate({}, "smith"), "4-0-0-1-1-0-0-0");
   EXPECT_TRUE(msgs.calls().empty()) << msgs.texts().join('|').toStdString();
 }
 
