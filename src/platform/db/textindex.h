@@ -78,6 +78,8 @@ QString textIndexCondition(Connection& connection, const QString& table, const Q
 // row to test again: a text the index can use made only of printable ASCII characters,
 // with none of the letters that characters of other alphabets fold to (the Kelvin sign
 // to k, the long s to s; i kept out as well, for the dotted capital I of other builds).
+// One difference stays: in a stored text holding a NUL character the index reads on past
+// it, where the plain test stops.
 bool textIndexExact(const QString& text);
 // The query naming the storage keys (rowid, in no set order) of the rows where any of the
 // columns contains the text, through the index alone, with its value appended to
