@@ -118,6 +118,7 @@ void TextSnapshot::Column::add(const char* text) {
     pieces.back().reserve(std::max(kPieceBytes, size));
   }
   pieces.back().append(text, size);
+  for (const char* at = text; *at; ++at) ++bytes[static_cast<unsigned char>(*at)];
   ++count;
 }
 
@@ -206,27 +207,44 @@ bool TextSnapshot::narrow(const QString& column, const QString& text, Rows* rows
     const size_t row = c.rows.empty() ? held : size_t(c.rows[held]);
     if (bit(*rows, row)) setBit(found, row);
   };
-  // One pass over each piece: a text starting at the first character is tried where the
-  // character is; a NUL ends a row's text.
+  // The text is looked for where its rarest character is (in keys of digits and dashes,
+  // the first character is often the commonest), then compared whole around it.
+  size_t anchorAt = 0;
+  quint64 fewest = ~quint64(0);
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char lower = fold[want[i]];
+    const quint64 seen = c.bytes[lower] + (lower >= 'a' && lower <= 'z' ? c.bytes[lower - ('a' - 'A')] : 0);
+    if (seen < fewest) {
+      fewest = seen;
+      anchorAt = i;
+    }
+  }
+  // One pass over each piece; a NUL ends a row's text.
   size_t held = 0;
   for (const QByteArray& piece : c.pieces) {
-    const auto* at = reinterpret_cast<const unsigned char*>(piece.constData());
-    const auto* end = at + piece.size();
+    const auto* begin = reinterpret_cast<const unsigned char*>(piece.constData());
+    const auto* end = begin + piece.size();
+    const unsigned char* at = begin;
     if (length == 0) {
       for (; at < end; ++at)
         if (!*at) mark(held++);
       continue;
     }
-    const unsigned char first = fold[want[0]];
+    const unsigned char anchor = fold[want[anchorAt]];
     while (at < end) {
       const unsigned char b = *at;
-      if (fold[b] != first) {
+      if (fold[b] != anchor) {
         held += b == 0;
         ++at;
         continue;
       }
-      size_t matched = 1;
-      while (matched < length && fold[at[matched]] == fold[want[matched]]) ++matched;
+      // A piece begins with a text, so no match starts before it; a match cannot take in
+      // a NUL, so it lies within the row of `at`.
+      size_t matched = 0;
+      if (size_t(at - begin) >= anchorAt) {
+        const unsigned char* from = at - anchorAt;
+        while (matched < length && fold[from[matched]] == fold[want[matched]]) ++matched;
+      }
       if (matched < length) {
         ++at;
         continue;

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -72,6 +73,7 @@ class TextSnapshot {
     std::vector<QByteArray> pieces;
     std::vector<int> rows;  // empty for the key column, read in key order
     size_t count = 0;       // texts held
+    std::array<quint64, 256> bytes{};  // how often each byte occurs in the texts
     void add(const char* text);
   };
   void drop();
