@@ -1,8 +1,11 @@
 // The parcel repository over a large parcel table: the first opening in a fresh process
 // and the warm median, a header sort, Quick Locate searches from "Find" to a filled
 // list (beside the sqlite3 shell's time for the same query), and the process's peak
-// memory, each against its target; exits non-zero when one is missed.
-//   bench_parcels [parcels]        (default 100 000; 1000000 for the million-row figures)
+// memory, each against its target; exits non-zero when one is missed. The session's first
+// search, which reads the searched texts into memory, is shown without a target.
+//   bench_parcels [parcels] [--keep folder]   (default 100 000; 1000000 for the million-row figures)
+// --keep copies the generated data folder there, so later runs can measure the same
+// parcels without generating them again:  bench_parcels --measure folder
 // The parcels come from the shared test-data generator; the window is measured in a
 // process of its own, started on the generated data folder, so its first opening and its
 // memory are those of a program that has just started.
@@ -16,6 +19,7 @@
 #include "support/support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -87,8 +91,22 @@ int measure(const QString& dataFolder) {
       {"location \"12 OAK\"", {}, "", "", "12 oak", ""},
       {"permit 7-21", {}, "", "7-21", "", ""},
       {"notes \"parcel 9999\" and owner SMITH", {}, "smith", "", "", "parcel 9999"},
+      {"notes \"parcel 9999\"", {}, "", "", "", "parcel 9999"},
+      {"notes \"of parcel 1\" (common)", {}, "", "", "", "of parcel 1"},
       {"nothing matches", {}, "nobody at all", "", "", ""},
   };
+  // The first search of a session reads the keys and the searched column's texts, which
+  // later searches take from memory until the file changes.
+  {
+    QElapsedTimer clock;
+    clock.start();
+    w->iLook_Click();
+    w->Text2->setText(QStringLiteral("o'brien"));
+    w->ILocate_Click();
+    QApplication::processEvents();
+    std::printf("first Quick Locate of the session (owner, reads keys and owners): %7.1f ms\n",
+                double(clock.nsecsElapsed()) / 1e6);
+  }
   double slowestLocate = 0;
   for (const auto& s : searches) {
     int rows = 0;
@@ -163,6 +181,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("parcels: %d (generated in %.0f ms)\n", count, double(build.elapsed()));
+  if (args.size() > 3 && args[2] == QLatin1String("--keep")) {
+    QDir().mkpath(args[3]);
+    for (const QString& file : QDir(folders.data()).entryList(QDir::Files)) {
+      QFile::remove(args[3] + u'/' + file);
+      QFile::copy(folders.data() + u'/' + file, args[3] + u'/' + file);
+    }
+  }
   std::fflush(stdout);
   return bench::measureInFreshProcess(folders.data());
 }

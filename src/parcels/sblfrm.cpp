@@ -133,6 +133,17 @@ bool ParcelListModel::setSource(std::shared_ptr<db::Connection> connection, cons
   return ok;
 }
 
+void ParcelListModel::setFound(std::shared_ptr<db::Connection> connection, const db::Query& where, bool onKeyOnly,
+                               std::vector<qint64> keys) {
+  beginResetModel();
+  m_connection = std::move(connection);
+  m_where = where;
+  m_whereOnKeyOnly = onKeyOnly;
+  m_blocks.clear();
+  m_keys = std::move(keys);
+  endResetModel();
+}
+
 bool ParcelListModel::sortByColumn(int column, bool descending, db::Error* error) {
   if (m_keys.empty()) return true;
   std::vector<qint64> keys;
@@ -463,12 +474,16 @@ void sblfrm::resetdb() {
   RequeryParcels();
 }
 
-void sblfrm::RequeryParcels() {
+void sblfrm::RequeryParcels(std::vector<qint64>* found) {
   db::Error error;
-  std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath, &error);
-  // The list reads its rows from this connection while the window shows them.
-  if (!conn || !model->setSource(conn, m_recordSource, m_sourceOnKeyOnly, 1, false, &error)) model->clear();
-  if (error) reportUnreadable(error);  // an empty list must not pass for an empty repository
+  if (found) {
+    model->setFound(m_texts->connection(), m_recordSource, m_sourceOnKeyOnly, std::move(*found));
+  } else {
+    std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath, &error);
+    // The list reads its rows from this connection while the window shows them.
+    if (!conn || !model->setSource(conn, m_recordSource, m_sourceOnKeyOnly, 1, false, &error)) model->clear();
+    if (error) reportUnreadable(error);  // an empty list must not pass for an empty repository
+  }
 
   m_count = double(model->rowCount());
   if (model->rowCount() == 0) {
@@ -556,43 +571,48 @@ void sblfrm::ICancel_Click() {
 void sblfrm::ILocate_Click() {
   QStringList where;
   QVariantList params;
-  // Each box reads the parcels' text index where it can; the plain test decides.
-  const std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath);
-  auto indexed = [&](const QStringList& fields, const QString& text) {
-    const QString condition = conn ? db::textIndexCondition(*conn, QStringLiteral("SBL"), fields, text, &params) : QString();
-    if (!condition.isEmpty()) where << condition;
-  };
+  // The boxes but the notes are answered from the texts held in memory; the condition
+  // stays the list's record source, read again when the list is sorted.
+  std::vector<std::pair<QString, QString>> boxes;
   auto contains = [&](const QString& field, const QString& text) {
-    indexed({field}, text);
     where << db::containsTest(field);
     params << text;
+    boxes.emplace_back(field, text);
   };
   if (mdb::SBLfilled(searchPanel)) {
     QString key = mdb::MakeSBL(searchPanel);
     mdb::TrimSBL(key);
     key = key.trimmed();
     m_selectedKey = key;
-    // The key's index is read whole, in the key's order, rather than the text index:
-    // parts of keys ("3-0-0") are in many keys, which the text index names one by one.
-    if (!key.isEmpty()) {
-      where << db::containsTest(QStringLiteral("SBLF"));
-      params << key;
-    }
+    if (!key.isEmpty()) contains(QStringLiteral("SBLF"), key);
   }
   const bool onKey = !where.isEmpty();
   if (const QString t = Text2->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("ASSOC"), t);
   if (const QString t = Text4->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("PERMIT"), t);
   if (const QString t = Text5->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("LOCN1"), t);
-  if (const QString t = Text3->toPlainText().trimmed(); !t.isEmpty()) {
-    indexed({QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")}, t);
+  const QString notes = Text3->toPlainText().trimmed();
+  if (!notes.isEmpty()) {
+    // The notes are read through the file's text index where it can; the plain test decides.
+    if (const std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath)) {
+      const QString condition = db::textIndexCondition(
+          *conn, QStringLiteral("SBL"), {QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")}, notes, &params);
+      if (!condition.isEmpty()) where << condition;
+    }
     where << QStringLiteral("(%1 OR %2)")
                  .arg(db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
-    params << t << t;
+    params << notes << notes;
   }
   if (where.isEmpty()) return;
   m_sourceOnKeyOnly = onKey && where.size() == 1;
   m_recordSource = {where.join(QStringLiteral(" AND ")), params};
-  RequeryParcels();
+  // A search the texts in memory cannot answer (the file unreadable, or written to all
+  // the while) is made by the file, which says what fails.
+  std::vector<qint64> found;
+  db::Error error;
+  if (locate(boxes, notes, &found, &error))
+    RequeryParcels(&found);
+  else
+    RequeryParcels();
   iReset->show();
   if (!dialogAnswer) {
     showList(true);
@@ -600,6 +620,42 @@ void sblfrm::ILocate_Click() {
   } else {
     showList(false);
   }
+}
+
+bool sblfrm::locate(const std::vector<std::pair<QString, QString>>& boxes, const QString& notes,
+                    std::vector<qint64>* found, db::Error* error) {
+  if (!m_texts) m_texts = std::make_unique<db::TextSnapshot>(QStringLiteral("SBL"), QStringLiteral("SBLF"));
+  // A file written to while the search reads it is searched again; one that keeps
+  // changing is left to the plain search.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!m_texts->begin(parcelDbPath, error)) return false;
+    db::TextSnapshot::Rows rows = m_texts->all();
+    for (const auto& [column, text] : boxes)
+      if (!m_texts->narrow(column, text, &rows, error)) return false;
+    if (!notes.isEmpty()) {
+      db::Connection& conn = *m_texts->connection();
+      const QStringList columns{QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")};
+      QVariantList params;
+      // Where the index answers exactly, it alone names the parcels, without their rows.
+      QString sql = db::textIndexExactKeys(conn, QStringLiteral("SBL"), columns, notes, &params);
+      if (sql.isEmpty()) {
+        sql = db::textIndexCondition(conn, QStringLiteral("SBL"), columns, notes, &params);
+        if (!sql.isEmpty()) sql += QStringLiteral(" AND ");
+        sql = QStringLiteral("SELECT rowid FROM SBL WHERE %1(%2 OR %3)")
+                  .arg(sql, db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
+        params << notes << notes;
+      }
+      std::vector<qint64> keys;
+      if (!db::readKeys(conn, sql, params, &keys, error)) return false;
+      m_texts->narrowToKeys(keys, &rows);
+    }
+    if (m_texts->unchanged(error)) {
+      *found = m_texts->keys(rows);
+      return true;
+    }
+    if (*error) return false;
+  }
+  return false;
 }
 
 void sblfrm::iReset_Click() {

@@ -3,6 +3,7 @@
 // searched (Quick Locate), added, edited, deleted, annotated and flagged.
 
 #include "platform/db/recordset.h"
+#include "platform/db/textsnapshot.h"
 #include "common/DefaultInstance.h"
 
 #include <QAbstractTableModel>
@@ -41,6 +42,11 @@ class ParcelListModel : public QAbstractTableModel {
   // reads no field but the key. False with the database's message; the list is then empty.
   bool setSource(std::shared_ptr<db::Connection> connection, const db::Query& where, bool onKeyOnly, int column,
                  bool descending, db::Error* error);
+  // Lists the parcels found by a search: their storage keys in key order (the order
+  // setSource gives by column 1, ascending), and the condition they meet, read again
+  // when the list is sorted.
+  void setFound(std::shared_ptr<db::Connection> connection, const db::Query& where, bool onKeyOnly,
+                std::vector<qint64> keys);
   // The same parcels in another order; the list stays as it was when they cannot be read.
   bool sortByColumn(int column, bool descending, db::Error* error = nullptr);
   void setCaptions(const QStringList& captions);
@@ -127,7 +133,13 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
 
  private:
   void buildControls();
-  void RequeryParcels();
+  // `found`: the parcels a search found, listed as they are; none: the record source read.
+  void RequeryParcels(std::vector<qint64>* found = nullptr);
+  // Quick Locate's boxes answered from the texts held in memory: (column, text) pairs
+  // the parcel's column must contain, and the notes text (NOTES or HISTORICAL, through
+  // the file). False when the file cannot be read or would not stay unchanged.
+  bool locate(const std::vector<std::pair<QString, QString>>& boxes, const QString& notes,
+              std::vector<qint64>* found, db::Error* error);
   void FillParcelList();
   void selectRow(int row, bool byUser);
   void setFormSize(int widthTwips, int heightTwips);
@@ -141,6 +153,7 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
   QString m_selectedKey;
   QString m_currentKey;  // the row the window's own cursor stands on
   bool m_filling = false;
+  std::unique_ptr<db::TextSnapshot> m_texts;  // the searched texts, read at the first search
 };
 
 // The text of the repository's printout: a heading, then one fixed-column line per

@@ -10,6 +10,7 @@
 #include "parcels/sblfrm.h"
 #include "parcels/sblinfo.h"
 #include "parcels/mdb.h"
+#include "platform/db/textindex.h"
 #include "platform/db/values.h"
 #include "documents/Editor.h"
 #include "documents/RichTextBox.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -194,7 +197,10 @@ TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
   Parcel b("9-0-0-1-1-0-0-0B", "Émile Smith", "12 OAKS", "7-21");
   b.historical = "*7-21*parcel 99990";
   Parcel c("9-0-0-1-1-0-0-0", "SMITH!", "", "");
-  for (const auto& p : {a, b, c}) add(p);
+  // No owner; letters outside A-Z that other alphabets' rules would take for k and e.
+  Parcel d("9-0-0-1-2-0-0-0", {}, QString::fromUtf8("\u212Aelvin Road \u00C9MILE"), "");
+  d.notes = QString::fromUtf8("\u212Aelp \u017Food, 50%_ of parcel 7");
+  for (const auto& p : {a, b, c, d}) add(p);
 
   struct Search {
     QStringList keyBoxes;
@@ -206,6 +212,9 @@ TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
       {{}, "", "7_2", "", ""},           {{}, "", "", "12 oak", ""},           {{}, "", "", "50%", ""},
       {{}, "smith", "", "", "parcel 9999"}, {{}, "", "", "", "FENCE"},         {{}, "", "", "", "parcel 9"},
       {{}, "jackson", "3-", "oak", ""},  {{}, "nobody at all", "", "", ""},
+      {{}, "", "", "kelvin", ""},        {{}, "", "", "ÉMILE", ""},            {{}, "", "", "émile", ""},
+      {{}, "", "", "", "kelp"},          {{}, "", "", "", "sood, 50"},         {{}, "", "", "", "ELP"},
+      {{}, "", "", "", "50%_ OF"},       {{}, "", "", "", "of parcel 1"},      {{}, "", "", "oak", "parcel 7"},
   };
   sblfrm* w = open();
   int found = 0;
@@ -237,6 +246,89 @@ TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
     found += expected.isEmpty() ? 0 : 1;
   }
   EXPECT_GE(found, 12) << "most searches find parcels";
+  EXPECT_TRUE(msgs.calls().empty()) << msgs.texts().join('|').toStdString();
+}
+
+TEST_F(WindowTest, QuickLocateOverTextsOfMoreThanAMegabyteListsWhatThePlainSearchFinds) {
+  // Long locations, so the texts held for the search run to several megabytes.
+  {
+    db::Transaction t(*conn);
+    for (const QString& s : db::textIndexDeferStatements(*conn, "SBL")) ASSERT_TRUE(conn->execute(s));
+    QSqlQuery insert(conn->database());
+    ASSERT_TRUE(insert.prepare("INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES (?, ?, ?)"));
+    for (int i = 0; i < 16000; ++i) {
+      insert.addBindValue(QString("%1-0-0-%2-%3-0-0-0").arg(i % 97).arg(i / 97).arg(i % 7));
+      insert.addBindValue(i % 11 ? QVariant(QString("Owner %1").arg(i % 13)) : QVariant());
+      insert.addBindValue(QString("%1 %2 Road, lot %3 of the subdivision by the river bend, unit %4")
+                              .arg(i)
+                              .arg(i % 3 ? "North" : "south")
+                              .arg(i % 1000)
+                              .arg(i % 17));
+      ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(t.commit());
+  }
+  sblfrm* w = open();
+  for (const char* location : {"SOUTH ROAD, LOT 99", "9 north", "unit 16", "15991 North"}) {
+    w->iLook_Click();
+    fillSearch(w, {}, "owner 1", "", location, "");
+    w->ILocate_Click();
+    QStringList listed, expected;
+    for (int r = 0; r < w->model->rowCount(); ++r) listed << w->model->row(r).key;
+    for (const QVariantList& r : conn->rows(QString("SELECT SBLF FROM SBL WHERE LOCN1 LIKE ?%1 AND ASSOC LIKE ?%1 ORDER BY SBLF")
+                                                .arg(db::kLikeEscape),
+                                            {db::likePattern(location, db::LikeMatch::Contains),
+                                             db::likePattern("owner 1", db::LikeMatch::Contains)}))
+      expected << r[0].toString();
+    EXPECT_FALSE(expected.isEmpty()) << location;
+    EXPECT_EQ(listed, expected) << location;
+  }
+}
+
+TEST_F(WindowTest, QuickLocateFindsWhatWasWrittenSinceTheSearchBefore) {
+  add(Parcel("2-0-0-1-1-0-0-0", "SMITH", "1 OAK ST"));
+  add(Parcel("4-0-0-1-1-0-0-0", "JONES", "2 OAK ST"));
+  add(Parcel("6-0-0-1-1-0-0-0", {}, "3 OAK ST"));  // no owner
+  sblfrm* w = open();
+  auto locate = [&](const QStringList& keyBoxes, const QString& owner) {
+    w->iLook_Click();
+    fillSearch(w, keyBoxes, owner, "", "", "");
+    w->ILocate_Click();
+    QStringList listed;
+    for (int r = 0; r < w->model->rowCount(); ++r) listed << w->model->row(r).key;
+    return listed.join(' ').toStdString();
+  };
+  EXPECT_EQ(locate({}, "smith"), "2-0-0-1-1-0-0-0");
+  EXPECT_EQ(locate({"17"}, ""), "");
+  // Another workstation adds, rewrites and deletes parcels between two searches.
+  add(Parcel("17-0-0-1-1-0-0-0", "SMITHERS", "4 OAK ST"));
+  ASSERT_TRUE(conn->execute("UPDATE SBL SET ASSOC = 'JONES & SMITH' WHERE SBLF = '4-0-0-1-1-0-0-0'"));
+  ASSERT_TRUE(conn->execute("UPDATE SBL SET ASSOC = 'Smithson' WHERE SBLF = '6-0-0-1-1-0-0-0'"));
+  ASSERT_TRUE(conn->execute("DELETE FROM SBL WHERE SBLF = '2-0-0-1-1-0-0-0'"));
+  EXPECT_EQ(locate({}, "smith"), "17-0-0-1-1-0-0-0 4-0-0-1-1-0-0-0 6-0-0-1-1-0-0-0");  // in key order
+  EXPECT_EQ(locate({"17"}, ""), "17-0-0-1-1-0-0-0");
+  // A parcel renamed through the program's own data service moves in the key order.
+  ASSERT_TRUE(mdb::instance()->SBLExists("17-0-0-1-1-0-0-0"));
+  QString renamed = "3-0-0-1-1-0-0-0";
+  ASSERT_TRUE(mdb::instance()->SBLUpdate2(renamed, "", "SMITHERS", "", "4 OAK ST"));
+  EXPECT_EQ(locate({}, "smith"), "3-0-0-1-1-0-0-0 4-0-0-1-1-0-0-0 6-0-0-1-1-0-0-0");
+  // A header sort lists the same parcels in the column's order.
+  w->headerClicked(2);
+  QStringList sorted;
+  for (int r = 0; r < w->model->rowCount(); ++r) sorted << w->model->row(r).owner;
+  sorted.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(sorted.join('|').toStdString(), "JONES & SMITH|SMITHERS|Smithson");
+  // Another file put in the file's place (a backup brought back) is searched as itself.
+  const QString other = folders.path("other.mdb");
+  ASSERT_TRUE(QFile::copy(parcelDbPath, other));
+  {
+    auto c = db::Connection::open(other);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->execute("DELETE FROM SBL WHERE SBLF <> '4-0-0-1-1-0-0-0'"));
+  }
+  ASSERT_TRUE(QFile::remove(parcelDbPath));
+  ASSERT_TRUE(QFile::rename(other, parcelDbPath));
+  EXPECT_EQ(locate({}, "smith"), "4-0-0-1-1-0-0-0");
   EXPECT_TRUE(msgs.calls().empty()) << msgs.texts().join('|').toStdString();
 }
 

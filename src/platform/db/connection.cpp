@@ -2,6 +2,7 @@
 
 #include "platform/db/sqlquery.h"
 #include "platform/db/textindex.h"
+#include "platform/db/textsnapshot.h"
 #include "platform/db/upgrade.h"
 
 #include <QDir>
@@ -82,8 +83,6 @@ bool mayWrite(const QFileInfo& info) {
 // CONTAINS_TEXT(value, text): 1 when value holds text, 0 when not, Null when either is
 // Null. It answers as value LIKE '%text%' (text escaped) does: letters A-Z match either
 // case, every other byte of the UTF-8 only itself, and a text ends at a NUL character.
-unsigned char foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 void containsText(sqlite3_context* context, int, sqlite3_value** argv) {
   const auto* value = sqlite3_value_text(argv[0]);
   const auto* text = sqlite3_value_text(argv[1]);
@@ -92,22 +91,9 @@ void containsText(sqlite3_context* context, int, sqlite3_value** argv) {
       sqlite3_result_error_nomem(context);
     return;  // Null
   }
-  const size_t length = std::strlen(reinterpret_cast<const char*>(text));
-  if (length == 0) {
-    sqlite3_result_int(context, 1);
-    return;
-  }
-  const unsigned char first = foldCase(text[0]);
-  for (const unsigned char* at = value; *at; ++at) {
-    if (foldCase(*at) != first) continue;
-    size_t matched = 1;
-    while (matched < length && foldCase(at[matched]) == foldCase(text[matched])) ++matched;
-    if (matched == length) {
-      sqlite3_result_int(context, 1);
-      return;
-    }
-  }
-  sqlite3_result_int(context, 0);
+  // The same test answers the searches made over texts held in memory (textsnapshot.h).
+  const char* wanted = reinterpret_cast<const char*>(text);
+  sqlite3_result_int(context, db::containsText(reinterpret_cast<const char*>(value), wanted, std::strlen(wanted)));
 }
 
 }  // namespace

@@ -235,6 +235,34 @@ QString textIndexCondition(Connection& connection, const QString& table, const Q
   return textIndexCondition(connection, table, QStringList{column}, text, params, qualifier);
 }
 
+bool textIndexExact(const QString& text) {
+  if (!textIndexUsable(text)) return false;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u > 0x7E) return false;
+    switch (u | 0x20) {
+      case 'i':
+      case 'k':
+      case 's':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+QString textIndexExactKeys(Connection& connection, const QString& table, const QStringList& columns,
+                           const QString& text, QVariantList* params) {
+  if (!textIndexExact(text)) return {};
+  const TextIndex* index = columns.isEmpty() ? nullptr : textIndexOf(table, columns.first());
+  for (const QString& c : columns)
+    if (textIndexOf(table, c) != index) index = nullptr;
+  if (!index || !textIndexReady(connection, *index)) return {};
+  *params << textIndexMatch(columns, text);
+  return QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(index->name);
+}
+
 void setTextIndexProgress(std::function<void(const QString&, qint64, qint64)> progress) {
   progressHook() = std::move(progress);
 }

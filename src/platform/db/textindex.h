@@ -74,6 +74,20 @@ QString textIndexCondition(Connection& connection, const QString& table, const Q
 QString textIndexCondition(Connection& connection, const QString& table, const QStringList& columns, const QString& text,
                            QVariantList* params, const QString& qualifier = QString());
 
+// Whether the index finds exactly the rows the plain test finds for this text, with no
+// row to test again: a text the index can use made only of printable ASCII characters,
+// with none of the letters that characters of other alphabets fold to (the Kelvin sign
+// to k, the long s to s; i kept out as well, for the dotted capital I of other builds).
+// One difference stays: in a stored text holding a NUL character the index reads on past
+// it, where the plain test stops.
+bool textIndexExact(const QString& text);
+// The query naming the storage keys (rowid, in no set order) of the rows where any of the
+// columns contains the text, through the index alone, with its value appended to
+// `params`. Empty when the index cannot answer it exactly (see textIndexExact, and
+// textIndexCondition for a file without the index complete).
+QString textIndexExactKeys(Connection& connection, const QString& table, const QStringList& columns,
+                           const QString& text, QVariantList* params);
+
 // Called with (file, done, total) while an upgrade at open fills an index, so the
 // program can show its progress window; none by default.
 void setTextIndexProgress(std::function<void(const QString& file, qint64 done, qint64 total)> progress);

@@ -1,0 +1,287 @@
+#include "platform/db/textsnapshot.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/sqlquery.h"
+
+#include <QFile>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+// Storage keys up to this are placed through a table indexed by the key itself.
+constexpr qint64 kMostDenseKey = 50000000;
+constexpr qsizetype kPieceBytes = 1 << 20;
+
+inline unsigned char foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+void setBit(std::vector<quint64>& bits, size_t at) { bits[at / 64] |= quint64(1) << (at % 64); }
+bool bit(const std::vector<quint64>& bits, size_t at) { return (bits[at / 64] >> (at % 64)) & 1; }
+
+// Runs `sql` through SQLite's own statement interface, handing each row's first column
+// (a key) and second (its text, nullptr for a Null) to `take`.
+template <typename Take>
+bool readRows(Connection& connection, const QString& sql, Take take, Error* error) {
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  if (!handle) {
+    if (error) *error = Error::make(ErrorKind::Sql, QStringLiteral("The file is not an SQLite database."));
+    return false;
+  }
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray text = sql.toUtf8();
+  bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
+  int step = SQLITE_ROW;
+  while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW)
+    take(sqlite3_column_int64(statement, 0), reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+  ok = ok && step == SQLITE_DONE;
+  if (!ok && error) *error = detail::sqliteError(handle);
+  sqlite3_finalize(statement);
+  return ok;
+}
+
+}  // namespace
+
+bool containsText(const char* value, const char* text, size_t textLength) {
+  if (textLength == 0) return true;
+  const unsigned char first = foldCase(static_cast<unsigned char>(text[0]));
+  for (const auto* at = reinterpret_cast<const unsigned char*>(value); *at; ++at) {
+    if (foldCase(*at) != first) continue;
+    size_t matched = 1;
+    while (matched < textLength && foldCase(at[matched]) == foldCase(static_cast<unsigned char>(text[matched])))
+      ++matched;
+    if (matched == textLength) return true;
+  }
+  return false;
+}
+
+TextSnapshot::TextSnapshot(QString table, QString keyColumn) : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)) {}
+
+TextSnapshot::~TextSnapshot() = default;
+
+void TextSnapshot::drop() {
+  m_version = -1;
+  m_order = {};
+  m_densePosition = {};
+  m_sparsePosition = {};
+  m_columns.clear();
+}
+
+bool TextSnapshot::begin(const QString& path, Error* error) {
+  // A file put in the place of the one open (a backup brought back) is another file.
+  struct stat status {};
+  const QByteArray name = QFile::encodeName(path);
+  const std::pair<quint64, quint64> file =
+      ::stat(name.constData(), &status) == 0 ? std::pair<quint64, quint64>(status.st_dev, status.st_ino)
+                                             : std::pair<quint64, quint64>(0, 0);
+  if (!m_connection || path != m_path || file != m_file) {
+    drop();
+    m_connection.reset();
+    m_path = path;
+    Error opened;
+    m_connection = Connection::open(path, &opened);
+    m_file = file;
+    if (!m_connection) {
+      if (error) *error = opened;
+      return false;
+    }
+  }
+  Error failed;
+  unchanged(&failed);
+  if (!failed && m_columns.empty()) readOrder(&failed);
+  if (error) *error = failed;
+  return !failed;
+}
+
+bool TextSnapshot::unchanged(Error* error) {
+  if (error) error->clear();
+  bool ok = false;
+  // Counts the writes of every other connection to the file since this one last asked.
+  const qint64 version = m_connection->scalar(QStringLiteral("PRAGMA data_version"), {}, &ok).toLongLong();
+  if (!ok) {
+    if (error) *error = m_connection->lastError();
+    drop();
+    return false;
+  }
+  if (version == m_version) return true;
+  drop();
+  m_version = version;
+  return false;
+}
+
+void TextSnapshot::Column::add(const char* text) {
+  const qsizetype size = qsizetype(std::strlen(text)) + 1;
+  if (pieces.empty() || pieces.back().size() + size > kPieceBytes) {
+    pieces.emplace_back();
+    pieces.back().reserve(std::max(kPieceBytes, size));
+  }
+  pieces.back().append(text, size);
+  for (const char* at = text; *at; ++at) ++bytes[static_cast<unsigned char>(*at)];
+  ++count;
+}
+
+bool TextSnapshot::readOrder(Error* error) {
+  std::vector<qint64> order;
+  Column keys;
+  qint64 highest = 0;
+  bool dense = true, nulls = false;
+  // The key's own index gives the keys in order with their texts; the key column is
+  // searched as well, so it is kept at once.
+  const bool read = readRows(
+      *m_connection, QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\" ORDER BY \"%1\"").arg(m_keyColumn, m_table),
+      [&](qint64 key, const char* text) {
+        if (key < 0 || key > kMostDenseKey) dense = false;
+        highest = std::max(highest, key);
+        if (text) {
+          keys.add(text);
+          if (nulls) keys.rows.push_back(int(order.size()));
+        } else if (!nulls) {
+          // A key without a text (a table whose key may be Null): each text then says its row.
+          nulls = true;
+          for (size_t i = 0; i < order.size(); ++i) keys.rows.push_back(int(i));
+        }
+        order.push_back(key);
+      },
+      error);
+  if (!read) return false;
+  m_order = std::move(order);
+  if (dense) {
+    m_densePosition.assign(size_t(highest) + 1, -1);
+    for (size_t i = 0; i < m_order.size(); ++i) m_densePosition[size_t(m_order[i])] = int(i);
+  } else {
+    m_sparsePosition.reserve(m_order.size());
+    for (size_t i = 0; i < m_order.size(); ++i) m_sparsePosition.emplace(m_order[i], int(i));
+  }
+  m_columns[m_keyColumn.toUpper()] = std::move(keys);
+  return true;
+}
+
+int TextSnapshot::position(qint64 key) const {
+  if (!m_densePosition.empty() || m_sparsePosition.empty()) {
+    return key >= 0 && size_t(key) < m_densePosition.size() ? m_densePosition[size_t(key)] : -1;
+  }
+  const auto found = m_sparsePosition.find(key);
+  return found == m_sparsePosition.end() ? -1 : found->second;
+}
+
+bool TextSnapshot::readColumn(const QString& column, Column* out, Error* error) {
+  // Read in the column's own order: its index, where it has one, holds the texts and the
+  // keys without the rows.
+  out->rows.reserve(m_order.size());
+  return readRows(
+      *m_connection, QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\" ORDER BY \"%1\"").arg(column, m_table),
+      [&](qint64 key, const char* text) {
+        const int p = position(key);
+        if (p < 0 || !text) return;  // Null matches nothing; a row written since is searched again
+        out->add(text);
+        out->rows.push_back(p);
+      },
+      error);
+}
+
+TextSnapshot::Rows TextSnapshot::all() const {
+  Rows rows((m_order.size() + 63) / 64, ~quint64(0));
+  if (m_order.size() % 64) rows.back() = (quint64(1) << (m_order.size() % 64)) - 1;
+  return rows;
+}
+
+bool TextSnapshot::narrow(const QString& column, const QString& text, Rows* rows, Error* error) {
+  auto kept = m_columns.find(column.toUpper());
+  if (kept == m_columns.end()) {
+    Column read;
+    if (!readColumn(column, &read, error)) return false;
+    kept = m_columns.emplace(column.toUpper(), std::move(read)).first;
+  }
+  const Column& c = kept->second;
+  // The text ends at a NUL, as CONTAINS_TEXT reads it.
+  QByteArray wanted = text.toUtf8();
+  if (const qsizetype nul = wanted.indexOf('\0'); nul >= 0) wanted.truncate(nul);
+  const auto* want = reinterpret_cast<const unsigned char*>(wanted.constData());
+  const size_t length = size_t(wanted.size());
+  unsigned char fold[256];
+  for (int b = 0; b < 256; ++b) fold[b] = foldCase(static_cast<unsigned char>(b));
+  Rows found(rows->size(), 0);
+  auto mark = [&](size_t held) {
+    const size_t row = c.rows.empty() ? held : size_t(c.rows[held]);
+    if (bit(*rows, row)) setBit(found, row);
+  };
+  // The text is looked for where its rarest character is (in keys of digits and dashes,
+  // the first character is often the commonest), then compared whole around it.
+  size_t anchorAt = 0;
+  quint64 fewest = ~quint64(0);
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char lower = fold[want[i]];
+    const quint64 seen = c.bytes[lower] + (lower >= 'a' && lower <= 'z' ? c.bytes[lower - ('a' - 'A')] : 0);
+    if (seen < fewest) {
+      fewest = seen;
+      anchorAt = i;
+    }
+  }
+  // One pass over each piece; a NUL ends a row's text.
+  size_t held = 0;
+  for (const QByteArray& piece : c.pieces) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(piece.constData());
+    const auto* end = begin + piece.size();
+    const unsigned char* at = begin;
+    if (length == 0) {
+      for (; at < end; ++at)
+        if (!*at) mark(held++);
+      continue;
+    }
+    const unsigned char anchor = fold[want[anchorAt]];
+    while (at < end) {
+      const unsigned char b = *at;
+      if (fold[b] != anchor) {
+        held += b == 0;
+        ++at;
+        continue;
+      }
+      // A piece begins with a text, so no match starts before it; a match cannot take in
+      // a NUL, so it lies within the row of `at`.
+      size_t matched = 0;
+      if (size_t(at - begin) >= anchorAt) {
+        const unsigned char* from = at - anchorAt;
+        while (matched < length && fold[from[matched]] == fold[want[matched]]) ++matched;
+      }
+      if (matched < length) {
+        ++at;
+        continue;
+      }
+      mark(held++);
+      at = static_cast<const unsigned char*>(std::memchr(at, 0, size_t(end - at))) + 1;
+    }
+  }
+  *rows = std::move(found);
+  return true;
+}
+
+void TextSnapshot::narrowToKeys(const std::vector<qint64>& keys, Rows* rows) const {
+  Rows found(rows->size(), 0);
+  for (const qint64 key : keys)
+    if (const int p = position(key); p >= 0 && bit(*rows, size_t(p))) setBit(found, size_t(p));
+  *rows = std::move(found);
+}
+
+std::vector<qint64> TextSnapshot::keys(const Rows& rows) const {
+  std::vector<qint64> out;
+  size_t count = 0;
+  for (const quint64 word : rows) count += size_t(__builtin_popcountll(word));
+  out.reserve(count);
+  for (size_t w = 0; w < rows.size(); ++w)
+    for (quint64 word = rows[w]; word; word &= word - 1) out.push_back(m_order[w * 64 + size_t(__builtin_ctzll(word))]);
+  return out;
+}
+
+size_t TextSnapshot::bytesHeld() const {
+  size_t bytes = m_order.size() * sizeof(qint64) + m_densePosition.size() * sizeof(int) +
+                 m_sparsePosition.size() * (sizeof(qint64) + sizeof(int) + 2 * sizeof(void*));
+  for (const auto& [name, c] : m_columns) {
+    for (const QByteArray& piece : c.pieces) bytes += size_t(piece.capacity());
+    bytes += c.rows.capacity() * sizeof(int);
+  }
+  return bytes;
+}
+
+}  // namespace db

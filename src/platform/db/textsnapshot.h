@@ -1,0 +1,95 @@
+#pragma once
+// "Contains" searches over a long table answered from memory: the texts of the columns
+// searched, read once in the order of the table's key, each search a pass over them.
+// A search that matches a fifth of a million rows would otherwise read that many rows out
+// of the table (or as many entries out of a text index) and sort them, several times the
+// frame a search may take; a pass over the texts in memory takes a few milliseconds
+// however many rows it finds, and they come out in the key's order already.
+//
+// The test is the one CONTAINS_TEXT makes (LIKE '%text%': letters A-Z in either case,
+// every other byte of the UTF-8 only itself, a Null never), so the rows found and their
+// order are the plain search's. What was read is kept only while the file is unchanged:
+// once any other connection (another workstation, another window) has written to it,
+// everything is read again at the next search.
+
+#include "platform/db/error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+// The test of CONTAINS_TEXT(value, text) on a value that is not Null: the value up to its
+// first NUL holds the text (of `textLength` bytes, no NUL in it) somewhere.
+bool containsText(const char* value, const char* text, size_t textLength);
+
+class TextSnapshot {
+ public:
+  // The rows of `table` in the order of `keyColumn` (ascending, the column's collation).
+  TextSnapshot(QString table, QString keyColumn);
+  ~TextSnapshot();
+
+  // Opens the file (again when it is another one), drops what was read once the file
+  // has changed since, and reads the keys in order when they are not held. False with
+  // the reason in `error`.
+  bool begin(const QString& path, Error* error);
+  // The connection the snapshot reads through (valid after begin).
+  std::shared_ptr<Connection> connection() const { return m_connection; }
+  // True while nothing was written to the file since begin: a search whose parts were
+  // read between begin and here is the file's state at one moment. When it was, what
+  // was read is dropped (the next begin reads it again).
+  bool unchanged(Error* error);
+
+  // A set of rows, one bit per row in key order.
+  using Rows = std::vector<quint64>;
+  // Every row.
+  Rows all() const;
+  // Leaves in `rows` only those whose `column` contains `text`. Reads the column first
+  // when it is not held yet (a column with an index of its own is read from it). False with the reason in `error`.
+  bool narrow(const QString& column, const QString& text, Rows* rows, Error* error);
+  // Leaves in `rows` only those whose storage key (rowid) is among `keys`.
+  void narrowToKeys(const std::vector<qint64>& keys, Rows* rows) const;
+  // The storage keys of `rows`, in key order.
+  std::vector<qint64> keys(const Rows& rows) const;
+
+  // Rows held, and the bytes held for them (texts and keys).
+  size_t size() const { return m_order.size(); }
+  size_t bytesHeld() const;
+
+ private:
+  // A column's texts that are not Null, in the order they were read (the column's own
+  // order), each followed by a NUL, in pieces of about a megabyte (a piece holds whole
+  // texts); beside each text, the row's place in key order.
+  struct Column {
+    std::vector<QByteArray> pieces;
+    std::vector<int> rows;  // empty for the key column, read in key order
+    size_t count = 0;       // texts held
+    std::array<quint64, 256> bytes{};  // how often each byte occurs in the texts
+    void add(const char* text);
+  };
+  void drop();
+  bool readOrder(Error* error);
+  bool readColumn(const QString& column, Column* out, Error* error);
+  int position(qint64 key) const;
+
+  QString m_table, m_keyColumn, m_path;
+  std::pair<quint64, quint64> m_file{0, 0};  // device and inode of the file open
+  std::shared_ptr<Connection> m_connection;
+  qint64 m_version = -1;  // the file's data version when the texts were read
+  std::vector<qint64> m_order;  // storage keys in key order
+  // Where each storage key stands in m_order: by key where the keys are dense, else hashed.
+  std::vector<int> m_densePosition;
+  std::unordered_map<qint64, int> m_sparsePosition;
+  std::map<QString, Column> m_columns;  // by column name, upper case
+};
+
+}  // namespace db
