@@ -36,12 +36,27 @@ inline qint64 orderOf(const char* record) {
   return order;
 }
 
-quint64 prefixOf(std::string_view key) {
-  quint64 prefix = 0;
-  for (size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < key.size() ? fold(static_cast<unsigned char>(key[i])) : 0);
-  return prefix;
+}  // namespace
+
+SortedRecords::Prefix SortedRecords::prefixOf(std::string_view key) {
+  unsigned char bytes[kPrefixBytes] = {};
+  for (size_t i = 0; i < kPrefixBytes && i < key.size(); ++i) bytes[i] = fold(static_cast<unsigned char>(key[i]));
+  Prefix p;
+  for (size_t i = 0; i < 8; ++i) {
+    p.high = p.high << 8 | bytes[i];
+    p.low = p.low << 8 | bytes[i + 8];
+  }
+  return p;
 }
 
+namespace {
+// Two keys whose prefixes are equal: a key that ends within its prefix ends there
+// (a zero byte pads it), so their lengths decide; else the bytes after the prefix do.
+inline int compareAfterPrefix(std::string_view a, std::string_view b) {
+  if (a.size() <= SortedRecords::kPrefixBytes || b.size() <= SortedRecords::kPrefixBytes)
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  return SortedRecords::compareKeys(a.substr(SortedRecords::kPrefixBytes), b.substr(SortedRecords::kPrefixBytes));
+}
 }  // namespace
 
 int SortedRecords::compareKeys(std::string_view a, std::string_view b) {
@@ -63,19 +78,27 @@ struct SortedRecords::Run {
   qsizetype at = 0, filled = 0;  // the unread part of the buffer
   const char* record = nullptr;  // the current record
   std::string_view key;
+  Prefix prefix;
   qint64 order = 0;
 
   // The next record of the batch; false at its end or on a read error (owner's error).
   bool advance() {
     if (inMemory) {
-      if (owner->m_memoryAt == qsizetype(owner->m_index.size())) return false;
-      record = owner->m_bytes.data() + owner->m_index[size_t(owner->m_memoryAt++)].offset;
+      const auto& index = owner->m_index;
+      const size_t at = size_t(owner->m_memoryAt);
+      if (at == index.size()) return false;
+      // The records of a sorted batch lie scattered in memory: ask for one a few ahead.
+      if (at + 8 < index.size()) __builtin_prefetch(owner->m_bytes.get() + index[at + 8].offset);
+      record = owner->m_bytes.get() + index[at].offset;
+      prefix = index[at].prefix;
+      ++owner->m_memoryAt;
     } else {
       at += record ? sizeOf(record) : 0;
       record = nullptr;
       if (!have(kHeader)) return false;
       if (!have(sizeOf(buffer.data() + at))) return owner->fail(QStringLiteral("The sorted records were cut short."));
       record = buffer.data() + at;
+      prefix = prefixOf(keyOf(record));
     }
     key = keyOf(record);
     order = orderOf(record);
@@ -106,7 +129,9 @@ struct SortedRecords::Run {
   }
 };
 
-SortedRecords::SortedRecords(qsizetype memoryBudget) : m_budget(std::max<qsizetype>(memoryBudget, 1 << 20)) {}
+// The budget holds at least the longest record there can be.
+SortedRecords::SortedRecords(qsizetype memoryBudget)
+    : m_budget(std::max<qsizetype>(memoryBudget, kHeader + kFields * 0xFFFF)) {}
 
 SortedRecords::~SortedRecords() = default;
 
@@ -122,12 +147,12 @@ bool SortedRecords::add(const std::string_view (&field)[kFields], qint64 order) 
     if (f.size() > 0xFFFF) return fail(QStringLiteral("A value is too long to be gathered."));
     size += qsizetype(f.size());
   }
-  if (m_bytes.capacity() == 0) m_bytes.reserve(size_t(m_budget));
-  if (qsizetype(m_bytes.size()) + size > m_budget && !spill()) return false;
+  if (!m_bytes) m_bytes.reset(new char[size_t(m_budget)]);
+  if (m_used + size > m_budget && !spill()) return false;
 
-  const size_t start = m_bytes.size();
-  m_bytes.resize(start + size_t(size));
-  char* out = m_bytes.data() + start;
+  const qsizetype start = m_used;
+  m_used += size;
+  char* out = m_bytes.get() + start;
   std::memcpy(out, &order, sizeof order);
   char* text = out + kHeader;
   for (int i = 0; i < kFields; ++i) {
@@ -136,7 +161,7 @@ bool SortedRecords::add(const std::string_view (&field)[kFields], qint64 order) 
     if (n) std::memcpy(text, field[i].data(), n);
     text += n;
   }
-  m_index.push_back({prefixOf(field[0]), quint32(start)});
+  m_index.push_back({prefixOf(field[0]), quint32(start), quint32(field[0].size())});
   if (m_inOrder) {
     m_inOrder = compareKeys(m_lastKey, field[0]) <= 0 || m_count == 0;
     m_lastKey.assign(field[0]);
@@ -147,10 +172,14 @@ bool SortedRecords::add(const std::string_view (&field)[kFields], qint64 order) 
 
 void SortedRecords::sortBatch() {
   if (m_inOrder) return;  // every batch so far came in key order
-  const char* bytes = m_bytes.data();
+  const char* bytes = m_bytes.get();
   std::sort(m_index.begin(), m_index.end(), [bytes](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int c = compareKeys(keyOf(bytes + a.offset), keyOf(bytes + b.offset));
+    if (!(a.prefix == b.prefix)) return a.prefix < b.prefix;
+    if (a.keySize <= kPrefixBytes || b.keySize <= kPrefixBytes) {
+      if (a.keySize != b.keySize) return a.keySize < b.keySize;
+      return a.offset < b.offset;
+    }
+    const int c = compareKeys(keyOf(bytes + a.offset).substr(kPrefixBytes), keyOf(bytes + b.offset).substr(kPrefixBytes));
     // A record gathered earlier sits earlier in the batch.
     return c != 0 ? c < 0 : a.offset < b.offset;
   });
@@ -173,8 +202,10 @@ bool SortedRecords::spill() {
     out.clear();
     return ok;
   };
-  for (const Entry& e : m_index) {
-    const char* record = m_bytes.data() + e.offset;
+  for (size_t i = 0; i < m_index.size(); ++i) {
+    // The records lie scattered in memory in key order: ask for one a few ahead.
+    if (i + 8 < m_index.size()) __builtin_prefetch(m_bytes.get() + m_index[i + 8].offset);
+    const char* record = m_bytes.get() + m_index[i].offset;
     const qsizetype size = sizeOf(record);
     if (qsizetype(out.size()) + size > kWriteChunk && !flush()) break;
     out.insert(out.end(), record, record + size);
@@ -183,7 +214,7 @@ bool SortedRecords::spill() {
     return fail(QStringLiteral("The records could not be written to a temporary file: ") + m_file->errorString());
   run->fileEnd = m_file->pos();
   m_runs.push_back(std::move(run));
-  m_bytes.clear();
+  m_used = 0;
   m_index.clear();
   return true;
 }
@@ -191,9 +222,11 @@ bool SortedRecords::spill() {
 namespace {
 // The heap's order: the least key on top, of equal keys the record that came first.
 struct Later {
+  // a comes after b.
   template <typename R>
   bool operator()(const R* a, const R* b) const {
-    const int c = SortedRecords::compareKeys(a->key, b->key);
+    if (!(a->prefix == b->prefix)) return b->prefix < a->prefix;
+    const int c = compareAfterPrefix(a->key, b->key);
     return c != 0 ? c > 0 : a->order > b->order;
   }
 };
@@ -225,19 +258,21 @@ bool SortedRecords::finish() {
 bool SortedRecords::next(Record* record) {
   if (!m_finished || !m_error.isEmpty()) return false;
   if (m_current) {
-    // The record given last is done with: its run moves on.
+    // The record given last is done with: its run moves on, and takes its place among
+    // the others by its next record (one pass down the heap).
+    const bool more = m_current->advance();
+    if (!m_error.isEmpty()) return false;
     if (m_inOrder) {
-      if (!m_current->advance()) m_heap.erase(m_heap.begin());
+      // Batches in key order are read one after the other.
+      if (!more) m_heap.erase(m_heap.begin());
     } else {
-      std::pop_heap(m_heap.begin(), m_heap.end(), Later());
-      if (m_current->advance()) {
-        std::push_heap(m_heap.begin(), m_heap.end(), Later());
-      } else {
+      if (!more) {
+        m_heap.front() = m_heap.back();
         m_heap.pop_back();
       }
+      siftDown();
     }
     m_current = nullptr;
-    if (!m_error.isEmpty()) return false;
   }
   if (m_heap.empty()) return false;
   m_current = m_heap.front();
@@ -249,6 +284,21 @@ bool SortedRecords::next(Record* record) {
   }
   record->order = m_current->order;
   return true;
+}
+
+void SortedRecords::siftDown() {
+  const size_t n = m_heap.size();
+  size_t at = 0;
+  Run* moving = n ? m_heap[0] : nullptr;
+  for (;;) {
+    size_t child = 2 * at + 1;
+    if (child >= n) break;
+    if (child + 1 < n && Later()(m_heap[child], m_heap[child + 1])) ++child;
+    if (!Later()(moving, m_heap[child])) break;
+    m_heap[at] = m_heap[child];
+    at = child;
+  }
+  if (n) m_heap[at] = moving;
 }
 
 }  // namespace roll

@@ -42,22 +42,34 @@ class SortedRecords {
   bool next(Record* record);
   QString error() const { return m_error; }
 
+  static constexpr size_t kPrefixBytes = 16;  // compared without reaching into the records
   // NOCASE's order of two keys: <0, 0, >0.
   static int compareKeys(std::string_view a, std::string_view b);
 
  private:
   static constexpr qsizetype kDefaultBudget = 24 << 20;
+  // The first bytes of a key, folded, as two numbers that compare as the bytes do: most
+  // comparisons end there, without reaching into the records.
+  struct Prefix {
+    quint64 high = 0, low = 0;
+    bool operator==(const Prefix&) const = default;
+    bool operator<(const Prefix& o) const { return high != o.high ? high < o.high : low < o.low; }
+  };
+  static Prefix prefixOf(std::string_view key);
   struct Entry {
-    quint64 prefix;  // the first bytes of the key, folded, for most comparisons
+    Prefix prefix;
     quint32 offset;  // where the record starts in m_bytes
+    quint32 keySize;
   };
   struct Run;
   bool spill();
+  void siftDown();
   void sortBatch();
   bool fail(const QString& text);
 
   qsizetype m_budget;
-  std::vector<char> m_bytes;   // the batch being gathered
+  std::unique_ptr<char[]> m_bytes;  // the batch being gathered (of m_budget bytes, touched as filled)
+  qsizetype m_used = 0;
   std::vector<Entry> m_index;  // its records; in key order once sorted
   std::string m_lastKey;
   bool m_inOrder = true;
