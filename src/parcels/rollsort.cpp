@@ -95,7 +95,7 @@ struct SortedRecords::Run {
     } else {
       at += record ? sizeOf(record) : 0;
       record = nullptr;
-      if (!have(kHeader)) return false;
+      if (!have(kHeader)) return at < filled ? owner->fail(QStringLiteral("The sorted records were cut short.")) : false;
       if (!have(sizeOf(buffer.data() + at))) return owner->fail(QStringLiteral("The sorted records were cut short."));
       record = buffer.data() + at;
       prefix = prefixOf(keyOf(record));
@@ -129,9 +129,10 @@ struct SortedRecords::Run {
   }
 };
 
-// The budget holds at least the longest record there can be.
+// The budget holds at least the longest record there can be, and no more than the
+// index's offsets reach.
 SortedRecords::SortedRecords(qsizetype memoryBudget)
-    : m_budget(std::max<qsizetype>(memoryBudget, kHeader + kFields * 0xFFFF)) {}
+    : m_budget(std::clamp<qsizetype>(memoryBudget, kHeader + kFields * 0xFFFF, qsizetype(1) << 31)) {}
 
 SortedRecords::~SortedRecords() = default;
 
@@ -163,7 +164,7 @@ bool SortedRecords::add(const std::string_view (&field)[kFields], qint64 order) 
   }
   m_index.push_back({prefixOf(field[0]), quint32(start), quint32(field[0].size())});
   if (m_inOrder) {
-    m_inOrder = compareKeys(m_lastKey, field[0]) <= 0 || m_count == 0;
+    m_inOrder = compareKeys(m_lastKey, field[0]) <= 0;
     m_lastKey.assign(field[0]);
   }
   ++m_count;
@@ -202,15 +203,16 @@ bool SortedRecords::spill() {
     out.clear();
     return ok;
   };
-  for (size_t i = 0; i < m_index.size(); ++i) {
+  bool written = true;
+  for (size_t i = 0; written && i < m_index.size(); ++i) {
     // The records lie scattered in memory in key order: ask for one a few ahead.
     if (i + 8 < m_index.size()) __builtin_prefetch(m_bytes.get() + m_index[i + 8].offset);
     const char* record = m_bytes.get() + m_index[i].offset;
     const qsizetype size = sizeOf(record);
-    if (qsizetype(out.size()) + size > kWriteChunk && !flush()) break;
+    if (qsizetype(out.size()) + size > kWriteChunk) written = flush();
     out.insert(out.end(), record, record + size);
   }
-  if (!flush() || !m_file->flush())
+  if (!written || !flush() || !m_file->flush())
     return fail(QStringLiteral("The records could not be written to a temporary file: ") + m_file->errorString());
   run->fileEnd = m_file->pos();
   m_runs.push_back(std::move(run));
