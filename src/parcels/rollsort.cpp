@@ -13,6 +13,7 @@ constexpr qsizetype kLengthsAt = sizeof(qint64);
 constexpr qsizetype kHeader = kLengthsAt + SortedRecords::kFields * sizeof(quint16);
 constexpr qsizetype kReadChunk = 256 << 10;
 constexpr qsizetype kWriteChunk = 1 << 20;
+constexpr qsizetype kTypicalRecord = 64;  // bytes, a short record of the roll
 
 inline unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
@@ -148,7 +149,12 @@ bool SortedRecords::add(const std::string_view (&field)[kFields], qint64 order) 
     if (f.size() > 0xFFFF) return fail(QStringLiteral("A value is too long to be gathered."));
     size += qsizetype(f.size());
   }
-  if (!m_bytes) m_bytes.reset(new char[size_t(m_budget)]);
+  if (!m_bytes) {
+    // Both are touched only as they fill; the index reserved whole, so that it never
+    // needs its old and a new copy at once.
+    m_bytes.reset(new char[size_t(m_budget)]);
+    m_index.reserve(size_t(m_budget / kTypicalRecord));
+  }
   if (m_used + size > m_budget && !spill()) return false;
 
   const qsizetype start = m_used;

@@ -47,7 +47,7 @@ class SortedRecords {
   static int compareKeys(std::string_view a, std::string_view b);
 
  private:
-  static constexpr qsizetype kDefaultBudget = 24 << 20;
+  static constexpr qsizetype kDefaultBudget = 16 << 20;
   // The first bytes of a key, folded, as two numbers that compare as the bytes do: most
   // comparisons end there, without reaching into the records.
   struct Prefix {
