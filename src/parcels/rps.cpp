@@ -2,12 +2,13 @@
 
 #include "controls/TulnXPButton.h"
 #include "parcels/mdb.h"
+#include "parcels/rollsort.h"
 #include "parcels/rpsimport.h"
 #include "parcels/sblextended.h"
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
-#include "platform/db/staging.h"
+#include "platform/db/rowwriter.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
 #include "common/services.h"
@@ -52,10 +53,9 @@ QString imageCheck() {
 QString rpsPath() { return QDir(dataFolder).filePath(QStringLiteral("rps.mdb")); }
 
 // The statements name their values after the fields (binding by name is the cheaper
-// way through the driver, which counts with 200 000 rows). `import` leaves out map,
-// price, notes and flag, which the import's statements write as empty texts.
-void bindRow(QSqlQuery& q, const RpsRow& r, const QString& stamp, bool withKey, bool import) {
-  if (withKey) q.bindValue(QStringLiteral(":RSBLF"), r.key);
+// way through the driver).
+void bindRow(QSqlQuery& q, const RpsRow& r, const QString& stamp) {
+  q.bindValue(QStringLiteral(":RSBLF"), r.key);
   q.bindValue(QStringLiteral(":RSSBL"), mdb::mysbl2SBL(r.key).left(kPrintableWidth));
   q.bindValue(QStringLiteral(":RASSOC"), r.assoc);
   q.bindValue(QStringLiteral(":RCONTACT"), r.contact);
@@ -63,12 +63,10 @@ void bindRow(QSqlQuery& q, const RpsRow& r, const QString& stamp, bool withKey, 
   q.bindValue(QStringLiteral(":RADDR1"), r.address);
   q.bindValue(QStringLiteral(":RCOORD1"), r.coord1);
   q.bindValue(QStringLiteral(":RCOORD2"), r.coord2);
-  if (!import) {
-    q.bindValue(QStringLiteral(":RMAP"), r.map);
-    q.bindValue(QStringLiteral(":RPRICE"), r.price);
-    q.bindValue(QStringLiteral(":RNOTES"), r.notes);
-    q.bindValue(QStringLiteral(":FLAG"), r.flag);
-  }
+  q.bindValue(QStringLiteral(":RMAP"), r.map);
+  q.bindValue(QStringLiteral(":RPRICE"), r.price);
+  q.bindValue(QStringLiteral(":RNOTES"), r.notes);
+  q.bindValue(QStringLiteral(":FLAG"), r.flag);
   q.bindValue(QStringLiteral(":TSTAMP"), stamp);
 }
 
@@ -154,7 +152,7 @@ rps::rps() {
 
 rps::~rps() {
   abandonImport();
-  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
+  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update}) q->reset();
 }
 
 QLineEdit* rps::box(int index) const { return index >= 1 && index <= 14 ? m_boxes[index] : nullptr; }
@@ -162,7 +160,7 @@ QLineEdit* rps::box(int index) const { return index >= 1 && index <= 14 ? m_boxe
 void rps::fail(const QString& text) { m_error = text; }
 
 bool rps::resetRPSsbl() {
-  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) q->reset();
+  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update}) q->reset();
   m_currentKey.clear();
   m_image.clear();
   abandonImport();
@@ -188,34 +186,23 @@ bool rps::prepared() {
   if (!m_conn && !resetRPSsbl()) return false;
   if (m_find) return true;
   const QSqlDatabase database = m_conn->database();
-  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) *q = std::make_unique<QSqlQuery>(database);
+  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update}) *q = std::make_unique<QSqlQuery>(database);
   m_find->setForwardOnly(true);
   m_probe->setForwardOnly(true);
   const QString set = QStringLiteral(
       "RSSBL = :RSSBL, RASSOC = :RASSOC, RCONTACT = :RCONTACT, RLOCN1 = :RLOCN1, RADDR1 = :RADDR1, "
       "RCOORD1 = :RCOORD1, RCOORD2 = :RCOORD2, RMAP = :RMAP, RPRICE = :RPRICE, RNOTES = :RNOTES, "
       "TSTAMP = :TSTAMP, FLAG = :FLAG WHERE RSBLF = :KEY");
-  // The import's own statements leave out what the roll never fills: fewer values to
-  // hand over per row of a roll of a few hundred thousand.
-  const QString importSet = QStringLiteral(
-      "RSSBL = :RSSBL, RASSOC = :RASSOC, RCONTACT = :RCONTACT, RLOCN1 = :RLOCN1, RADDR1 = :RADDR1, "
-      "RCOORD1 = :RCOORD1, RCOORD2 = :RCOORD2, RMAP = '', RPRICE = '', RNOTES = '', TSTAMP = :TSTAMP, "
-      "FLAG = '' WHERE RSBLF = :KEY");
-  const QString values = QStringLiteral(
-      ":RSBLF, :RSSBL, :RASSOC, :RCONTACT, :RLOCN1, :RADDR1, :RCOORD1, :RCOORD2, %1, :TSTAMP, %2");
   const bool ok =
       m_find->prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM RPS WHERE RSBLF = :KEY")) &&
       m_probe->prepare(QStringLiteral("SELECT RSBLF FROM RPS WHERE RSBLF = :KEY")) &&
-      m_insert->prepare(QStringLiteral("INSERT INTO RPS (") + kColumns + QStringLiteral(") VALUES (") +
-                        values.arg(QStringLiteral(":RMAP, :RPRICE, :RNOTES"), QStringLiteral(":FLAG")) +
-                        QLatin1Char(')')) &&
-      m_update->prepare(QStringLiteral("UPDATE RPS SET RSBLF = :RSBLF, ") + set + imageCheck()) &&
-      m_rewrite->prepare(QStringLiteral("UPDATE RPS SET ") + importSet) &&
-      m_importAdd->prepare(QStringLiteral("INSERT INTO RPS (") + kColumns + QStringLiteral(") VALUES (") +
-                           values.arg(QStringLiteral("'', '', ''"), QStringLiteral("''")) + QLatin1Char(')'));
+      m_insert->prepare(QStringLiteral("INSERT INTO RPS (") + kColumns +
+                        QStringLiteral(") VALUES (:RSBLF, :RSSBL, :RASSOC, :RCONTACT, :RLOCN1, :RADDR1, :RCOORD1, "
+                                       ":RCOORD2, :RMAP, :RPRICE, :RNOTES, :TSTAMP, :FLAG)")) &&
+      m_update->prepare(QStringLiteral("UPDATE RPS SET RSBLF = :RSBLF, ") + set + imageCheck());
   if (!ok) {
     QString why;
-    for (auto* q : {&m_find, &m_probe, &m_insert, &m_update, &m_rewrite, &m_importAdd}) why += (*q)->lastError().text();
+    for (auto* q : {&m_find, &m_probe, &m_insert, &m_update}) why += (*q)->lastError().text();
     fail(why);
     m_find.reset();
     return false;
@@ -283,14 +270,10 @@ bool rps::store(RpsRow& row, Write how, const QString& stamp) {
   switch (how) {
     case Write::Add: q = m_insert.get(); break;
     case Write::Update: q = m_update.get(); break;
-    case Write::ImportAdd: q = m_importAdd.get(); break;
-    case Write::ImportRewrite: q = m_rewrite.get(); break;
   }
-  const bool import = how == Write::ImportAdd || how == Write::ImportRewrite;
-  const bool rewrite = how == Write::Update || how == Write::ImportRewrite;
-  bindRow(*q, row, stamp, how != Write::ImportRewrite, import);
-  if (rewrite) q->bindValue(QStringLiteral(":KEY"), m_currentKey);
+  bindRow(*q, row, stamp);
   if (how == Write::Update) {
+    q->bindValue(QStringLiteral(":KEY"), m_currentKey);
     if (m_image.isEmpty()) {
       fail(QStringLiteral("No tax parcel has been located."));
       return false;
@@ -317,7 +300,7 @@ bool rps::store(RpsRow& row, Write how, const QString& stamp) {
       return false;
     }
   }
-  if (rewrite && q->numRowsAffected() < 1) {
+  if (how == Write::Update && q->numRowsAffected() < 1) {
     fail(QStringLiteral("The tax parcel ") + m_currentKey + QStringLiteral(" is no longer in the table."));
     return false;
   }
@@ -374,15 +357,8 @@ bool rps::beginImport() {
   abandonImport();
   if (!prepared()) return false;
   m_lastStagedKey.clear();
-  m_stagedInKeyOrder = true;
-  m_staged = std::make_unique<db::Staging>(
-      *m_conn, QStringLiteral("staged_rps"),
-      QStringList{"RSBLF", "RSSBL", "ROWNER", "RLOCN1", "RADDR1", "RCOORD1", "RCOORD2"},
-      QStringLiteral("RSBLF"));
-  if (m_staged->begin()) return true;
-  fail(m_staged->error().text);
-  m_staged.reset();
-  return false;
+  m_staged = std::make_unique<roll::SortedRecords>();
+  return true;
 }
 
 namespace {
@@ -422,14 +398,11 @@ bool rps::stageRecord(const roll::bytes::Record& r, qint64 line) {
   preparedText(north, r.north, kShortWidth);
   // RSBLF, RSSBL, ROWNER (the association and the contact alike), RLOCN1, RADDR1,
   // RCOORD1, RCOORD2; the line number is the record's place.
-  int column = 0;
-  for (const std::string* text : {&key, &printable, &owner, &location, &address, &east, &north})
-    m_staged->bindText(column++, text->data(), qsizetype(text->size()));
-  if (!m_staged->addBound(line)) {
-    fail(m_staged->error().text);
+  const std::string_view fields[roll::SortedRecords::kFields] = {key, printable, owner, location, address, east, north};
+  if (!m_staged->add(fields, line)) {
+    fail(m_staged->error());
     return false;
   }
-  m_stagedInKeyOrder = m_stagedInKeyOrder && key >= m_lastStagedKey;
   m_lastStagedKey = key;
   return true;
 }
@@ -441,86 +414,54 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
     fail(QStringLiteral("No import has been started."));
     return false;
   }
-  const QString staged = m_staged->table();
-  // One statement adds the new records and rewrites those whose key is in the table,
-  // each found by the look the key index makes anyway. The records go in in key order
-  // (one sorting pass over the gathered records, however the roll was ordered): the key
-  // index then grows at its end. Of a key given twice the later record comes second
-  // and rewrites the earlier. A roll that came in key order needs no sorting.
-  const bool ok = m_staged->bringIn(
-      {{QStringLiteral("INSERT INTO RPS (%1) SELECT RSBLF, RSSBL, ROWNER, ROWNER, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
-                       "'', '', '', ?, '' FROM %2 WHERE true ORDER BY %3 "
-                       "ON CONFLICT (RSBLF) DO UPDATE SET RSSBL = excluded.RSSBL, RASSOC = excluded.RASSOC, "
-                       "RCONTACT = excluded.RCONTACT, RLOCN1 = excluded.RLOCN1, RADDR1 = excluded.RADDR1, "
-                       "RCOORD1 = excluded.RCOORD1, RCOORD2 = excluded.RCOORD2, RMAP = '', RPRICE = '', RNOTES = '', "
-                       "TSTAMP = excluded.TSTAMP, FLAG = ''")
-            .arg(kColumns, staged, m_stagedInKeyOrder ? QStringLiteral("N") : QStringLiteral("RSBLF, N")),
-        {stamp}}});
+  // One transaction adds the new records and rewrites those whose key is in the table,
+  // each found by the look the key index makes anyway. The records go in in key order,
+  // so the key index grows at its end; of a key given twice the later record comes
+  // second and rewrites the earlier. The gathered records were sorted while they came
+  // in, a batch at a time, and are merged here; a roll in key order needs no sorting.
+  auto stop = [this](const QString& why) {
+    fail(why);
+    return false;
+  };
+  const bool ok = [&] {
+    if (!m_staged->finish()) return stop(m_staged->error());
+    db::Transaction transaction(*m_conn);
+    if (!transaction.isActive()) return stop(transaction.error().text);
+    db::RowWriter writer(*m_conn, QStringLiteral("INSERT INTO RPS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?, '') "
+                                                 "ON CONFLICT (RSBLF) DO UPDATE SET RSSBL = excluded.RSSBL, "
+                                                 "RASSOC = excluded.RASSOC, RCONTACT = excluded.RCONTACT, "
+                                                 "RLOCN1 = excluded.RLOCN1, RADDR1 = excluded.RADDR1, "
+                                                 "RCOORD1 = excluded.RCOORD1, RCOORD2 = excluded.RCOORD2, RMAP = '', "
+                                                 "RPRICE = '', RNOTES = '', TSTAMP = excluded.TSTAMP, FLAG = ''")
+                                      .arg(kColumns));
+    if (!writer.isReady()) return stop(writer.error().text);
+    const QByteArray stampText = stamp.toUtf8();
+    roll::SortedRecords::Record r;
+    while (m_staged->next(&r)) {
+      // RSBLF, RSSBL, RASSOC and RCONTACT (both the owner), RLOCN1, RADDR1, RCOORD1, RCOORD2.
+      int column = 0;
+      for (int field : {0, 1, 2, 2, 3, 4, 5, 6})
+        writer.bindText(column++, r.field[field].data(), qsizetype(r.field[field].size()));
+      writer.bindText(column, stampText.constData(), stampText.size());
+      if (!writer.write()) {
+        *failedLine = r.order;
+        *failedKey = QString::fromUtf8(r.field[0].data(), qsizetype(r.field[0].size()));
+        return stop(writer.error().text);
+      }
+    }
+    if (!m_staged->error().isEmpty()) return stop(m_staged->error());
+    if (!transaction.commit()) return stop(transaction.error().text);
+    return true;
+  }();
   if (ok) {
     m_currentKey = QString::fromStdString(m_lastStagedKey);
     m_image.clear();
-    abandonImport();
-    return true;
   }
-  fail(m_staged->error().text);
-  // Which record the table refused: the same writes one by one, undone again.
-  const QString setError = m_error;
-  {
-    db::Transaction probe(*m_conn);
-    QSqlQuery read(m_conn->database());
-    read.setForwardOnly(true);
-    if (probe.isActive() &&
-        read.exec(QStringLiteral("SELECT N, RSBLF, ROWNER, ROWNER, RLOCN1, RADDR1, RCOORD1, RCOORD2 FROM %1 ORDER BY N")
-                      .arg(staged))) {
-      startRowByRow();
-      while (read.next()) {
-        RpsRow row{read.value(1).toString(), read.value(3).toString(), read.value(2).toString(), read.value(4).toString(),
-                   read.value(6).toString(), read.value(7).toString(), read.value(5).toString(),
-                   QString(), QString(), QString(), QString()};
-        if (!writeRow(row, stamp)) {
-          *failedLine = read.value(0).toLongLong();
-          *failedKey = row.key;
-          break;
-        }
-      }
-    }
-  }
-  if (failedKey->isEmpty()) fail(setError);
   abandonImport();
-  return false;
+  return ok;
 }
 
 void rps::abandonImport() { m_staged.reset(); }
-
-void rps::startRowByRow() {
-  m_importKeys.clear();
-  bool ok = false;
-  m_importIntoEmpty = m_conn && m_conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS"), {}, &ok).toInt() == 0 && ok;
-}
-
-bool rps::writeRow(RpsRow& row, const QString& stamp) {
-  row.prepare();
-  if (!prepared()) return false;
-  bool found = false;
-  if (m_importIntoEmpty) {
-    found = m_importKeys.contains(row.key);
-    if (found) m_currentKey = row.key;
-  } else {
-    m_probe->bindValue(QStringLiteral(":KEY"), row.key);
-    if (!m_probe->exec()) {
-      fail(m_probe->lastError().text());
-      return false;
-    }
-    found = m_probe->next();
-    if (found) m_currentKey = m_probe->value(0).toString();
-    m_probe->finish();
-  }
-  if (!store(row, found ? Write::ImportRewrite : Write::ImportAdd, stamp)) return false;
-  if (m_importIntoEmpty && !found) m_importKeys.insert(row.key);
-  m_currentKey = row.key;
-  m_image.clear();
-  return true;
-}
 
 QString rps::StripMe(QString& text) {
   QString t = text;

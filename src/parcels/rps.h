@@ -21,7 +21,9 @@ class QSqlQuery;
 
 namespace db {
 class Connection;
-class Staging;
+}
+namespace roll {
+class SortedRecords;
 }
 
 // One row of RPS as its writers prepare it (field widths, "?" defaults).
@@ -87,26 +89,19 @@ class rps : public QDialog, public DefaultInstance<rps> {
   void cancelImport();
 
  private:
-  enum class Write { Add, Update, ImportAdd, ImportRewrite };
+  enum class Write { Add, Update };
   bool store(RpsRow& row, Write how, const QString& stamp);
   void fillBoxes(const QSqlQuery& q);
   bool prepared();
   void fail(const QString& text);
 
   std::shared_ptr<db::Connection> m_conn;
-  // Prepared once: the lookup (whole row, or only its key), the add, the rewrite of
-  // the current row, and the import's rewrite, which leaves the key as it is.
-  std::unique_ptr<QSqlQuery> m_find, m_probe, m_insert, m_update, m_rewrite, m_importAdd;
-  // An import into an empty table needs no lookups: a key is there only when this
-  // import wrote it already.
-  bool m_importIntoEmpty = false;
-  std::unique_ptr<db::Staging> m_staged;  // an import's records, gathered apart
+  // Prepared once: the lookup (whole row, or only its key), the add and the rewrite of
+  // the current row.
+  std::unique_ptr<QSqlQuery> m_find, m_probe, m_insert, m_update;
+  std::unique_ptr<roll::SortedRecords> m_staged;  // an import's records, gathered apart
   std::string m_lastStagedKey;
-  bool m_stagedInKeyOrder = true;  // every key so far at or after the one before
   std::string m_stagedText[7];  // one record's values as the table takes them (UTF-8)
-  void startRowByRow();
-  bool writeRow(RpsRow& row, const QString& stamp);
-  QSet<QString> m_importKeys;
   QString m_currentKey;  // RSBLF of the current row; empty: none
   // The current row's values as looked up or last stored (kColumns order); a rewrite is
   // stored only while the table still holds them. Empty: not known.
