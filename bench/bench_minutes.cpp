@@ -175,16 +175,19 @@ int measure(const QString& dataFolder) {
   const double rewrittenMemory = peakMemoryMb() - memoryBefore;
   std::printf("first search after every minutes memo was rewritten: %.0f ms, peak memory grew by %.1f MB\n", rewrittenMs,
               rewrittenMemory);
-  // The same with a word of every memo changed, so that all of the index is rewritten.
-  meetings->execute("UPDATE MEETING SET MINUTES = replace(MINUTES, 'survey', 'surveys')");
-  resetPeakMemory();
-  memoryBefore = peakMemoryMb();
-  QElapsedTimer changed;
-  changed.start();
-  s->FindButton_Click();
-  const double changedMs = double(changed.elapsed());
-  std::printf("first search after a word of every memo was changed: %.0f ms, peak memory grew by %.1f MB\n", changedMs,
-              peakMemoryMb() - memoryBefore);
+  // The same with a word of every memo changed, so that all of the index is rewritten
+  // (at 20 000 meetings: the large run would take too long).
+  if (!large) {
+    meetings->execute("UPDATE MEETING SET MINUTES = replace(MINUTES, 'survey', 'surveys')");
+    resetPeakMemory();
+    memoryBefore = peakMemoryMb();
+    QElapsedTimer changed;
+    changed.start();
+    s->FindButton_Click();
+    const double changedMs = double(changed.elapsed());
+    std::printf("first search after a word of every memo was changed: %.0f ms, peak memory grew by %.1f MB\n",
+                changedMs, peakMemoryMb() - memoryBefore);
+  }
   const double sourceShell = shellMs("SELECT COUNT(*) FROM MEETING WHERE MINUTES LIKE '%zanzibar%'");
   std::printf("sqlite3 shell, LIKE over the RTF source: %.1f ms\n", sourceShell);
   std::printf("peak memory of the process: %.1f MB\n", peakMemoryMb());

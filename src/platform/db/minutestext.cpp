@@ -58,10 +58,10 @@ bool storeDecoded(Connection& connection, qint64 recno, const QVariant& minutes,
 }
 
 // One short transaction of decoding: the meetings `select` names (RECNO, MINUTES,
-// stored PLAIN), each then no longer stale. `last` is the last key read, `count` how
-// many were; `after` runs last in the same transaction.
-bool decodeStep(Connection& connection, const QString& select, const QVariantList& params, qint64* last, int* count,
-                const std::function<bool()>& after = {}) {
+// stored PLAIN), in key order, each no longer waiting when `clearEach`. `last` is the
+// last key read, `count` how many were; `after` runs last in the same transaction.
+bool decodeStep(Connection& connection, const QString& select, const QVariantList& params, bool clearEach, qint64* last,
+                int* count, const std::function<bool()>& after) {
   Transaction transaction(connection);
   if (!transaction.isActive()) return false;
   bool ok = true;
@@ -70,7 +70,7 @@ bool decodeStep(Connection& connection, const QString& select, const QVariantLis
   for (const QVariantList& row : rows) {
     const qint64 recno = row.value(0).toLongLong();
     if (!storeDecoded(connection, recno, row.value(1), row.value(2)) ||
-        !connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO = ?"), {recno}))
+        (clearEach && !connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO = ?"), {recno})))
       return false;
     *last = recno;
   }
@@ -208,7 +208,7 @@ bool fillMinutesText(Connection& connection, const std::function<void(qint64, qi
                     QStringLiteral("SELECT m.RECNO, m.MINUTES, NULL FROM MEETING m WHERE m.RECNO > ? AND m.MINUTES IS "
                                    "NOT NULL AND NOT EXISTS (SELECT 1 FROM MINUTESTEXT t WHERE t.RECNO = m.RECNO) "
                                    "ORDER BY m.RECNO LIMIT ?"),
-                    {upto, step}, &upto, &count, [&] {
+                    {upto, step}, true, &upto, &count, [&] {
                       return count < step ? connection.execute(QStringLiteral("DELETE FROM MINUTESTEXTFILL"))
                                           : connection.execute(QStringLiteral("UPDATE MINUTESTEXTFILL SET UPTO = ?"), {upto});
                     }))
@@ -267,7 +267,11 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
                     QStringLiteral("SELECT s.RECNO, m.MINUTES, t.PLAIN FROM MINUTESSTALE s "
                                    "LEFT JOIN MEETING m ON m.RECNO = s.RECNO LEFT JOIN MINUTESTEXT t ON t.RECNO = s.RECNO "
                                    "WHERE s.RECNO > ? ORDER BY s.RECNO LIMIT ?"),
-                    {from, step}, &last, &count))
+                    {from, step}, false, &last, &count, [&] {
+                      // The write lock is held: no meeting of the range was marked meanwhile.
+                      return connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO > ? AND RECNO <= ?"),
+                                                {from, last});
+                    }))
       return false;
     from = last;
     told(count);
