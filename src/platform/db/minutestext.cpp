@@ -44,21 +44,36 @@ std::function<void(const QString&, qint64, qint64)>& progressHook() {
   return hook;
 }
 
-// Brings the stored text of one meeting in line with its minutes; `stored` is the text
-// kept now (Null: none). Only a text that changed touches the substring index.
+// A fingerprint of a decoded text (64-bit FNV-1a of its UTF-16), kept beside it: a memo
+// rewritten without a change to its text is told so without reading the text back.
+qint64 digestOf(const QString& text) {
+  quint64 h = 14695981039346656037ull;
+  for (const QChar c : text) {
+    h = (h ^ (c.unicode() & 0xFF)) * 1099511628211ull;
+    h = (h ^ (c.unicode() >> 8)) * 1099511628211ull;
+  }
+  return qint64(h);
+}
+
+// Brings the stored text of one meeting in line with its minutes; `stored` is the
+// digest of the text kept now (Null: none). Only a text that changed touches the
+// substring index.
 bool storeDecoded(Connection& connection, qint64 recno, const QVariant& minutes, const QVariant& stored) {
   if (minutes.isNull())
     return stored.isNull() ||
            connection.execute(QStringLiteral("DELETE FROM MINUTESTEXT WHERE RECNO = ?"), {recno});
   const QString plain = foldForSearch(minutesPlainText(minutes.toString()));
+  const qint64 digest = digestOf(plain);
   if (stored.isNull())
-    return connection.execute(QStringLiteral("INSERT INTO MINUTESTEXT (RECNO, PLAIN) VALUES (?, ?)"), {recno, plain});
-  if (stored.toString() == plain) return true;
-  return connection.execute(QStringLiteral("UPDATE MINUTESTEXT SET PLAIN = ? WHERE RECNO = ?"), {plain, recno});
+    return connection.execute(QStringLiteral("INSERT INTO MINUTESTEXT (RECNO, DIGEST, PLAIN) VALUES (?, ?, ?)"),
+                              {recno, digest, plain});
+  if (stored.toLongLong() == digest) return true;
+  return connection.execute(QStringLiteral("UPDATE MINUTESTEXT SET DIGEST = ?, PLAIN = ? WHERE RECNO = ?"),
+                            {digest, plain, recno});
 }
 
 // One short transaction of decoding: the meetings `select` names (RECNO, MINUTES,
-// stored PLAIN), in key order, each no longer waiting when `clearEach`. `last` is the
+// stored DIGEST), in key order, each no longer waiting when `clearEach`. `last` is the
 // last key read, `count` how many were; `after` runs last in the same transaction.
 bool decodeStep(Connection& connection, const QString& select, const QVariantList& params, bool clearEach, qint64* last,
                 int* count, const std::function<bool()>& after) {
@@ -89,7 +104,7 @@ int nextStep(int step, qint64 ms) {
 
 const QStringList& minutesTextStatements() {
   static const QStringList statements = {
-      QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESTEXT (RECNO INTEGER PRIMARY KEY, PLAIN TEXT)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESTEXT (RECNO INTEGER PRIMARY KEY, DIGEST INTEGER, PLAIN TEXT)"),
       // Meetings whose minutes were written without their text.
       QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESSTALE (RECNO INTEGER PRIMARY KEY)"),
       // While a row is here, the fill has decoded the meetings up to UPTO.
@@ -160,7 +175,7 @@ QString foldForSearch(const QString& text) { return text.toCaseFolded(); }
 bool storeMinutesText(Connection& connection, qint64 recno, const QVariant& minutes) {
   bool ok = true;
   if (!connection.tableExists(QStringLiteral("MINUTESSTALE"))) return true;  // a file without the text
-  const auto stored = connection.rows(QStringLiteral("SELECT PLAIN FROM MINUTESTEXT WHERE RECNO = ?"), {recno}, &ok);
+  const auto stored = connection.rows(QStringLiteral("SELECT DIGEST FROM MINUTESTEXT WHERE RECNO = ?"), {recno}, &ok);
   if (!ok) return false;
   return storeDecoded(connection, recno, minutes, stored.empty() ? QVariant() : stored.front().value(0)) &&
          connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO = ?"), {recno});
@@ -264,7 +279,7 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
     int count = 0;
     qint64 last = from;
     if (!decodeStep(connection,
-                    QStringLiteral("SELECT s.RECNO, m.MINUTES, t.PLAIN FROM MINUTESSTALE s "
+                    QStringLiteral("SELECT s.RECNO, m.MINUTES, t.DIGEST FROM MINUTESSTALE s "
                                    "LEFT JOIN MEETING m ON m.RECNO = s.RECNO LEFT JOIN MINUTESTEXT t ON t.RECNO = s.RECNO "
                                    "WHERE s.RECNO > ? ORDER BY s.RECNO LIMIT ?"),
                     {from, step}, false, &last, &count, [&] {
