@@ -1,5 +1,6 @@
 #include "platform/db/minutestext.h"
 
+#include "platform/db/keyread.h"
 #include "platform/db/textindex.h"
 #include "platform/db/values.h"
 #include "platform/rtf/rtf.h"
@@ -303,17 +304,17 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     // Through the index, which compares the folded text exactly, walking the meetings in
     // date order along MJUL's index (keys only) rather than reading each hit's row;
     // texts too short for it are looked for in every meeting's text.
-    const bool indexed = textIndexUsable(folded);
-    const auto rows =
-        indexed ? connection.rows(QStringLiteral("SELECT RECNO FROM MEETING WHERE +RECNO IN "
-                                                 "(SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?) "
-                                                 "ORDER BY MJUL, RECNO"),
-                                  {textIndexMatch({QStringLiteral("PLAIN")}, folded)}, &good)
-                : connection.rows(QStringLiteral("SELECT m.RECNO FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO "
-                                                 "WHERE instr(t.PLAIN, ?) > 0 ORDER BY m.MJUL, m.RECNO"),
-                                  {folded}, &good);
-    hits.reserve(rows.size());
-    for (const QVariantList& r : rows) hits.push_back(r[0].toLongLong());
+    Error error;
+    good = textIndexUsable(folded)
+               ? readKeys(connection,
+                          QStringLiteral("SELECT RECNO FROM MEETING WHERE +RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX "
+                                         "WHERE MINUTESTEXT_INDEX MATCH ?) ORDER BY MJUL, RECNO"),
+                          {textIndexMatch({QStringLiteral("PLAIN")}, folded)}, &hits, &error)
+               : readKeys(connection,
+                          QStringLiteral("SELECT m.RECNO FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO "
+                                         "WHERE instr(t.PLAIN, ?) > 0 ORDER BY m.MJUL, m.RECNO"),
+                          {folded}, &hits, &error);
+    if (!good) connection.setError(error);
   } else {
     const auto rows = connection.rows(QStringLiteral("SELECT RECNO, MINUTES FROM MEETING WHERE MINUTES "
                                                      "IS NOT NULL ORDER BY MJUL, RECNO"),
