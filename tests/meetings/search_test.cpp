@@ -171,13 +171,16 @@ TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
                                               .arg(i % 5 ? "" : " Café 50% a_b")
                                               .arg(QString::fromLatin1(special[i % 6])))
                                   : QVariant()}));
+  // Characters beyond 7 bits written into the memo as they are, RTF or not.
+  for (const char* minutes : {"{\\rtf1 caf\u00e9 r\u00e9sum\u00e9 \u65e5\u672c\\par}", "\u00c4rger \u00fcber Stra\u00dfe"})
+    ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES ('U', 50, ?)", {QString::fromUtf8(minutes)}));
   ASSERT_TRUE(db::ensureMinutesText(*c));
-  EXPECT_EQ(db::staleMinutesTextCount(*c), 20);
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 22);
   ASSERT_TRUE(db::refreshMinutesText(*c));
   EXPECT_EQ(db::staleMinutesTextCount(*c), 0);
   for (const char* text : {"common", "word1", "WORD2", "none", "café", "CAFÉ", "50%", "0% a", "a_b", "é 5", "%", "_",
                            "50", "strasse", "straße", "istanbul", "İSTANBUL", "οδοσ", "ΟΔΟΣ", "σος", "kelvin", "'bri",
-                           "été", "b\th", "1 c"}) {
+                           "été", "b\th", "1 c", "é r", "日本", "ärger", "ÜBER S"}) {
     bool ok1 = false, ok2 = false;
     const auto a = db::searchMinutes(*c, text, true, &ok1);
     const auto b = db::searchMinutes(*c, text, false, &ok2);
@@ -185,6 +188,8 @@ TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
     ASSERT_EQ(a.size(), b.size()) << text;
     EXPECT_EQ(a, b) << text;
   }
+  bool ok = false;
+  for (const char* text : {"日本", "ärger", "a_b"}) EXPECT_FALSE(db::searchMinutes(*c, text, true, &ok).empty()) << text;
 }
 
 // A file of an earlier version, with minutes but without their decoded text (or with it

@@ -1,6 +1,7 @@
 #include "platform/db/minutestext.h"
 
 #include "platform/db/keyread.h"
+#include "platform/db/sqlquery.h"
 #include "platform/db/textindex.h"
 #include "platform/db/values.h"
 #include "platform/rtf/rtf.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTextDocument>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -59,11 +61,55 @@ qint64 digestOf(const QString& text) {
 // Brings the stored text of one meeting in line with its minutes; `stored` is the
 // digest of the text kept now (Null: none). Only a text that changed touches the
 // substring index.
+// The plain text of MINUTES as stored (UTF-8, as the batches read it) or as a text.
+QString plainTextOf(const QVariant& minutes) {
+  if (minutes.typeId() != QMetaType::QByteArray) return minutesPlainText(minutes.toString());
+  const QByteArray utf8 = minutes.toByteArray();
+  // RTF is 7-bit: its bytes are the characters minutesPlainText reads, without turning
+  // them into a text and back.
+  if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) >= 0x80; }))
+    return minutesPlainText(QString::fromUtf8(utf8));
+  if (!rtf::isRtf(QString::fromLatin1(utf8.left(64)))) return QString::fromLatin1(utf8);
+  QString text;
+  rtf::readPlainText(utf8, &text);
+  return text;
+}
+
+// The rows of a batch (RECNO, MINUTES, DIGEST; whole-number parameters), MINUTES as its
+// UTF-8 bytes, through SQLite's own statements: the driver would turn every memo into a
+// text first.
+bool readBatch(Connection& connection, const QString& sql, const QVariantList& params, std::vector<QVariantList>* rows) {
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  if (!handle) {
+    bool ok = true;
+    *rows = connection.rows(sql, params, &ok);
+    return ok;
+  }
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr);
+  for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i) rc = sqlite3_bind_int64(statement, i + 1, params[i].toLongLong());
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      QVariantList row{sqlite3_column_int64(statement, 0), QVariant(), QVariant()};
+      if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        row[1] = QByteArray(text, sqlite3_column_bytes(statement, 1));
+      }
+      if (sqlite3_column_type(statement, 2) != SQLITE_NULL) row[2] = qint64(sqlite3_column_int64(statement, 2));
+      rows->push_back(std::move(row));
+    }
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) connection.setError(detail::sqliteError(handle));
+  sqlite3_finalize(statement);
+  return ok;
+}
+
 bool storeDecoded(Connection& connection, qint64 recno, const QVariant& minutes, const QVariant& stored) {
   if (minutes.isNull())
     return stored.isNull() ||
            connection.execute(QStringLiteral("DELETE FROM MINUTESTEXT WHERE RECNO = ?"), {recno});
-  const QString plain = foldForSearch(minutesPlainText(minutes.toString()));
+  const QString plain = foldForSearch(plainTextOf(minutes));
   const qint64 digest = digestOf(plain);
   if (stored.isNull())
     return connection.execute(QStringLiteral("INSERT INTO MINUTESTEXT (RECNO, DIGEST, PLAIN) VALUES (?, ?, ?)"),
@@ -80,9 +126,8 @@ bool decodeStep(Connection& connection, const QString& select, const QVariantLis
                 int* count, const std::function<bool()>& after) {
   Transaction transaction(connection);
   if (!transaction.isActive()) return false;
-  bool ok = true;
-  const auto rows = connection.rows(select, params, &ok);
-  if (!ok) return false;
+  std::vector<QVariantList> rows;
+  if (!readBatch(connection, select, params, &rows)) return false;
   for (const QVariantList& row : rows) {
     const qint64 recno = row.value(0).toLongLong();
     if (!storeDecoded(connection, recno, row.value(1), row.value(2)) ||
