@@ -3,11 +3,9 @@
 #include "platform/db/keyread.h"
 #include "platform/db/sqlquery.h"
 #include "platform/db/textindex.h"
-#include "platform/db/values.h"
 #include "platform/rtf/rtf.h"
 
 #include <QElapsedTimer>
-#include <QTextDocument>
 #include <algorithm>
 #include <sqlite3.h>
 

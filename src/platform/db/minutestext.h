@@ -2,12 +2,12 @@
 // The minutes as people read them. MINUTES holds RTF source, where a word may be
 // split by formatting codes or written as "\'e7"; the minutes search matches the
 // decoded text instead. That text is derived data kept beside MEETING in
-// MINUTESTEXT (counter of the meeting, case-folded plain text and its digest), with a substring index
-// over it. The program writes a meeting's text in the same transaction as its minutes;
-// triggers mark in MINUTESSTALE the meetings whose minutes were written without it (by
-// another program or version), and a search decodes those before it matches. A file
-// that lacks the text gets it after the upgrade at open, a few meetings per short
-// transaction. Nothing is lost by deleting the tables.
+// MINUTESTEXT (counter of the meeting, case-folded plain text and its digest), with a
+// substring index over it. The program writes a meeting's text in the same transaction
+// as its minutes; triggers mark in MINUTESSTALE the meetings whose minutes were written
+// without it (by another program or version), and a search decodes those before it
+// matches. A file that lacks the text gets it after the upgrade at open, a few meetings
+// per short transaction. Nothing is lost by deleting the tables.
 
 #include "platform/db/connection.h"
 
