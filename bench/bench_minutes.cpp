@@ -2,9 +2,10 @@
 // meetings over 1 000 cases, one case with 2 000 of them, each with about 5 KB of
 // minutes written by our RTF writer. Times: the meetings window opening on the large
 // case with its list, Add back in browse, a search for a rare and for a common word
-// (Find to the first occurrence selected), the first search after every minutes memo
-// was rewritten, and the sqlite3 shell counting LIKE over the RTF source; the peak
-// memory of the process that searched. The meetings are generated first; the window and
+// (Find to the first occurrence selected; first and warm, beside the sqlite3 shell
+// running the same query), the first open of the file made without the decoded minutes
+// (as an earlier version leaves it), the first search after every minutes memo was
+// rewritten, and the memory each of those took. The meetings are generated first; the window and
 // the search are measured in a process of their own, started on the generated data
 // folder. Exits non-zero when a goal is missed.
 //   bench_minutes [meetings]        (default 20 000; 200000 for the large figures)
@@ -62,6 +63,13 @@ namespace {
 
 using bench::peakMemoryMb;
 
+// Starts the process's peak memory again from what it holds now, so that the next
+// figure is the peak of the work that follows.
+void resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
 int measure(const QString& dataFolder) {
   bench::printMessagesQuietly();
   resetProgramValues();
@@ -72,8 +80,18 @@ int measure(const QString& dataFolder) {
   parcelDbPath = dataFolder + "/sbl.mdb";
   currentUser = "clerk";
   RegisterMeetingWindows();
+  // The file was made without the decoded minutes, as an earlier version leaves it: its
+  // first open decodes them all.
+  const double memoryAtStart = peakMemoryMb();
+  QElapsedTimer upgrade;
+  upgrade.start();
   auto meetings = db::Connection::open(dataFolder + "/meeting.mdb");
+  const double upgradeMs = double(upgrade.elapsed());
+  const double upgradeMemory = peakMemoryMb() - memoryAtStart;
   const int count = meetings->scalar("SELECT COUNT(*) FROM MEETING").toInt();
+  std::printf("opening the file without the decoded minutes (upgrade, %d memos decoded): %.0f ms, peak memory grew by "
+              "%.1f MB\n",
+              meetings->scalar("SELECT COUNT(*) FROM MINUTESTEXT").toInt(), upgradeMs, upgradeMemory);
   const QString bigCase = "00-0000";
   ZPermits* z = ZPermits::instance();
   z->show();
@@ -104,54 +122,77 @@ int measure(const QString& dataFolder) {
       5);
   std::printf("Add back in browse with the list refilled: %.1f ms (%d lines)\n", addMs, w->listModel->rowCount());
 
-  // The shell's own time for the same search through the decoded text's index, and for
-  // LIKE over the RTF source.
+  // The shell's own time for the query the search runs.
   const auto shellMs = [&dataFolder](const QString& sql) {
     std::vector<double> runs = bench::sqliteShellQueryMs(dataFolder + "/meeting.mdb", sql, 3);
     std::sort(runs.begin(), runs.end());
-    return runs.empty() ? 0.0 : runs[runs.size() / 2];
+    return runs.empty() ? -1.0 : runs[runs.size() / 2];
   };
   const auto ratio = [](double ours, double shell) { return shell > 0 ? ours / shell : 0.0; };
+  const bool large = count > 20000;
+  const double searchGoal = large ? 100.0 : 30.0;
+  std::vector<bench::Target> targets = {
+      {"meetings window, first opening", firstOpenMs, 300, "ms"},
+      {"meetings window (warm)", openMs, 300, "ms"},
+      {"opening a file without the decoded minutes: memory", upgradeMemory, 100, "MB"},
+  };
   scanmin* s = scanmin::instance();
   s->show();
-  const double memoryBefore = peakMemoryMb();
-  QElapsedTimer first;
-  first.start();
-  s->Text1->setText("zanzibar");
-  s->FindButton_Click();
-  const double firstMs = double(first.elapsed());
-  const double firstMemory = peakMemoryMb() - memoryBefore;
-  std::printf("first search, decoding every meeting: %.0f ms, peak memory grew by %.1f MB\n", firstMs, firstMemory);
-  double slowest = 0;
   for (const char* word : {"zanzibar", "FAÇADE"}) {
-    const double ms = bench::medianMs([s, word] { s->Text1->setText(QString::fromUtf8(word)); },
-                                      [s] { s->FindButton_Click(); });
-    const QString folded = QString::fromUtf8(word).toCaseFolded();
-    const double shell = shellMs(QString("SELECT m.RECNO FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO WHERE "
-                                         "t.RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX WHERE PLAIN LIKE '%%1%') AND "
-                                         "t.PLAIN LIKE '%%1%' ESCAPE '!' ORDER BY m.MJUL, m.RECNO")
-                                     .arg(folded));
-    std::printf("search %s: %.1f ms, %d hits, selected \"%s\" (sqlite3 shell, same query %.1f ms, ratio %.2f)\n", word,
-                ms, s->hitCount(), qPrintable(s->RichTextBox1->selText()), shell, ratio(ms, shell));
-    slowest = std::max(slowest, ms);
+    const QString text = QString::fromUtf8(word);
+    QElapsedTimer first;
+    first.start();
+    s->Text1->setText(text);
+    s->FindButton_Click();
+    QApplication::processEvents();
+    const double firstMs = double(first.nsecsElapsed()) / 1e6;
+    const double ms = bench::medianMs([s, text] { s->Text1->setText(text); },
+                                      [s] {
+                                        s->FindButton_Click();
+                                        QApplication::processEvents();
+                                      });
+    QString phrase = text.toCaseFolded();
+    const double shell = shellMs(QString("SELECT RECNO FROM MEETING WHERE +RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX "
+                                         "WHERE MINUTESTEXT_INDEX MATCH '{PLAIN}: \"%1\"') ORDER BY MJUL, RECNO")
+                                     .arg(phrase));
+    std::printf("search %s: first %.1f ms, warm %.1f ms, %d hits, selected \"%s\" (sqlite3 shell, same query %.1f ms, "
+                "ratio %.2f)\n",
+                word, firstMs, ms, s->hitCount(), qPrintable(s->RichTextBox1->selText()), shell, ratio(ms, shell));
+    const QString kind = s->hitCount() > 100 ? "common" : "rare";
+    targets.push_back({"minutes search, " + kind + " word, first", firstMs, searchGoal, "ms", true, firstMs, shell});
+    targets.push_back({"minutes search, " + kind + " word (warm)", ms, searchGoal, "ms", true, ms, shell});
   }
+  // Every memo rewritten behind the program's back, as another program would: the next
+  // search decodes them all again.
   meetings->execute("UPDATE MEETING SET MINUTES = MINUTES || ' '");
+  resetPeakMemory();
+  double memoryBefore = peakMemoryMb();
   QElapsedTimer rewritten;
   rewritten.start();
   s->Text1->setText("zanzibar");
   s->FindButton_Click();
   const double rewrittenMs = double(rewritten.elapsed());
-  std::printf("first search after every minutes memo was rewritten: %.0f ms\n", rewrittenMs);
+  const double rewrittenMemory = peakMemoryMb() - memoryBefore;
+  std::printf("first search after every minutes memo was rewritten: %.0f ms, peak memory grew by %.1f MB\n", rewrittenMs,
+              rewrittenMemory);
+  // The same with a word of every memo changed, so that all of the index is rewritten
+  // (at 20 000 meetings: the large run would take too long).
+  if (!large) {
+    meetings->execute("UPDATE MEETING SET MINUTES = replace(MINUTES, 'survey', 'surveys')");
+    resetPeakMemory();
+    memoryBefore = peakMemoryMb();
+    QElapsedTimer changed;
+    changed.start();
+    s->FindButton_Click();
+    const double changedMs = double(changed.elapsed());
+    std::printf("first search after a word of every memo was changed: %.0f ms, peak memory grew by %.1f MB\n",
+                changedMs, peakMemoryMb() - memoryBefore);
+  }
   const double sourceShell = shellMs("SELECT COUNT(*) FROM MEETING WHERE MINUTES LIKE '%zanzibar%'");
   std::printf("sqlite3 shell, LIKE over the RTF source: %.1f ms\n", sourceShell);
+  std::printf("peak memory of the process: %.1f MB\n", peakMemoryMb());
 
-  const bool large = count > 20000;
-  std::vector<bench::Target> targets = {
-      {"meetings window, first opening", firstOpenMs, 300, "ms"},
-      {"meetings window (warm)", openMs, 300, "ms"},
-      {"slowest minutes search", slowest, large ? 100.0 : 30.0, "ms"},
-      {"first search: memory it took", firstMemory, 100, "MB"},
-  };
+  targets.push_back({"search after every memo was rewritten: memory", rewrittenMemory, 100, "MB"});
   if (!large) targets.push_back({"search after every memo was rewritten", rewrittenMs, 2000, "ms"});
   const int result = bench::reportTargets(targets);
   meetingsfrm::unload();
@@ -208,6 +249,11 @@ int main(int argc, char** argv) {
   std::printf("%d meetings generated in %.0f ms (%.1f KB of minutes each)\n", count, double(fill.elapsed()),
               variants[0].size() / 1024.0);
 
+  // As an earlier version left the file: no decoded minutes.
+  for (const char* sql : {"DROP TABLE MINUTESTEXT_INDEX", "DROP TABLE MINUTESTEXT", "DROP TABLE MINUTESSTALE",
+                          "DROP TABLE MINUTESTEXTFILL", "DROP TRIGGER MINUTESTEXT_ADDED",
+                          "DROP TRIGGER MINUTESTEXT_REWRITTEN", "DROP TRIGGER MINUTESTEXT_DELETED", "PRAGMA user_version=5"})
+    if (!meetings->execute(sql)) std::printf("%s: %s\n", sql, qPrintable(meetings->lastError().text));
   std::fflush(stdout);
   cases.reset();
   meetings.reset();

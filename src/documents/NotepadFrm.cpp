@@ -13,6 +13,7 @@
 #include "documents/SearchFrm.h"
 #include "documents/cPrint.h"
 #include "platform/db/connection.h"
+#include "platform/db/minutestext.h"
 #include "platform/db/recordset.h"
 
 #include <QAction>
@@ -269,8 +270,7 @@ void NotepadFrm::saveCommand() {
       // saving the same record's minutes cannot both be told "saved".
       const bool writable = m_connection && !m_table.isEmpty();
       const db::CheckedWrite written =
-          writable ? db::updateIfUnchanged(*m_connection, m_table, QStringLiteral("rowid"), m_key,
-                                           {{QStringLiteral("MINUTES"), text}}, {{QStringLiteral("MINUTES"), m_loadedMinutes}})
+          writable ? db::saveMinutes(*m_connection, m_table, QStringLiteral("rowid"), m_key, text, m_loadedMinutes)
                    : db::CheckedWrite::Failed;
       if (written != db::CheckedWrite::Written) {
         const QString reason = !writable ? QStringLiteral("The record cannot be written.")

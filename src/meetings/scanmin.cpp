@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QStringListModel>
 
 using dialogkit::place;
 
@@ -30,6 +29,47 @@ QString lineOf(const db::MinutesHit& hit) {
   return shown + QStringLiteral(" -") + hit.name;
 }
 }  // namespace
+
+void MinutesHitList::setHits(std::shared_ptr<db::Connection> connection, std::vector<qint64> keys) {
+  beginResetModel();
+  m_db = std::move(connection);
+  m_keys = std::move(keys);
+  m_blocks.clear();
+  endResetModel();
+}
+
+QString MinutesHitList::lineText(int row) const {
+  if (row < 0 || row >= rowCount()) return {};
+  const int number = row / kLinesPerRead;
+  auto block = m_blocks.find(number);
+  if (block == m_blocks.end()) {
+    const size_t from = size_t(number) * kLinesPerRead;
+    const std::vector<qint64> keys(m_keys.begin() + qint64(from),
+                                   m_keys.begin() + qint64(std::min(m_keys.size(), from + kLinesPerRead)));
+    std::unordered_map<qint64, QString> found;
+    if (m_db)
+      for (const db::MinutesHit& hit : db::readMinutesHits(*m_db, keys, nullptr)) found[hit.recno] = lineOf(hit);
+    QStringList texts;
+    texts.reserve(qsizetype(keys.size()));
+    // A meeting deleted since the search lists as an empty line.
+    for (const qint64 key : keys) texts << found[key];
+    block = m_blocks.emplace(number, std::move(texts)).first;
+  }
+  return block->second.value(row % kLinesPerRead);
+}
+
+QStringList MinutesHitList::texts() const {
+  QStringList all;
+  for (int row = 0; row < rowCount(); ++row) all << lineText(row);
+  return all;
+}
+
+int MinutesHitList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_keys.size()); }
+
+QVariant MinutesHitList::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  return lineText(index.row());
+}
 
 scanmin::scanmin() {
   setObjectName(QStringLiteral("scanmin"));
@@ -49,7 +89,7 @@ scanmin::scanmin() {
   List1->setUniformItemSizes(true);
   List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   List1->setSelectionMode(QAbstractItemView::NoSelection);
-  lines = new QStringListModel(this);
+  lines = new MinutesHitList(this);
   List1->setModel(lines);
   place(List1, 120, 930, 4000, 4100);
 
@@ -106,8 +146,7 @@ void scanmin::FindButton_Click() {
   // brought up to date first; where the file cannot be written, every meeting is
   // decoded in memory instead (slower, same answer).
   bool useTable = db::ensureMinutesText(*connection);
-  if (useTable && db::staleMinutesTextCount(*connection) > 0) {
-    const int stale = db::staleMinutesTextCount(*connection);
+  if (const int stale = useTable ? db::staleMinutesTextCount(*connection) : 0; stale > 0) {
     TaskFrm* wait = nullptr;
     if (stale > kQuietDecodes) {
       wait = TaskFrm::instance();
@@ -123,7 +162,7 @@ void scanmin::FindButton_Click() {
     if (wait) TaskFrm::unload();
   }
   bool ok = true;
-  std::vector<db::MinutesHit> hits = db::searchMinutes(*connection, text, useTable, &ok);
+  std::vector<qint64> hits = db::searchMinutes(*connection, text, useTable, &ok);
   QApplication::restoreOverrideCursor();
   if (!ok) {
     MsgBox(QStringLiteral("The minutes cannot be searched:") + QLatin1Char('\n') + connection->lastError().text,
@@ -134,13 +173,9 @@ void scanmin::FindButton_Click() {
   if (hits.empty()) return;
   m_db = connection;
   m_usedTable = useTable;
-  m_hits = std::move(hits);
+  lines->setHits(m_db, std::move(hits));
   m_text = text;
   FindNextButton->setEnabled(true);
-  QStringList shown;
-  shown.reserve(qsizetype(m_hits.size()));
-  for (const db::MinutesHit& hit : m_hits) shown << lineOf(hit);
-  lines->setStringList(shown);
   m_hitIndex = 1;
   showHit();
   searchTarget = RichTextBox1;
@@ -154,7 +189,7 @@ void scanmin::FindButton_Click() {
 }
 
 void scanmin::FindNextButton_Click() {
-  if (m_hits.empty()) return;
+  if (hitCount() == 0) return;
   if (m_retarget) searchTarget = RichTextBox1;
   auto* target = qobject_cast<RichTextBox*>(searchTarget.data());
   if (!target) target = RichTextBox1;
@@ -177,10 +212,9 @@ void scanmin::FindNextButton_Click() {
 // The current meeting's minutes, name and case, read by key.
 void scanmin::showHit() {
   if (m_hitIndex < 1 || m_hitIndex > hitCount() || !m_db) return;
-  const db::MinutesHit& hit = m_hits[size_t(m_hitIndex - 1)];
-  const auto rows =
-      m_db->rows(QStringLiteral("SELECT MINUTES, MNAME, MRECNO FROM MEETING WHERE RECNO = ?"), {hit.recno});
-  const QVariantList row = rows.empty() ? QVariantList{QVariant(), hit.name, QVariant()} : rows.front();
+  const auto rows = m_db->rows(QStringLiteral("SELECT MINUTES, MNAME, MRECNO FROM MEETING WHERE RECNO = ?"),
+                               {lines->key(m_hitIndex - 1)});
+  const QVariantList row = rows.empty() ? QVariantList{QVariant(), QVariant(), QVariant()} : rows.front();
   RichTextBox1->setTextRTF(row[0].toString());
   Text2->setText(row[1].toString());
   Text6->setText(row[2].toString());
@@ -188,10 +222,10 @@ void scanmin::showHit() {
 }
 
 void scanmin::Command1_Click() {
-  if (m_hits.empty() || m_hitIndex < 1 || !m_db) return;
+  if (hitCount() == 0 || m_hitIndex < 1 || !m_db) return;
   const int index = qMin(m_hitIndex, hitCount());
   db::Recordset meeting;
-  if (!meeting.open(m_db, {QStringLiteral("SELECT * FROM MEETING WHERE RECNO = ?"), {m_hits[size_t(index - 1)].recno}}) ||
+  if (!meeting.open(m_db, {QStringLiteral("SELECT * FROM MEETING WHERE RECNO = ?"), {lines->key(index - 1)}}) ||
       meeting.isEmpty()) {
     MsgBox(QStringLiteral("This meeting is no longer in the database."), vb::vbOKOnly | vb::vbExclamation,
            QStringLiteral(" Search Minutes"));

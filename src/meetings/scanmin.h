@@ -7,15 +7,38 @@
 #include "common/DefaultInstance.h"
 #include "platform/db/minutestext.h"
 
+#include <QAbstractListModel>
 #include <QWidget>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLineEdit;
 class QListView;
-class QStringListModel;
 class RichTextBox;
 class TulnXPButton;
+
+// The meetings found, in the search's order: only their keys, a line's date and name
+// read by key when it is first shown, a block of lines at a time, so a word found in a
+// hundred thousand meetings lists at once.
+class MinutesHitList final : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void setHits(std::shared_ptr<db::Connection> connection, std::vector<qint64> keys);
+  qint64 key(int row) const { return m_keys[size_t(row)]; }
+  QString lineText(int row) const;
+  QStringList texts() const;  // every line (reads them all)
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  static constexpr int kLinesPerRead = 128;
+
+ private:
+  std::shared_ptr<db::Connection> m_db;
+  std::vector<qint64> m_keys;
+  mutable std::unordered_map<int, QStringList> m_blocks;
+};
 
 class scanmin final : public QWidget, public DefaultInstance<scanmin> {
   Q_OBJECT
@@ -26,7 +49,7 @@ class scanmin final : public QWidget, public DefaultInstance<scanmin> {
   QLineEdit* Text1;
   TulnXPButton *FindButton, *FindNextButton, *mexit, *Command1, *Command5;
   QListView* List1;
-  QStringListModel* lines;
+  MinutesHitList* lines;
   RichTextBox* RichTextBox1;
   QLineEdit *Text2, *Text6;
 
@@ -37,7 +60,7 @@ class scanmin final : public QWidget, public DefaultInstance<scanmin> {
   void Form_Activate();
 
   // ---- the search state ----------------------------------------------------------
-  int hitCount() const { return int(m_hits.size()); }
+  int hitCount() const { return lines->rowCount(); }
   int hitIndex() const { return m_hitIndex; }      // from 1
   int occurrence() const { return m_occurrence; }  // -1: the next search starts at 0
   bool usedDerivedText() const { return m_usedTable; }
@@ -50,7 +73,6 @@ class scanmin final : public QWidget, public DefaultInstance<scanmin> {
   std::shared_ptr<db::Connection> connectData();
 
   std::shared_ptr<db::Connection> m_db;
-  std::vector<db::MinutesHit> m_hits;
   QString m_text;  // the trimmed search text of the last search with hits
   int m_hitIndex = 0;
   int m_occurrence = -1;

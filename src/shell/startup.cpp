@@ -5,6 +5,7 @@
 
 #include "parcels/mdb.h"
 #include "platform/db/sharecheck.h"
+#include "platform/db/minutestext.h"
 #include "platform/db/textindex.h"
 #include "dialogs/TaskFrm.h"
 #include "shell/PswFrm.h"
@@ -145,9 +146,9 @@ bool StartProgram() {
   if (!InitGlobals()) return false;
   WarnIfDataFolderLacksLocks();
   WarnIfParcelFileLacksLocks();
-  // A database file whose search index is filled as it opens (once, after an upgrade)
-  // shows how far the filling has come.
-  db::setTextIndexProgress([](const QString& file, qint64 done, qint64 total) {
+  // A database file whose search index or decoded minutes are filled as it opens (once,
+  // after an upgrade) shows how far the filling has come.
+  const auto fillProgress = [](const QString& file, qint64 done, qint64 total) {
     static bool shown = false;
     if (done >= total) {
       if (shown) TaskFrm::unload();
@@ -161,7 +162,9 @@ bool StartProgram() {
     if (!shown) wait->show();
     shown = true;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  });
+  };
+  db::setTextIndexProgress(fillProgress);
+  db::setMinutesTextProgress(fillProgress);
 
   // Where the updater finds the program.
   WriteStoredSetting(settingsAppName, QStringLiteral("Settings"), QStringLiteral("EP"), programFolder);

@@ -4,10 +4,12 @@
 
 #include "documents/RichTextBox.h"
 #include "platform/db/minutestext.h"
+#include "platform/db/schema.h"
+#include "platform/db/upgrade.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringListModel>
+#include <algorithm>
 
 using namespace mtgtest;
 
@@ -28,7 +30,7 @@ class Search : public Board {
     s->FindButton_Click();
     return s;
   }
-  static QStringList listed(scanmin* s) { return s->lines->stringList(); }
+  static QStringList listed(scanmin* s) { return s->lines->texts(); }
   static QString selected(scanmin* s) { return s->RichTextBox1->selText(); }
 };
 
@@ -114,7 +116,7 @@ TEST_F(Search, TheDecodedTextFollowsEveryChangeAndTheConfiguredDataFolder) {
   auto c = file("meeting.mdb");
   ASSERT_TRUE(c->execute("UPDATE MEETING SET MINUTES = ? WHERE RECNO = ?", {rtfOf("asphalt"), one}));
   ASSERT_TRUE(c->execute("DELETE FROM MEETING WHERE RECNO = ?", {two}));
-  EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM MINUTESTEXT").toInt(), 0);
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 1);
   find("asphalt");
   EXPECT_EQ(listed(s), QStringList({"3/5/2024 -One"}));
   find("gravel");
@@ -128,6 +130,9 @@ TEST_F(Search, TheDecodedTextFollowsEveryChangeAndTheConfiguredDataFolder) {
   pad->RichTextBox1->setText("asphalt and tar");
   pad->saveCommand();
   EXPECT_TRUE(minutesSaved);
+  // Saved with its decoded text: nothing is left for the search to decode.
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 0);
+  EXPECT_EQ(c->scalar("SELECT PLAIN FROM MINUTESTEXT WHERE RECNO = ?", {one}).toString().trimmed(), "asphalt and tar");
   s->Form_Activate();
   EXPECT_FALSE(minutesSaved);
   EXPECT_EQ(s->RichTextBox1->text().trimmed(), "asphalt and tar");
@@ -156,20 +161,91 @@ TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
   testsupport::TempFolders folders;
   auto c = db::Connection::open(folders.data() + "/meeting.mdb");
   ASSERT_TRUE(c);
+  const char* const special[] = {"Stra\\u223?e", "\\u304?stanbul", "\\u927?\\u916?\\u927?\\u931? \\u963?\\u959?\\u962?",
+                                 "\\u8490?elvin", "O'Brien \\'e9t\\'e9", "tab\\tab here"};
   for (int i = 0; i < 30; ++i)
     ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES (?, ?, ?)",
-                           {QString("M%1").arg(i), 100 - i,
-                            i % 3 ? rtfOf(QString("word%1 common%2").arg(i).arg(i % 5 ? "" : " Café 50% a_b")) : QVariant()}));
+                           {QString("M%1").arg(i), 100 - i % 7,
+                            i % 3 ? rtfOf(QString("word%1 common%2 %3")
+                                              .arg(i)
+                                              .arg(i % 5 ? "" : " Café 50% a_b")
+                                              .arg(QString::fromLatin1(special[i % 6])))
+                                  : QVariant()}));
+  // Characters beyond 7 bits written into the memo as they are, RTF or not.
+  for (const char* minutes : {"{\\rtf1 caf\u00e9 r\u00e9sum\u00e9 \u65e5\u672c\\par}", "\u00c4rger \u00fcber Stra\u00dfe"})
+    ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES ('U', 50, ?)", {QString::fromUtf8(minutes)}));
   ASSERT_TRUE(db::ensureMinutesText(*c));
-  EXPECT_EQ(db::staleMinutesTextCount(*c), 20);
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 22);
   ASSERT_TRUE(db::refreshMinutesText(*c));
   EXPECT_EQ(db::staleMinutesTextCount(*c), 0);
-  for (const char* text : {"common", "word1", "WORD2", "none", "café", "CAFÉ", "50%", "0% a", "a_b", "é 5", "%", "_"}) {
+  for (const char* text : {"common", "word1", "WORD2", "none", "café", "CAFÉ", "50%", "0% a", "a_b", "é 5", "%", "_",
+                           "50", "strasse", "straße", "istanbul", "İSTANBUL", "οδοσ", "ΟΔΟΣ", "σος", "kelvin", "'bri",
+                           "été", "b\th", "1 c", "é r", "日本", "ärger", "ÜBER S"}) {
     bool ok1 = false, ok2 = false;
     const auto a = db::searchMinutes(*c, text, true, &ok1);
     const auto b = db::searchMinutes(*c, text, false, &ok2);
     ASSERT_TRUE(ok1 && ok2);
     ASSERT_EQ(a.size(), b.size()) << text;
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].recno, b[i].recno);
+    EXPECT_EQ(a, b) << text;
+  }
+  bool ok = false;
+  for (const char* text : {"日本", "ärger", "a_b"}) EXPECT_FALSE(db::searchMinutes(*c, text, true, &ok).empty()) << text;
+}
+
+// A file of an earlier version, with minutes but without their decoded text (or with it
+// in the earlier layout), gets it at its first open, a few meetings per transaction, with
+// the progress told; the search then has nothing left to decode.
+TEST(MinutesText, AnEarlierFileIsDecodedAtItsFirstOpen) {
+  for (const bool earlierLayout : {false, true}) {
+    testsupport::TempFolders folders;
+    const QString path = folders.data() + "/meeting.mdb";
+    {
+      auto c = db::Connection::open(path);
+      ASSERT_TRUE(c);
+      db::Transaction t(*c);
+      for (int i = 0; i < 700; ++i)
+        ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES (?, ?, ?)",
+                               {QString("M%1").arg(i), i, i % 10 == 9 ? QVariant() : QVariant(rtfOf(QString("item %1").arg(i)))}));
+      ASSERT_TRUE(t.commit());
+      for (const char* sql : {"DROP TABLE MINUTESTEXT_INDEX", "DROP TABLE MINUTESTEXT", "DROP TABLE MINUTESSTALE",
+                              "DROP TABLE MINUTESTEXTFILL", "DROP TRIGGER MINUTESTEXT_ADDED",
+                              "DROP TRIGGER MINUTESTEXT_REWRITTEN", "DROP TRIGGER MINUTESTEXT_DELETED", "PRAGMA user_version=5"})
+        ASSERT_TRUE(c->execute(sql)) << sql;
+      if (earlierLayout) {
+        // Text kept by the earlier layout for some meetings, in an index without case.
+        for (const char* sql : {"CREATE TABLE MINUTESTEXT (RECNO INTEGER PRIMARY KEY, PLAIN TEXT)",
+                                "CREATE TRIGGER MINUTESTEXT_CHANGED AFTER UPDATE OF MINUTES ON MEETING BEGIN DELETE FROM "
+                                "MINUTESTEXT WHERE RECNO = OLD.RECNO; END",
+                                "CREATE VIRTUAL TABLE MINUTESTEXT_INDEX USING fts5(PLAIN, content='MINUTESTEXT', "
+                                "content_rowid='RECNO', tokenize='trigram')",
+                                "INSERT INTO MINUTESTEXT SELECT RECNO, 'stale text' FROM MEETING WHERE RECNO < 50"})
+          ASSERT_TRUE(c->execute(sql)) << sql;
+      }
+    }
+    std::vector<std::pair<qint64, qint64>> told;
+    db::setMinutesTextProgress([&](const QString& file, qint64 done, qint64 total) {
+      EXPECT_EQ(file, path);
+      told.emplace_back(done, total);
+    });
+    auto c = db::Connection::open(path);
+    db::setMinutesTextProgress({});
+    ASSERT_TRUE(c);
+    EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion);
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM MINUTESTEXT").toInt(), 630);
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM MINUTESTEXTFILL").toInt(), 0);
+    EXPECT_EQ(db::staleMinutesTextCount(*c), 0);
+    ASSERT_GE(told.size(), 2u);  // in more than one step
+    EXPECT_EQ(told.back().first, told.back().second);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    bool ok = false;
+    EXPECT_EQ(db::searchMinutes(*c, "item 1", true, &ok), db::searchMinutes(*c, "item 1", false, &ok));
+    EXPECT_EQ(db::searchMinutes(*c, "stale", true, &ok).size(), 0u);
+    EXPECT_EQ(db::searchMinutes(*c, "ITEM 648", true, &ok), std::vector<qint64>{649});
+    // Reopened, it has nothing left to do.
+    told.clear();
+    db::setMinutesTextProgress([&](const QString&, qint64 done, qint64 total) { told.emplace_back(done, total); });
+    c = db::Connection::open(path);
+    db::setMinutesTextProgress({});
+    EXPECT_TRUE(told.empty());
   }
 }

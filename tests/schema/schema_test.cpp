@@ -145,7 +145,8 @@ TEST_F(BlankDatabases, EveryTableIsInItsFileAsDefined) {
   std::map<QString, QStringList> expected;
   for (const db::Table& t : db::allTables()) expected[t.file] << t.name;
   expected["sbl18.mdb"] << "SBL";
-  expected["meeting.mdb"] << "MINUTESTEXT";  // the decoded minutes, derived data
+  // The decoded minutes, derived data: the text, the meetings waiting for it, the fill.
+  expected["meeting.mdb"] << "MINUTESTEXT" << "MINUTESSTALE" << "MINUTESTEXTFILL";
   // The parcels' spatial index (an R*Tree and its own tables) and its key numbering.
   for (const char* parcels : {"sbl.mdb", "sbl18.mdb"})
     expected[parcels] << "SBL_GEOKEY" << "SBL_RTREE" << "SBL_RTREE_node" << "SBL_RTREE_parent" << "SBL_RTREE_rowid";

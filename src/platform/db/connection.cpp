@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/minutestext.h"
 #include "platform/db/sqlquery.h"
 #include "platform/db/textindex.h"
 #include "platform/db/textsnapshot.h"
@@ -238,6 +239,10 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   // and searches go without it meanwhile.
   else if (Error filling; !fillTextIndexes(*c, {}, &filling))
     qWarning("%s: the search index could not be filled yet: %s", qUtf8Printable(path), qUtf8Printable(filling.text));
+  // Likewise the minutes' decoded text the upgrade left to make.
+  if (!c->m_upgradeError)
+    if (Error filling; !fillMinutesText(*c, {}, &filling))
+      qWarning("%s: the minutes could not be decoded yet: %s", qUtf8Printable(path), qUtf8Printable(filling.text));
   c->m_error.clear();
   return c;
 }

@@ -1,27 +1,171 @@
 #include "platform/db/minutestext.h"
 
+#include "platform/db/keyread.h"
+#include "platform/db/sqlquery.h"
 #include "platform/db/textindex.h"
-#include "platform/db/values.h"
 #include "platform/rtf/rtf.h"
 
-#include <QTextDocument>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <sqlite3.h>
 
 namespace db {
 
+namespace {
+
+// Every object of the layout; a file missing one of them has none or an earlier layout.
+const QStringList& layoutNames() {
+  static const QStringList names = {
+      QStringLiteral("MINUTESTEXT"),         QStringLiteral("MINUTESSTALE"),
+      QStringLiteral("MINUTESTEXTFILL"),     QStringLiteral("MINUTESTEXT_ADDED"),
+      QStringLiteral("MINUTESTEXT_REWRITTEN"), QStringLiteral("MINUTESTEXT_DELETED"),
+      QStringLiteral("MINUTESTEXT_INDEX"),   QStringLiteral("MINUTESTEXT_INDEX_INSERT"),
+      QStringLiteral("MINUTESTEXT_INDEX_DELETE"), QStringLiteral("MINUTESTEXT_INDEX_UPDATE")};
+  return names;
+}
+
+bool layoutPresent(Connection& connection, bool* ok) {
+  QStringList marks;
+  QVariantList names;
+  for (const QString& name : layoutNames()) {
+    marks << QStringLiteral("?");
+    names << name;
+  }
+  const QVariant present = connection.scalar(
+      QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (%1)").arg(marks.join(u',')), names, ok);
+  return *ok && present.toInt() == int(layoutNames().size());
+}
+
+// How long one step of the fill may hold the file: well within the few seconds other
+// workstations wait for a lock.
+constexpr qint64 kStepMs = 100;
+
+std::function<void(const QString&, qint64, qint64)>& progressHook() {
+  static std::function<void(const QString&, qint64, qint64)> hook;
+  return hook;
+}
+
+// A fingerprint of a decoded text (64-bit FNV-1a of its UTF-16), kept beside it: a memo
+// rewritten without a change to its text is told so without reading the text back.
+qint64 digestOf(const QString& text) {
+  quint64 h = 14695981039346656037ull;
+  for (const QChar c : text) {
+    h = (h ^ (c.unicode() & 0xFF)) * 1099511628211ull;
+    h = (h ^ (c.unicode() >> 8)) * 1099511628211ull;
+  }
+  return qint64(h);
+}
+
+// Brings the stored text of one meeting in line with its minutes; `stored` is the
+// digest of the text kept now (Null: none). Only a text that changed touches the
+// substring index.
+// The plain text of MINUTES as stored (UTF-8, as the batches read it) or as a text.
+QString plainTextOf(const QVariant& minutes) {
+  if (minutes.typeId() != QMetaType::QByteArray) return minutesPlainText(minutes.toString());
+  const QByteArray utf8 = minutes.toByteArray();
+  // RTF is 7-bit: its bytes are the characters minutesPlainText reads, without turning
+  // them into a text and back.
+  if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) >= 0x80; }))
+    return minutesPlainText(QString::fromUtf8(utf8));
+  if (!rtf::isRtf(QString::fromLatin1(utf8.left(64)))) return QString::fromLatin1(utf8);
+  QString text;
+  rtf::readPlainText(utf8, &text);
+  return text;
+}
+
+// The rows of a batch (RECNO, MINUTES, DIGEST; whole-number parameters), MINUTES as its
+// UTF-8 bytes, through SQLite's own statements: the driver would turn every memo into a
+// text first.
+bool readBatch(Connection& connection, const QString& sql, const QVariantList& params, std::vector<QVariantList>* rows) {
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  if (!handle) {
+    bool ok = true;
+    *rows = connection.rows(sql, params, &ok);
+    return ok;
+  }
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr);
+  for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i) rc = sqlite3_bind_int64(statement, i + 1, params[i].toLongLong());
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      QVariantList row{sqlite3_column_int64(statement, 0), QVariant(), QVariant()};
+      if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        row[1] = QByteArray(text, sqlite3_column_bytes(statement, 1));
+      }
+      if (sqlite3_column_type(statement, 2) != SQLITE_NULL) row[2] = qint64(sqlite3_column_int64(statement, 2));
+      rows->push_back(std::move(row));
+    }
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) connection.setError(detail::sqliteError(handle));
+  sqlite3_finalize(statement);
+  return ok;
+}
+
+bool storeDecoded(Connection& connection, qint64 recno, const QVariant& minutes, const QVariant& stored) {
+  if (minutes.isNull())
+    return stored.isNull() ||
+           connection.execute(QStringLiteral("DELETE FROM MINUTESTEXT WHERE RECNO = ?"), {recno});
+  const QString plain = foldForSearch(plainTextOf(minutes));
+  const qint64 digest = digestOf(plain);
+  if (stored.isNull())
+    return connection.execute(QStringLiteral("INSERT INTO MINUTESTEXT (RECNO, DIGEST, PLAIN) VALUES (?, ?, ?)"),
+                              {recno, digest, plain});
+  if (stored.toLongLong() == digest) return true;
+  return connection.execute(QStringLiteral("UPDATE MINUTESTEXT SET DIGEST = ?, PLAIN = ? WHERE RECNO = ?"),
+                            {digest, plain, recno});
+}
+
+// One short transaction of decoding: the meetings `select` names (RECNO, MINUTES,
+// stored DIGEST), in key order, each no longer waiting when `clearEach`. `last` is the
+// last key read, `count` how many were; `after` runs last in the same transaction.
+bool decodeStep(Connection& connection, const QString& select, const QVariantList& params, bool clearEach, qint64* last,
+                int* count, const std::function<bool()>& after) {
+  Transaction transaction(connection);
+  if (!transaction.isActive()) return false;
+  std::vector<QVariantList> rows;
+  if (!readBatch(connection, select, params, &rows)) return false;
+  for (const QVariantList& row : rows) {
+    const qint64 recno = row.value(0).toLongLong();
+    if (!storeDecoded(connection, recno, row.value(1), row.value(2)) ||
+        (clearEach && !connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO = ?"), {recno})))
+      return false;
+    *last = recno;
+  }
+  *count = int(rows.size());
+  if (after && !after()) return false;
+  return transaction.commit();
+}
+
+// The next step as long as this one should have been, growing by at most half: a busy
+// machine slows some steps much more than others.
+int nextStep(int step, qint64 ms) {
+  return int(std::clamp<qint64>(step * kStepMs / std::max<qint64>(1, ms), 20, std::min<qint64>(step + step / 2, 5000)));
+}
+
+}  // namespace
+
 const QStringList& minutesTextStatements() {
   static const QStringList statements = {
-      QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESTEXT (RECNO INTEGER PRIMARY KEY, PLAIN TEXT)"),
-      QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_CHANGED AFTER UPDATE OF MINUTES ON MEETING "
-                     "BEGIN DELETE FROM MINUTESTEXT WHERE RECNO = OLD.RECNO; END"),
-      QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_GONE AFTER DELETE ON MEETING "
-                     "BEGIN DELETE FROM MINUTESTEXT WHERE RECNO = OLD.RECNO; END"),
-      // Which meetings have minutes, without reading the minutes: the check for text
-      // still to decode runs before every search.
-      QStringLiteral("CREATE INDEX IF NOT EXISTS MEETING_WITHMINUTES ON MEETING (RECNO) WHERE MINUTES IS NOT NULL"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESTEXT (RECNO INTEGER PRIMARY KEY, DIGEST INTEGER, PLAIN TEXT)"),
+      // Meetings whose minutes were written without their text.
+      QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESSTALE (RECNO INTEGER PRIMARY KEY)"),
+      // While a row is here, the fill has decoded the meetings up to UPTO.
+      QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESTEXTFILL (UPTO INTEGER)"),
+      QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_ADDED AFTER INSERT ON MEETING WHEN new.MINUTES IS NOT NULL "
+                     "BEGIN INSERT OR IGNORE INTO MINUTESSTALE (RECNO) VALUES (new.RECNO); END"),
+      QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_REWRITTEN AFTER UPDATE OF MINUTES ON MEETING "
+                     "WHEN new.MINUTES IS NOT old.MINUTES "
+                     "BEGIN INSERT OR IGNORE INTO MINUTESSTALE (RECNO) VALUES (new.RECNO); END"),
+      QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_DELETED AFTER DELETE ON MEETING "
+                     "BEGIN DELETE FROM MINUTESTEXT WHERE RECNO = old.RECNO; "
+                     "DELETE FROM MINUTESSTALE WHERE RECNO = old.RECNO; END"),
       // The substring index over the decoded text, holding no text of its own, kept in
-      // step with it by triggers.
+      // step with it by triggers. The text is folded already, so the index compares
+      // exactly: what it finds is what a plain search of the text finds.
       QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS MINUTESTEXT_INDEX USING fts5(PLAIN, content='MINUTESTEXT', "
-                     "content_rowid='RECNO', tokenize='trigram')"),
+                     "content_rowid='RECNO', tokenize='trigram case_sensitive 1')"),
       QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_INDEX_INSERT AFTER INSERT ON MINUTESTEXT "
                      "BEGIN INSERT INTO MINUTESTEXT_INDEX (rowid, PLAIN) VALUES (new.RECNO, new.PLAIN); END"),
       QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_INDEX_DELETE AFTER DELETE ON MINUTESTEXT "
@@ -35,110 +179,214 @@ const QStringList& minutesTextStatements() {
   return statements;
 }
 
-bool ensureMinutesText(Connection& connection) {
+bool addMinutesText(Connection& connection) {
+  if (!connection.tableExists(QStringLiteral("MEETING"))) return true;
   bool ok = true;
-  const QVariant present = connection.scalar(
-      QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('MINUTESTEXT', 'MINUTESTEXT_CHANGED', "
-                     "'MINUTESTEXT_GONE', 'MINUTESTEXT_INDEX', 'MINUTESTEXT_INDEX_INSERT', 'MINUTESTEXT_INDEX_DELETE', "
-                     "'MINUTESTEXT_INDEX_UPDATE', 'MEETING_WITHMINUTES')"),
-      {}, &ok);
-  if (ok && present.toInt() == 8) return true;
-  if (connection.readOnly()) return false;
-  // Text decoded before the index came is indexed once, with the index.
-  const bool hadIndex = connection.tableExists(QStringLiteral("MINUTESTEXT_INDEX"));
-  Transaction transaction(connection);
-  if (!transaction.isActive()) return false;
+  if (layoutPresent(connection, &ok)) return true;
+  if (!ok) return false;
+  // An earlier layout (its index compared without case, its triggers dropped the text
+  // of a changed meeting) goes whole: the text is decoded again by the fill.
+  for (const char* sql : {"DROP TRIGGER IF EXISTS MINUTESTEXT_CHANGED", "DROP TRIGGER IF EXISTS MINUTESTEXT_GONE",
+                          "DROP TRIGGER IF EXISTS MINUTESTEXT_ADDED", "DROP TRIGGER IF EXISTS MINUTESTEXT_REWRITTEN",
+                          "DROP TRIGGER IF EXISTS MINUTESTEXT_DELETED",
+                          "DROP INDEX IF EXISTS MEETING_WITHMINUTES", "DROP TABLE IF EXISTS MINUTESTEXT_INDEX",
+                          "DROP TABLE IF EXISTS MINUTESTEXT", "DROP TABLE IF EXISTS MINUTESSTALE",
+                          "DROP TABLE IF EXISTS MINUTESTEXTFILL"})
+    if (!connection.execute(QString::fromLatin1(sql))) return false;
   for (const QString& sql : minutesTextStatements())
     if (!connection.execute(sql)) return false;
-  if (!hadIndex && !connection.execute(QStringLiteral("INSERT INTO MINUTESTEXT_INDEX (MINUTESTEXT_INDEX) VALUES ('rebuild')")))
-    return false;
-  return transaction.commit();
+  return connection.execute(QStringLiteral("INSERT INTO MINUTESTEXTFILL (UPTO) VALUES (0)"));
+}
+
+bool ensureMinutesText(Connection& connection) {
+  bool ok = true;
+  if (layoutPresent(connection, &ok)) return true;
+  if (!ok || connection.readOnly()) return false;
+  Transaction transaction(connection);
+  if (!transaction.isActive()) return false;
+  return addMinutesText(connection) && transaction.commit();
 }
 
 QString minutesPlainText(const QString& minutes) {
   if (!rtf::isRtf(minutes)) return minutes;
-  QTextDocument doc;
-  rtf::read(rtf::fromText(minutes), &doc);
-  return doc.toPlainText();
+  QString text;
+  rtf::readPlainText(rtf::fromText(minutes), &text);
+  return text;
 }
 
 QString foldForSearch(const QString& text) { return text.toCaseFolded(); }
 
+bool storeMinutesText(Connection& connection, qint64 recno, const QVariant& minutes) {
+  bool ok = true;
+  if (!connection.tableExists(QStringLiteral("MINUTESSTALE"))) return true;  // a file without the text
+  const auto stored = connection.rows(QStringLiteral("SELECT DIGEST FROM MINUTESTEXT WHERE RECNO = ?"), {recno}, &ok);
+  if (!ok) return false;
+  return storeDecoded(connection, recno, minutes, stored.empty() ? QVariant() : stored.front().value(0)) &&
+         connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO = ?"), {recno});
+}
+
+CheckedWrite saveMinutes(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
+                         const QString& minutes, const QVariant& loaded) {
+  Transaction transaction(connection);
+  if (!transaction.isActive()) return CheckedWrite::Failed;
+  const CheckedWrite written = updateIfUnchanged(connection, table, keyColumn, key, {{QStringLiteral("MINUTES"), minutes}},
+                                                 {{QStringLiteral("MINUTES"), loaded}});
+  if (written != CheckedWrite::Written) return written;
+  if (table.compare(QLatin1String("MEETING"), Qt::CaseInsensitive) == 0) {
+    bool ok = true;
+    const QVariant recno = connection.scalar(
+        QStringLiteral("SELECT RECNO FROM MEETING WHERE \"%1\" = ?").arg(QString(keyColumn).remove(u'"')), {key}, &ok);
+    if (!ok || !storeMinutesText(connection, recno.toLongLong(), minutes)) return CheckedWrite::Failed;
+  }
+  return transaction.commit() ? CheckedWrite::Written : CheckedWrite::Failed;
+}
+
+bool fillMinutesText(Connection& connection, const std::function<void(qint64, qint64)>& progress, Error* error) {
+  if (error) error->clear();
+  if (connection.readOnly() || !connection.tableExists(QStringLiteral("MINUTESTEXTFILL"))) return true;
+  const auto fail = [&] {
+    if (error) *error = connection.lastError();
+    return false;
+  };
+  bool ok = true;
+  const auto marks = connection.rows(QStringLiteral("SELECT UPTO FROM MINUTESTEXTFILL"), {}, &ok);
+  if (!ok) return fail();
+  if (marks.empty()) return true;
+  const qint64 start = marks.front().value(0).toLongLong();
+  const qint64 end = connection.scalar(QStringLiteral("SELECT COALESCE(max(RECNO), 0) FROM MEETING"), {}, &ok).toLongLong();
+  if (!ok) return fail();
+  // Progress by keys passed: counting the meetings would read them all.
+  const qint64 total = std::max<qint64>(1, end - start);
+  qint64 upto = start;
+  for (int step = 50;;) {
+    QElapsedTimer clock;
+    clock.start();
+    int count = 0;
+    // A meeting written meanwhile by the program has its text already.
+    if (!decodeStep(connection,
+                    QStringLiteral("SELECT m.RECNO, m.MINUTES, NULL FROM MEETING m WHERE m.RECNO > ? AND m.MINUTES IS "
+                                   "NOT NULL AND NOT EXISTS (SELECT 1 FROM MINUTESTEXT t WHERE t.RECNO = m.RECNO) "
+                                   "ORDER BY m.RECNO LIMIT ?"),
+                    {upto, step}, true, &upto, &count, [&] {
+                      return count < step ? connection.execute(QStringLiteral("DELETE FROM MINUTESTEXTFILL"))
+                                          : connection.execute(QStringLiteral("UPDATE MINUTESTEXTFILL SET UPTO = ?"), {upto});
+                    }))
+      return fail();
+    const bool complete = count < step;
+    const qint64 done = complete ? total : std::min(total, upto - start);
+    if (progress) progress(done, total);
+    else if (progressHook()) progressHook()(connection.path(), done, total);
+    if (complete) return true;
+    step = nextStep(step, clock.elapsed());
+  }
+}
+
+void setMinutesTextProgress(std::function<void(const QString&, qint64, qint64)> progress) {
+  progressHook() = std::move(progress);
+}
+
 int staleMinutesTextCount(Connection& connection) {
-  return connection
-      .scalar(QStringLiteral("SELECT COUNT(*) FROM MEETING WHERE MINUTES IS NOT NULL AND RECNO NOT IN "
-                             "(SELECT RECNO FROM MINUTESTEXT)"))
-      .toInt();
+  bool ok = true;
+  const QVariant n = connection.scalar(
+      QStringLiteral("SELECT (SELECT COUNT(*) FROM MINUTESSTALE) + "
+                     "(SELECT COUNT(*) FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL)"),
+      {}, &ok);
+  return ok ? n.toInt() : 0;
 }
 
 bool refreshMinutesText(Connection& connection, const std::function<void(int, int)>& progress) {
-  // Only the keys first; the minutes themselves a few at a time, each batch decoded and
-  // stored in a short transaction of its own: memory stays small whatever the number of
-  // meetings, and other workstations wait for one batch at most. A batch reads its
-  // minutes inside its transaction, so text changed meanwhile is decoded as it now is.
-  constexpr int kBatch = 100;
-  bool ok = true;
-  std::vector<qint64> stale;
-  for (const QVariantList& row : connection.rows(QStringLiteral("SELECT RECNO FROM MEETING WHERE MINUTES IS NOT NULL "
-                                                                "AND RECNO NOT IN (SELECT RECNO FROM MINUTESTEXT)"),
-                                                 {}, &ok))
-    stale.push_back(row.value(0).toLongLong());
-  if (!ok) return false;
-  const int total = int(stale.size());
-  for (int from = 0; from < total; from += kBatch) {
-    Transaction transaction(connection);
-    if (!transaction.isActive()) return false;
-    QStringList marks;
-    QVariantList keys;
-    for (int i = from; i < qMin(total, from + kBatch); ++i) {
-      marks << QStringLiteral("?");
-      keys << stale[size_t(i)];
-    }
-    const auto rows = connection.rows(QStringLiteral("SELECT RECNO, MINUTES FROM MEETING WHERE MINUTES IS NOT NULL AND "
-                                                     "RECNO IN (%1) AND RECNO NOT IN (SELECT RECNO FROM MINUTESTEXT)")
-                                          .arg(marks.join(QLatin1Char(','))),
-                                      keys, &ok);
-    if (!ok) return false;
-    for (const QVariantList& row : rows)
-      if (!connection.execute(QStringLiteral("INSERT INTO MINUTESTEXT (RECNO, PLAIN) VALUES (?, ?)"),
-                              {row[0], foldForSearch(minutesPlainText(row[1].toString()))}))
-        return false;
-    if (!transaction.commit()) return false;
-    if (progress) progress(qMin(total, from + kBatch), total);
+  // The meetings are read a few at a time, each batch decoded and stored in a short
+  // transaction of its own: memory stays small whatever their number, and other
+  // workstations wait for one batch at most. A batch reads its minutes inside its
+  // transaction, so text changed meanwhile is decoded as it now is.
+  const int total = staleMinutesTextCount(connection);
+  if (total == 0) return !connection.lastError();
+  int done = 0;
+  const auto told = [&](int n) {
+    done = std::min(total, done + n);
+    if (progress) progress(done, total);
+  };
+  Error error;
+  if (!fillMinutesText(
+          connection, [&, before = qint64(0)](qint64 passed, qint64 keys) mutable {
+            // The fill counts keys; the window counts meetings.
+            const int now = int(qint64(total) * passed / std::max<qint64>(1, keys));
+            told(std::max(0, now - int(before)));
+            before = now;
+          },
+          &error))
+    return false;
+  qint64 from = 0;
+  for (int step = 100;;) {
+    QElapsedTimer clock;
+    clock.start();
+    int count = 0;
+    qint64 last = from;
+    if (!decodeStep(connection,
+                    QStringLiteral("SELECT s.RECNO, m.MINUTES, t.DIGEST FROM MINUTESSTALE s "
+                                   "LEFT JOIN MEETING m ON m.RECNO = s.RECNO LEFT JOIN MINUTESTEXT t ON t.RECNO = s.RECNO "
+                                   "WHERE s.RECNO > ? ORDER BY s.RECNO LIMIT ?"),
+                    {from, step}, false, &last, &count, [&] {
+                      // The write lock is held: no meeting of the range was marked meanwhile.
+                      return connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO > ? AND RECNO <= ?"),
+                                                {from, last});
+                    }))
+      return false;
+    from = last;
+    told(count);
+    if (count < step) return true;
+    step = nextStep(step, clock.elapsed());
   }
-  return true;
 }
 
-std::vector<MinutesHit> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok) {
-  std::vector<MinutesHit> hits;
+std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok) {
+  std::vector<qint64> hits;
   const QString folded = foldForSearch(text);
   bool good = true;
   if (useTable) {
-    // The index names the meetings that may hold the text; LIKE decides, as without it.
-    QString indexed;
-    QVariantList params;
-    if (textIndexUsable(folded)) {
-      indexed = QStringLiteral("t.RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?) AND ");
-      params << textIndexMatch({QStringLiteral("PLAIN")}, folded);
-    }
-    params << likePattern(folded, LikeMatch::Contains);
-    const auto rows = connection.rows(
-        QStringLiteral("SELECT m.RECNO, m.MDATE, m.MNAME FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO "
-                       "WHERE ") + indexed + QStringLiteral("t.PLAIN LIKE ?") + QString::fromLatin1(kLikeEscape) +
-            QStringLiteral(" ORDER BY m.MJUL, m.RECNO"),
-        params, &good);
-    hits.reserve(rows.size());
-    for (const QVariantList& r : rows) hits.push_back({r[0].toLongLong(), r[1], r[2].toString()});
+    // Through the index, which compares the folded text exactly, walking the meetings in
+    // date order along MJUL's index (keys only) rather than reading each hit's row;
+    // texts too short for it are looked for in every meeting's text.
+    Error error;
+    good = textIndexUsable(folded)
+               ? readKeys(connection,
+                          QStringLiteral("SELECT RECNO FROM MEETING WHERE +RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX "
+                                         "WHERE MINUTESTEXT_INDEX MATCH ?) ORDER BY MJUL, RECNO"),
+                          {textIndexMatch({QStringLiteral("PLAIN")}, folded)}, &hits, &error)
+               : readKeys(connection,
+                          QStringLiteral("SELECT m.RECNO FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO "
+                                         "WHERE instr(t.PLAIN, ?) > 0 ORDER BY m.MJUL, m.RECNO"),
+                          {folded}, &hits, &error);
+    if (!good) connection.setError(error);
   } else {
-    const auto rows = connection.rows(QStringLiteral("SELECT RECNO, MDATE, MNAME, MINUTES FROM MEETING WHERE MINUTES "
+    const auto rows = connection.rows(QStringLiteral("SELECT RECNO, MINUTES FROM MEETING WHERE MINUTES "
                                                      "IS NOT NULL ORDER BY MJUL, RECNO"),
                                       {}, &good);
     for (const QVariantList& r : rows)
-      if (foldForSearch(minutesPlainText(r[3].toString())).contains(folded))
-        hits.push_back({r[0].toLongLong(), r[1], r[2].toString()});
+      if (foldForSearch(minutesPlainText(r[1].toString())).contains(folded)) hits.push_back(r[0].toLongLong());
   }
   if (ok) *ok = good;
   return hits;
+}
+
+std::vector<MinutesHit> readMinutesHits(Connection& connection, const std::vector<qint64>& keys, bool* ok) {
+  std::vector<MinutesHit> out;
+  bool good = true;
+  constexpr size_t kPerRead = 200;
+  for (size_t from = 0; from < keys.size() && good; from += kPerRead) {
+    QStringList marks;
+    QVariantList params;
+    for (size_t i = from; i < std::min(keys.size(), from + kPerRead); ++i) {
+      marks << QStringLiteral("?");
+      params << keys[i];
+    }
+    for (const QVariantList& r :
+         connection.rows(QStringLiteral("SELECT RECNO, MDATE, MNAME FROM MEETING WHERE RECNO IN (%1)").arg(marks.join(u',')),
+                         params, &good))
+      out.push_back({r[0].toLongLong(), r[1], r[2].toString()});
+  }
+  if (ok) *ok = good;
+  return out;
 }
 
 }  // namespace db

@@ -65,7 +65,7 @@ const Table* findTable(const QString& name);
 // The version of the schema above, kept in each database file as PRAGMA user_version.
 // A change to the files (a new table or index, an upgrade step) raises it by one, so
 // that files made before it are brought up to date when they are opened (upgrade.h).
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // CREATE INDEX statement of one of a table's indexes (named table_columns).
 QString createIndexStatement(const Index& index, const QString& tableName, bool ifNotExists = false);

@@ -1,6 +1,7 @@
 #include "platform/db/upgrade.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/minutestext.h"
 #include "platform/db/parcelsquare.h"
 #include "platform/db/schema.h"
 #include "platform/db/textindex.h"
@@ -89,6 +90,9 @@ const std::vector<UpgradeStep>& upgradeSteps() {
            if (!addTextIndex(connection, index)) return false;
          return true;
        }},
+      // Version 6: a meeting file gets the minutes' decoded text in its present layout,
+      // empty; the open decodes the minutes afterwards in short steps (minutestext.h).
+      {6, [](Connection& connection) { return addMinutesText(connection); }},
   };
   return steps;
 }

@@ -261,9 +261,15 @@ class Reader {
       : m_p(data.constData()),
         m_end(data.constData() + data.size()),
         m_cursor(cursor),
-        m_doc(cursor.document()),
+        m_doc(cursor.isNull() ? nullptr : cursor.document()),
         m_whole(wholeDocument),
         m_limits(limits) {}
+  // Only the text, into `plain` (raw: paragraph ends are U+2029, pictures U+FFFC), for
+  // readers that need no document; `none` is a cursor without a document.
+  Reader(const QByteArray& data, QTextCursor& none, QString* plain, const Limits& limits)
+      : Reader(data, none, true, limits) {
+    m_plain = plain;
+  }
 
   ReadResult run();
 
@@ -276,6 +282,7 @@ class Reader {
   QTextDocument* m_doc;
   bool m_whole;
   Limits m_limits;
+  QString* m_plain = nullptr;
   QTextBlockFormat m_hostBlockFormat;
   QTextCharFormat m_hostCharFormat;
 
@@ -370,11 +377,16 @@ class Reader {
 };
 
 ReadResult Reader::run() {
-  if (m_cursor.hasSelection()) m_cursor.removeSelectedText();
-  m_hostBlockFormat = m_cursor.blockFormat();
-  m_hostCharFormat = m_cursor.blockCharFormat();
-  m_paraHasContent = !m_cursor.atBlockStart();
-  m_lastParaOwnsBlock = m_cursor.atBlockStart();
+  if (m_plain) {
+    m_paraHasContent = false;
+    m_lastParaOwnsBlock = true;
+  } else {
+    if (m_cursor.hasSelection()) m_cursor.removeSelectedText();
+    m_hostBlockFormat = m_cursor.blockFormat();
+    m_hostCharFormat = m_cursor.blockCharFormat();
+    m_paraHasContent = !m_cursor.atBlockStart();
+    m_lastParaOwnsBlock = m_cursor.atBlockStart();
+  }
   m_pixelsLeft = m_limits.maxTotalPixels;
 
   parse();
@@ -690,7 +702,7 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
       }
       return;
     case K_deftab:
-      if (m_whole && param > 0) {
+      if (m_whole && m_doc && param > 0) {
         QTextOption option = m_doc->defaultTextOption();
         option.setTabStopDistance(std::min(param, kMaxTwips) / kTwipsPerPixel);
         m_doc->setDefaultTextOption(option);
@@ -866,7 +878,8 @@ void Reader::flushRun() {
   if (m_runText.isEmpty()) return;
   sanitize(m_runText);
   if (!m_runText.isEmpty()) {
-    m_cursor.insertText(m_runText, charFormat(m_runChar));
+    if (m_plain) m_plain->append(m_runText);
+    else m_cursor.insertText(m_runText, charFormat(m_runChar));
     m_paraHasContent = true;
   }
   m_runText.clear();
@@ -939,10 +952,14 @@ QTextBlockFormat Reader::blockFormat() const {
 void Reader::endParagraph() {
   if (m_st.dest != Dest::Text) return;
   flushRun();
-  m_cursor.setBlockFormat(blockFormat());
-  m_cursor.setBlockCharFormat(charFormat(m_st.ch));
-  if (m_whole) m_cursor.insertBlock();
-  else m_cursor.insertBlock(m_hostBlockFormat, m_hostCharFormat);
+  if (m_plain) {
+    m_plain->append(QChar::ParagraphSeparator);
+  } else {
+    m_cursor.setBlockFormat(blockFormat());
+    m_cursor.setBlockCharFormat(charFormat(m_st.ch));
+    if (m_whole) m_cursor.insertBlock();
+    else m_cursor.insertBlock(m_hostBlockFormat, m_hostCharFormat);
+  }
   m_lastParaOwnsBlock = true;
   m_paraHasContent = false;
   m_pendingPageBreak = false;
@@ -960,6 +977,7 @@ void Reader::pageBreak() {
 
 void Reader::finish() {
   flushRun();
+  if (m_plain) return;
   if (m_whole) rtf::setPageSetup(m_doc, m_page);
   if (m_whole) {
     m_cursor.setBlockFormat(blockFormat());
@@ -1019,7 +1037,8 @@ void Reader::finishPicture(Dest parent) {
     const double maxSide = kMaxTwips / kTwipsPerPixel;
     const double w = m_goalW > 0 ? m_goalW / kTwipsPerPixel : 96, h = m_goalH > 0 ? m_goalH / kTwipsPerPixel : 96;
     flushRun();
-    m_cursor.insertImage(detail::addUnshownPicture(m_doc, data, PictureKind::Unsupported,
+    if (m_plain) m_plain->append(QChar::ObjectReplacementCharacter);
+    else m_cursor.insertImage(detail::addUnshownPicture(m_doc, data, PictureKind::Unsupported,
                                                    QSizeF(std::clamp(w, 1.0, maxSide), std::clamp(h, 1.0, maxSide)),
                                                    {m_pictWord, m_picW, m_picH}));
     m_paraHasContent = true;
@@ -1028,6 +1047,15 @@ void Reader::finishPicture(Dest parent) {
   }
   if (m_pictTooLarge) {
     problem(QStringLiteral("A damaged picture, or one larger than the program accepts, was left out."));
+    return;
+  }
+  if (m_plain) {
+    // Shown or standing in as a placeholder, a picture of these kinds is one character:
+    // no need to decode it.
+    flushRun();
+    m_plain->append(QChar::ObjectReplacementCharacter);
+    m_paraHasContent = true;
+    m_lastWasCellTab = false;
     return;
   }
   // A small file can hold a large picture: the document's pictures share a budget.
@@ -1136,6 +1164,20 @@ ReadResult insert(const QByteArray& data, QTextCursor& cursor, const Limits& lim
   cursor.beginEditBlock();
   const ReadResult result = Reader(data, cursor, false, limits).run();
   cursor.endEditBlock();
+  return result;
+}
+
+ReadResult readPlainText(const QByteArray& data, QString* text, const Limits& limits) {
+  if (!text) return {ReadStatus::NotRtf, QStringLiteral("There is no text to read into.")};
+  text->clear();
+  if (!isRtf(data)) return {ReadStatus::NotRtf, QStringLiteral("The text is not in rich text format.")};
+  QTextCursor none;
+  const ReadResult result = Reader(data, none, text, limits).run();
+  // As QTextDocument::toPlainText gives it: breaks as line ends, no-break spaces as spaces.
+  for (QChar& c : *text) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+    else if (c == QChar::Nbsp) c = QLatin1Char(' ');
+  }
   return result;
 }
 

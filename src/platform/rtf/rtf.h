@@ -64,6 +64,10 @@ ReadResult read(const QByteArray& rtf, QTextDocument* doc, const Limits& limits 
 // it was inserted into, and takes its paragraph format when it fills that paragraph
 // alone (a document ending without \par, inserted on a line of its own).
 ReadResult insert(const QByteArray& rtf, QTextCursor& cursor, const Limits& limits = {});
+// The text of the document in `rtf` as QTextDocument::toPlainText() gives it after
+// read(), without building the document: a search decodes thousands of memos at once.
+// Empty when the text is not RTF.
+ReadResult readPlainText(const QByteArray& rtf, QString* text, const Limits& limits = {});
 
 // ---------------------------------------------------------------------------------
 // Writing

@@ -370,6 +370,8 @@ QByteArray write(const QTextCursor& selection) {
 }
 
 QByteArray fromText(const QString& rtfText) {
+  // Nearly always: every character is a byte.
+  if (std::all_of(rtfText.begin(), rtfText.end(), [](QChar c) { return c.unicode() < 0x100; })) return rtfText.toLatin1();
   QByteArray out;
   out.reserve(rtfText.size());
   for (const QChar c : rtfText) {
