@@ -248,7 +248,7 @@ bool measureUpgrade(const QString& dataFolder) {
       QStringList drops;
       for (const QVariantList& r : old->rows(
                "SELECT type, name FROM sqlite_master WHERE (type = 'trigger' AND name LIKE '%\\_TEXT\\_%' ESCAPE '\\') OR "
-               "name IN ('PBPROJ_TEXT', 'SBL_TEXT', 'TEXTINDEXFILL', 'PBPROJ_PBPROJNAME', 'PBPROJ_PBAPPNAME1', "
+               "name IN ('PBPROJ_TEXT', 'SBL_TEXT', 'PBPROJ_TEXTFOLDS', 'SBL_TEXTFOLDS', 'TEXTINDEXFILL', 'PBPROJ_PBPROJNAME', 'PBPROJ_PBAPPNAME1', "
                "'PBPROJ_PBAPPTEL') ORDER BY type = 'trigger' DESC"))
         drops << QString("DROP %1 IF EXISTS \"%2\"").arg(r.value(0).toString().toUpper(), r.value(1).toString());
       for (const QString& drop : drops)
