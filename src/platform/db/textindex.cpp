@@ -273,8 +273,8 @@ namespace {
 // A table's keys in the order of one of its columns, as the last find read them, with
 // what tells whether the file has changed since.
 struct KeyOrder {
-  QString connection, table, column;
-  qint64 dataVersion = -1, changes = -1;
+  QString file, table, column;
+  qint64 state = -1;
   std::vector<qint64> keys;
   qint64 highest = 0;
 };
@@ -285,21 +285,41 @@ std::array<KeyOrder, 2>& keyOrders() {
   return orders;
 }
 
+// Which state of the file a read transaction of its own sees: the change counter of the
+// file's header (bytes 24-27), which every commit changes in the rollback journal the
+// files are kept in, read under the transaction's lock; the same across connections and
+// workstations. -1 when it cannot tell (a write-ahead log, an unreadable header).
+qint64 fileState(Connection& connection, QString* file) {
+  bool ok = false;
+  connection.scalar(QStringLiteral("PRAGMA schema_version"), {}, &ok);  // takes the read lock
+  const QString mode = connection.scalar(QStringLiteral("PRAGMA journal_mode"), {}, &ok).toString();
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  const char* name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+  if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0 || !name || !*name) return -1;
+  *file = QString::fromUtf8(name);
+  // Through the engine's own handle of the file: closing another handle of it would
+  // drop the locks the process holds on it.
+  sqlite3_file* handleOfFile = nullptr;
+  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &handleOfFile) != SQLITE_OK || !handleOfFile ||
+      !handleOfFile->pMethods)
+    return -1;
+  unsigned char header[28];
+  if (handleOfFile->pMethods->xRead(handleOfFile, header, int(sizeof header), 0) != SQLITE_OK) return -1;
+  return qint64(header[24]) << 24 | qint64(header[25]) << 16 | qint64(header[26]) << 8 | qint64(header[27]);
+}
+
 // The table's keys in the column's order as the file holds them now: those kept when
-// the file has not changed since, else read again. Null when they cannot be read.
-const KeyOrder* currentOrder(Connection& connection, const QString& table, const QString& column, Error* error) {
-  bool ok = false, ok2 = false;
-  const qint64 version = connection.scalar(QStringLiteral("PRAGMA data_version"), {}, &ok).toLongLong();
-  const qint64 changes = connection.scalar(QStringLiteral("SELECT total_changes()"), {}, &ok2).toLongLong();
-  if (!ok || !ok2) {
-    if (error) *error = connection.lastError();
-    return nullptr;
-  }
+// the file has not changed since, else read again (and kept only when `keep`: inside a
+// transaction of the connection's own the file may not show its changes yet). Null when
+// they cannot be read.
+const KeyOrder* currentOrder(Connection& connection, const QString& table, const QString& column, bool keep,
+                             Error* error) {
+  QString file;
+  const qint64 state = keep ? fileState(connection, &file) : -1;
   std::array<KeyOrder, 2>& orders = keyOrders();
-  const QString name = connection.database().connectionName();
-  for (const KeyOrder& o : orders)
-    if (o.connection == name && o.table == table && o.column == column && o.dataVersion == version && o.changes == changes)
-      return &o;
+  if (state >= 0)
+    for (const KeyOrder& o : orders)
+      if (o.state == state && o.file == file && o.table == table && o.column == column) return &o;
   // The older of the two gives way.
   std::swap(orders[0], orders[1]);
   KeyOrder& order = orders[0];
@@ -310,18 +330,17 @@ const KeyOrder* currentOrder(Connection& connection, const QString& table, const
     return nullptr;
   }
   order.highest = order.keys.empty() ? 0 : *std::max_element(order.keys.begin(), order.keys.end());
-  order.connection = name;
+  order.file = file;
   order.table = table;
   order.column = column;
-  order.dataVersion = version;
-  order.changes = changes;
+  order.state = state;
   return &order;
 }
 
 // Runs `read` in one read transaction of its own (or the connection's open one), so
 // what it reads comes from one state of the file.
 IndexedKeys readConsistently(Connection& connection, std::vector<qint64>* keys, Error* error,
-                             const std::function<IndexedKeys(Error*)>& read) {
+                             const std::function<IndexedKeys(bool own, Error*)>& read) {
   Error local;
   if (!error) error = &local;
   error->clear();
@@ -331,7 +350,7 @@ IndexedKeys readConsistently(Connection& connection, std::vector<qint64>* keys, 
     *error = connection.lastError();
     return IndexedKeys::Failed;
   }
-  IndexedKeys result = read(error);
+  IndexedKeys result = read(own, error);
   if (own && !connection.execute(QStringLiteral("COMMIT"))) {
     if (result != IndexedKeys::Failed) *error = connection.lastError();
     connection.execute(QStringLiteral("ROLLBACK"));
@@ -378,9 +397,9 @@ IndexedKeys exactKeys(Connection& connection, const TextIndex& index, const QStr
 
 // Puts the keys (ascending) in the order of the column, from the table's keys in that
 // order, read again when the file has changed. False when a key is not among them.
-bool orderKeys(Connection& connection, const QString& table, const QString& column, std::vector<qint64>* keys,
-               Error* error) {
-  const KeyOrder* order = currentOrder(connection, table, column, error);
+bool orderKeys(Connection& connection, const QString& table, const QString& column, bool keep,
+               std::vector<qint64>* keys, Error* error) {
+  const KeyOrder* order = currentOrder(connection, table, column, keep, error);
   if (!order) return false;
   if (keys->empty()) return true;
   std::vector<qint64> ordered;
@@ -403,7 +422,7 @@ bool orderKeys(Connection& connection, const QString& table, const QString& colu
 }
 
 IndexedKeys findIn(Connection& connection, const QString& table,
-                   const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn,
+                   const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn, bool keep,
                    std::vector<qint64>* keys, Error* error) {
   bool first = true;
   for (const auto& [column, text] : contains) {
@@ -421,7 +440,7 @@ IndexedKeys findIn(Connection& connection, const QString& table,
       keys->swap(both);
     }
   }
-  if (!orderKeys(connection, table, orderColumn, keys, error)) {
+  if (!orderKeys(connection, table, orderColumn, keep, keys, error)) {
     if (error && *error) return IndexedKeys::Failed;
     return IndexedKeys::NotIndexed;
   }
@@ -437,16 +456,16 @@ IndexedKeys textIndexFind(Connection& connection, const QString& table,
   if (contains.empty()) return IndexedKeys::NotIndexed;
   for (const auto& [column, text] : contains)
     if (!textIndexOf(table, column) || !textIndexUsable(text)) return IndexedKeys::NotIndexed;
-  return readConsistently(connection, keys, error, [&](Error* e) {
-    return findIn(connection, table, contains, orderColumn, keys, e);
+  return readConsistently(connection, keys, error, [&](bool own, Error* e) {
+    return findIn(connection, table, contains, orderColumn, own, keys, e);
   });
 }
 
 IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column,
                              std::vector<qint64>* keys, Error* error) {
   keys->clear();
-  return readConsistently(connection, keys, error, [&](Error* e) {
-    const KeyOrder* order = currentOrder(connection, table, column, e);
+  return readConsistently(connection, keys, error, [&](bool own, Error* e) {
+    const KeyOrder* order = currentOrder(connection, table, column, own, e);
     if (!order) return IndexedKeys::Failed;
     *keys = order->keys;
     return IndexedKeys::Read;

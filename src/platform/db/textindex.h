@@ -87,8 +87,9 @@ enum class IndexedKeys { Read, Failed, NotIndexed };
 // The keys of the rows where each (column, text) holds (every pair, as "column LIKE
 // '%text%'" finds them), in the order "ORDER BY orderColumn" gives them. NotIndexed when
 // a text or the file cannot be answered this way: the caller then runs its query. The
-// table's keys in that order are kept between finds until the file changes (here or on
-// another workstation), and the reads are made in one read transaction.
+// table's keys in that order are kept between finds until the file changes (through any
+// connection, here or on another workstation), and the reads are made in one read
+// transaction.
 IndexedKeys textIndexFind(Connection& connection, const QString& table,
                           const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn,
                           std::vector<qint64>* keys, Error* error);
