@@ -136,6 +136,8 @@ TEST_F(TextIndex, FindsWhatLikeFindsAfterTheUpgradeAndEveryKindOfWrite) {
   ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'Oa' || char(8490) || ' hollow' WHERE SBLF = 'K0002'"));
   ASSERT_TRUE(c->execute("UPDATE SBL SET ASSOC = 'Kir' || char(383) || 'ch' WHERE SBLF = 'K0004'"));
   ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'Kirsch' WHERE LOCN1 LIKE 'kir%'"));
+  // LIKE stops reading at a NUL character; the index reads on.
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'elm' || char(0) || 'oak street' WHERE SBLF = 'K0005'"));
   {
     auto other = Connection::open(path);
     ASSERT_TRUE(other);

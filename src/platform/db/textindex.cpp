@@ -40,14 +40,17 @@ QString filledUpTo(const TextIndex& index) {
   return QStringLiteral("(SELECT UPTO FROM TEXTINDEXFILL WHERE NAME = '%1')").arg(index.name);
 }
 
-// The table beside the index naming the rows that hold a long s or a Kelvin sign, the
-// two characters the index folds into plain letters ("s", "k") where LIKE does not.
+// The table beside the index naming the rows it may name where LIKE would not: those
+// holding a character it folds into a plain letter (the long s into "s", the Kelvin sign
+// into "k"; the dotted capital I, which some builds fold into "i") or a NUL character,
+// where LIKE stops reading and the index does not.
 QString foldsTable(const TextIndex& index) { return index.name + QStringLiteral("FOLDS"); }
 
 QString holdsFolded(const QStringList& columns, const QString& prefix) {
-  const QString pattern = QStringLiteral("'*[") + QChar(0x017F) + QChar(0x212A) + QStringLiteral("]*'");
+  const QString pattern = QStringLiteral("'*[") + QChar(0x017F) + QChar(0x212A) + QChar(0x0130) + QStringLiteral("]*'");
   QStringList out;
-  for (const QString& c : columns) out << prefix + c + QStringLiteral(" GLOB ") + pattern;
+  for (const QString& c : columns)
+    out << prefix + c + QStringLiteral(" GLOB ") + pattern << QStringLiteral("instr(%1%2, char(0)) > 0").arg(prefix, c);
   return u'(' + out.join(QStringLiteral(" OR ")) + u')';
 }
 
@@ -268,6 +271,10 @@ QString textIndexCondition(Connection& connection, const QString& table, const Q
   return textIndexCondition(connection, table, QStringList{column}, text, params, qualifier);
 }
 
+void setTextIndexProgress(std::function<void(const QString&, qint64, qint64)> progress) {
+  progressHook() = std::move(progress);
+}
+
 namespace {
 
 // A table's keys in the order of one of its columns, as the last find read them, with
@@ -371,14 +378,13 @@ IndexedKeys exactKeys(Connection& connection, const TextIndex& index, const QStr
                       std::vector<qint64>* keys, Error* error) {
   for (const QChar c : text)
     if (c.unicode() == 0 || c.unicode() >= 0x80) return IndexedKeys::NotIndexed;
-  const bool folded = text.contains(u's', Qt::CaseInsensitive) || text.contains(u'k', Qt::CaseInsensitive);
-  if (folded && !connection.tableExists(foldsTable(index))) return IndexedKeys::NotIndexed;
+  // A file indexed before the table beside it was kept cannot tell its odd rows.
+  if (!connection.tableExists(foldsTable(index))) return IndexedKeys::NotIndexed;
   if (!readKeys(connection, QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(index.name),
                 {textIndexMatch({column}, text)}, keys, error))
     return failed(connection, error);
   if (!std::is_sorted(keys->begin(), keys->end())) std::sort(keys->begin(), keys->end());
-  if (!folded) return IndexedKeys::Read;
-  // The rows the index names only through its folding: tested as the plain search does.
+  // The rows the index may name wrongly: tested as the plain search does.
   std::vector<qint64> unlike;
   if (!readKeys(connection,
                 QStringLiteral("SELECT F.K FROM %1 AS F JOIN \"%2\" AS T ON T.rowid = F.K WHERE NOT (T.%3 LIKE ?%4) "
@@ -470,10 +476,6 @@ IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const
     *keys = order->keys;
     return IndexedKeys::Read;
   });
-}
-
-void setTextIndexProgress(std::function<void(const QString&, qint64, qint64)> progress) {
-  progressHook() = std::move(progress);
 }
 
 }  // namespace db

@@ -75,12 +75,17 @@ QString textIndexCondition(Connection& connection, const QString& table, const Q
 QString textIndexCondition(Connection& connection, const QString& table, const QStringList& columns, const QString& text,
                            QVariantList* params, const QString& qualifier = QString());
 
+// Called with (file, done, total) while an upgrade at open fills an index, so the
+// program can show its progress window; none by default.
+void setTextIndexProgress(std::function<void(const QString& file, qint64 done, qint64 total)> progress);
+
 // ---- Finds answered from the index alone ------------------------------------------
-// For a text of plain ASCII the index's folding of case agrees with LIKE's but for two
-// letters: the long s and the Kelvin sign are folded into "s" and "k". The rows holding
-// either (in any of the index's columns) are kept in a small table beside the index, so
-// a find tests only those rows again and reads no other row of the table: the keys of a
-// text matching a hundred thousand rows come in a few milliseconds.
+// For a text of plain ASCII the index's folding of case agrees with LIKE's but for the
+// long s and the Kelvin sign (folded into "s" and "k"), and it reads past a NUL character
+// where LIKE stops. The rows holding such characters (in any of the index's columns) are
+// kept in a small table beside the index, so a find tests only those rows again and
+// reads no other row of the table: the keys of a text matching a hundred thousand rows
+// come in a few milliseconds.
 
 enum class IndexedKeys { Read, Failed, NotIndexed };
 
@@ -99,9 +104,5 @@ IndexedKeys textIndexFind(Connection& connection, const QString& table,
 // again on an unchanged file reads no key.
 IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column,
                              std::vector<qint64>* keys, Error* error);
-
-// Called with (file, done, total) while an upgrade at open fills an index, so the
-// program can show its progress window; none by default.
-void setTextIndexProgress(std::function<void(const QString& file, qint64 done, qint64 total)> progress);
 
 }  // namespace db
