@@ -42,8 +42,8 @@ QString filledUpTo(const TextIndex& index) {
 
 // The table beside the index naming the rows it may name where LIKE would not: those
 // holding a character it folds into a plain letter (the long s into "s", the Kelvin sign
-// into "k"; the dotted capital I, which some builds fold into "i") or a NUL character,
-// where LIKE stops reading and the index does not.
+// into "k"; the dotted capital I with them, should a build fold it into "i") or a NUL
+// character, where LIKE stops reading and the index does not.
 QString foldsTable(const TextIndex& index) { return index.name + QStringLiteral("FOLDS"); }
 
 QString holdsFolded(const QStringList& columns, const QString& prefix) {
