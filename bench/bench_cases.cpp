@@ -217,6 +217,21 @@ int measure(const QString& dataFolder) {
                 c.text, ms, matches, shell, ratio(ms, shell));
     slowestContains = std::max(slowestContains, ms);
   }
+  {
+    // The case order kept between finds is read again once the file has changed: a case
+    // saved on another workstation just before the find.
+    const auto elsewhere = db::Connection::open(dataFolder + "/pbproj.mdb");
+    int n = 0;
+    const double ms = bench::medianMs(
+        [w, &elsewhere, &n] {
+          if (w->iReset->isVisible()) w->iReset_Click();
+          w->ILocate_Click();
+          RecordForm::setControlText(w->box(7), "oak");
+          elsewhere->execute("UPDATE PBPROJ SET PBPROJDESC = ? WHERE rowid = 1", {QString("changed %1").arg(++n)});
+        },
+        [w] { w->ILocate_Click(); }, 5);
+    std::printf("find PBLOCN1 contains \"oak\" right after a case was saved elsewhere: %.1f ms (not a target)\n", ms);
+  }
   ZPermits::unload();
   mdb::unload();
 
@@ -248,7 +263,7 @@ bool measureUpgrade(const QString& dataFolder) {
       QStringList drops;
       for (const QVariantList& r : old->rows(
                "SELECT type, name FROM sqlite_master WHERE (type = 'trigger' AND name LIKE '%\\_TEXT\\_%' ESCAPE '\\') OR "
-               "name IN ('PBPROJ_TEXT', 'SBL_TEXT', 'TEXTINDEXFILL', 'PBPROJ_PBPROJNAME', 'PBPROJ_PBAPPNAME1', "
+               "name IN ('PBPROJ_TEXT', 'SBL_TEXT', 'PBPROJ_TEXTFOLDS', 'SBL_TEXTFOLDS', 'TEXTINDEXFILL', 'PBPROJ_PBPROJNAME', 'PBPROJ_PBAPPNAME1', "
                "'PBPROJ_PBAPPTEL') ORDER BY type = 'trigger' DESC"))
         drops << QString("DROP %1 IF EXISTS \"%2\"").arg(r.value(0).toString().toUpper(), r.value(1).toString());
       for (const QString& drop : drops)

@@ -21,10 +21,12 @@
 #include "documents/RichTextBox.h"
 #include "documents/placeholders.h"
 #include "common/services.h"
+#include "platform/db/textindex.h"
 #include "platform/scan/scanner.h"
 #include "parcels/ccalc.h"
 #include "parcels/webmap.h"
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -430,6 +432,17 @@ db::Query RecordForm::defaultRecordSource() const {
     q.params << m_case;
   }
   if (!m_desc.orderBy.isEmpty()) q.sql += QStringLiteral(" ORDER BY ") + m_desc.orderBy;
+  // Every row of a long table in the order of one column: the keys kept from the last
+  // opening serve again while the file has not changed.
+  static const QRegularExpression oneColumn(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  if (m_desc.caseField.isEmpty() && oneColumn.match(m_desc.orderBy).hasMatch()) {
+    q.keys = [table = m_desc.table, column = m_desc.orderBy](db::Connection& connection, std::vector<qint64>* keys,
+                                                             db::Error* error) {
+      return db::orderedTableKeys(connection, table, column, keys, error) == db::IndexedKeys::Read
+                 ? db::Query::KeysRead::Read
+                 : db::Query::KeysRead::ByQuery;  // the query then tells what is wrong
+    };
+  }
   return q;
 }
 

@@ -55,7 +55,10 @@ class FindCase : public CaseFixture {
 };
 
 TEST_F(FindCase, TheFindShowsExactlyTheCasesThatMatchWhatWasTyped) {
-  const QStringList all = {"24-1", "24-17", "24-170", "24-2", "24-3"};
+  // A Kelvin sign is not a "K" to the find, though the text index takes it for one.
+  addCase("24-4", {{"PBLOCN1", "4 Oak Ln"}, {"PBAPPNAME1", "Kirsch"}});
+  addCase("24-5", {{"PBLOCN1", QString("5 Oa") + QChar(0x212A) + " Ln"}, {"PBAPPNAME1", "Kirsch"}});
+  const QStringList all = {"24-1", "24-17", "24-170", "24-2", "24-3", "24-4", "24-5"};
   struct Row {
     const char* name;
     std::function<void(ZPermits*)> typeIn;
@@ -103,6 +106,9 @@ TEST_F(FindCase, TheFindShowsExactlyTheCasesThatMatchWhatWasTyped) {
          w->DTPicker3->setDate(QDate(2024, 5, 2));
        },
        {"24-2"}},
+      {"a common text of plain letters", [](ZPermits* w) { type(w, 7, "OAK"); }, {"24-4"}},
+      {"two boxes", [](ZPermits* w) { type(w, 7, "oak l"); type(w, 8, "kirsch"); }, {"24-4"}},
+      {"the Kelvin sign itself", [](ZPermits* w) { type(w, 7, QString("a") + QChar(0x212A) + " "); }, {"24-5"}},
       {"nothing matches", [](ZPermits* w) { type(w, 7, "Nowhere"); }, {}},
       {"an injection attempt", [](ZPermits* w) { type(w, 7, "' OR 1=1 --"); }, {}},
   };

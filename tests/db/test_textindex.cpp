@@ -7,6 +7,7 @@
 #include "platform/db/values.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using db::Connection;
@@ -17,6 +18,9 @@ namespace {
 const char* const kStored[] = {
     "Oak Street", "12 OAK LN", "café Élan", "CAFÉ", "50% off", "5000 off", "a_b road", "axb road", "O'Brien",
     "o'brien farm", "", "oa", "résumé", "100%_x", "!%!", "x!y", "Élan vital", "élan", "OAK",
+    // Letters the index folds and LIKE does not: the long s and the Kelvin sign (into
+    // "s" and "k"), "ß", the Turkish dotted and dotless i, and mixed case.
+    "Kir\u017Fch Oa\u212A", "Straße", "STRASSE", "S\u0131k\u0131 \u0130stanbul", "sIKI istanbul", "oAk Kirsch",
 };
 
 class TextIndex : public ::testing::Test {
@@ -61,15 +65,49 @@ class TextIndex : public ::testing::Test {
             keys("SELECT SBLF FROM SBL WHERE " + plain + order, {pattern})};
   }
 
+  // The keys a find reads from the index alone (when it can) against the plain LIKE's.
+  static void expectIndexedKeysAsLike(Connection& c, const std::vector<std::pair<QString, QString>>& contains,
+                                      const char* when) {
+    QStringList plain;
+    QVariantList params;
+    for (const auto& [column, text] : contains) {
+      plain << column + " LIKE ?" + QLatin1String(db::kLikeEscape);
+      params << db::likePattern(text, db::LikeMatch::Contains);
+    }
+    std::vector<qint64> expected;
+    for (const QVariantList& r : c.rows("SELECT rowid FROM SBL WHERE " + plain.join(" AND ") + " ORDER BY SBLF", params))
+      expected.push_back(r.value(0).toLongLong());
+    std::vector<qint64> keys;
+    db::Error error;
+    const db::IndexedKeys got = db::textIndexFind(c, "SBL", contains, "SBLF", &keys, &error);
+    bool indexable = true;
+    for (const auto& [column, text] : contains)
+      indexable = indexable && db::textIndexUsable(text) &&
+                  std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+    const auto where = [&] { return std::string(when) + ": " + contains.front().first.toStdString() + " contains \"" +
+                                    contains.front().second.toStdString() + "\""; };
+    if (!indexable) {
+      EXPECT_EQ(got, db::IndexedKeys::NotIndexed) << where();
+      return;
+    }
+    ASSERT_EQ(got, db::IndexedKeys::Read) << where() << " " << error.text.toStdString();
+    EXPECT_EQ(keys, expected) << where();
+  }
+
   static void expectSameAsLike(Connection& c, const char* when) {
     const char* const searched[] = {"oak", "OAK", "k s", "café", "CAFÉ", "élan", "ÉLAN", "50%", "0%", "a_b", "_b ",
                                     "o'b", "'", "%", "_", "oa", "!%!", "100%_", "x!y", "é", "résumé", "zzz", "  ",
-                                    "street ", "elm", "west", "hollow", "new o", "café 5"};
+                                    "street ", "elm", "west", "hollow", "new o", "café 5", "KIRS", "irsch", "oak",
+                                    "ss", "strasse", "STRAS", "ße", "sik", "SIKI", "ıkı", "İst", "istanbul", "ch oak",
+                                    "hollow"};
     for (const char* column : {"LOCN1", "ASSOC", "NOTES"})
       for (const char* s : searched) {
         const auto [indexed, plain] = both(c, column, QString::fromUtf8(s));
         EXPECT_EQ(indexed, plain) << when << ": " << column << " contains \"" << s << "\"";
+        expectIndexedKeysAsLike(c, {{column, QString::fromUtf8(s)}}, when);
       }
+    expectIndexedKeysAsLike(c, {{"LOCN1", "oak"}, {"ASSOC", "kir"}}, when);
+    expectIndexedKeysAsLike(c, {{"ASSOC", "street"}, {"NOTES", "café"}}, when);
   }
 
   QTemporaryDir dir;
@@ -94,6 +132,17 @@ TEST_F(TextIndex, FindsWhatLikeFindsAfterTheUpgradeAndEveryKindOfWrite) {
   ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = upper(LOCN1) WHERE LOCN1 LIKE '12 oak%'"));
   ASSERT_TRUE(c->execute("UPDATE SBL SET rowid = rowid + 1000 WHERE SBLF = 'K0003'"));
   ASSERT_TRUE(c->execute("DELETE FROM SBL WHERE ASSOC LIKE 'o''brien%'"));
+  // A folded letter written in and written away again, and a row another connection adds.
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'Oa' || char(8490) || ' hollow' WHERE SBLF = 'K0002'"));
+  ASSERT_TRUE(c->execute("UPDATE SBL SET ASSOC = 'Kir' || char(383) || 'ch' WHERE SBLF = 'K0004'"));
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'Kirsch' WHERE LOCN1 LIKE 'kir%'"));
+  // LIKE stops reading at a NUL character; the index reads on.
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'elm' || char(0) || 'oak street' WHERE SBLF = 'K0005'"));
+  {
+    auto other = Connection::open(path);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->execute("INSERT INTO SBL (SBLF, LOCN1) VALUES ('A0', 'oak from elsewhere')"));
+  }
   expectSameAsLike(*c, "after single writes");
 
   // A synchronisation's bring-in: every parcel written again from a gathered table, the
@@ -138,6 +187,26 @@ TEST_F(TextIndex, AnIndexNotYetFilledIsNotUsedAndIsFilledWithTheRowsWrittenMeanw
   expectSameAsLike(*c, "filled after writes");
   EXPECT_EQ(c->scalar("INSERT INTO SBL_TEXT (SBL_TEXT, rank) VALUES ('integrity-check', 1)"), QVariant());
   EXPECT_FALSE(c->lastError()) << c->lastError().text.toStdString();
+}
+
+// The index is read alone for texts of plain ASCII because its folding of case agrees
+// with LIKE's there but for the long s and the Kelvin sign; a library folding another
+// character into a plain one would make such finds name rows LIKE does not.
+TEST(TextIndexFolding, OnlyTheLongSAndTheKelvinSignFoldIntoPlainCharacters) {
+  QTemporaryDir dir;
+  auto c = Connection::open(dir.filePath("fold.db"), nullptr, Connection::Mode::CreateIfMissing);
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(c->execute("CREATE VIRTUAL TABLE F USING fts5(X, tokenize='trigram')"));
+  // Beyond the first plane the tokenizer folds no character into a plain one.
+  ASSERT_TRUE(c->execute("INSERT INTO F (rowid, X) WITH RECURSIVE n(c) AS (SELECT 128 UNION ALL SELECT c + 1 FROM n "
+                         "WHERE c < 65535) SELECT c, '#' || char(c) || '#' FROM n WHERE c NOT BETWEEN 55296 AND 57343"));
+  QStringList folded;
+  for (char plain = 32; plain < 127; ++plain) {
+    const QString phrase = QString("\"#%1#\"").arg(plain == '"' ? QString("\"\"") : QString(QChar(plain)));
+    for (const QVariantList& r : c->rows("SELECT rowid FROM F WHERE F MATCH ?", {phrase}))
+      folded << QString("%1<-U+%2").arg(QChar(plain), QString::number(r.value(0).toInt(), 16).toUpper().rightJustified(4, '0'));
+  }
+  EXPECT_EQ(folded, QStringList({"K<-U+212A", "S<-U+017F", "k<-U+212A", "s<-U+017F"}));
 }
 
 }  // namespace

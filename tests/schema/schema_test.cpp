@@ -157,8 +157,8 @@ TEST_F(BlankDatabases, EveryTableIsInItsFileAsDefined) {
   };
   expected["meeting.mdb"] << textIndex("MINUTESTEXT_INDEX");
   for (const char* file : {"pbproj.mdb", "sbl.mdb", "sbl18.mdb"}) expected[file] << "TEXTINDEXFILL";
-  expected["pbproj.mdb"] << textIndex("PBPROJ_TEXT");
-  for (const char* parcels : {"sbl.mdb", "sbl18.mdb"}) expected[parcels] << textIndex("SBL_TEXT");
+  expected["pbproj.mdb"] << textIndex("PBPROJ_TEXT") << "PBPROJ_TEXTFOLDS";
+  for (const char* parcels : {"sbl.mdb", "sbl18.mdb"}) expected[parcels] << textIndex("SBL_TEXT") << "SBL_TEXTFOLDS";
   for (auto& [name, tables] : expected) std::sort(tables.begin(), tables.end());
   for (const auto& [name, tables] : expected) {
     Connection c(file(name));

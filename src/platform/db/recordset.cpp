@@ -305,7 +305,10 @@ bool Recordset::Impl::load() {
     const qint64 highest =
         conn->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteIdent(table)), {}, &ok).toLongLong();
     if (ok && highest > 0 && highest <= kMostKeysSetAside) read.reserve(size_t(highest));
-    if (!readKeys(*conn, keysSql, query.params, &read, &error)) return false;
+    Query::KeysRead got = Query::KeysRead::ByQuery;
+    if (query.keys) got = query.keys(*conn, &read, &error);
+    if (got == Query::KeysRead::Failed) return false;
+    if (got == Query::KeysRead::ByQuery && !readKeys(*conn, keysSql, query.params, &read, &error)) return false;
     keys = QVector<qint64>(read.begin(), read.end());
   } else {
     if (!detail::run(q, query.sql, query.params, &error)) return false;

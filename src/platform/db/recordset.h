@@ -47,13 +47,20 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
 struct Query {
   QString sql;
   QVariantList params;  // bound in order to the statement's "?" marks (see toBindable)
+  // Where set, reads the keys of the query's rows, in its order, by a quicker means than
+  // running it (an index made for the search): the query still says which rows those are,
+  // and is run instead when this answers ByQuery.
+  enum class KeysRead { Read, Failed, ByQuery };
+  std::function<KeysRead(Connection&, std::vector<qint64>* keys, Error* error)> keys{};
 };
 
 class Recordset {

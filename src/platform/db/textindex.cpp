@@ -1,13 +1,19 @@
 #include "platform/db/textindex.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/keyread.h"
 #include "platform/db/parcelsquare.h"
+#include "platform/db/sqlquery.h"
+#include "platform/db/values.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <QFileInfo>
 #include <QSet>
 #include <limits>
+#include <sqlite3.h>
+#include <array>
+#include <unordered_set>
 
 namespace db {
 
@@ -34,6 +40,20 @@ QString filledUpTo(const TextIndex& index) {
   return QStringLiteral("(SELECT UPTO FROM TEXTINDEXFILL WHERE NAME = '%1')").arg(index.name);
 }
 
+// The table beside the index naming the rows it may name where LIKE would not: those
+// holding a character it folds into a plain letter (the long s into "s", the Kelvin sign
+// into "k"; the dotted capital I with them, should a build fold it into "i") or a NUL
+// character, where LIKE stops reading and the index does not.
+QString foldsTable(const TextIndex& index) { return index.name + QStringLiteral("FOLDS"); }
+
+QString holdsFolded(const QStringList& columns, const QString& prefix) {
+  const QString pattern = QStringLiteral("'*[") + QChar(0x017F) + QChar(0x212A) + QChar(0x0130) + QStringLiteral("]*'");
+  QStringList out;
+  for (const QString& c : columns)
+    out << prefix + c + QStringLiteral(" GLOB ") + pattern << QStringLiteral("instr(%1%2, char(0)) > 0").arg(prefix, c);
+  return u'(' + out.join(QStringLiteral(" OR ")) + u')';
+}
+
 bool hasColumns(Connection& connection, const TextIndex& index) {
   if (!connection.tableExists(index.table)) return false;
   QSet<QString> present;
@@ -55,7 +75,8 @@ bool indexPresent(Connection& connection, const TextIndex& index) {
 
 // One step of the fill: the next range of keys, in a transaction of its own. `done` and
 // `total` tell where the fill stands; `complete` when nothing is left.
-bool fillStep(Connection& connection, const TextIndex& index, qint64 step, qint64* done, qint64* total, bool* complete) {
+bool fillStep(Connection& connection, const TextIndex& index, bool folds, qint64 step, qint64* done, qint64* total,
+              bool* complete) {
   Transaction transaction(connection);
   if (!transaction.isActive()) return false;
   bool ok = false;
@@ -78,6 +99,11 @@ bool fillStep(Connection& connection, const TextIndex& index, qint64 step, qint6
   if (!connection.execute(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM \"%3\" WHERE rowid > ? AND rowid <= ?")
                               .arg(index.name, index.columns.join(QStringLiteral(", ")), index.table),
                           {from, to}))
+    return false;
+  if (folds && !connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (K) SELECT rowid FROM \"%2\" WHERE rowid > ? AND "
+                                                  "rowid <= ? AND %3")
+                                       .arg(foldsTable(index), index.table, holdsFolded(index.columns, QString())),
+                                   {from, to}))
     return false;
   *complete = to >= highest;
   if (!connection.execute(QStringLiteral("UPDATE TEXTINDEXFILL SET UPTO = ? WHERE NAME = ?"),
@@ -114,27 +140,35 @@ QStringList textIndexStatements(const TextIndex& index, bool filled) {
   const QString upto = filledUpTo(index);
   QStringList changed;
   for (const QString& c : index.columns) changed << QStringLiteral("old.%1 IS NOT new.%1").arg(c);
+  const QString folds = foldsTable(index);
   return {
       QStringLiteral("CREATE TABLE IF NOT EXISTS TEXTINDEXFILL (NAME TEXT PRIMARY KEY, UPTO INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (K INTEGER PRIMARY KEY)").arg(folds),
       QStringLiteral("INSERT OR REPLACE INTO TEXTINDEXFILL (NAME, UPTO) VALUES ('%1', %2)")
           .arg(index.name)
           .arg(filled ? kFilled : 0),
       QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content='%3', tokenize='trigram')")
           .arg(index.name, columns, index.table),
       QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_INSERT AFTER INSERT ON \"%2\" WHEN new.rowid <= %3 BEGIN "
-                     "INSERT INTO %1 (rowid, %4) VALUES (new.rowid, %5); END")
-          .arg(index.name, index.table, upto, columns, joined(index.columns, QStringLiteral("new."))),
+                     "INSERT INTO %1 (rowid, %4) VALUES (new.rowid, %5); "
+                     "INSERT OR IGNORE INTO %6 (K) SELECT new.rowid WHERE %7; END")
+          .arg(index.name, index.table, upto, columns, joined(index.columns, QStringLiteral("new.")), folds,
+               holdsFolded(index.columns, QStringLiteral("new."))),
       QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_DELETE AFTER DELETE ON \"%2\" WHEN old.rowid <= %3 BEGIN "
-                     "INSERT INTO %1 (%1, rowid, %4) VALUES ('delete', old.rowid, %5); END")
-          .arg(index.name, index.table, upto, columns, joined(index.columns, QStringLiteral("old."))),
+                     "INSERT INTO %1 (%1, rowid, %4) VALUES ('delete', old.rowid, %5); "
+                     "DELETE FROM %6 WHERE K = old.rowid; END")
+          .arg(index.name, index.table, upto, columns, joined(index.columns, QStringLiteral("old.")), folds),
       // Rows written again with the same texts (a synchronisation rewrites every parcel)
       // leave the index alone.
       QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_UPDATE AFTER UPDATE ON \"%2\" WHEN (old.rowid <= %3 OR new.rowid <= %3) "
                      "AND (old.rowid IS NOT new.rowid OR %4) BEGIN "
                      "INSERT INTO %1 (%1, rowid, %5) SELECT 'delete', old.rowid, %6 WHERE old.rowid <= %3; "
-                     "INSERT INTO %1 (rowid, %5) SELECT new.rowid, %7 WHERE new.rowid <= %3; END")
+                     "INSERT INTO %1 (rowid, %5) SELECT new.rowid, %7 WHERE new.rowid <= %3; "
+                     "DELETE FROM %8 WHERE K = old.rowid AND old.rowid <= %3; "
+                     "INSERT OR IGNORE INTO %8 (K) SELECT new.rowid WHERE new.rowid <= %3 AND %9; END")
           .arg(index.name, index.table, upto, changed.join(QStringLiteral(" OR ")), columns,
-               joined(index.columns, QStringLiteral("old.")), joined(index.columns, QStringLiteral("new."))),
+               joined(index.columns, QStringLiteral("old.")), joined(index.columns, QStringLiteral("new.")), folds,
+               holdsFolded(index.columns, QStringLiteral("new."))),
   };
 }
 
@@ -163,11 +197,13 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qi
   for (const TextIndex& index : textIndexes()) {
     if (!unfilled.contains(index.name) || !connection.tableExists(index.table)) continue;
     qint64 step = 2000;
+    // A file indexed before the table of folded letters was kept goes on without it.
+    const bool folds = connection.tableExists(foldsTable(index));
     for (bool complete = false; !complete;) {
       QElapsedTimer clock;
       clock.start();
       qint64 done = 0, total = 0;
-      if (!fillStep(connection, index, step, &done, &total, &complete)) {
+      if (!fillStep(connection, index, folds, step, &done, &total, &complete)) {
         if (error) *error = connection.lastError();
         return false;
       }
@@ -265,6 +301,209 @@ QString textIndexExactKeys(Connection& connection, const QString& table, const Q
 
 void setTextIndexProgress(std::function<void(const QString&, qint64, qint64)> progress) {
   progressHook() = std::move(progress);
+}
+
+namespace {
+
+// A table's keys in the order of one of its columns, as the last find read them, with
+// what tells whether the file has changed since.
+struct KeyOrder {
+  QString file, table, column;
+  qint64 state = -1;
+  std::vector<qint64> keys;
+  qint64 highest = 0;
+};
+
+// The last two orders read: a find's and a list's, or two lists'.
+std::array<KeyOrder, 2>& keyOrders() {
+  static std::array<KeyOrder, 2> orders;
+  return orders;
+}
+
+// Which state of the file a read transaction of its own sees: the change counter of the
+// file's header (bytes 24-27), which every commit changes in the rollback journal the
+// files are kept in, read under the transaction's lock; the same across connections and
+// workstations. -1 when it cannot tell (a write-ahead log, an unreadable header).
+qint64 fileState(Connection& connection, QString* file) {
+  bool ok = false;
+  connection.scalar(QStringLiteral("PRAGMA schema_version"), {}, &ok);  // takes the read lock
+  const QString mode = connection.scalar(QStringLiteral("PRAGMA journal_mode"), {}, &ok).toString();
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  const char* name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+  if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0 || !name || !*name) return -1;
+  *file = QString::fromUtf8(name);
+  // Through the engine's own handle of the file: closing another handle of it would
+  // drop the locks the process holds on it.
+  sqlite3_file* handleOfFile = nullptr;
+  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &handleOfFile) != SQLITE_OK || !handleOfFile ||
+      !handleOfFile->pMethods)
+    return -1;
+  unsigned char header[28];
+  if (handleOfFile->pMethods->xRead(handleOfFile, header, int(sizeof header), 0) != SQLITE_OK) return -1;
+  return qint64(header[24]) << 24 | qint64(header[25]) << 16 | qint64(header[26]) << 8 | qint64(header[27]);
+}
+
+// The table's keys in the column's order as the file holds them now: those kept when
+// the file has not changed since, else read again (and kept only when `keep`: inside a
+// transaction of the connection's own the file may not show its changes yet). Null when
+// they cannot be read.
+const KeyOrder* currentOrder(Connection& connection, const QString& table, const QString& column, bool keep,
+                             Error* error) {
+  QString file;
+  const qint64 state = keep ? fileState(connection, &file) : -1;
+  std::array<KeyOrder, 2>& orders = keyOrders();
+  if (state >= 0)
+    for (const KeyOrder& o : orders)
+      if (o.state == state && o.file == file && o.table == table && o.column == column) return &o;
+  // The older of the two gives way.
+  std::swap(orders[0], orders[1]);
+  KeyOrder& order = orders[0];
+  order = KeyOrder();
+  if (!readKeys(connection, QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY %2").arg(table, column), {}, &order.keys,
+                error)) {
+    order = KeyOrder();
+    return nullptr;
+  }
+  order.highest = order.keys.empty() ? 0 : *std::max_element(order.keys.begin(), order.keys.end());
+  order.file = file;
+  order.table = table;
+  order.column = column;
+  order.state = state;
+  return &order;
+}
+
+// Runs `read` in one read transaction of its own (or the connection's open one), so
+// what it reads comes from one state of the file.
+IndexedKeys readConsistently(Connection& connection, std::vector<qint64>* keys, Error* error,
+                             const std::function<IndexedKeys(bool own, Error*)>& read) {
+  Error local;
+  if (!error) error = &local;
+  error->clear();
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  const bool own = handle && sqlite3_get_autocommit(handle);
+  if (own && !connection.execute(QStringLiteral("BEGIN"))) {
+    *error = connection.lastError();
+    return IndexedKeys::Failed;
+  }
+  IndexedKeys result = read(own, error);
+  if (own && !connection.execute(QStringLiteral("COMMIT"))) {
+    if (result != IndexedKeys::Failed) *error = connection.lastError();
+    connection.execute(QStringLiteral("ROLLBACK"));
+    result = IndexedKeys::Failed;
+  }
+  if (result != IndexedKeys::Read) keys->clear();
+  return result;
+}
+
+IndexedKeys failed(Connection& connection, Error* error) {
+  if (error) *error = connection.lastError();
+  return IndexedKeys::Failed;
+}
+
+// The keys, ascending, of the rows whose column holds a text of plain ASCII, from the
+// index and the table of folded letters only.
+IndexedKeys exactKeys(Connection& connection, const TextIndex& index, const QString& column, const QString& text,
+                      std::vector<qint64>* keys, Error* error) {
+  for (const QChar c : text)
+    if (c.unicode() == 0 || c.unicode() >= 0x80) return IndexedKeys::NotIndexed;
+  // A file indexed before the table beside it was kept cannot tell its odd rows.
+  if (!connection.tableExists(foldsTable(index))) return IndexedKeys::NotIndexed;
+  if (!readKeys(connection, QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(index.name),
+                {textIndexMatch({column}, text)}, keys, error))
+    return failed(connection, error);
+  if (!std::is_sorted(keys->begin(), keys->end())) std::sort(keys->begin(), keys->end());
+  // The rows the index may name wrongly: tested as the plain search does.
+  std::vector<qint64> unlike;
+  if (!readKeys(connection,
+                QStringLiteral("SELECT F.K FROM %1 AS F JOIN \"%2\" AS T ON T.rowid = F.K WHERE NOT (T.%3 LIKE ?%4) "
+                               "ORDER BY F.K")
+                    .arg(foldsTable(index), index.table, column, QLatin1String(kLikeEscape)),
+                {likePattern(text, LikeMatch::Contains)}, &unlike, error))
+    return failed(connection, error);
+  if (!unlike.empty()) {
+    std::vector<qint64> kept;
+    kept.reserve(keys->size());
+    std::set_difference(keys->begin(), keys->end(), unlike.begin(), unlike.end(), std::back_inserter(kept));
+    keys->swap(kept);
+  }
+  return IndexedKeys::Read;
+}
+
+// Puts the keys (ascending) in the order of the column, from the table's keys in that
+// order, read again when the file has changed. False when a key is not among them.
+bool orderKeys(Connection& connection, const QString& table, const QString& column, bool keep,
+               std::vector<qint64>* keys, Error* error) {
+  const KeyOrder* order = currentOrder(connection, table, column, keep, error);
+  if (!order) return false;
+  if (keys->empty()) return true;
+  std::vector<qint64> ordered;
+  ordered.reserve(keys->size());
+  if (keys->front() >= 0 && keys->back() <= order->highest && order->highest < (qint64(1) << 31)) {
+    // One bit a key: the walk over a million ordered keys takes a few milliseconds.
+    std::vector<quint64> wanted(size_t(order->highest / 64 + 1));
+    for (const qint64 k : *keys) wanted[size_t(k / 64)] |= quint64(1) << (k % 64);
+    for (const qint64 k : order->keys)
+      if (k >= 0 && (wanted[size_t(k / 64)] >> (k % 64) & 1)) ordered.push_back(k);
+  } else {
+    const std::unordered_set<qint64> wanted(keys->begin(), keys->end());
+    for (const qint64 k : order->keys)
+      if (wanted.count(k)) ordered.push_back(k);
+  }
+  // Every key was read in the same transaction as the order: one missing is a fault.
+  if (ordered.size() != keys->size()) return false;
+  keys->swap(ordered);
+  return true;
+}
+
+IndexedKeys findIn(Connection& connection, const QString& table,
+                   const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn, bool keep,
+                   std::vector<qint64>* keys, Error* error) {
+  bool first = true;
+  for (const auto& [column, text] : contains) {
+    const TextIndex* index = textIndexOf(table, column);
+    if (!textIndexReady(connection, *index)) return IndexedKeys::NotIndexed;
+    std::vector<qint64> found;
+    const IndexedKeys got = exactKeys(connection, *index, column, text, &found, error);
+    if (got != IndexedKeys::Read) return got;
+    if (first) {
+      keys->swap(found);
+      first = false;
+    } else {
+      std::vector<qint64> both;
+      std::set_intersection(keys->begin(), keys->end(), found.begin(), found.end(), std::back_inserter(both));
+      keys->swap(both);
+    }
+  }
+  if (!orderKeys(connection, table, orderColumn, keep, keys, error)) {
+    if (error && *error) return IndexedKeys::Failed;
+    return IndexedKeys::NotIndexed;
+  }
+  return IndexedKeys::Read;
+}
+
+}  // namespace
+
+IndexedKeys textIndexFind(Connection& connection, const QString& table,
+                          const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn,
+                          std::vector<qint64>* keys, Error* error) {
+  keys->clear();
+  if (contains.empty()) return IndexedKeys::NotIndexed;
+  for (const auto& [column, text] : contains)
+    if (!textIndexOf(table, column) || !textIndexUsable(text)) return IndexedKeys::NotIndexed;
+  return readConsistently(connection, keys, error, [&](bool own, Error* e) {
+    return findIn(connection, table, contains, orderColumn, own, keys, e);
+  });
+}
+
+IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column,
+                             std::vector<qint64>* keys, Error* error) {
+  keys->clear();
+  return readConsistently(connection, keys, error, [&](bool own, Error* e) {
+    const KeyOrder* order = currentOrder(connection, table, column, own, e);
+    if (!order) return IndexedKeys::Failed;
+    *keys = order->keys;
+    return IndexedKeys::Read;
+  });
 }
 
 }  // namespace db

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -91,5 +92,31 @@ QString textIndexExactKeys(Connection& connection, const QString& table, const Q
 // Called with (file, done, total) while an upgrade at open fills an index, so the
 // program can show its progress window; none by default.
 void setTextIndexProgress(std::function<void(const QString& file, qint64 done, qint64 total)> progress);
+
+// ---- Finds answered from the index alone ------------------------------------------
+// For a text of plain ASCII the index's folding of case agrees with LIKE's but for the
+// long s and the Kelvin sign (folded into "s" and "k"), and it reads past a NUL character
+// where LIKE stops. The rows holding such characters (in any of the index's columns) are
+// kept in a small table beside the index, so a find tests only those rows again and
+// reads no other row of the table: the keys of a text matching a hundred thousand rows
+// come in a few milliseconds.
+
+enum class IndexedKeys { Read, Failed, NotIndexed };
+
+// The keys of the rows where each (column, text) holds (every pair, as "column LIKE
+// '%text%'" finds them), in the order "ORDER BY orderColumn" gives them. NotIndexed when
+// a text or the file cannot be answered this way: the caller then runs its query. The
+// table's keys in that order are kept between finds until the file changes (through any
+// connection, here or on another workstation), and the reads are made in one read
+// transaction.
+IndexedKeys textIndexFind(Connection& connection, const QString& table,
+                          const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn,
+                          std::vector<qint64>* keys, Error* error);
+
+// The table's keys in the order "ORDER BY column" gives them, kept from the last read
+// until the file changes (here or on another workstation): a list of every row opened
+// again on an unchanged file reads no key.
+IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column,
+                             std::vector<qint64>* keys, Error* error);
 
 }  // namespace db
