@@ -189,6 +189,26 @@ TEST_F(TextIndex, AnIndexNotYetFilledIsNotUsedAndIsFilledWithTheRowsWrittenMeanw
   EXPECT_FALSE(c->lastError()) << c->lastError().text.toStdString();
 }
 
+// A file whose index was made before the table of rows with folded letters was kept
+// gets that table at open, for the rows indexed already, without the index made again.
+TEST_F(TextIndex, AnIndexWithoutTheTableOfFoldedRowsGetsItAtOpen) {
+  {
+    auto c = Connection::open(path);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->execute("DROP TABLE SBL_TEXTFOLDS"));
+    ASSERT_TRUE(c->execute("PRAGMA user_version=5"));
+  }
+  auto c = Connection::open(path);
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->upgradeError()) << c->upgradeError().text.toStdString();
+  EXPECT_TRUE(c->tableExists("SBL_TEXTFOLDS"));
+  EXPECT_TRUE(db::textIndexReady(*c, *db::textIndexOf("SBL", "LOCN1")));
+  expectSameAsLike(*c, "after the upgrade");
+  ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'Oa' || char(8490) || ' west' WHERE SBLF = 'K0007'"));
+  ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, ASSOC) VALUES ('N3', 'Kir' || char(383) || 'ch')"));
+  expectSameAsLike(*c, "after writes past the upgrade");
+}
+
 // The index is read alone for texts of plain ASCII because its folding of case agrees
 // with LIKE's there but for the long s and the Kelvin sign; a library folding another
 // character into a plain one would make such finds name rows LIKE does not.

@@ -182,6 +182,20 @@ bool addTextIndex(Connection& connection, const TextIndex& index) {
   return true;
 }
 
+bool addTextIndexFolds(Connection& connection, const TextIndex& index) {
+  if (index.table == QLatin1String("SBL") && isForeignParcelFile(connection)) return true;
+  if (!hasColumns(connection, index) || !indexPresent(connection, index) || connection.tableExists(foldsTable(index)))
+    return true;
+  for (const char* trigger : {"_INSERT", "_DELETE", "_UPDATE"})
+    if (!connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS \"%1%2\"").arg(index.name, QLatin1String(trigger))))
+      return false;
+  // The index's statements but the one marking how far it is filled, which stays.
+  for (const QString& sql : textIndexStatements(index, false))
+    if (!sql.startsWith(QLatin1String("INSERT OR REPLACE INTO TEXTINDEXFILL")) && !connection.execute(sql)) return false;
+  return connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (K) SELECT rowid FROM \"%2\" WHERE rowid <= %3 AND %4")
+                                .arg(foldsTable(index), index.table, filledUpTo(index), holdsFolded(index.columns, QString())));
+}
+
 bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qint64)>& progress, Error* error) {
   if (error) error->clear();
   if (connection.readOnly() || !connection.tableExists(QStringLiteral("TEXTINDEXFILL"))) return true;

@@ -46,6 +46,10 @@ QStringList textIndexStatements(const TextIndex& index, bool filled);
 // the table and lacks it. Runs inside the upgrade's transaction. False with the
 // connection's error.
 bool addTextIndex(Connection& connection, const TextIndex& index);
+// Gives an index made before the table of rows with folded letters was kept that table,
+// filled for the rows indexed so far, and the triggers that keep it. Runs inside the
+// upgrade's transaction. False with the connection's error.
+bool addTextIndexFolds(Connection& connection, const TextIndex& index);
 // Fills the indexes of the file that are not complete, one short transaction per range
 // of keys; `progress` (done, total) between them (the hook below when none is given). A failure (a file busy longer than the
 // busy timeout) stops the fill; the next open goes on from where it stopped.

@@ -92,7 +92,14 @@ const std::vector<UpgradeStep>& upgradeSteps() {
        }},
       // Version 6: a meeting file gets the minutes' decoded text in its present layout,
       // empty; the open decodes the minutes afterwards in short steps (minutestext.h).
-      {6, [](Connection& connection) { return addMinutesText(connection); }},
+      // The "contains" indexes of version 5 get the table of rows with folded letters,
+      // which lets a find take its rows from the index alone.
+      {6,
+       [](Connection& connection) {
+         for (const TextIndex& index : textIndexes())
+           if (!addTextIndexFolds(connection, index)) return false;
+         return addMinutesText(connection);
+       }},
   };
   return steps;
 }
