@@ -8,7 +8,8 @@
 // rewritten, and the memory each of those took. The meetings are generated first; the window and
 // the search are measured in a process of their own, started on the generated data
 // folder. Exits non-zero when a goal is missed.
-//   bench_minutes [meetings]        (default 20 000; 200000 for the large figures)
+//   bench_minutes [meetings] [--keep folder]   (default 20 000; 200000 for the large figures)
+// --keep copies the generated data folder there (as the earlier version left it).
 #include "benchutil.h"
 #include "cases/RecordList.h"
 #include "cases/ZPermits.h"
@@ -257,5 +258,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   cases.reset();
   meetings.reset();
+  bench::keepGeneratedFolder(args, folders.data());
   return bench::measureInFreshProcess(folders.data());
 }

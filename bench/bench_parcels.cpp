@@ -181,13 +181,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("parcels: %d (generated in %.0f ms)\n", count, double(build.elapsed()));
-  if (args.size() > 3 && args[2] == QLatin1String("--keep")) {
-    QDir().mkpath(args[3]);
-    for (const QString& file : QDir(folders.data()).entryList(QDir::Files)) {
-      QFile::remove(args[3] + u'/' + file);
-      QFile::copy(folders.data() + u'/' + file, args[3] + u'/' + file);
-    }
-  }
+  bench::keepGeneratedFolder(args, folders.data());
   std::fflush(stdout);
   return bench::measureInFreshProcess(folders.data());
 }

@@ -4,6 +4,7 @@
 #include "common/msgbox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +80,19 @@ inline double peakMemoryMb() {
   for (const QByteArray& line : status.readAll().split('\n'))
     if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
   return 0;
+}
+
+// "--keep <folder>" among the arguments: copies the generated data folder there, so that
+// later runs ("<program> --measure <copy>") can measure the same data without making it.
+inline void keepGeneratedFolder(const QStringList& args, const QString& folder) {
+  const qsizetype at = args.indexOf(QStringLiteral("--keep"));
+  if (at < 0 || at + 1 >= args.size()) return;
+  const QString target = args[at + 1];
+  QDir().mkpath(target);
+  for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+    QFile::remove(target + u'/' + file);
+    QFile::copy(folder + u'/' + file, target + u'/' + file);
+  }
 }
 
 // Runs this program again as "<program> --measure <folder>", so that what is measured

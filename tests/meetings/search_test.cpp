@@ -100,7 +100,9 @@ TEST_F(Search, TheTextPeopleReadNotTheRtfSource) {
     QStringList names;
     for (const QString& line : listed(s)) names << line.section(" -", 1);
     EXPECT_EQ(names, c.names) << c.text;
-    if (!c.names.isEmpty()) EXPECT_EQ(selected(s).toCaseFolded(), QString(c.text).toCaseFolded()) << c.text;
+    if (!c.names.isEmpty()) {
+      EXPECT_EQ(selected(s).toCaseFolded(), QString(c.text).toCaseFolded()) << c.text;
+    }
   }
   scanmin::unload();
   find(QString(200, 'x'));
@@ -190,6 +192,13 @@ TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
   }
   bool ok = false;
   for (const char* text : {"日本", "ärger", "a_b"}) EXPECT_FALSE(db::searchMinutes(*c, text, true, &ok).empty()) << text;
+  // Meetings moved to other dates, one deleted: the next search lists them in the new order.
+  const auto before = db::searchMinutes(*c, "common", true, &ok);
+  ASSERT_TRUE(c->execute("UPDATE MEETING SET MJUL = 200 - MJUL WHERE RECNO % 2 = 0"));
+  ASSERT_TRUE(c->execute("DELETE FROM MEETING WHERE RECNO = 5"));
+  const auto after = db::searchMinutes(*c, "common", true, &ok);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, db::searchMinutes(*c, "common", false, &ok));
 }
 
 // A file of an earlier version, with minutes but without their decoded text (or with it

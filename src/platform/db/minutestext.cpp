@@ -344,15 +344,23 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
   const QString folded = foldForSearch(text);
   bool good = true;
   if (useTable) {
-    // Through the index, which compares the folded text exactly, walking the meetings in
-    // date order along MJUL's index (keys only) rather than reading each hit's row;
-    // texts too short for it are looked for in every meeting's text.
+    // Through the index, which compares the folded text exactly: the meetings it names
+    // put in date order by the meetings' keys in that order, kept while the file is
+    // unchanged (else the query walks MJUL's index); texts too short for the index are
+    // looked for in every meeting's text.
     Error error;
-    good = textIndexUsable(folded)
+    const QString match = textIndexMatch({QStringLiteral("PLAIN")}, folded);
+    IndexedKeys indexed = IndexedKeys::NotIndexed;
+    if (textIndexUsable(folded))
+      indexed = textIndexMatchKeys(connection, QStringLiteral("MINUTESTEXT_INDEX"), match, QStringLiteral("MEETING"),
+                                   QStringLiteral("MJUL, RECNO"), &hits, &error);
+    good = indexed == IndexedKeys::Read ? true
+           : indexed == IndexedKeys::Failed ? false
+           : textIndexUsable(folded)
                ? readKeys(connection,
                           QStringLiteral("SELECT RECNO FROM MEETING WHERE +RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX "
                                          "WHERE MINUTESTEXT_INDEX MATCH ?) ORDER BY MJUL, RECNO"),
-                          {textIndexMatch({QStringLiteral("PLAIN")}, folded)}, &hits, &error)
+                          {match}, &hits, &error)
                : readKeys(connection,
                           QStringLiteral("SELECT m.RECNO FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO "
                                          "WHERE instr(t.PLAIN, ?) > 0 ORDER BY m.MJUL, m.RECNO"),

@@ -328,9 +328,10 @@ struct KeyOrder {
   qint64 highest = 0;
 };
 
-// The last two orders read: a find's and a list's, or two lists'.
-std::array<KeyOrder, 2>& keyOrders() {
-  static std::array<KeyOrder, 2> orders;
+// The last three orders read, newest first: a find's and a list's, or two lists', and
+// the minutes search's.
+std::array<KeyOrder, 3>& keyOrders() {
+  static std::array<KeyOrder, 3> orders;
   return orders;
 }
 
@@ -365,12 +366,12 @@ const KeyOrder* currentOrder(Connection& connection, const QString& table, const
                              Error* error) {
   QString file;
   const qint64 state = keep ? fileState(connection, &file) : -1;
-  std::array<KeyOrder, 2>& orders = keyOrders();
+  std::array<KeyOrder, 3>& orders = keyOrders();
   if (state >= 0)
     for (const KeyOrder& o : orders)
       if (o.state == state && o.file == file && o.table == table && o.column == column) return &o;
-  // The older of the two gives way.
-  std::swap(orders[0], orders[1]);
+  // The oldest gives way.
+  std::rotate(orders.begin(), orders.end() - 1, orders.end());
   KeyOrder& order = orders[0];
   order = KeyOrder();
   if (!readKeys(connection, QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY %2").arg(table, column), {}, &order.keys,
@@ -506,6 +507,18 @@ IndexedKeys textIndexFind(Connection& connection, const QString& table,
     if (!textIndexOf(table, column) || !textIndexUsable(text)) return IndexedKeys::NotIndexed;
   return readConsistently(connection, keys, error, [&](bool own, Error* e) {
     return findIn(connection, table, contains, orderColumn, own, keys, e);
+  });
+}
+
+IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, const QString& match, const QString& table,
+                               const QString& orderColumn, std::vector<qint64>* keys, Error* error) {
+  keys->clear();
+  return readConsistently(connection, keys, error, [&](bool own, Error* e) {
+    if (!readKeys(connection, QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(index), {match}, keys, e))
+      return failed(connection, e);
+    if (!std::is_sorted(keys->begin(), keys->end())) std::sort(keys->begin(), keys->end());
+    if (orderKeys(connection, table, orderColumn, own, keys, e)) return IndexedKeys::Read;
+    return *e ? IndexedKeys::Failed : IndexedKeys::NotIndexed;
   });
 }
 

@@ -117,6 +117,13 @@ IndexedKeys textIndexFind(Connection& connection, const QString& table,
                           const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn,
                           std::vector<qint64>* keys, Error* error);
 
+// The keys of the rows of `table` that the full-text table `index` (whose rowids are the
+// table's) names for the query `match`, in the order "ORDER BY orderColumn" gives them,
+// with the table's keys in that order kept as textIndexFind keeps them. NotIndexed when
+// the index names a row the table does not hold: the caller then runs its query.
+IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, const QString& match, const QString& table,
+                               const QString& orderColumn, std::vector<qint64>* keys, Error* error);
+
 // The table's keys in the order "ORDER BY column" gives them, kept from the last read
 // until the file changes (here or on another workstation): a list of every row opened
 // again on an unchanged file reads no key.
