@@ -7,7 +7,9 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
+#include <thread>
 
 namespace db {
 
@@ -56,9 +58,6 @@ qint64 digestOf(const QString& text) {
   return qint64(h);
 }
 
-// Brings the stored text of one meeting in line with its minutes; `stored` is the
-// digest of the text kept now (Null: none). Only a text that changed touches the
-// substring index.
 // The plain text of MINUTES as stored (UTF-8, as the batches read it) or as a text.
 QString plainTextOf(const QVariant& minutes) {
   if (minutes.typeId() != QMetaType::QByteArray) return minutesPlainText(minutes.toString());
@@ -103,11 +102,30 @@ bool readBatch(Connection& connection, const QString& sql, const QVariantList& p
   return ok;
 }
 
-bool storeDecoded(Connection& connection, qint64 recno, const QVariant& minutes, const QVariant& stored) {
-  if (minutes.isNull())
+// The folded plain texts of a batch's minutes (none for Null minutes), decoded on every
+// core the machine has: decoding is most of a step's time.
+std::vector<std::optional<QString>> decodeBatch(const std::vector<QVariantList>& rows) {
+  std::vector<std::optional<QString>> plain(rows.size());
+  const auto decode = [&rows, &plain](size_t first, size_t stride) {
+    for (size_t i = first; i < rows.size(); i += stride)
+      if (const QVariant minutes = rows[i].value(1); !minutes.isNull()) plain[i] = foldForSearch(plainTextOf(minutes));
+  };
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, rows.size() / 8 + 1);
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(decode, t, threads);
+  decode(0, threads);
+  for (std::thread& helper : helpers) helper.join();
+  return plain;
+}
+
+// Stores the decoded text of a meeting's minutes (none when it has none);
+// `stored` is the digest of the text kept now (Null: none). Only a text that changed
+// touches the substring index.
+bool storeDecoded(Connection& connection, qint64 recno, const std::optional<QString>& decoded, const QVariant& stored) {
+  if (!decoded)
     return stored.isNull() ||
            connection.execute(QStringLiteral("DELETE FROM MINUTESTEXT WHERE RECNO = ?"), {recno});
-  const QString plain = foldForSearch(plainTextOf(minutes));
+  const QString& plain = *decoded;
   const qint64 digest = digestOf(plain);
   if (stored.isNull())
     return connection.execute(QStringLiteral("INSERT INTO MINUTESTEXT (RECNO, DIGEST, PLAIN) VALUES (?, ?, ?)"),
@@ -126,9 +144,11 @@ bool decodeStep(Connection& connection, const QString& select, const QVariantLis
   if (!transaction.isActive()) return false;
   std::vector<QVariantList> rows;
   if (!readBatch(connection, select, params, &rows)) return false;
-  for (const QVariantList& row : rows) {
+  const std::vector<std::optional<QString>> plain = decodeBatch(rows);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QVariantList& row = rows[i];
     const qint64 recno = row.value(0).toLongLong();
-    if (!storeDecoded(connection, recno, row.value(1), row.value(2)) ||
+    if (!storeDecoded(connection, recno, plain[i], row.value(2)) ||
         (clearEach && !connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO = ?"), {recno})))
       return false;
     *last = recno;
@@ -221,7 +241,9 @@ bool storeMinutesText(Connection& connection, qint64 recno, const QVariant& minu
   if (!connection.tableExists(QStringLiteral("MINUTESSTALE"))) return true;  // a file without the text
   const auto stored = connection.rows(QStringLiteral("SELECT DIGEST FROM MINUTESTEXT WHERE RECNO = ?"), {recno}, &ok);
   if (!ok) return false;
-  return storeDecoded(connection, recno, minutes, stored.empty() ? QVariant() : stored.front().value(0)) &&
+  const std::optional<QString> plain =
+      minutes.isNull() ? std::nullopt : std::optional<QString>(foldForSearch(plainTextOf(minutes)));
+  return storeDecoded(connection, recno, plain, stored.empty() ? QVariant() : stored.front().value(0)) &&
          connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO = ?"), {recno});
 }
 
