@@ -5,7 +5,9 @@
 // block and lot and by a part of the location, name or address; the process's peak
 // memory. The sqlite3 shell's own time for the same queries is printed beside the
 // window's, with the ratio; exits non-zero when a target is missed.
-//   bench_cases [cases]        (default 100 000; 1000000 for the million-row targets)
+//   bench_cases [cases] [--keep folder]   (default 100 000; 1000000 for the million-row targets)
+// --keep copies the generated data folder there; "bench_cases --measure folder" measures
+// it again without generating it.
 // The cases come from the shared test-data generator; the window is measured in a
 // process of its own, started on the generated data folder, so its first opening and
 // its memory are those of a program that has just started.
@@ -307,6 +309,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%d cases and parcels generated in %.0f ms\n", count, double(fillClock.elapsed()));
+  bench::keepGeneratedFolder(args, folders.data());
   const bool upgradeOk = measureUpgrade(folders.data());
   std::fflush(stdout);
   const int measured = bench::measureInFreshProcess(folders.data());

@@ -328,8 +328,8 @@ struct KeyOrder {
   qint64 highest = 0;
 };
 
-// The last three orders read, newest first: a find's and a list's, or two lists', and
-// the minutes search's.
+// The orders last read, newest first: two of a file (a find's and a list's, or two
+// lists') and one of another (the minutes search's).
 std::array<KeyOrder, 3>& keyOrders() {
   static std::array<KeyOrder, 3> orders;
   return orders;
@@ -370,8 +370,20 @@ const KeyOrder* currentOrder(Connection& connection, const QString& table, const
   if (state >= 0)
     for (const KeyOrder& o : orders)
       if (o.state == state && o.file == file && o.table == table && o.column == column) return &o;
-  // The oldest gives way.
-  std::rotate(orders.begin(), orders.end() - 1, orders.end());
+  // Orders of this file read before its last change are of no more use.
+  if (state >= 0)
+    for (KeyOrder& o : orders)
+      if (o.file == file && o.state != state) o = KeyOrder();
+  // An empty place takes the new order, else the older of two of this file's (a find's
+  // and a list's, or two lists'), else the oldest (another file's: the minutes search's).
+  auto place = std::find_if(orders.begin(), orders.end(), [](const KeyOrder& o) { return o.table.isEmpty(); });
+  if (place == orders.end()) {
+    place = orders.end() - 1;
+    int ofFile = 0;
+    for (auto o = orders.begin(); o != orders.end(); ++o)
+      if (o->file == file && ++ofFile == 2) place = o;
+  }
+  std::rotate(orders.begin(), place, place + 1);
   KeyOrder& order = orders[0];
   order = KeyOrder();
   if (!readKeys(connection, QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY %2").arg(table, column), {}, &order.keys,
