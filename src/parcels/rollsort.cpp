@@ -110,7 +110,7 @@ struct SortedRecords::Run {
   bool have(qsizetype n) {
     if (filled - at >= n) return true;
     if (filePos == fileEnd && filled == at) return false;
-    std::memmove(buffer.data(), buffer.data() + at, size_t(filled - at));
+    if (filled > at) std::memmove(buffer.data(), buffer.data() + at, size_t(filled - at));
     filled -= at;
     at = 0;
     if (qsizetype(buffer.size()) < std::max(n, kReadChunk)) buffer.resize(size_t(std::max(n, kReadChunk)));

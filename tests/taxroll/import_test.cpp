@@ -226,7 +226,9 @@ TEST_F(ImportTest, AFileThatFailsToReadMidwayImportsNothing) {
   for (const bool importing : {false, true}) {
     rpsImported = false;
     rpsimport* w = importing ? analyse(file) : nullptr;
-    if (importing) ASSERT_EQ(w->count(), 5000);
+    if (importing) {
+      ASSERT_EQ(w->count(), 5000);
+    }
     boxes.clear();
     roll::setReadFault([](const QString&, qint64 offset) { return offset > 0 ? QString("Input/output error") : QString(); });
     if (importing) w->proceedAndImport();

@@ -86,7 +86,9 @@ TEST_F(RpsTest, ARewriteOfARowChangedElsewhereIsRefusedUntilLookedUpAgain) {
   const auto contact = [&] { return other->scalar("SELECT RCONTACT FROM RPS").toString(); };
   for (const bool lookedUp : {false, true}) {  // right after the add, and after a lookup
     SCOPED_TRACE(lookedUp ? "looked up" : "added");
-    if (lookedUp) ASSERT_TRUE(t->RPSSBLExists(QString("12-0-0-1-23-0-0-0")));
+    if (lookedUp) {
+      ASSERT_TRUE(t->RPSSBLExists(QString("12-0-0-1-23-0-0-0")));
+    }
     ASSERT_TRUE(other->execute("UPDATE RPS SET RCONTACT = 'Theirs'"));
     for (int attempt = 1; attempt <= 2; ++attempt) {
       setArgs({"12-0-0-1-23-0-0-0", "Mine", "Owner", "1 Main St", "", "", "PO Box 1", "", "", "", ""});
