@@ -41,33 +41,24 @@ const char* const kBoxFields[14] = {nullptr,  "RSBLF",   "RSSBL",  "RASSOC", "RC
 const QString kColumns = QStringLiteral(
     "RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, RMAP, RPRICE, RNOTES, TSTAMP, FLAG");
 
-// The rewrite of a looked-up row goes through only while the row holds every value
-// it was read with (:O0X .. :O12X, in the order of kColumns).
-QString imageCheck() {
-  QString check;
-  const QStringList columns = kColumns.split(QStringLiteral(", "));
-  for (int i = 0; i < columns.size(); ++i) check += QStringLiteral(" AND %1 IS :O%2X").arg(columns[i]).arg(i);
-  return check;
-}
 
 QString rpsPath() { return QDir(dataFolder).filePath(QStringLiteral("rps.mdb")); }
 
-// The statements name their values after the fields (binding by name is the cheaper
-// way through the driver).
-void bindRow(QSqlQuery& q, const RpsRow& r, const QString& stamp) {
-  q.bindValue(QStringLiteral(":RSBLF"), r.key);
-  q.bindValue(QStringLiteral(":RSSBL"), mdb::mysbl2SBL(r.key).left(kPrintableWidth));
-  q.bindValue(QStringLiteral(":RASSOC"), r.assoc);
-  q.bindValue(QStringLiteral(":RCONTACT"), r.contact);
-  q.bindValue(QStringLiteral(":RLOCN1"), r.location);
-  q.bindValue(QStringLiteral(":RADDR1"), r.address);
-  q.bindValue(QStringLiteral(":RCOORD1"), r.coord1);
-  q.bindValue(QStringLiteral(":RCOORD2"), r.coord2);
-  q.bindValue(QStringLiteral(":RMAP"), r.map);
-  q.bindValue(QStringLiteral(":RPRICE"), r.price);
-  q.bindValue(QStringLiteral(":RNOTES"), r.notes);
-  q.bindValue(QStringLiteral(":FLAG"), r.flag);
-  q.bindValue(QStringLiteral(":TSTAMP"), stamp);
+// A prepared row's values by field, in the order of kColumns.
+db::ColumnValues valuesOf(const RpsRow& r, const QString& stamp) {
+  return {{QStringLiteral("RSBLF"), r.key},
+          {QStringLiteral("RSSBL"), mdb::mysbl2SBL(r.key).left(kPrintableWidth)},
+          {QStringLiteral("RASSOC"), r.assoc},
+          {QStringLiteral("RCONTACT"), r.contact},
+          {QStringLiteral("RLOCN1"), r.location},
+          {QStringLiteral("RADDR1"), r.address},
+          {QStringLiteral("RCOORD1"), r.coord1},
+          {QStringLiteral("RCOORD2"), r.coord2},
+          {QStringLiteral("RMAP"), r.map},
+          {QStringLiteral("RPRICE"), r.price},
+          {QStringLiteral("RNOTES"), r.notes},
+          {QStringLiteral("TSTAMP"), stamp},
+          {QStringLiteral("FLAG"), r.flag}};
 }
 
 }  // namespace
@@ -152,7 +143,7 @@ rps::rps() {
 
 rps::~rps() {
   abandonImport();
-  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update}) q->reset();
+  for (auto* q : {&m_find, &m_insert}) q->reset();
 }
 
 QLineEdit* rps::box(int index) const { return index >= 1 && index <= 14 ? m_boxes[index] : nullptr; }
@@ -160,7 +151,7 @@ QLineEdit* rps::box(int index) const { return index >= 1 && index <= 14 ? m_boxe
 void rps::fail(const QString& text) { m_error = text; }
 
 bool rps::resetRPSsbl() {
-  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update}) q->reset();
+  for (auto* q : {&m_find, &m_insert}) q->reset();
   m_currentKey.clear();
   m_image.clear();
   abandonImport();
@@ -186,23 +177,16 @@ bool rps::prepared() {
   if (!m_conn && !resetRPSsbl()) return false;
   if (m_find) return true;
   const QSqlDatabase database = m_conn->database();
-  for (auto* q : {&m_find, &m_probe, &m_insert, &m_update}) *q = std::make_unique<QSqlQuery>(database);
+  for (auto* q : {&m_find, &m_insert}) *q = std::make_unique<QSqlQuery>(database);
   m_find->setForwardOnly(true);
-  m_probe->setForwardOnly(true);
-  const QString set = QStringLiteral(
-      "RSSBL = :RSSBL, RASSOC = :RASSOC, RCONTACT = :RCONTACT, RLOCN1 = :RLOCN1, RADDR1 = :RADDR1, "
-      "RCOORD1 = :RCOORD1, RCOORD2 = :RCOORD2, RMAP = :RMAP, RPRICE = :RPRICE, RNOTES = :RNOTES, "
-      "TSTAMP = :TSTAMP, FLAG = :FLAG WHERE RSBLF = :KEY");
   const bool ok =
       m_find->prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM RPS WHERE RSBLF = :KEY")) &&
-      m_probe->prepare(QStringLiteral("SELECT RSBLF FROM RPS WHERE RSBLF = :KEY")) &&
       m_insert->prepare(QStringLiteral("INSERT INTO RPS (") + kColumns +
                         QStringLiteral(") VALUES (:RSBLF, :RSSBL, :RASSOC, :RCONTACT, :RLOCN1, :RADDR1, :RCOORD1, "
-                                       ":RCOORD2, :RMAP, :RPRICE, :RNOTES, :TSTAMP, :FLAG)")) &&
-      m_update->prepare(QStringLiteral("UPDATE RPS SET RSBLF = :RSBLF, ") + set + imageCheck());
+                                       ":RCOORD2, :RMAP, :RPRICE, :RNOTES, :TSTAMP, :FLAG)"));
   if (!ok) {
     QString why;
-    for (auto* q : {&m_find, &m_probe, &m_insert, &m_update}) why += (*q)->lastError().text();
+    for (auto* q : {&m_find, &m_insert}) why += (*q)->lastError().text();
     fail(why);
     m_find.reset();
     return false;
@@ -266,45 +250,31 @@ bool rps::RPSSBLExists(const QString& key) {
 bool rps::store(RpsRow& row, Write how, const QString& stamp) {
   row.prepare();
   if (!prepared()) return false;
-  QSqlQuery* q = nullptr;
-  switch (how) {
-    case Write::Add: q = m_insert.get(); break;
-    case Write::Update: q = m_update.get(); break;
-  }
-  bindRow(*q, row, stamp);
-  if (how == Write::Update) {
-    q->bindValue(QStringLiteral(":KEY"), m_currentKey);
-    if (m_image.isEmpty()) {
-      fail(QStringLiteral("No tax parcel has been located."));
-      return false;
-    }
-    for (int i = 0; i < m_image.size(); ++i) q->bindValue(QStringLiteral(":O%1X").arg(i), m_image[i]);
-  }
-  if (!q->exec()) {
-    fail(q->lastError().text());
+  const db::ColumnValues values = valuesOf(row, stamp);
+  if (how == Write::Add) {
+    for (const auto& [column, value] : values) m_insert->bindValue(u':' + column, value);
+    if (m_insert->exec()) return true;
+    fail(m_insert->lastError().text());
     return false;
   }
-  if (how == Write::Update && q->numRowsAffected() < 1) {
-    m_probe->bindValue(QStringLiteral(":KEY"), m_currentKey);
-    const bool probed = m_probe->exec();
-    const bool still = probed && m_probe->next();
-    m_probe->finish();
-    if (!probed) {
-      fail(m_probe->lastError().text());
-      return false;
-    }
-    // The row keeps the values it was read with: another save is refused as well until
-    // the row is looked up again.
-    if (still) {
-      fail(db::kChangedElsewhere);
-      return false;
-    }
-  }
-  if (how == Write::Update && q->numRowsAffected() < 1) {
-    fail(QStringLiteral("The tax parcel ") + m_currentKey + QStringLiteral(" is no longer in the table."));
+  if (m_image.isEmpty()) {
+    fail(QStringLiteral("No tax parcel has been located."));
     return false;
   }
-  return true;
+  // The looked-up row is rewritten only while it holds every value it was read with.
+  db::ColumnValues read;
+  for (size_t i = 0; i < values.size(); ++i) read.push_back({values[i].first, m_image.value(qsizetype(i))});
+  switch (db::updateIfUnchanged(*m_conn, QStringLiteral("RPS"), QStringLiteral("RSBLF"), m_currentKey, values, read)) {
+    case db::CheckedWrite::Written: return true;
+    // Another save is refused as well until the row is looked up again.
+    case db::CheckedWrite::Changed: fail(db::kChangedElsewhere); return false;
+    case db::CheckedWrite::Gone:
+      fail(QStringLiteral("The tax parcel ") + m_currentKey + QStringLiteral(" is no longer in the table."));
+      return false;
+    case db::CheckedWrite::Failed: break;
+  }
+  fail(m_conn->lastError().text);
+  return false;
 }
 
 namespace {
@@ -373,7 +343,7 @@ void preparedText(std::string& out, std::string_view value, int width, bool unkn
 }  // namespace
 
 bool rps::stageRecord(const roll::bytes::Record& r, qint64 line) {
-  // What RpsRow::prepare() and bindRow() make of a row, done on the record's bytes.
+  // What RpsRow::prepare() and valuesOf() make of a row, done on the record's bytes.
   std::string& key = m_stagedText[0];
   std::string& printable = m_stagedText[1];
   if (roll::bytes::isAscii(r.key)) {

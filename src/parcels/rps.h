@@ -96,9 +96,9 @@ class rps : public QDialog, public DefaultInstance<rps> {
   void fail(const QString& text);
 
   std::shared_ptr<db::Connection> m_conn;
-  // Prepared once: the lookup (whole row, or only its key), the add and the rewrite of
-  // the current row.
-  std::unique_ptr<QSqlQuery> m_find, m_probe, m_insert, m_update;
+  // Prepared once: the lookup of a row and the add. A rewrite of the current row goes
+  // through db::updateIfUnchanged.
+  std::unique_ptr<QSqlQuery> m_find, m_insert;
   std::unique_ptr<roll::SortedRecords> m_staged;  // an import's records, gathered apart
   std::string m_lastStagedKey;
   std::string m_stagedText[7];  // one record's values as the table takes them (UTF-8)

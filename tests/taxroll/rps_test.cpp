@@ -106,6 +106,12 @@ TEST_F(RpsTest, ARewriteOfARowChangedElsewhereIsRefusedUntilLookedUpAgain) {
       EXPECT_EQ(contact(), mine);
     }
   }
+  // Deleted on the other workstation: the rewrite says so and writes nothing back.
+  ASSERT_TRUE(other->execute("DELETE FROM RPS"));
+  setArgs({"12-0-0-1-23-0-0-0", "Mine once more", "Owner", "1 Main St", "", "", "PO Box 1", "", "", "", ""});
+  EXPECT_FALSE(update(t));
+  EXPECT_EQ(t->lastError(), "The tax parcel 12-0-0-1-23-0-0-0 is no longer in the table.");
+  EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM RPS").toInt(), 0);
 }
 
 TEST_F(RpsTest, StripMe) {
