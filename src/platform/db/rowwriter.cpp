@@ -28,6 +28,8 @@ void RowWriter::bindText(int column, const char* utf8, qsizetype size) {
   sqlite3_bind_text(m_statement, column + 1, utf8 ? utf8 : "", int(size), SQLITE_STATIC);
 }
 
+void RowWriter::bindInt64(int column, qint64 value) { sqlite3_bind_int64(m_statement, column + 1, value); }
+
 bool RowWriter::write() {
   if (!m_statement) return false;
   const int step = sqlite3_step(m_statement);

@@ -26,6 +26,7 @@ class RowWriter {
   bool isReady() const { return m_statement != nullptr; }
   // The value of "?" number `column` + 1, which must stay unchanged until write() returns.
   void bindText(int column, const char* utf8, qsizetype size);
+  void bindInt64(int column, qint64 value);
   // Runs the statement once with the values bound; they are forgotten afterwards.
   // False with error() when the database refuses the row.
   bool write();

@@ -2,8 +2,6 @@
 
 #include "platform/db/sqlquery.h"
 
-#include <sqlite3.h>
-
 namespace db {
 
 namespace {
@@ -35,8 +33,7 @@ bool Staging::failed() {
 
 bool Staging::begin() {
   drop();
-  m_handle = detail::sqliteHandle(m_connection.database());
-  if (!m_handle) {
+  if (!detail::sqliteHandle(m_connection.database())) {
     m_error = Error::make(ErrorKind::Sql, QStringLiteral("Rows can be gathered only in an SQLite database."));
     return false;
   }
@@ -56,16 +53,13 @@ bool Staging::begin() {
   m_gathering = true;
   QStringList marks;
   for (qsizetype i = 0; i < m_columns.size(); ++i) marks << QStringLiteral("?");
-  const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2, N) VALUES (%3, ?)")
-                                .arg(table(), m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
-                                .toUtf8();
-  if (sqlite3_prepare_v3(m_handle, insert.constData(), int(insert.size()), SQLITE_PREPARE_PERSISTENT, &m_fastInsert,
-                         nullptr) != SQLITE_OK) {
-    m_error = detail::sqliteError(m_handle);
-    drop();
-    return false;
-  }
-  return true;
+  m_fastInsert = std::make_unique<RowWriter>(
+      m_connection, QStringLiteral("INSERT INTO %1 (%2, N) VALUES (%3, ?)")
+                        .arg(table(), m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+  if (m_fastInsert->isReady()) return true;
+  m_error = m_fastInsert->error();
+  drop();
+  return false;
 }
 
 bool Staging::add(const QVariantList& values) {
@@ -88,25 +82,18 @@ bool Staging::add(const QVariantList& values) {
   return true;
 }
 
-void Staging::bindText(int column, const char* utf8, qsizetype size) {
-  // No pointer would bind Null: an empty text is still a text.
-  sqlite3_bind_text(m_fastInsert, column + 1, utf8 ? utf8 : "", int(size), SQLITE_STATIC);
-}
+void Staging::bindText(int column, const char* utf8, qsizetype size) { m_fastInsert->bindText(column, utf8, size); }
 
 bool Staging::addBound(qint64 order) {
-  sqlite3_bind_int64(m_fastInsert, int(m_columns.size()) + 1, order);
-  const int step = sqlite3_step(m_fastInsert);
-  if (step != SQLITE_DONE) m_error = detail::sqliteError(m_handle);
-  sqlite3_reset(m_fastInsert);
-  // The texts were only lent for this row.
-  sqlite3_clear_bindings(m_fastInsert);
-  return step == SQLITE_DONE;
+  m_fastInsert->bindInt64(int(m_columns.size()), order);
+  if (m_fastInsert->write()) return true;
+  m_error = m_fastInsert->error();
+  return false;
 }
 
 bool Staging::endGathering() {
   m_insert.reset();
-  sqlite3_finalize(m_fastInsert);
-  m_fastInsert = nullptr;
+  m_fastInsert.reset();
   if (!m_gathering) {
     m_error = Error::make(ErrorKind::Sql, QStringLiteral("Nothing has been gathered."));
     return false;
@@ -160,8 +147,7 @@ bool Staging::sortByKey(qint64* lastRowid) {
 
 void Staging::drop() {
   m_insert.reset();
-  sqlite3_finalize(m_fastInsert);
-  m_fastInsert = nullptr;
+  m_fastInsert.reset();
   if (m_gathering) m_connection.execute(QStringLiteral("ROLLBACK"));
   m_gathering = false;
   m_connection.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table());

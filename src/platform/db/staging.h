@@ -6,6 +6,7 @@
 // gathered, and wait only while they are brought in.
 
 #include "platform/db/connection.h"
+#include "platform/db/rowwriter.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace db {
 
@@ -60,8 +59,7 @@ class Staging {
   QString m_name, m_key;
   QStringList m_columns;
   std::unique_ptr<QSqlQuery> m_insert;
-  sqlite3* m_handle = nullptr;
-  sqlite3_stmt* m_fastInsert = nullptr;
+  std::unique_ptr<RowWriter> m_fastInsert;
   bool m_gathering = false;
   Error m_error;
 };
