@@ -32,21 +32,40 @@ bool bind(sqlite3_stmt* statement, int at, const QVariant& value) {
 
 }  // namespace
 
-bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
-              Error* error) {
-  keys->clear();
-  const QVariantList values = toBindable(params);
+bool forEachRow(Connection& connection, const QString& sql, const QVariantList& params,
+                const std::function<bool(sqlite3_stmt*)>& take, Error* error) {
   Error failure;
-  if (sqlite3* handle = detail::sqliteHandle(connection.database())) {
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  if (!handle) {
+    failure = Error::make(ErrorKind::Sql, QStringLiteral("The file is not an SQLite database."));
+  } else {
+    const QVariantList values = toBindable(params);
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
     bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
     for (int i = 0; ok && i < values.size(); ++i) ok = bind(statement, i + 1, values[i]);
     int step = SQLITE_ROW;
-    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) keys->push_back(sqlite3_column_int64(statement, 0));
-    ok = ok && step == SQLITE_DONE;
-    if (!ok) failure = detail::sqliteError(handle);
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW)
+      if (!take(statement)) {
+        step = SQLITE_DONE;
+        break;
+      }
+    if (!ok || step != SQLITE_DONE) failure = detail::sqliteError(handle);
     sqlite3_finalize(statement);
+  }
+  if (error) *error = failure;
+  return !failure;
+}
+
+bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
+              Error* error) {
+  keys->clear();
+  Error failure;
+  if (detail::sqliteHandle(connection.database())) {
+    forEachRow(connection, sql, params, [keys](sqlite3_stmt* row) {
+      keys->push_back(sqlite3_column_int64(row, 0));
+      return true;
+    }, &failure);
   } else {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
@@ -65,28 +84,20 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
 
 bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList& params,
                  const std::function<void(qint64, bool, bool)>& take, Error* error) {
-  const QVariantList values = toBindable(params);
   Error failure;
-  if (sqlite3* handle = detail::sqliteHandle(connection.database())) {
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
-    for (int i = 0; ok && i < values.size(); ++i) ok = bind(statement, i + 1, values[i]);
+  if (detail::sqliteHandle(connection.database())) {
     // The value before, kept as bytes; a null is one run with the empty texts beside it.
     QByteArray last;
     bool first = true;
-    int step = SQLITE_ROW;
-    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
-      const char* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-      const int size = value ? sqlite3_column_bytes(statement, 1) : 0;
+    forEachRow(connection, sql, params, [&](sqlite3_stmt* row) {
+      const char* value = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+      const int size = value ? sqlite3_column_bytes(row, 1) : 0;
       const bool same = !first && size == last.size() && (size == 0 || sqlite3_strnicmp(value, last.constData(), size) == 0);
       if (!same) last = QByteArray(value ? value : "", size);
-      take(sqlite3_column_int64(statement, 0), !same, size == 0);
+      take(sqlite3_column_int64(row, 0), !same, size == 0);
       first = false;
-    }
-    ok = ok && step == SQLITE_DONE;
-    if (!ok) failure = detail::sqliteError(handle);
-    sqlite3_finalize(statement);
+      return true;
+    }, &failure);
   } else {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);

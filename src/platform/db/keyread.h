@@ -14,7 +14,16 @@
 #include <functional>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace db {
+
+// Runs `sql` straight through SQLite's own statement interface, `params` bound as
+// below, and hands each row's statement to `take` (its columns read with sqlite3_column_*),
+// which returns false to stop there. False with the database's message in `error` (the
+// connection's error is left alone), or when the connection is not SQLite.
+bool forEachRow(Connection& connection, const QString& sql, const QVariantList& params,
+                const std::function<bool(sqlite3_stmt*)>& take, Error* error);
 
 // False with the database's message in `error` (keys then empty). Values are bound in
 // order to the statement's "?" marks (see toBindable).

@@ -76,29 +76,23 @@ QString plainTextOf(const QVariant& minutes) {
 // UTF-8 bytes, through SQLite's own statements: the driver would turn every memo into a
 // text first.
 bool readBatch(Connection& connection, const QString& sql, const QVariantList& params, std::vector<QVariantList>* rows) {
-  sqlite3* handle = detail::sqliteHandle(connection.database());
-  if (!handle) {
+  if (!detail::sqliteHandle(connection.database())) {
     bool ok = true;
     *rows = connection.rows(sql, params, &ok);
     return ok;
   }
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr);
-  for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i) rc = sqlite3_bind_int64(statement, i + 1, params[i].toLongLong());
-  if (rc == SQLITE_OK) {
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-      QVariantList row{sqlite3_column_int64(statement, 0), QVariant(), QVariant()};
-      if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        row[1] = QByteArray(text, sqlite3_column_bytes(statement, 1));
-      }
-      if (sqlite3_column_type(statement, 2) != SQLITE_NULL) row[2] = qint64(sqlite3_column_int64(statement, 2));
-      rows->push_back(std::move(row));
+  Error error;
+  const bool ok = forEachRow(connection, sql, params, [rows](sqlite3_stmt* statement) {
+    QVariantList row{sqlite3_column_int64(statement, 0), QVariant(), QVariant()};
+    if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+      row[1] = QByteArray(text, sqlite3_column_bytes(statement, 1));
     }
-  }
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok) connection.setError(detail::sqliteError(handle));
-  sqlite3_finalize(statement);
+    if (sqlite3_column_type(statement, 2) != SQLITE_NULL) row[2] = qint64(sqlite3_column_int64(statement, 2));
+    rows->push_back(std::move(row));
+    return true;
+  }, &error);
+  if (!ok) connection.setError(error);
   return ok;
 }
 

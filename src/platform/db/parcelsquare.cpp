@@ -1,6 +1,7 @@
 #include "platform/db/parcelsquare.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/keyread.h"
 #include "platform/db/sqlquery.h"
 
 #include <QFileInfo>
@@ -304,37 +305,34 @@ enum class HintedRead { Done, StaleHint, Failed };
 // SQLite's statement interface and sorted here, without the driver's per-row work or
 // the engine's sorter, which copies every column of every row. StaleHint when a
 // candidate's hint did not reach the row of its key; nothing is returned then.
-HintedRead readHinted(sqlite3* handle, const Square& square, std::vector<QVariantList>* out) {
+HintedRead readHinted(Connection& c, const Square& square, std::vector<QVariantList>* out) {
   struct Found {
     QByteArray key;
     QVariantList row;
   };
   std::vector<Found> found;
-  sqlite3_stmt* statement = nullptr;
-  const QByteArray sql = hintedSquareSql().toUtf8();
-  bool ok = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK;
-  const QVariantList params = hintedSquareParams(square);
-  for (int i = 0; ok && i < params.size(); ++i) ok = sqlite3_bind_double(statement, i + 1, params[i].toDouble()) == SQLITE_OK;
   bool stale = false;
-  int step = SQLITE_ROW;
-  while (ok && !stale && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+  Error error;
+  const bool ok = forEachRow(c, hintedSquareSql(), hintedSquareParams(square), [&](sqlite3_stmt* statement) {
     const char* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     const int keySize = sqlite3_column_bytes(statement, 0);
     const char* reached = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
     const int reachedSize = sqlite3_column_bytes(statement, 1);
     if (!key || !reached || keySize != reachedSize || std::memcmp(key, reached, size_t(keySize)) != 0) {
       stale = true;
-      break;
+      return false;
     }
-    if (sqlite3_column_int(statement, 6) != 1) continue;
+    if (sqlite3_column_int(statement, 6) != 1) return true;
     QVariantList row;
     row.reserve(5);
     for (int i = 1; i <= 5; ++i) row << valueOf(statement, i);
     found.push_back({QByteArray(key, keySize), std::move(row)});
+    return true;
+  }, &error);
+  if (!ok) {
+    c.setError(error);
+    return HintedRead::Failed;
   }
-  ok = ok && (stale || step == SQLITE_DONE);
-  sqlite3_finalize(statement);
-  if (!ok) return HintedRead::Failed;
   if (stale) return HintedRead::StaleHint;
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     const int common = int(std::min(a.key.size(), b.key.size()));
@@ -374,14 +372,13 @@ QVariantList hintedSquareParams(const Square& q) { return plainSquareParams(q) +
 
 std::vector<QVariantList> parcelsInSquare(Connection& c, const Square& square, bool useIndex, bool* ok) {
   if (!useIndex || !hasParcelIndex(c)) return c.rows(plainSquareSql(), plainSquareParams(square), ok);
-  if (sqlite3* handle = detail::sqliteHandle(c.database())) {
+  if (detail::sqliteHandle(c.database())) {
     std::vector<QVariantList> out;
-    switch (readHinted(handle, square, &out)) {
+    switch (readHinted(c, square, &out)) {
       case HintedRead::Done:
         if (ok) *ok = true;
         return out;
       case HintedRead::Failed:
-        c.setError(detail::sqliteError(handle));
         if (ok) *ok = false;
         return {};
       case HintedRead::StaleHint:

@@ -1,6 +1,7 @@
 #include "platform/db/textsnapshot.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/keyread.h"
 #include "platform/db/sqlquery.h"
 
 #include <QFile>
@@ -25,21 +26,10 @@ bool bit(const std::vector<quint64>& bits, size_t at) { return (bits[at / 64] >>
 // (a key) and second (its text, nullptr for a Null) to `take`.
 template <typename Take>
 bool readRows(Connection& connection, const QString& sql, Take take, Error* error) {
-  sqlite3* handle = detail::sqliteHandle(connection.database());
-  if (!handle) {
-    if (error) *error = Error::make(ErrorKind::Sql, QStringLiteral("The file is not an SQLite database."));
-    return false;
-  }
-  sqlite3_stmt* statement = nullptr;
-  const QByteArray text = sql.toUtf8();
-  bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
-  int step = SQLITE_ROW;
-  while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW)
-    take(sqlite3_column_int64(statement, 0), reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
-  ok = ok && step == SQLITE_DONE;
-  if (!ok && error) *error = detail::sqliteError(handle);
-  sqlite3_finalize(statement);
-  return ok;
+  return forEachRow(connection, sql, {}, [&take](sqlite3_stmt* row) {
+    take(sqlite3_column_int64(row, 0), reinterpret_cast<const char*>(sqlite3_column_text(row, 1)));
+    return true;
+  }, error);
 }
 
 }  // namespace
