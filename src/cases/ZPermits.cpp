@@ -1228,7 +1228,6 @@ void ZPermits::BuildFindQuery() {
   formRecordSources[kCaseWindow] = found;
 }
 
-
 void ZPermits::LocateByAddress() { adloc::instance()->exec(); }
 
 void ZPermits::iSBLLoc_Click() { sblloc::instance()->exec(); }
