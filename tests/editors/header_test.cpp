@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QTextBlock>
+#include <iostream>
 
 using namespace testsupport;
 using edtest::Editors;
@@ -158,4 +160,28 @@ TEST_F(Header, ThePrintDialogsButtonOpensIt) {
   });
   PrintFrm::showModal();
   EXPECT_TRUE(opened);
+}
+
+TEST_F(Header, ZZExperiment) {
+  for (const QByteArray& src : {original, QByteArray("{\\rtf1\\ansi {\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}\\pard\\qc\\f1\\fs28 Town of Example\\par\\fs20 Planning Board\\par }")}) {
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(src);
+    f.close();
+    HeaderFrm* h = open();
+    RichTextBox* box = h->RichTextBox1;
+    QTextCursor c = box->textCursor();
+    c.movePosition(QTextCursor::End);
+    box->setTextCursor(c);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "Tel 555");
+    QTextBlock last = box->document()->lastBlock();
+    std::cerr << "blocks " << box->document()->blockCount() << " last='" << last.text().toStdString() << "' font "
+              << last.begin().fragment().charFormat().font().family().toStdString() << " "
+              << last.begin().fragment().charFormat().font().pointSizeF() << " prev "
+              << last.previous().text().toStdString() << "\n";
+    std::cerr << box->textRTF().toStdString() << "\n";
+    HeaderFrm::unload();
+  }
 }
