@@ -198,9 +198,13 @@ void LabelFrm::selectSheet(int index) {
       sheet = read;
     } else if (complete) {
       note = QStringLiteral("\r\n(") + name + QStringLiteral(" does not fit on a sheet.)");
-      MsgBox(QStringLiteral("The label sheet ") + name + QStringLiteral(" cannot be used: ") + refusal +
+      // Said once a showing (the dialog is made anew for each), however often the sheet
+      // is selected.
+      if (!m_refusedSheets.contains(name))
+        MsgBox(QStringLiteral("The label sheet ") + name + QStringLiteral(" cannot be used: ") + refusal +
                  QStringLiteral("\r\nThe labels are set for the sheet ") + kDefaultName + QStringLiteral(" instead."),
              vb::vbExclamation, QStringLiteral(" Labels"));
+      m_refusedSheets << name;
     } else {
       note = QStringLiteral("\r\n(") + name + QStringLiteral(" is incomplete.)");
     }

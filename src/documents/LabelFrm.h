@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QGroupBox;
 class QLineEdit;
@@ -67,4 +68,5 @@ class LabelFrm : public AnswerDialog, public DefaultInstance<LabelFrm> {
 
   Sheet m_sheet;
   QImage m_preview;
+  QStringList m_refusedSheets;  // definition files refused during this showing
 };
