@@ -67,8 +67,11 @@ void reportFailures(int failed, int total, const QString& what, const QString& f
 }  // namespace
 
 void adjfrm::addOwnerPrinting(RecordFormDescriptor& s) {
-  const auto labelThen = [](bool (adjfrm::*run)()) {
-    return [run](RecordForm* f) {
+  // The list run prints from the first cell of a fresh sheet: the dialog shows its
+  // start cell fixed, as for every list of labels.
+  const auto labelThen = [](bool (adjfrm::*run)(), bool listRun) {
+    return [run, listRun](RecordForm* f) {
+      labelListMode = listRun;
       LabelFrm::showModal();
       if (dialogAnswer) return;
       (self(f)->*run)();
@@ -82,8 +85,8 @@ void adjfrm::addOwnerPrinting(RecordFormDescriptor& s) {
          printMode = 0;
          f->raise();
        }},
-      {QStringLiteral("Labels for Mailing"), labelThen(&adjfrm::lablisting)},
-      {QStringLiteral("Single Label (current record)"), labelThen(&adjfrm::PrintSingleLabel)},
+      {QStringLiteral("Labels for Mailing"), labelThen(&adjfrm::lablisting, true)},
+      {QStringLiteral("Single Label (current record)"), labelThen(&adjfrm::PrintSingleLabel, false)},
       {QStringLiteral("Letter to Owner (current record)"),
        [](RecordForm* f) {
          self(f)->PrintOwnerLetters(2);

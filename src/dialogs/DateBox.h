@@ -14,13 +14,15 @@ class DateBox : public QDateEdit {
   // The date a typed text stands for, or an invalid date: eight digits (MMddyyyy), six
   // (MMddyy), or month, day and year between "/" or "-"; two-digit years pivot at 28.
   static QDate parseTyped(const QString& text);
+  // Takes a date still being typed (leaving the box does the same); false when the
+  // typed text is no date (the shown date comes back).
+  bool commitTyped();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  bool commitTyped();  // false when the typed text is no date (the shown date comes back)
   void showTyped();
   QString m_typed;
 };

@@ -183,7 +183,7 @@ void Editor::iPrint2FileClick() {
   dialogAnswer = false;
   // The clerk picks the place: a file in a private temporary folder is never found again.
   const QString path = AskWherePrintTextGoes(this);
-  if (path.isEmpty() || SaveTargetRefused(path, QStringLiteral(" Text Written"))) return;
+  if (path.isEmpty() || SaveTargetRefused(path, QStringLiteral(" Print to File"))) return;
   QString text = RichTextBox1->toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   const QByteArray bytes = text.toUtf8();
@@ -191,7 +191,7 @@ void Editor::iPrint2FileClick() {
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     response = MsgBox(QStringLiteral("The text could not be written to ") + QDir::toNativeSeparators(path) +
                           QStringLiteral(":\n") + file.errorString(),
-                      vb::vbExclamation, QStringLiteral(" Text Written"));
+                      vb::vbExclamation, QStringLiteral(" Print to File"));
     return;
   }
   const QFileInfo saved(path);

@@ -5,7 +5,11 @@
 #include "dialogs/dialogkit.h"
 #include "documents/RichTextBox.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -48,6 +52,7 @@ HeaderFrm::HeaderFrm() {
   place(Command2, kBoxWidth + 120 - 1200, 3900, 1200, 375);
   connect(Command1, &QPushButton::clicked, this, &HeaderFrm::okCommand);
   connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+  RichTextBox1->installEventFilter(this);
   fixClientSize(this, kBoxWidth + 240, 4400);
   Loadheader();
   RichTextBox1->setFocus();
@@ -57,8 +62,9 @@ QString HeaderFrm::headerFile() { return formsFolder + QStringLiteral("/gTitle.r
 
 void HeaderFrm::Loadheader() {
   const QString path = headerFile();
+  // Read as every form is: the letterhead goes into every letter.
   const RichTextBox::LoadResult r =
-      QFileInfo(path).isFile() ? RichTextBox1->loadFile(path) : RichTextBox::LoadResult{RichTextBox::LoadStatus::Unreadable, {}};
+      QFileInfo(path).isFile() ? RichTextBox1->loadForm(path) : RichTextBox::LoadResult{RichTextBox::LoadStatus::Unreadable, {}};
   if (r.loaded()) {
     Label3->clear();
   } else {
@@ -66,6 +72,10 @@ void HeaderFrm::Loadheader() {
     Label3->setText(QFileInfo(path).exists()
                         ? QStringLiteral("gTitle.rtf could not be read; this is the header in use.")
                         : QStringLiteral("gTitle.rtf is missing; this is the header in use. OK saves it."));
+    if (r.status == RichTextBox::LoadStatus::TooLarge)
+      MsgBox(QStringLiteral("The letterhead ") + QDir::toNativeSeparators(path) + QStringLiteral(" cannot be used:\n") +
+                 r.message + QStringLiteral("\nThe header in use is shown; OK saves it over the file."),
+             vb::vbExclamation, QStringLiteral(" Define Header"));
   }
   bar->SelChange();
 }
@@ -84,6 +94,38 @@ void HeaderFrm::okCommand() {
   }
   letterhead = RichTextBox1->textRTF();
   accept();
+}
+
+bool HeaderFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == RichTextBox1 && event->type() == QEvent::KeyPress && !RichTextBox1->isReadOnly()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+      newLine();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void HeaderFrm::newLine() {
+  // The box's own Enter, on the empty paragraph a letterhead file may end with, resets
+  // that paragraph to the box's font and to the left instead: the line then printed in
+  // Courier New 8 pt on every letter.
+  QTextCursor cursor = RichTextBox1->textCursor();
+  const QTextBlockFormat block = cursor.blockFormat();
+  QTextCharFormat chars = cursor.block().length() > 1 || cursor.hasSelection() ? cursor.charFormat()
+                                                                                : cursor.block().charFormat();
+  chars.clearProperty(QTextFormat::ObjectType);
+  chars.setAnchor(false);
+  chars.clearProperty(QTextFormat::AnchorHref);
+  cursor.beginEditBlock();
+  if (cursor.hasSelection()) cursor.removeSelectedText();
+  cursor.insertBlock(block, chars);
+  cursor.endEditBlock();
+  RichTextBox1->setTextCursor(cursor);
+  RichTextBox1->setCurrentCharFormat(chars);
+  RichTextBox1->ensureCursorVisible();
 }
 
 void HeaderFrm::changeEvent(QEvent* event) {

@@ -34,6 +34,10 @@ class HeaderFrm : public QDialog, public DefaultInstance<HeaderFrm> {
   // OK: writes the file and `letterhead`, then closes; a failure keeps the window.
   void okCommand();
 
+  // Enter: a new paragraph in the alignment and the font of the line it follows.
+  void newLine();
+
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -191,10 +191,23 @@ void LabelFrm::selectSheet(int index) {
       read.columnGap = float(Val(lines[8]));
       read.rowGap = float(Val(lines[9]));
     }
-    if (lines.size() >= 10 && read.across >= 1 && read.down >= 1 && read.height > 0 && read.width > 0)
+    const bool complete = lines.size() >= 10 && read.across >= 1 && read.down >= 1 && read.height > 0 && read.width > 0;
+    // Labels beyond the paper print as blank sheets: such a definition is refused.
+    const QString refusal = complete ? sheetRefusal(read) : QString();
+    if (complete && refusal.isEmpty()) {
       sheet = read;
-    else
+    } else if (complete) {
+      note = QStringLiteral("\r\n(") + name + QStringLiteral(" does not fit on a sheet.)");
+      // Said once a showing (the dialog is made anew for each), however often the sheet
+      // is selected.
+      if (!m_refusedSheets.contains(name))
+        MsgBox(QStringLiteral("The label sheet ") + name + QStringLiteral(" cannot be used: ") + refusal +
+                 QStringLiteral("\r\nThe labels are set for the sheet ") + kDefaultName + QStringLiteral(" instead."),
+             vb::vbExclamation, QStringLiteral(" Labels"));
+      m_refusedSheets << name;
+    } else {
       note = QStringLiteral("\r\n(") + name + QStringLiteral(" is incomplete.)");
+    }
   }
   if (sheet.description.isEmpty() && sheet.bitmap.isEmpty()) sheet.description = kDefaultName;
   m_sheet = sheet;
@@ -213,6 +226,32 @@ void LabelFrm::selectSheet(int index) {
   if (!sheet.bitmap.isEmpty() || image.isNull())
     m_preview = image.isNull() ? drawnSheet(sheet, QSize(px(kPictureWidth), px(kPictureHeight))) : image;
   Picture1->update();
+}
+
+QString LabelFrm::sheetRefusal(const Sheet& s) {
+  const double lengths[] = {s.height, s.width, s.top, s.left, s.columnGap, s.rowGap};
+  for (const double v : lengths)
+    if (!std::isfinite(v)) return QStringLiteral("a size in it is no number of inches.");
+  for (const double v : {double(s.top), double(s.left), double(s.columnGap), double(s.rowGap)})
+    if (v < 0) return QStringLiteral("its offsets and gaps may not be below 0.");
+  const auto extent = [](int count, double size, double gap, double offset) {
+    return offset + std::max(1, count) * size + (std::max(1, count) - 1) * gap;
+  };
+  // A hundredth of an inch for the sheets whose sizes are given rounded.
+  constexpr double kSlack = 0.01;
+  const double wide = extent(s.across, s.width, s.columnGap, s.left);
+  if (wide > kSheetWidth + kSlack)
+    return QStringLiteral("%1 across, %2 in wide, with the gaps and the left offset take %3 in; a sheet is at most %4 in "
+                          "wide.")
+        .arg(s.across)
+        .arg(shortNumber(s.width), shortNumber(wide), shortNumber(kSheetWidth));
+  const double length = extent(s.down, s.height, s.rowGap, s.top);
+  if (length > kSheetLength + kSlack)
+    return QStringLiteral("%1 down, %2 in high, with the gaps and the top offset take %3 in; a sheet is at most %4 in "
+                          "long.")
+        .arg(s.down)
+        .arg(shortNumber(s.height), shortNumber(length), shortNumber(kSheetLength));
+  return {};
 }
 
 void LabelFrm::showEvent(QShowEvent* event) {

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QGroupBox;
 class QLineEdit;
@@ -48,6 +49,11 @@ class LabelFrm : public AnswerDialog, public DefaultInstance<LabelFrm> {
     float height = 1, width = 2.63f, top = 0.6f, left = 0.2f, columnGap = 0.125f, rowGap = 0;
   };
   const Sheet& selectedSheet() const { return m_sheet; }
+  // Why the sheet's grid of labels, with its offsets, cannot lie on a sheet of paper
+  // (at most kSheetWidth x kSheetLength inches), or "" when it can. A size that is no
+  // finite number, or a gap or offset below 0, cannot either.
+  static constexpr double kSheetWidth = 8.5, kSheetLength = 14;
+  static QString sheetRefusal(const Sheet& sheet);
   // The start label for a click at (x, y) twips inside the preview.
   void pictureClick(int xTwips, int yTwips);
 
@@ -62,4 +68,5 @@ class LabelFrm : public AnswerDialog, public DefaultInstance<LabelFrm> {
 
   Sheet m_sheet;
   QImage m_preview;
+  QStringList m_refusedSheets;  // definition files refused during this showing
 };

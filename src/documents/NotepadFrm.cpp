@@ -14,6 +14,7 @@
 #include "documents/cPrint.h"
 #include "platform/db/connection.h"
 #include "platform/db/minutestext.h"
+#include "platform/db/schema.h"
 #include "platform/db/recordset.h"
 
 #include <QAction>
@@ -228,6 +229,15 @@ void NotepadFrm::externalLoad(db::Recordset& source) {
   m_key = source.bookmark();
   m_path.clear();
   m_loadedMinutes = QVariant();
+  // Save writes into the record, not into the template the window may have opened:
+  // the status line names the record.
+  const db::Table* table = db::findTable(m_table);
+  const QString key = table && !table->key.isEmpty() && source.hasCurrentRow() && source.hasField(table->key)
+                          ? source.value(table->key).toString()
+                          : QString();
+  showDocName(QStringLiteral("Minutes of ") + m_table +
+              (key.isEmpty() ? QStringLiteral(" record") : QStringLiteral(" record ") + key) +
+              QStringLiteral(" (saved into the record)"));
   if (!source.hasCurrentRow() || !source.hasField(QStringLiteral("MINUTES"))) return;
   const QVariant minutes = source.value(QStringLiteral("MINUTES"));
   if (minutes.isNull()) return;

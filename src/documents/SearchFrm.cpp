@@ -67,6 +67,11 @@ SearchFrm::SearchFrm() {
   connect(ReplaceAllButton, &QPushButton::clicked, this, &SearchFrm::replaceAllClick);
   connect(Command5, &QPushButton::clicked, this, &SearchFrm::doneClick);
   setMatched(false);
+  // A text to find is enough for Replace All: it finds the first match itself. A new
+  // text makes the last search's outcome stale.
+  connect(Text1, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!FindNextButton->isEnabled()) ReplaceAllButton->setEnabled(!text.isEmpty());
+  });
 
   if (auto* editor = qobject_cast<RichTextBox*>(searchEditor.data())) {
     openSelStart = editor->selStart();
@@ -167,8 +172,17 @@ void SearchFrm::replaceClick() {
 
 void SearchFrm::replaceAllClick() {
   RichTextBox* box = notepadBox();
-  if (!box) return;
-  if (!selectionIsMatch(box)) {
+  if (!box || Text1->text().isEmpty()) return;
+  if (!FindNextButton->isEnabled()) {
+    // No match of this text found yet: the run starts at the first one in the text, as
+    // Find would.
+    findClick();
+    box = notepadBox();
+    if (!box) return;
+  }
+  if (!matchFound) {
+    // Nothing found: the caption below says so with the count.
+  } else if (!selectionIsMatch(box)) {
     lastMatch = box->selStart() - 1;
     findNextClick();
   } else {

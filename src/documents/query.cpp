@@ -1,6 +1,7 @@
 #include "documents/query.h"
 
 #include "documents/Editor.h"
+#include "documents/LabelFrm.h"
 #include "documents/RichTextBox.h"
 #include "documents/cPrint.h"
 #include "dialogs/TaskFrm.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QGuiApplication>
+
+#include <cmath>
 
 namespace query {
 
@@ -69,6 +72,23 @@ bool DoMemoForm() {
 bool PrintLabels(int count, const std::function<void(int, RichTextBox*)>& fill, int* printed) {
   if (printed) *printed = 0;
   if (count <= 0) return true;
+  // The sheet's grid alone (the offsets are the dialog's, held to its bounds) must lie
+  // on the paper: labels beyond it would only print blank sheets.
+  LabelFrm::Sheet sheet;
+  sheet.across = labelsAcross;
+  sheet.down = labelsDown;
+  sheet.height = labelHeight;
+  sheet.width = labelWidth;
+  sheet.columnGap = labelColumnGap;
+  sheet.rowGap = labelRowGap;
+  sheet.top = sheet.left = 0;
+  if (const QString why = LabelFrm::sheetRefusal(sheet); !why.isEmpty() || !std::isfinite(labelTopOffset) ||
+                                                         !std::isfinite(labelLeftOffset)) {
+    MsgBox(QStringLiteral("The labels cannot be printed: ") +
+               (why.isEmpty() ? QStringLiteral("an offset is no number of inches.") : why),
+           vb::vbExclamation, QStringLiteral(" Labels"));
+    return false;
+  }
   marginTop = labelTopOffset;
   marginLeft = labelLeftOffset;
   if (!cPrint::PrinterSetup(1, 1, 1, 1)) return false;

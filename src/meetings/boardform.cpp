@@ -256,8 +256,13 @@ BoardForm::BoardForm(Kind kind)
         s.beforeStore = [](RecordForm* f) { static_cast<BoardForm*>(f)->writeRow(); };
         s.validateRecord = [](RecordForm* f) { static_cast<BoardForm*>(f)->validate(); };
         s.onActivate = [](RecordForm* f) { static_cast<BoardForm*>(f)->activated(); };
-        // A new row names no room: not the one of the row shown before.
-        s.afterNew = [](RecordForm* f) { static_cast<BoardForm*>(f)->Text1->clear(); };
+        // A new row names no room: not the one of the row shown before. The date box
+        // takes what is typed next: the button pressed may have gone off with the focus.
+        s.afterNew = [](RecordForm* f) {
+          auto* w = static_cast<BoardForm*>(f);
+          w->Text1->clear();
+          w->DTPicker3->setFocus(Qt::OtherFocusReason);
+        };
         return s;
       }()),
       m_kind(kind) {
@@ -432,6 +437,8 @@ void BoardForm::showRow() {
 }
 
 void BoardForm::writeRow() {
+  // A date still being typed when Add or Save is pressed by its key counts as typed.
+  if (auto* typed = qobject_cast<DateBox*>(DTPicker3)) typed->commitTyped();
   const QDate date = DTPicker3->date();
   auto set = [this](int slot, const QVariant& value) { datPrimaryRS.setValue(field(slot), value); };
   set(2, meetingcal::MonthKey(date.month(), date.year()));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 using dialogkit::px;
@@ -109,7 +110,16 @@ void PswFrm::reject() { cmdCancel_Click(); }
 
 void PswFrm::image6_Click() {
   pswhelp* help = pswhelp::instance();
-  help->move(frameGeometry().left(), frameGeometry().top() + px(1300));
+  // Under the dialog, its left edges in line: lower down it would cover OK and Cancel.
+  // Above the dialog when there is no room below it on the screen.
+  const QRect frame = frameGeometry();
+  int top = frame.bottom() + 1;
+  if (const QScreen* screen = this->screen()) {
+    const QRect room = screen->availableGeometry();
+    if (top + help->height() > room.bottom() + 1 && frame.top() - help->height() >= room.top())
+      top = frame.top() - help->height();
+  }
+  help->move(frame.left(), top);
   help->show();
   help->activateWindow();
   help->setFocus(Qt::PopupFocusReason);

@@ -4,6 +4,7 @@
 #include "common/registry.h"
 #include "shell/hasTAMRO.h"
 #include "common/mainfrm.h"
+#include "documents/RichTextBox.h"
 #include "platform/db/parcelsquare.h"
 #include "platform/rtf/rtf.h"
 
@@ -115,12 +116,18 @@ QStringList DefaultSettingsLines(bool share) {
   return lines;
 }
 
-bool LoadLetterhead() {
+bool LoadLetterhead(QString* refusal) {
   QFile file(formsFolder + QStringLiteral("/gTitle.rtf"));
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
-  QTextDocument check;
-  if (!rtf::isRtf(bytes) || !rtf::read(bytes, &check).readable()) return false;
+  // Read as every form is, with the editor's bounds: the letterhead goes into every
+  // letter, and one beyond them would hold each letter for many seconds.
+  RichTextBox check;
+  const RichTextBox::LoadResult read = check.loadRtf(bytes);
+  if (!read.loaded()) {
+    if (refusal && read.status == RichTextBox::LoadStatus::TooLarge) *refusal = read.message;
+    return false;
+  }
   letterhead = rtf::toText(bytes);
   return true;
 }
@@ -200,9 +207,14 @@ bool ReadSettingsFile(const QString& givenPath, bool keepDataFolder) {
            vb::vbCritical);
     return false;
   }
-  if (!LoadLetterhead()) {
+  QString refusal;
+  if (!LoadLetterhead(&refusal)) {
     MsgBox(QStringLiteral("Tamro encountered a fatal error and cannot continue. You may need to reinstall the "
-                          "application."),
+                          "application.") +
+               (refusal.isEmpty() ? QString()
+                                  : QStringLiteral("\r\n\r\nThe letterhead ") +
+                                        QDir::toNativeSeparators(formsFolder + QStringLiteral("/gTitle.rtf")) +
+                                        QStringLiteral(" cannot be used:\r\n") + refusal),
            vb::vbOKOnly);
     return false;
   }

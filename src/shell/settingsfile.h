@@ -47,5 +47,5 @@ void ReadBrowserFile();
 void SetParcelDbPath();
 
 // The letterhead gTitle.rtf of the forms folder into `letterhead`; false when it is
-// missing or not rich text.
-bool LoadLetterhead();
+// missing, not rich text, or beyond the bounds of every form (`refusal` then says which).
+bool LoadLetterhead(QString* refusal = nullptr);

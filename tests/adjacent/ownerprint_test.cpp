@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
+#include <optional>
 
 using namespace adjtest;
 using namespace testsupport;
@@ -156,6 +157,28 @@ TEST_F(OwnerPrint, ListLabelsFillSheetsFromTheFirstCell) {
     }
   EXPECT_TRUE(seen);
   EXPECT_TRUE(labelListMode);
+}
+
+// The list starts in the first cell whatever the dialog held: its Row and Col boxes are
+// off for the list and on for a single label.
+TEST_F(OwnerPrint, TheLabelDialogFixesTheStartCellOnlyForTheList) {
+  addRow("24-17", {{"AASSOC", "Olga Owner"}, {"AMAILING", "9 Oak Rd, Hilltown NY"}, {"STATUS", "A"}});
+  adjfrm* w = open("24-17");
+  for (const auto& [choice, open] : {std::pair{"Labels for Mailing", false}, {"Single Label (current record)", true},
+                                     {"Labels for Mailing", false}}) {
+    SCOPED_TRACE(choice);
+    answerPrintDialog(choice);
+    std::optional<std::pair<bool, bool>> enabled;
+    onNextModalOf("LabelFrm", [&enabled](QWidget* d) {
+      auto* f = static_cast<LabelFrm*>(d);
+      enabled = std::pair{f->Text2->isEnabled(), f->Text1->isEnabled()};
+      QMetaObject::invokeMethod(f->Command2, "click", Qt::QueuedConnection);
+    });
+    w->doprint_Click();
+    ASSERT_TRUE(enabled.has_value());
+    EXPECT_EQ(enabled->first, open);
+    EXPECT_EQ(enabled->second, open);
+  }
 }
 
 TEST_F(OwnerPrint, SingleLabelGoesToTheChosenCell) {

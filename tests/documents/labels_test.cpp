@@ -8,6 +8,7 @@
 #include "controls/TulnXPButton.h"
 #include "common/mainfrm.h"
 #include "fixture.h"
+#include "support/labelsheets.h"
 #include "support/pdfprinter.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace testsupport;
 
@@ -119,6 +121,25 @@ TEST_F(LabelRun, LongLineStaysInItsCell) {
     if (w.text == "Next") continue;
     EXPECT_LE(w.xMax, cellRight + 0.5);
     EXPECT_LE(w.yMax, cellBottom + 0.5);
+  }
+}
+
+TEST_F(LabelRun, ASheetBeyondThePaperPrintsNothing) {
+  const struct {
+    int across, down;
+    float height, width, gap;
+  } sheets[] = {{3, 10, 1, 1e9f, 0.125f}, {1000000000, 10, 1, 2.63f, 0}, {3, 10, 1e30f, 2.63f, 0},
+                {3, 10, 1, std::numeric_limits<float>::infinity(), 0}, {3, 10, 1, 2.63f, -1}};
+  for (const auto& s : sheets) {
+    SCOPED_TRACE(s.width);
+    setSheet(s.across, s.down, s.height, s.width, 0.6f, 0.2f, s.gap);
+    boxes.clear();
+    const int before = int(printer.files().size());
+    EXPECT_FALSE(run(3));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.startsWith("The labels cannot be printed: "));
+    EXPECT_EQ(int(printer.files().size()), before);
+    EXPECT_FALSE(cPrint::JobOpen());
   }
 }
 
@@ -265,6 +286,64 @@ TEST_F(LabelDialog, DefinitionFiles) {
   QImage shown = f->Picture1->grab().toImage();
   EXPECT_FALSE(shown.isNull());
   EXPECT_EQ(f->Picture1->size(), QSize(111, 142));
+}
+
+// Sizes no sheet of paper holds are refused with a message, and the default sheet is
+// set instead; every shipped sheet fits.
+TEST_F(LabelDialog, DefinitionsBeyondASheetAreRefused) {
+  writeCatalogue({"1", "Mine", "mine.txt"});
+  const QStringList fits{"Fits", "none", "3", "10", "1", "2.63", "0.6", "0.2", "0.125", "0"};
+  const struct {
+    int line;  // from 0
+    const char* value;
+  } cases[] = {{5, "1000000000"}, {2, "1e9"}, {4, "1e30"}, {5, "1e999"}, {8, "-0.5"}, {6, "-1"}, {3, "14"},
+               {7, "0.5"}, {5, "inf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " on line " + std::to_string(c.line + 1));
+    QStringList lines = fits;
+    lines[c.line] = c.value;
+    TempFolders::writeLines(programFolder + "/labels/mine.txt", lines);
+    boxes.clear();
+    LabelFrm* f = open();
+    const bool refused = QString(c.value) != "inf";  // "inf" is no number: an incomplete file
+    ASSERT_EQ(boxes.calls().size(), refused ? 1u : 0u);
+    if (refused) {
+      EXPECT_TRUE(boxes.calls()[0].text.startsWith("The label sheet mine.txt cannot be used: "))
+          << boxes.calls()[0].text.toStdString();
+      EXPECT_TRUE(boxes.calls()[0].text.endsWith("The labels are set for the sheet Avery® 5160 instead."));
+      EXPECT_TRUE(f->Text5->toPlainText().endsWith("(mine.txt does not fit on a sheet.)"));
+    }
+    f->Command3->click();
+    EXPECT_EQ(labelsAcross, 3);
+    EXPECT_EQ(labelsDown, 10);
+    EXPECT_FLOAT_EQ(labelWidth, 2.63f);
+    EXPECT_FLOAT_EQ(labelHeight, 1.0f);
+    EXPECT_FLOAT_EQ(labelColumnGap, 0.125f);
+    EXPECT_FLOAT_EQ(labelRowGap, 0.0f);
+  }
+  // The message names what does not fit.
+  QStringList wide = fits;
+  wide[5] = "1e9";
+  TempFolders::writeLines(programFolder + "/labels/mine.txt", wide);
+  boxes.clear();
+  open();
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, " Labels");
+  EXPECT_TRUE(boxes.calls()[0].text.contains("3 across, 1e+09 in wide, with the gaps and the left offset take 3e+09 in; "
+                                              "a sheet is at most 8.5 in wide."))
+      << boxes.calls()[0].text.toStdString();
+
+  QFile::remove(programFolder + "/labels/catalog.txt");
+  installShippedLabels();
+  LabelFrm::unload();
+  boxes.clear();
+  LabelFrm* f = open();
+  ASSERT_EQ(f->List1->count(), 5);
+  for (int i = 0; i < f->List1->count(); ++i) {
+    f->List1->setCurrentRow(i);
+    EXPECT_FALSE(f->Text5->toPlainText().contains("does not fit")) << i;
+  }
+  EXPECT_EQ(boxes.calls().size(), 0u);
 }
 
 TEST_F(LabelDialog, ClicksKeysOffsetsAndAnswers) {

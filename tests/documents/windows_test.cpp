@@ -251,6 +251,8 @@ TEST_F(Windows, PreviewEditingPrintToFileAndItsAnswers) {
   EXPECT_EQ(TempFolders::readAll(database), stored);
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_TRUE(boxes.calls()[0].text.contains("pbproj.mdb")) << boxes.calls()[0].text.toStdString();
+  EXPECT_EQ(boxes.calls()[0].title, " Print to File");  // a refusal, not "Text Written"
+  EXPECT_EQ(boxes.calls()[0].icon(), vb::vbExclamation);
 
   // A file that cannot be written is reported with its reason.
   boxes.clear();
@@ -258,6 +260,7 @@ TEST_F(Windows, PreviewEditingPrintToFileAndItsAnswers) {
   e->iPrint2File->click();
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_TRUE(boxes.calls()[0].text.startsWith("The text could not be written to "));
+  EXPECT_EQ(boxes.calls()[0].title, " Print to File");
   EXPECT_EQ(e->RichTextBox1->text(), "Bold line\nsecond\n");
 
   dialogAnswer = false;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QElapsedTimer>
+#include <QTextBlock>
 
 using namespace testsupport;
 using edtest::Editors;
@@ -158,4 +160,63 @@ TEST_F(Header, ThePrintDialogsButtonOpensIt) {
   });
   PrintFrm::showModal();
   EXPECT_TRUE(opened);
+}
+
+// A line added at the end takes the font and alignment of the line above, also when the
+// file ends with an empty paragraph, and prints so in the letter.
+TEST_F(Header, ANewLastLineTakesTheFormatOfTheLineAbove) {
+  const QByteArray fonts = "{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}";
+  for (const QByteArray& ending : {QByteArray("}"), QByteArray("\\par }")}) {
+    SCOPED_TRACE(ending.toStdString());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi " + fonts + "\\pard\\qc\\f1\\fs28 Town of Example\\par\\fs20 Planning Board" + ending);
+    f.close();
+    HeaderFrm* h = open();
+    RichTextBox* box = h->RichTextBox1;
+    box->setFocus();
+    QTextCursor end = box->textCursor();
+    end.movePosition(QTextCursor::End);
+    box->setTextCursor(end);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "Tel 555");
+    const QTextBlock last = box->document()->lastBlock();
+    ASSERT_EQ(last.text(), "Tel 555");
+    const QTextCharFormat typed = last.begin().fragment().charFormat();
+    EXPECT_EQ(typed.font().family(), "Arial");
+    EXPECT_DOUBLE_EQ(typed.font().pointSizeF(), 10);
+    EXPECT_EQ(last.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    h->Command1->click();
+
+    RichTextBox letter;
+    letter.setText("%mh");
+    FillLetterPlaceholders(&letter);
+    const int at = letter.text().indexOf("Tel 555");
+    ASSERT_GE(at, 0);
+    letter.select(at, 7);
+    EXPECT_EQ(letter.selFontName(), std::optional<QString>("Arial"));
+    EXPECT_EQ(letter.selFontSize(), std::optional<double>(10));
+    EXPECT_EQ(letter.textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    HeaderFrm::unload();
+  }
+}
+
+// The letterhead is read with the bounds of every form: one beyond them is refused,
+// saying why, and the header in use is shown instead.
+TEST_F(Header, ALetterheadBeyondTheBoundsOfAFormIsRefused) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("{\\rtf1\\ansi " + QByteArray(RichTextBox::kMaxParagraphLength + 10, 'x') + "}");
+  f.close();
+  QElapsedTimer clock;
+  clock.start();
+  HeaderFrm* h = open();
+  EXPECT_LT(clock.elapsed(), 5000);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The letterhead " + QDir::toNativeSeparators(file) + " cannot be used:\n"
+                                               "A paragraph of this document has "))
+      << boxes.calls()[0].text.toStdString();
+  EXPECT_EQ(boxes.calls()[0].title, " Define Header");
+  EXPECT_EQ(h->RichTextBox1->text(), "Town of Example\nPlanning Board");
+  EXPECT_EQ(h->Label3->text(), "gTitle.rtf could not be read; this is the header in use.");
 }

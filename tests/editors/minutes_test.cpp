@@ -7,6 +7,7 @@
 #include "platform/db/recordset.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTextCursor>
 
 using namespace testsupport;
@@ -42,11 +43,15 @@ TEST_F(Minutes, TheRowsMinutesOrTheTemplateAreShown) {
   EXPECT_EQ(pad->RichTextBox1->text(), "First meeting notes");
   EXPECT_EQ(pad->origin(), NotepadFrm::Origin::Record);
   EXPECT_FALSE(notepadModified);
+  // The status line names what Save writes into: the record.
+  EXPECT_EQ(pad->panels[2]->text(), "Minutes of MEETING record 1 (saved into the record)");
   NotepadFrm::unload();
 
   rows.moveNext();  // Null minutes: the template stays
   ShowMinutes("04", "", rows);
   EXPECT_EQ(NotepadFrm::existing()->RichTextBox1->text(), "Minutes template");
+  // The template is only where the text came from: not named as the document.
+  EXPECT_EQ(NotepadFrm::existing()->panels[2]->text(), "Minutes of MEETING record 2 (saved into the record)");
   NotepadFrm::unload();
 
   // A minutes file of the record is opened as a file.
@@ -54,6 +59,7 @@ TEST_F(Minutes, TheRowsMinutesOrTheTemplateAreShown) {
   ShowMinutes("04", "M2", rows);
   EXPECT_EQ(NotepadFrm::existing()->RichTextBox1->text(), "From the file");
   EXPECT_EQ(NotepadFrm::existing()->origin(), NotepadFrm::Origin::File);
+  EXPECT_EQ(NotepadFrm::existing()->panels[2]->text(), dataFolder + "/mins/M2.rtf");
 }
 
 TEST_F(Minutes, YesWritesThatRowEvenAfterTheWindowMoved) {

@@ -110,6 +110,45 @@ TEST_F(Search, ReplaceCounts) {
   }
 }
 
+// Replace All needs no Find first: with a text to find it starts at the first match,
+// and when there is none it says so.
+TEST_F(Search, ReplaceAllWithoutFind) {
+  SearchFrm* s = open("one two one");
+  EXPECT_FALSE(s->ReplaceAllButton->isEnabled());  // nothing to find yet
+  s->Text1->setText("one");
+  s->Text2->setText("1");
+  EXPECT_EQ(state(s), std::vector<bool>({false, false, true}));
+  s->ReplaceAllButton->click();
+  EXPECT_EQ(pad->RichTextBox1->text(), "1 two 1");
+  EXPECT_EQ(s->windowTitle(), "Search & Replace:  2 replacements");
+  EXPECT_EQ(state(s), kOff);
+
+  // A text that does not occur: nothing changes, and the caption counts nothing.
+  s->Text1->setText("three");
+  EXPECT_TRUE(s->ReplaceAllButton->isEnabled());
+  s->ReplaceAllButton->click();
+  EXPECT_EQ(pad->RichTextBox1->text(), "1 two 1");
+  EXPECT_EQ(s->windowTitle(), "Search & Replace:  2 replacements");
+  SearchFrm::unload();
+  NotepadFrm::unload();
+
+  // The text selected when the dialog opened is found and replaced everywhere.
+  s = open("cat and cat", 8, 3);
+  EXPECT_EQ(s->Text1->text(), "cat");
+  s->Text2->setText("dog");
+  s->ReplaceAllButton->click();
+  EXPECT_EQ(pad->RichTextBox1->text(), "dog and dog");
+  EXPECT_EQ(s->windowTitle(), "Search & Replace:  2 replacements");
+  SearchFrm::unload();
+  NotepadFrm::unload();
+
+  s = open("abc");
+  s->Text1->setText("x");
+  s->ReplaceAllButton->click();
+  EXPECT_EQ(pad->RichTextBox1->text(), "abc");
+  EXPECT_EQ(s->windowTitle(), "Search & Replace:  0 replacements");
+}
+
 TEST_F(Search, ReplaceOnlyReplacesAMatch) {
   SearchFrm* s = open("keep cat", 0, 4);  // "keep" selected, filling Find what
   EXPECT_EQ(s->Text1->text(), "keep");

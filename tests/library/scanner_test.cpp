@@ -48,6 +48,10 @@ TEST(Scanner, TestBackendIsListedAndScansAPageOfTheWholeArea) {
   const int side = qRound(200 / 25.4 * 150);
   EXPECT_NEAR(reader.size().width(), side, 1);
   EXPECT_NEAR(reader.size().height(), side, 1);
+  // The file says the resolution it was scanned at, so the page keeps its size.
+  const QImage page = QImage(bmp);
+  EXPECT_NEAR(page.dotsPerMeterX() * 0.0254, 150, 0.1);
+  EXPECT_NEAR(page.dotsPerMeterY() * 0.0254, 150, 0.1);
 }
 
 namespace {
@@ -148,6 +152,7 @@ TEST(ScanIntoLibrary, APageGoesIntoTheLibraryAsBmpAndAFailureStoresNothing) {
     EXPECT_EQ(workPath, library::folderPath("pics") + "/0124-17~1.bmp");
     EXPECT_EQ(libraryFileNumber, 1);
     EXPECT_EQ(QImageReader(workPath).format(), "bmp");
+    EXPECT_NEAR(QImage(workPath).dotsPerMeterX() * 0.0254, 150, 0.1);  // stored as scanned
     EXPECT_FALSE(QFile::exists(TempFolderPath() + "scan.bmp"));
   }
   EXPECT_FALSE(library::scanIntoLibrary(record));

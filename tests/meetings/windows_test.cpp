@@ -170,3 +170,24 @@ TEST_F(Windows, AnEmptyDateOrTimeShowsTheClearedValuesAndActivationRebinds) {
   EXPECT_EQ(a->Text2->text(), "Other case");
   EXPECT_EQ(currentProject, "07-13");
 }
+
+// After Edit and Save the Save button that had the focus is off; New then gives the
+// focus to the date box, so a date typed at once is the new meeting's, also when Add is
+// pressed by its key before the box was left.
+TEST_F(Windows, NewAfterEditAndSaveTakesATypedDate) {
+  insert("meeting.mdb", "MEETING", {{"MRECNO", kCase}, {"MNAME", "Zeta"}, {"MDATE", "2024-05-01"}});
+  meetingsfrm* w = open<meetingsfrm>();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w, 2000));
+  QTest::mouseClick(w->IEdit, Qt::LeftButton);
+  w->Text2->setText("Zeta 2");
+  QTest::mouseClick(w->ISave, Qt::LeftButton);
+  ASSERT_EQ(w->Label40->text(), "Record 1 of 1");
+  QTest::mouseClick(w->INew, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), w->DTPicker3);
+  QTest::keyClicks(QApplication::focusWidget(), "5/14/26");
+  w->Text2->setText("Site walk");
+  click(w->IAdd);  // as Alt+A: the date box keeps the focus
+  EXPECT_EQ(file("meeting.mdb")->scalar("SELECT MDATE FROM MEETING WHERE MNAME = 'Site walk'").toString(),
+            "2026-05-14");
+}

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include "controls/TulnXPButton.h"
+#include "documents/RichTextBox.h"
 #include "common/registry.h"
 #include "shell/hasTAMRO.h"
 #include "common/mainfrm.h"
@@ -217,6 +218,27 @@ TEST(SettingsFile, TheDataFolderLineIsTrimmedAndKeptAsRead) {
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_TRUE(boxes.calls()[0].text.contains("line 1 of " + inst.settingsFile())) << boxes.calls()[0].text.toStdString();
   EXPECT_TRUE(boxes.calls()[0].text.contains(inst.path("elsewhere/forms")));
+}
+
+// The letterhead goes into every letter: one beyond the bounds of every form is refused
+// at start-up, quickly, and the message says why.
+TEST(SettingsFile, ALetterheadBeyondTheBoundsOfAFormIsRefused) {
+  Installation inst;
+  inst.writeSettings(settingsTail());
+  QFile f(inst.forms() + "/gTitle.rtf");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("{\\rtf1\\ansi " + QByteArray(RichTextBox::kMaxParagraphLength + 10, 'x') + "}");
+  f.close();
+  MsgBoxScript boxes;
+  letterhead.clear();
+  EXPECT_FALSE(ReadSettingsFile(inst.settingsFile()));
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith(
+      "Tamro encountered a fatal error and cannot continue. You may need to reinstall the application.\r\n\r\n"
+      "The letterhead " + QDir::toNativeSeparators(inst.forms() + "/gTitle.rtf") + " cannot be used:\r\n"
+      "A paragraph of this document has "))
+      << boxes.calls()[0].text.toStdString();
+  EXPECT_TRUE(letterhead.isEmpty());
 }
 
 TEST(SettingsFile, AMissingOrDamagedLetterheadIsFatal) {

@@ -279,7 +279,12 @@ TEST(LoginDialog, HelpPopUpSitsBelowTheDialogAndClosesOnAKey) {
   login->image6->click();
   ASSERT_TRUE(pswhelp::exists());
   pswhelp* help = pswhelp::existing();
-  EXPECT_EQ(help->pos(), QPoint(login->frameGeometry().left(), login->frameGeometry().top() + dialogkit::px(1300)));
+  EXPECT_EQ(help->pos(), QPoint(login->frameGeometry().left(), login->frameGeometry().bottom() + 1));
+  // OK and Cancel stay in view beside it.
+  const QRect shown = help->frameGeometry();
+  for (QWidget* b : {static_cast<QWidget*>(login->cmdOK), static_cast<QWidget*>(login->cmdCancel)})
+    EXPECT_FALSE(shown.intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+  testsupport::screenshot(login, "PswFrm-help");
   EXPECT_EQ(help->palette().color(QPalette::Window), QColor(255, 255, 192));
   EXPECT_EQ(help->Label3->text(), "qorvu");
   EXPECT_TRUE(help->Label3->font().bold());

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QSaveFile>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -82,6 +83,21 @@ SANE_Status setOption(SANE_Handle handle, const QString& name, const QVariant& v
     }
     SANE_Int info = 0;
     return sane_control_option(handle, i, SANE_ACTION_SET_VALUE, buffer.data(), &info);
+  }
+}
+
+// The value of a number option (0 when the device has no such option or gives none).
+double optionValue(SANE_Handle handle, const char* name) {
+  for (SANE_Int i = 1;; ++i) {
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
+    if (!d) return 0;
+    if (!d->name || std::strcmp(d->name, name) != 0) continue;
+    if ((d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) || !SANE_OPTION_IS_ACTIVE(d->cap)) return 0;
+    QByteArray buffer(std::max<int>(d->size, sizeof(SANE_Word)), '\0');
+    if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD) return 0;
+    SANE_Word w = 0;
+    std::memcpy(&w, buffer.constData(), sizeof w);
+    return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w);
   }
 }
 
@@ -218,6 +234,9 @@ int acquireToFile(const QString& path, QString* error, const QString& device, co
   setToEnd(handle, SANE_NAME_SCAN_BR_Y, true);
   for (auto it = options.begin(); it != options.end(); ++it) setOption(handle, it.key(), it.value());
 
+  // What the device scans at, which may differ from what was asked: the file says so,
+  // so that the page keeps its size when shown or printed.
+  const double dpi = optionValue(handle, SANE_NAME_SCAN_RESOLUTION);
   std::vector<Frame> frames;
   for (;;) {
     status = sane_start(handle);
@@ -252,8 +271,12 @@ int acquireToFile(const QString& path, QString* error, const QString& device, co
   sane_close(handle);
   if (status != SANE_STATUS_GOOD)
     return fail(status, QStringLiteral("The scan failed: %1").arg(statusText(status)));
-  const QImage image = toImage(frames);
+  QImage image = toImage(frames);
   if (image.isNull()) return fail(-1, QStringLiteral("The scanner delivered no picture."));
+  if (dpi > 0 && dpi <= 100000) {
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+  }
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP") || !out.commit())
     return fail(-1, QStringLiteral("The scan cannot be saved as %1: %2").arg(path, out.errorString()));
