@@ -256,45 +256,35 @@ void PrefFrm::buildDefaultsPage(QWidget* p) {
 }
 
 void PrefFrm::load() {
-  const QString keptSetting = dataFolderSetting;
   // The boxes show what the settings file holds, but the program goes on with the values
-  // it runs with until OK stores new ones: Cancel changes nothing (the reports' 9 point
+  // it runs with until Save takes new ones: Cancel changes nothing (the reports' 9 point
   // size set at start-up, say).
-  struct Running {
-    QString name = townName, address = townAddress, city = townCity, state = townState, zip = townZip,
-            phone = townPhone, fontName = letterFontName;
-    int backup = backupOption;
-    bool share = shareSiblingParcels;
-    float fontSize = letterFontSize;
-    ~Running() {
-      townName = name, townAddress = address, townCity = city, townState = state, townZip = zip, townPhone = phone;
-      letterFontName = fontName, backupOption = backup, shareSiblingParcels = share, letterFontSize = fontSize;
-    }
-  } running;
-  m_referenceFolder = keptSetting.trimmed();
-  if (!ReadSettingsFile(SettingsFilePath(), /*keepDataFolder=*/true)) {
+  QString path = SettingsFilePath();
+  Settings shown;
+  ReadSettings(&path, &shown);
+  m_referenceFolder = dataFolderSetting.trimmed();
+  if (!ReadCompanionFiles(path)) {
     QCoreApplication::exit(1);  // the letterhead is gone: the program cannot go on
     return;
   }
-  dataFolderSetting = keptSetting;
 
   Text9->setText(dataFolderSetting);
-  Text1->setText(townName);
-  Text3->setText(townAddress);
-  Text4->setText(townCity);
-  Text5->setText(townState);
-  Text6->setText(townZip);
-  Text7->setText(townPhone);
+  Text1->setText(shown.townName);
+  Text3->setText(shown.townAddress);
+  Text4->setText(shown.townCity);
+  Text5->setText(shown.townState);
+  Text6->setText(shown.townZip);
+  Text7->setText(shown.townPhone);
   SSTab1->setCurrentIndex(0);
 
   Combo1->addItems(QFontDatabase::families());
-  Combo1->setEditText(letterFontName);
-  Combo2->setEditText(QString::number(letterFontSize));
-  QFont sample(letterFontName);
-  if (letterFontSize > 0) sample.setPointSizeF(letterFontSize);
+  Combo1->setEditText(shown.letterFontName);
+  Combo2->setEditText(QString::number(shown.letterFontSize));
+  QFont sample(shown.letterFontName);
+  if (shown.letterFontSize > 0) sample.setPointSizeF(shown.letterFontSize);
   Text10->setFont(sample);
 
-  Check3->setChecked(shareSiblingParcels);
+  Check3->setChecked(shown.shareSiblingParcels);
 
   LoadBoardMembers();
   for (int i = 1; i <= 50 && !boardMembers[i].isEmpty(); ++i) List4->addItem(boardMembers[i]);
@@ -314,9 +304,9 @@ void PrefFrm::load() {
   Text19->setText(onlineCodesUrl.trimmed());
   Text21->setText(localCodesPath.trimmed());
 
-  Option1->setChecked(backupOption == 1);
-  Option2->setChecked(backupOption == 0);
-  Option3->setChecked(backupOption == 2);
+  Option1->setChecked(shown.backupOption == 1);
+  Option2->setChecked(shown.backupOption == 0);
+  Option3->setChecked(shown.backupOption == 2);
 
   if (FileExists(programFolder + QStringLiteral("/browser.txt"))) {
     ReadBrowserFile();

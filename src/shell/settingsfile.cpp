@@ -37,26 +37,23 @@ int backupOptionOf(const QString& line) {
   return static_cast<int>(v);
 }
 
-// Puts lines 1 to 11 of a complete settings file into the program-wide values.
-void applySettingsLines(const QStringList& lines, bool keepDataFolder) {
-  if (!keepDataFolder) {
-    dataFolderSetting = lines.at(0);  // as read: the preferences window shows and compares it
-    SetDataFolder(DataFolderFromSetting(lines.at(0)));
-  }
-
-  townName = lines.at(1);
-  townAddress = lines.at(2);
-  townCity = lines.at(3);
-  townState = lines.at(4);
-  townZip = lines.at(5);
-  townPhone = lines.at(6);
-  backupOption = backupOptionOf(lines.at(7));
-  shareSiblingParcels = lines.at(8).toUpper() == QLatin1String("TRUE");
-
+// Lines 1 to 11 of a complete settings file as values.
+Settings settingsOf(const QStringList& lines) {
+  Settings s;
+  s.dataFolderLine = lines.at(0);
+  s.townName = lines.at(1);
+  s.townAddress = lines.at(2);
+  s.townCity = lines.at(3);
+  s.townState = lines.at(4);
+  s.townZip = lines.at(5);
+  s.townPhone = lines.at(6);
+  s.backupOption = backupOptionOf(lines.at(7));
+  s.shareSiblingParcels = lines.at(8).toUpper() == QLatin1String("TRUE");
   bool ok = false;
   const float size = lines.at(9).trimmed().toFloat(&ok);
-  letterFontSize = ok && size >= kSmallestFontSize && size <= kLargestFontSize ? size : kDefaultFontSize;
-  letterFontName = lines.at(10).trimmed().isEmpty() ? QString::fromLatin1(kDefaultFontName) : lines.at(10);
+  s.letterFontSize = ok && size >= kSmallestFontSize && size <= kLargestFontSize ? size : kDefaultFontSize;
+  s.letterFontName = lines.at(10).trimmed().isEmpty() ? QString::fromLatin1(kDefaultFontName) : lines.at(10);
+  return s;
 }
 
 // The first run: ask about sharing when the sibling suite is there, and write the
@@ -164,26 +161,41 @@ void SetParcelDbPath() {
   db::setForeignParcelFile(shareSiblingParcels ? parcelDbPath : QString());
 }
 
-bool ReadSettingsFile(const QString& givenPath, bool keepDataFolder) {
-  keepDataFolder = keepDataFolder && !dataFolder.isEmpty();
-  QString path = givenPath;
+void Settings::makeRunning(bool keepDataFolder) const {
+  if (!keepDataFolder) {
+    dataFolderSetting = dataFolderLine;
+    SetDataFolder(DataFolderFromSetting(dataFolderLine));
+  }
+  ::townName = townName;
+  ::townAddress = townAddress;
+  ::townCity = townCity;
+  ::townState = townState;
+  ::townZip = townZip;
+  ::townPhone = townPhone;
+  ::backupOption = backupOption;
+  ::shareSiblingParcels = shareSiblingParcels;
+  ::letterFontSize = letterFontSize;
+  ::letterFontName = letterFontName;
+}
+
+void ReadSettings(QString* path, Settings* settings) {
   bool firstRunDone = false;
   for (;;) {
     QStringList lines;
-    const bool exists = QFileInfo::exists(path);
-    const bool readable = exists && ReadTextLines(path, &lines);
-    if (exists && !readable && path != SettingsFilePath()) {
-      path = SettingsFilePath();  // an unreadable file elsewhere: try the program folder's
+    const bool exists = QFileInfo::exists(*path);
+    const bool readable = exists && ReadTextLines(*path, &lines);
+    if (exists && !readable && *path != SettingsFilePath()) {
+      *path = SettingsFilePath();  // an unreadable file elsewhere: try the program folder's
       continue;
     }
     if (readable && lines.size() >= kSettingsLineCount) {
-      applySettingsLines(lines, keepDataFolder);
-      break;
+      *settings = settingsOf(lines);
+      return;
     }
     if (readable) {
-      repairShortSettings(path, &lines);
-      applySettingsLines(lines, keepDataFolder);
-      break;
+      repairShortSettings(*path, &lines);
+      *settings = settingsOf(lines);
+      return;
     }
     // Missing or short: the first run. A file that exists but cannot be read is never
     // overwritten, and the defaults are written at most once per call; otherwise the
@@ -191,12 +203,22 @@ bool ReadSettingsFile(const QString& givenPath, bool keepDataFolder) {
     bool share = false;
     if (!firstRunDone && !(exists && !readable)) {
       firstRunDone = true;
-      if (writeFirstRunSettings(path, &share)) continue;
+      if (writeFirstRunSettings(*path, &share)) continue;
     }
-    applySettingsLines(DefaultSettingsLines(share), keepDataFolder);
-    break;
+    *settings = settingsOf(DefaultSettingsLines(share));
+    return;
   }
+}
 
+bool ReadSettingsFile(const QString& givenPath, bool keepDataFolder) {
+  QString path = givenPath;
+  Settings settings;
+  ReadSettings(&path, &settings);
+  settings.makeRunning(keepDataFolder && !dataFolder.isEmpty());
+  return ReadCompanionFiles(path);
+}
+
+bool ReadCompanionFiles(const QString& path) {
   LoadCaseCounters();
 
   if (!QFileInfo(formsFolder).isDir()) {

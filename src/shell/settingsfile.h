@@ -6,8 +6,33 @@
 #include <QString>
 #include <QStringList>
 
+// Lines 1 to 11 of the settings file, as values.
+struct Settings {
+  QString dataFolderLine;  // line 1 as read: the preferences window shows and compares it
+  QString townName, townAddress, townCity, townState, townZip, townPhone;
+  int backupOption = 0;
+  bool shareSiblingParcels = false;
+  float letterFontSize = 12;
+  QString letterFontName;
+
+  // Makes these the values the program runs with; `keepDataFolder` leaves the data
+  // folder in use as it is.
+  void makeRunning(bool keepDataFolder) const;
+};
+
+// Reads the settings file at `path` into `settings` without touching the running values
+// (first run: writes the defaults; a short file is repaired). An unreadable file other
+// than the program folder's falls back to that one; `path` is left naming the file read.
+void ReadSettings(QString* path, Settings* settings);
+
+// The files read with the settings file (case counters, letterhead, def.txt, the
+// tax-roll marker, the parcel file in use), after the settings of `path` were taken into
+// use. False when the program must end (e.g. missing letterhead).
+bool ReadCompanionFiles(const QString& path);
+
 // Reads the settings file at `path` into the program-wide values (first run: writes
-// the defaults). Gives false when the program must end (e.g. missing letterhead).
+// the defaults) and then its companion files. Gives false when the program must end
+// (e.g. missing letterhead).
 //
 // A line that cannot be used falls back to its default on its own, keeping the rest:
 // a blank data folder (line 1) gives the program folder's databases folder, a font
