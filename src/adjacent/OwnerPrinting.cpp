@@ -176,7 +176,8 @@ bool adjfrm::PrintSurroundingList() {
     return value;
   };
   for (bool more = datPrimaryRS.moveFirst(); more && !datPrimaryRS.eof(); more = datPrimaryRS.moveNext())
-    text += fitted("ASBLS", 20) + fitted("AASSOC", 27) + QStringLiteral("  ") + fitted("ALOCN1", 45) + crlf;
+    text += FitColumn(getdata(QStringLiteral("ASBLS")), 20) + fitted("AASSOC", 27) + QStringLiteral("  ") +
+            fitted("ALOCN1", 45) + crlf;
   QTextCursor cursor(body->document());
   QTextCharFormat format;
   format.setFont(courier);

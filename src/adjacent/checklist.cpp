@@ -567,9 +567,7 @@ void checklist::PrintChecklist(int mode) {
     const ChecklistSlot& s = checklistItems[slot];
     if (isEndMarker(s)) break;
     if (s.status == notRequiredWord()) continue;
-    QString word = s.status;
-    PadRight(word, 14);
-    CopyTextToClipboard(word + s.item + QStringLiteral("\r\n"));
+    CopyTextToClipboard(FitColumn(s.status, 14) + s.item + QStringLiteral("\r\n"));
   }
 
   workPath.clear();
