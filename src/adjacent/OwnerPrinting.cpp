@@ -8,6 +8,7 @@
 #include "cases/FormRegistry.h"
 #include "cases/RecordReport.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "dialogs/TaskFrm.h"
 #include "documents/Editor.h"

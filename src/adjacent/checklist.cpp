@@ -3,6 +3,7 @@
 #include "cases/FormRegistry.h"
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "common/services.h"
 #include "controls/TulnXPButton.h"

@@ -9,6 +9,7 @@
 #include "cases/RecordReport.h"
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "dialogs/MonthSelect.h"
 #include "dialogs/TaskFrm.h"

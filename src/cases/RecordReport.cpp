@@ -3,6 +3,7 @@
 #include "cases/RecordForm.h"
 #include "cases/RecordList.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "dialogs/TaskFrm.h"
 #include "documents/Editor.h"

@@ -25,7 +25,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-#include <algorithm>
 
 // ---------------------------------------------------------------------------------
 // The values
@@ -723,12 +722,6 @@ void PadRight(QString& text, int width) {
   }
   text = text.left(width);
   if (text.size() < width) text += QString(width - text.size(), QLatin1Char(' '));
-}
-
-QString FitColumn(const QString& text, int width) {
-  QString fitted = text.left(std::max(0, width - 1));
-  PadRight(fitted, width);
-  return fitted;
 }
 
 QString FormatMoney(QString& amount, int width) {

@@ -251,9 +251,6 @@ int DateToDayNumber(int year, int month, int day);
 void DayNumberToDate(int dayNumber, int& year, int& month, int& day);
 QString NormalizeDate(const QString& typed);
 void PadRight(QString& text, int width);
-// A column of a fixed-pitch report that another column follows: the text cut to leave
-// at least one blank before the next column, then padded with blanks to `width`.
-QString FitColumn(const QString& text, int width);
 QString FormatMoney(QString& amount, int width);
 QString FormatTime12(QString& text);
 QString FormatShortDate(QString& text);

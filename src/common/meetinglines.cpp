@@ -1,6 +1,7 @@
 #include "common/meetinglines.h"
 
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 
 #include <QStringList>
 

@@ -21,6 +21,7 @@
 #include "dialogs/TaskFrm.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "parcels/taxrollwait.h"
 
 
