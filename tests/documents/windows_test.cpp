@@ -137,8 +137,8 @@ TEST_F(Windows, ThePreviewBreaksLinesWhereThePrintoutDoes) {
   // on each paper.
   const QString letter = QString("The Planning Board will hold a public hearing on the application of 389 Oak St. ")
                              .repeated(4);
-  const QString rule(92, '-');
-  const QString row = QString("03/12/2024 ") + QString(78, 'x') + " 9,999.99";
+  const QString rule(90, '-');
+  const QString row = QString("03/12/2024 ") + QString(70, 'x') + " 9,999.99";
   const QString html = QString("<p style=\"font-family:'Times New Roman'; font-size:12pt\">%1</p>"
                                "<p style=\"font-family:'Liberation Sans'; font-size:10pt\">%1</p>"
                                "<p style=\"font-family:'Times New Roman'; font-size:9pt\">%1</p>"

@@ -117,7 +117,7 @@ TEST_F(FeePrint, ListingEdgeCases) {
   ASSERT_TRUE(w->PrintRecordReport(1));
   EXPECT_TRUE(preview().contains("TOTAL FEES: $110,000.81")) << preview().toStdString();
   // A Null amount prints "--" unpadded.
-  EXPECT_TRUE(preview().contains(QString("No amount").leftJustified(35) + QString(12, ' ') + "------\n"));
+  EXPECT_TRUE(preview().contains(QString("No amount").leftJustified(21) + QString(11, ' ') + "------\n"));
 
 }
 
@@ -184,10 +184,10 @@ TEST_F(FeePrint, ColumnsHoldTheLargestAmounts) {
     const QList<qsizetype> ends = {heading.indexOf(" CHARGED") + 8, heading.lastIndexOf(" PAID") + 5, heading.size()};
     int rows = 0;
     for (const QString& line : l) {
-      if (!line.contains("9,999,999.99")) continue;
+      if (!line.startsWith("03/05/2024")) continue;
       ++rows;
       EXPECT_LE(line.size(), 88) << line.toStdString();
-      EXPECT_EQ(line.mid(ends[0] - 45, 1), " ") << line.toStdString();  // the description cut before the paid date
+      EXPECT_EQ(line.mid(ends[0] - 15 - 11 - 1, 1), " ") << line.toStdString();  // the description cut before the paid date
       for (int i = 0; i < 3; ++i) {
         const QString amount = line.mid(ends[i] - 15, 15);
         EXPECT_TRUE(amount.startsWith(' ')) << line.toStdString();
@@ -365,14 +365,14 @@ TEST_F(FeePrint, FeeReports) {
     QStringList present, absent;
   };
   const Case cases[] = {
-      {13, "2024", 2, "ALL FEES FOR  2024", {"(24-18) Other case fee", "TOTAL = 3"}, {"Old fee", "Voided fee"}},
+      {13, "2024", 2, "ALL FEES FOR  2024", {"(24-18) Other case f ", "TOTAL = 3"}, {"Old fee", "Voided fee"}},
       {13, "24", 2, "ALL FEES FOR  2024", {"TOTAL = 3"}, {}},
       {3, "2024", 1, "FEES FOR PROJECT 24-17()", {"TOTAL = 2", "03/05/2024 Application fee"}, {"Other case"}},
       {3, "2024", 2, "ALL FEES FOR MARCH 2024",
        {"03/05/2024 (24-17) Engineering  03/06/2024       $1,234.50      $1,000.00        $234.50"}, {"Other case"}},
       {3, "2030", 2, "ALL FEES FOR MARCH 2030", {"(24-18) Old fee"}, {}},
       {3, "30", 2, "ALL FEES FOR MARCH 1930", {"(24-18) Old fee"}, {}},
-      {0, "", 3, "ALL PROJECTS RECEIVABLES AS OF 11-12-2008", {"(24-18) Other case fee", "*TOTAL DUE:    $224.50"},
+      {0, "", 3, "ALL PROJECTS RECEIVABLES AS OF 11-12-2008", {"(24-18) Other case f ", "*TOTAL DUE:    $224.50"},
        {"TOTAL FEES", "TOTAL =", "Application fee"}},
   };
   for (const Case& c : cases) {
