@@ -42,7 +42,7 @@ TEST(EventsReport, TwoLinesPerMeetingWithExactWidths) {
   TempFolders folders;
   meetingcal::FillMeetingGrid(2024, 3, meetingGrid);
   // The widest name and booked-by the boxes take (30 characters) keep a blank before the
-  // next column; a longer stored name is cut to leave one.
+  // next column (a longer name is stored cut to 30); the location is cut at the line's end.
   QVariantMap row = dashtest::once(QDate(2024, 3, 5), QString(30, 'N'), "7:05 pm");
   row["MLOC"] = "Hall";
   row["MBY"] = QString(30, 'B');
@@ -63,7 +63,7 @@ TEST(EventsReport, TwoLinesPerMeetingWithExactWidths) {
   EXPECT_TRUE(eventsreport::MeetingLines(rs, 3, 2024, meetingGrid).startsWith("03/29/2024  07:30 PM  Budget"));
   rs.moveNext();
   EXPECT_EQ(eventsreport::MeetingLines(rs, 3, 2024, meetingGrid).section('\n', 0, 0),
-            "03/06/2024  07:05 PM  A meeting name of thirty-five c " + QString(33, 'L'));
+            "03/06/2024  07:05 PM  A meeting name of thirty-five    " + QString(33, 'L'));
 }
 
 TEST(EventsReport, RangeShownMonthAndRecurringMeetings) {
@@ -119,7 +119,7 @@ TEST(EventsReport, TheHeadingShippedWithTheProgram) {
   EXPECT_TRUE(text.startsWith("Town of Brisa")) << text.toStdString();
   EXPECT_TRUE(lines.contains("SCHEDULED EVENTS")) << text.toStdString();
   EXPECT_TRUE(lines.contains("March 2024")) << text.toStdString();
-  EXPECT_TRUE(text.contains("DATE        TIME      MEETING                       LOCATION")) << text.toStdString();
+  EXPECT_TRUE(text.contains("DATE        TIME      MEETING                          LOCATION")) << text.toStdString();
   EXPECT_TRUE(lines.contains("NO MEETINGS SCHEDULED ")) << text.toStdString();
 }
 
