@@ -8,6 +8,7 @@
 #include "cases/FormRegistry.h"
 #include "cases/RecordReport.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "dialogs/TaskFrm.h"
 #include "documents/Editor.h"
@@ -179,7 +180,8 @@ bool adjfrm::PrintSurroundingList() {
     return value;
   };
   for (bool more = datPrimaryRS.moveFirst(); more && !datPrimaryRS.eof(); more = datPrimaryRS.moveNext())
-    text += fitted("ASBLS", 20) + fitted("AASSOC", 27) + QStringLiteral("  ") + fitted("ALOCN1", 45) + crlf;
+    text += FitColumn(getdata(QStringLiteral("ASBLS")), 20) + fitted("AASSOC", 27) + QStringLiteral("  ") +
+            fitted("ALOCN1", 45) + crlf;
   QTextCursor cursor(body->document());
   QTextCharFormat format;
   format.setFont(courier);

@@ -3,6 +3,7 @@
 #include "cases/FormRegistry.h"
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "common/services.h"
 #include "controls/TulnXPButton.h"
@@ -567,9 +568,7 @@ void checklist::PrintChecklist(int mode) {
     const ChecklistSlot& s = checklistItems[slot];
     if (isEndMarker(s)) break;
     if (s.status == notRequiredWord()) continue;
-    QString word = s.status;
-    PadRight(word, 14);
-    CopyTextToClipboard(word + s.item + QStringLiteral("\r\n"));
+    CopyTextToClipboard(FitColumn(s.status, 14) + s.item + QStringLiteral("\r\n"));
   }
 
   workPath.clear();

@@ -9,6 +9,7 @@
 #include "cases/RecordReport.h"
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "dialogs/MonthSelect.h"
 #include "dialogs/TaskFrm.h"
@@ -86,18 +87,18 @@ QString monthlyLines(const ReportRow& row) {
   }
   const QString description = row.text(QStringLiteral("PBPROJDESC")).trimmed().isEmpty() ? QString()
                                                                                      : row.text(QStringLiteral("PBPROJDESC"));
-  return padded(row.text(QStringLiteral("PBCASE")), 12) + padded(date, 12) +
+  return FitColumn(row.text(QStringLiteral("PBCASE")), 12) + FitColumn(date, 12) +
          padded(QLatin1Char(' ') + (description.isEmpty() ? QStringLiteral("--") : description), 30) +
          QStringLiteral("  ") + statusVerbose(row.text(QStringLiteral("PBSTATUS"))) + QLatin1Char('\n') +
-         padded(row.parcel(), 25) + padded(row.text(QStringLiteral("PBAPPNAME1")), 26) +
+         FitColumn(row.parcel(), 25) + FitColumn(row.text(QStringLiteral("PBAPPNAME1")), 26) +
          padded(row.text(QStringLiteral("PBLOCN1")), 26) + separatorLine();
 }
 
 // The date layout: case 13, parcel 20, date 20, status; owner 33, location 45; a rule.
 QString dateLines(const ReportRow& row) {
-  return padded(row.text(QStringLiteral("PBCASE")), 13) + padded(row.parcel(), 20) + padded(row.fileDate(), 20) +
+  return FitColumn(row.text(QStringLiteral("PBCASE")), 13) + FitColumn(row.parcel(), 20) + FitColumn(row.fileDate(), 20) +
          statusVerbose(row.text(QStringLiteral("PBSTATUS"))) + QLatin1Char('\n') +
-         padded(row.text(QStringLiteral("PBOWNRNAME1")), 33) + padded(row.text(QStringLiteral("PBLOCN1")), 45) +
+         FitColumn(row.text(QStringLiteral("PBOWNRNAME1")), 33) + padded(row.text(QStringLiteral("PBLOCN1")), 45) +
          separatorLine();
 }
 

@@ -3,6 +3,7 @@
 #include "cases/RecordForm.h"
 #include "cases/RecordList.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "dialogs/TaskFrm.h"
 #include "documents/Editor.h"
@@ -219,7 +220,12 @@ void AppendReportText(RichTextBox* body, const QString& text) {
 
 QString ReportLine(const QList<ReportColumn>& columns, const ReportValue& value) {
   QString line;
-  for (const ReportColumn& c : columns) {
+  for (qsizetype i = 0; i < columns.size(); ++i) {
+    const ReportColumn& c = columns.at(i);
+    // A cut value keeps a blank before the column after it, unless blanks stand between.
+    const bool spaced = i + 1 == columns.size() ||
+                        (columns.at(i + 1).kind == ReportColumn::Kind::Literal &&
+                         columns.at(i + 1).field.startsWith(QLatin1Char(' ')));
     if (c.kind == ReportColumn::Kind::Literal) {
       line += c.field;
       continue;
@@ -241,8 +247,8 @@ QString ReportLine(const QList<ReportColumn>& columns, const ReportValue& value)
       case ReportColumn::Kind::Word: line += c.word ? c.word(FieldText(stored)) : FieldText(stored); continue;
       default: text = FieldText(stored); break;
     }
-    if (c.width > 0) PadRight(text, c.width);
-    line += text;
+    if (c.width > 0) line += spaced ? text.leftJustified(c.width, QLatin1Char(' '), true) : FitColumn(text, c.width);
+    else line += text;
   }
   return line;
 }

@@ -25,7 +25,8 @@ class RichTextBox;
 // One piece of a list line: a field's value in a column of fixed width, or a literal.
 struct ReportColumn {
   enum class Kind {
-    Text,     // the field's text, cut or padded on the right to `width` (as it comes at 0)
+    Text,     // the field's text, cut or padded on the right to `width` (as it comes at 0);
+              // cut one shorter when another column follows, so a blank stands before it
     Date,     // "mm/dd/yyyy" from the date value; empty gives blanks; no date stays as typed
     Time,     // "hh:mm AM"
     Money,    // FormatMoney padded on the left to `width`, never cut; empty gives "--"

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -59,6 +60,20 @@ class Keeper : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+      // A shown window that grows (the dashboard widened for its meeting panel) may
+      // now reach past the screen's edge: it is fitted again. Shrinking never needs it.
+      auto* w = static_cast<QWidget*>(watched);
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      const QSize before = resize->oldSize(), after = resize->size();
+      if (w->isWindow() && w->isVisible() && before.isValid() &&
+          (after.width() > before.width() || after.height() > before.height()) && isPlacedWindow(w) && !m_fitting) {
+        m_fitting = true;
+        FitOnScreen(w);
+        m_fitting = false;
+      }
+      return false;
+    }
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     if (!isPlacedWindow(w)) return false;
@@ -73,6 +88,9 @@ class Keeper : public QObject {
     });
     return false;
   }
+
+ private:
+  bool m_fitting = false;  // a fit resizes the window itself
 };
 
 }  // namespace

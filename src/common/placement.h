@@ -18,7 +18,8 @@ QRect FitFrameInto(const QRect& frame, const QRect& area);
 // the window it opens from (else over the area).
 void FitOnScreen(QWidget* window);
 
-// Fits every top-level window when it is shown (and once more when its frame is known),
+// Fits every top-level window when it is shown (and once more when its frame is known)
+// and again whenever a shown window grows,
 // and makes a dialog without an owner belong to the window active when it opens. Once
 // per program; later calls do nothing.
 void KeepWindowsOnScreen();

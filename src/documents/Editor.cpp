@@ -11,6 +11,7 @@
 #include "documents/LabelFrm.h"
 #include "documents/PrintFrm.h"
 #include "documents/cPrint.h"
+#include "platform/print/layout.h"
 #include "dialogs/TaskFrm.h"
 #include "common/services.h"
 
@@ -92,15 +93,16 @@ void Editor::clearBoxes() {
 }
 
 int PrintedLineWidth(float leftInches, float rightInches) {
-  constexpr int kLetterWidthTwips = 12240, kTwipsPerPixel = 15;
-  int twips = kLetterWidthTwips - int(std::lround((leftInches + rightInches) * 1440.0));
-  if (twips < 1440) twips = kLetterWidthTwips - 2 * 1440;  // margins that leave no line
-  return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+  const double paper = print::targetPaper().sizePoints().width() * 20.0;  // twips
+  double twips = paper - std::lround((leftInches + rightInches) * 1440.0);
+  if (twips < 1440) twips = paper - 2 * 1440;  // margins that leave no line
+  return int(print::layoutWidth(twips));
 }
 
 void wrapAsPrinted(QTextEdit* box) {
   // Unhinted widths, as on paper: hinted screen widths are wider at small sizes and
-  // would break lines earlier than the printout does.
+  // would break lines earlier than the printout does. The printout is laid out at the
+  // screen's resolution and this width (print::Paginator), so the lines break alike.
   box->document()->setUseDesignMetrics(true);
   const int margin = int(std::lround(box->document()->documentMargin()));  // none on paper
   box->setLineWrapMode(QTextEdit::FixedPixelWidth);

@@ -59,8 +59,8 @@ class Editor : public QDialog, public DefaultInstance<Editor> {
 // person's documents folder with the name "Print.txt". "" when cancelled.
 QString AskWherePrintTextGoes(QWidget* parent);
 
-// The width in screen pixels of a line printed on a letter page between the margins
-// (inches), and a box made to break its lines where the preview's Print does: the
-// preview shows lines as they will print.
+// The width in layout pixels of a line printed between the margins (inches) on the
+// paper the next job prints on, and a box made to break its lines where the preview's
+// Print does: the preview shows lines as they will print.
 int PrintedLineWidth(float leftInches, float rightInches);
 void wrapAsPrinted(QTextEdit* box);

@@ -60,7 +60,7 @@ std::unique_ptr<QPrinter> pdfFallback() {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
   printer->setOutputFileName(file);
-  printer->setPageSize(QPageSize(QPageSize::Letter));
+  printer->setPageSize(print::targetPaper());
   return printer;
 }
 
@@ -74,7 +74,11 @@ print::Target openTarget(bool& cancelled) {
     cancelled = !t.printer;
     return t;
   }
-  t.printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+  const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+  t.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  // A printer keeps the paper Qt starts every printer on (A4) wherever the queue has it:
+  // the queue's own default paper is the one it holds.
+  if (const QPageSize paper = info.defaultPageSize(); paper.isValid()) t.printer->setPageSize(paper);
   const QMarginsF strip = t.printer->pageLayout().minimumMargins();  // points
   const QPageLayout::Unit unit = t.printer->pageLayout().units();
   const double toTwips = unit == QPageLayout::Point ? 20.0 : unit == QPageLayout::Inch ? 1440.0

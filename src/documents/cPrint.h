@@ -1,8 +1,9 @@
 #pragma once
 // Printing of rich text: whole documents page by page with margins and a footer band,
 // and single labels into the cells of a label sheet. Jobs go to the system's default
-// printer (the first listed when none is the default); with no printer installed the
-// user saves the printout as a PDF file instead.
+// printer (the first listed when none is the default), on that printer's own default
+// paper; with no printer installed the user saves the printout as a PDF file (Letter)
+// instead. The report preview lays its text out for the same paper (print::targetPaper).
 //
 // One job runs at a time: PrinterSetup opens it, PrintRichText or EndRichTextPrint
 // ends it.

@@ -12,6 +12,7 @@
 #include "cases/RecordReport.h"
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "common/msgbox.h"
 #include "dialogs/MonthSelect.h"
 #include "dialogs/TaskFrm.h"
@@ -38,10 +39,6 @@
 
 namespace {
 
-QString padded(QString text, int width) {
-  PadRight(text, width);
-  return text;
-}
 
 QString moneyText(qint64 cents, int width) {
   QString text = db::centsToText(cents);
@@ -74,11 +71,17 @@ QStringList feeColumns(const FeeBondTable& t) {
   return {t.fileDate, t.payDesc, t.paidDate, t.amount, t.paid, t.balance, t.statusField, t.caseField};
 }
 
-// A fee line: the listing's widths (12, 35, 12) or the report's (11, 36, 12); money in
-// 10, "--" for an empty amount, unpadded.
-QString feeLine(const FeeBondTable& t, const ReportValue& v, int dateWidth, int descWidth, const QString& description) {
-  return padded(dateText(v(t.fileDate)), dateWidth) + padded(description, descWidth) + padded(dateText(v(t.paidDate)), 12) +
-         listMoney(v(t.amount), 10) + listMoney(v(t.paid), 10) + listMoney(v(t.balance), 10);
+// The fee listing and Fees by Month share their heading (feeshead.rtf) and so one
+// layout: file date, description (cut), paid date, then charged, paid and due, each
+// wide enough for the largest amount a fee takes ("-$9,999,999.99") with a blank before
+// it; 88 characters, which fit A4 and Letter at 9 points. "--" for an empty amount,
+// unpadded.
+constexpr int kFeeDate = 11, kFeeDescription = 21, kFeePaidDate = 11, kMoney = 15;
+
+QString feeLine(const FeeBondTable& t, const ReportValue& v, const QString& description) {
+  return FitColumn(dateText(v(t.fileDate)), kFeeDate) + FitColumn(description, kFeeDescription) +
+         FitColumn(dateText(v(t.paidDate)), kFeePaidDate) + listMoney(v(t.amount), kMoney) +
+         listMoney(v(t.paid), kMoney) + listMoney(v(t.balance), kMoney);
 }
 
 }  // namespace
@@ -184,7 +187,7 @@ bool FeeBondForm::PrintRecordReport(int mode) {
     return db::centsFromVariant(v(t.paid)) == 0 ? db::centsFromVariant(v(t.amount)) : 0;
   };
   if (t.fees) {
-    report.line = [&t](const ReportValue& v) { return feeLine(t, v, 12, 35, v(t.payDesc).toString()); };
+    report.line = [&t](const ReportValue& v) { return feeLine(t, v, v(t.payDesc).toString()); };
     report.eachRow = [this, &t](const ReportValue& v) {
       totalAmount += db::centsFromVariant(v(t.amount));
       totalPaid += db::centsFromVariant(v(t.paid));
@@ -198,9 +201,9 @@ bool FeeBondForm::PrintRecordReport(int mode) {
   } else {
     report.line = [&t, bondReceived](const ReportValue& v) {
       const qint64 received = bondReceived(v), paidOut = db::centsFromVariant(v(t.paid));
-      const QString blank(14, QLatin1Char(' '));
-      return padded(dateText(v(t.fileDate)), 12) + padded(v(t.payDesc).toString(), 35) +
-             (received != 0 ? moneyText(received, 14) : blank) + (paidOut != 0 ? moneyText(paidOut, 14) : blank);
+      const QString blank(kMoney, QLatin1Char(' '));
+      return FitColumn(dateText(v(t.fileDate)), 12) + FitColumn(v(t.payDesc).toString(), 36) +
+             (received != 0 ? moneyText(received, kMoney) : blank) + (paidOut != 0 ? moneyText(paidOut, kMoney) : blank);
     };
     report.eachRow = [this, &t, bondReceived](const ReportValue& v) {
       totalAmount += bondReceived(v);
@@ -311,7 +314,7 @@ bool FeeBondForm::PrintFeeReport(int month, const QString& year, int mode) {
     const QString description = mode == 1 ? v(t.payDesc).toString()
                                           : QLatin1Char('(') + v(t.caseField).toString() + QStringLiteral(") ") +
                                                 v(t.payDesc).toString();
-    lines += feeLine(t, v, 11, 36, description) + QLatin1Char('\n');
+    lines += feeLine(t, v, description) + QLatin1Char('\n');
     totalAmount += db::centsFromVariant(v(t.amount));
     totalPaid += db::centsFromVariant(v(t.paid));
     totalDue += db::centsFromVariant(v(t.balance));

@@ -5,6 +5,7 @@
 #include "cases/RecordReport.h"
 #include "common/mainfrm.h"
 #include "common/meetingkeys.h"
+#include "common/meetinglines.h"
 #include "common/msgbox.h"
 #include "common/services.h"
 #include "controls/TulnXPButton.h"
@@ -152,20 +153,18 @@ void addBoardPrinting(RecordFormDescriptor& s, BoardForm::Kind kind, const Field
   else if (kind == BoardForm::Kind::Actions)
     r.columns = {{date, 12, K::Date}, {time, 12, K::Time}, {name, 33}, {location, 35}};
   else {
-    // Under the columns of the meetings heading (shared with the dashboard's events
-    // report): the meeting's line, then who scheduled it and its notes, one line each.
-    const QList<ReportColumn> first = {{date, 12, K::Date}, {time, 10, K::Time}, {name, 30}, {location, 30}};
+    // The layout of the meetings heading, which the dashboard's events report shares.
+    namespace ml = meetinglines;
+    r.columns = {{date, ml::kDate, K::Date}, {time, ml::kTime, K::Time}, {name, ml::kName}, {location, ml::kLocation}};
     const QString by = map.entry(12).field, notes = map.entry(22).field;
-    r.columns = first;
-    r.line = [first, by, notes](const ReportValue& value) {
-      QString remarks = FieldText(value(notes));
-      remarks.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-      const QStringList lines = remarks.split(QLatin1Char('\n'));
-      QString who = FieldText(value(by));
-      PadRight(who, 20);
-      QString text = ReportLine(first, value) + QLatin1Char('\n') + QString(12, QLatin1Char(' ')) + who + lines.first();
-      for (qsizetype i = 1; i < lines.size(); ++i) text += QLatin1Char('\n') + QString(32, QLatin1Char(' ')) + lines.at(i);
-      return text;
+    r.line = [date, time, name, location, by, notes](const ReportValue& value) {
+      const auto text = [&value](const QString& field, ReportColumn::Kind kind) {
+        return ReportLine({{field, 0, kind}}, value);
+      };
+      QString lines = meetinglines::Lines({text(date, K::Date), text(time, K::Time), text(name, K::Text),
+                                           text(location, K::Text), text(by, K::Text), FieldText(value(notes))});
+      lines.chop(1);  // the list ends each row's line itself
+      return lines;
     };
   }
   s.printChoices = RecordReportChoices(list, detail, r);

@@ -21,6 +21,7 @@
 #include "dialogs/TaskFrm.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
+#include "common/reportcolumns.h"
 #include "parcels/taxrollwait.h"
 
 
@@ -805,17 +806,15 @@ QString flagWords(const ParcelListModel::Row& r) {
   return words.join(QLatin1Char(' '));
 }
 
-// A value in a column of its own: cut to the width, then filled with blanks.
-QString column(const QString& text, int width) { return text.left(width - 1).leftJustified(width); }
 }  // namespace
 
 QString ParcelListReport(const ParcelListModel& list, const QDate& today) {
   QString text = QStringLiteral("S-B-L REPOSITORY\n") + today.toString(QStringLiteral("MMMM dd, yyyy")) +
                  QStringLiteral("    ") + QString::number(list.rowCount()) + QStringLiteral(" parcel(s)\n\n") +
-                 column(QStringLiteral("S-B-L"), 22) + column(QStringLiteral("Owner"), 28) +
-                 column(QStringLiteral("Location"), 30) + QStringLiteral("Flags\n");
+                 FitColumn(QStringLiteral("S-B-L"), 22) + FitColumn(QStringLiteral("Owner"), 28) +
+                 FitColumn(QStringLiteral("Location"), 30) + QStringLiteral("Flags\n");
   for (int i = 0; i < list.rowCount(); ++i)
-    text += column(list.text(i, 1), 22) + column(list.text(i, 2), 28) + column(list.text(i, 3), 30) +
+    text += FitColumn(list.text(i, 1), 22) + FitColumn(list.text(i, 2), 28) + FitColumn(list.text(i, 3), 30) +
             flagWords(list.row(i)) + QLatin1Char('\n');
   return text;
 }

@@ -8,6 +8,7 @@
 #include "common/msgbox.h"
 #include "common/services.h"
 #include "common/mainfrm.h"
+#include "common/meetinglines.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,11 +16,6 @@
 namespace eventsreport {
 
 namespace {
-QString padded(QString text, int width) {
-  PadRight(text, width);
-  return text;
-}
-
 // Loads the heading template; without one the report still runs under a plain heading
 // and says which file is missing.
 void loadHeading(RichTextBox* body, const std::function<void(RichTextBox*)>& plugVars) {
@@ -45,19 +41,9 @@ QString MeetingLines(const db::Recordset& rs, int month, int year, const meeting
   if (!date.isValid()) date = rs.value(QStringLiteral("MDATE")).toDate();
   QString time = rs.text(QStringLiteral("MTIME"));
   FormatTime12(time);
-  // Remarks keep their lines: the first stands after the booking name, the others below
-  // it in the remarks column.
-  QString notes = rs.text(QStringLiteral("MNOTES"));
-  notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  const QStringList remarks = notes.split(QLatin1Char('\n'));
-  const QString remarksColumn(12 + 20, QLatin1Char(' '));
-
-  QString lines = padded(date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString(), 12) +
-                  padded(time, 10) + padded(rs.text(QStringLiteral("MNAME")), 30) +
-                  padded(rs.text(QStringLiteral("MLOC")), 30) + QLatin1Char('\n') + QString(12, QLatin1Char(' ')) +
-                  padded(rs.text(QStringLiteral("MBY")), 20) + padded(remarks.first(), 50) + QLatin1Char('\n');
-  for (qsizetype i = 1; i < remarks.size(); ++i) lines += remarksColumn + padded(remarks.at(i), 50) + QLatin1Char('\n');
-  return lines;
+  return meetinglines::Lines({date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString(), time,
+                              rs.text(QStringLiteral("MNAME")), rs.text(QStringLiteral("MLOC")),
+                              rs.text(QStringLiteral("MBY")), rs.text(QStringLiteral("MNOTES"))});
 }
 
 void PlugVars(RichTextBox* box, int shownMonth, int shownYear) {

@@ -18,9 +18,8 @@ namespace eventsreport {
 // recurring row, by stored meeting date.
 db::Query ReportQuery(const QDate& after, const QDate& before, const QString& monthKey);
 
-// The two lines of the row set's current row, each ended by "\n": date (12), time
-// (10), name (30) and location (30); then 12 blanks, booked-by (20) and remarks (50).
-// A recurring row is dated on its day of the shown month.
+// The lines of the row set's current row in the meetings layout (meetinglines.h). A
+// recurring row is dated on its day of the shown month.
 QString MeetingLines(const db::Recordset& rs, int month, int year, const meetingcal::Grid& grid);
 
 // The dashboard's placeholders of the heading: "##", "%dl", "%ds", "%tm", "%mh",

@@ -64,6 +64,16 @@ TEST(OnScreen, EveryWindowOpensInsideTheAvailableArea) {
   scheduler* dashboard = scheduler::instance();
   dashboard->show();
   expectOnScreen(dashboard, "dashboard");
+  // Widened for its meeting panel after it was placed, it is fitted again; narrowed, it
+  // stays where it was put.
+  const int browseWidth = dashboard->width();
+  dashboard->iManage_Click();
+  ASSERT_GT(dashboard->width(), browseWidth + 250);
+  expectOnScreen(dashboard, "dashboard widened for its meeting panel");
+  const QPoint widened = dashboard->pos();
+  dashboard->iClose_Click();
+  testsupport::processEvents(250);
+  EXPECT_EQ(dashboard->pos(), widened);
   ZPermits* cases = ZPermits::instance();
   cases->show();
   cases->Form_Activate();

@@ -41,26 +41,29 @@ struct ReportRun : TempFolders {
 TEST(EventsReport, TwoLinesPerMeetingWithExactWidths) {
   TempFolders folders;
   meetingcal::FillMeetingGrid(2024, 3, meetingGrid);
-  QVariantMap row = dashtest::once(QDate(2024, 3, 5), "A meeting name of thirty-five chars", "7:05 pm");
+  // The widest name and booked-by the boxes take (30 characters) keep a blank before the
+  // next column (a longer name is stored cut to 30); the location is cut at the line's end.
+  QVariantMap row = dashtest::once(QDate(2024, 3, 5), QString(30, 'N'), "7:05 pm");
   row["MLOC"] = "Hall";
-  row["MBY"] = "Clerk";
+  row["MBY"] = QString(30, 'B');
   row["MNOTES"] = "Bring the\r\nsite plans";
-  dashtest::addMeetings({row, dashtest::recurring(QDate(2024, 1, 26), "66", "", "Budget")});
+  QVariantMap longer = dashtest::once(QDate(2024, 3, 6), "A meeting name of thirty-five chars", "7:05 pm");
+  longer["MLOC"] = QString(40, 'L');
+  dashtest::addMeetings({row, dashtest::recurring(QDate(2024, 1, 26), "66", "", "Budget"), longer});
   db::Recordset rs;
   ASSERT_TRUE(rs.open(dashtest::meetingDb(), {"SELECT * FROM MEETING ORDER BY RECNO", {}}));
   const QString first = eventsreport::MeetingLines(rs, 3, 2024, meetingGrid);
   // Remarks of several lines keep them, each in the remarks column.
-  EXPECT_EQ(first,
-            "03/05/2024  07:05 PM  A meeting name of thirty-five Hall                          \n"
-            "            Clerk               Bring the                                         \n"
-            "                                site plans                                        \n");
-  const QStringList lines = first.split('\n');
-  EXPECT_EQ(lines[0].size(), 12 + 10 + 30 + 30);
-  EXPECT_EQ(lines[1].size(), 12 + 20 + 50);
-  EXPECT_EQ(lines[2].size(), 12 + 20 + 50);
+  EXPECT_EQ(first, "03/05/2024  07:05 PM  " + QString(30, 'N') + "   Hall" + QString(29, ' ') + "\n" +
+                       QString(12, ' ') + QString(30, 'B') + " Bring the" + QString(36, ' ') + "\n" +
+                       QString(43, ' ') + "site plans" + QString(35, ' ') + "\n");
+  for (const QString& line : first.split('\n', Qt::SkipEmptyParts)) EXPECT_EQ(line.size(), 88);
   rs.moveNext();
   // A recurring meeting is dated on its day of the shown month, whatever it was saved with.
   EXPECT_TRUE(eventsreport::MeetingLines(rs, 3, 2024, meetingGrid).startsWith("03/29/2024  07:30 PM  Budget"));
+  rs.moveNext();
+  EXPECT_EQ(eventsreport::MeetingLines(rs, 3, 2024, meetingGrid).section('\n', 0, 0),
+            "03/06/2024  07:05 PM  A meeting name of thirty-five    " + QString(33, 'L'));
 }
 
 TEST(EventsReport, RangeShownMonthAndRecurringMeetings) {
@@ -116,7 +119,7 @@ TEST(EventsReport, TheHeadingShippedWithTheProgram) {
   EXPECT_TRUE(text.startsWith("Town of Brisa")) << text.toStdString();
   EXPECT_TRUE(lines.contains("SCHEDULED EVENTS")) << text.toStdString();
   EXPECT_TRUE(lines.contains("March 2024")) << text.toStdString();
-  EXPECT_TRUE(text.contains("DATE        TIME      MEETING                       LOCATION")) << text.toStdString();
+  EXPECT_TRUE(text.contains("DATE        TIME      MEETING                          LOCATION")) << text.toStdString();
   EXPECT_TRUE(lines.contains("NO MEETINGS SCHEDULED ")) << text.toStdString();
 }
 

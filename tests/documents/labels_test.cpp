@@ -84,7 +84,7 @@ TEST_F(LabelRun, SheetsAgainstTheirGeometry) {
       if (ascent < 0) ascent = w.yMin - cellY;
       EXPECT_NEAR(w.yMin - cellY, ascent, 0.05) << w.text.toStdString();
     }
-    EXPECT_GE(ascent, 0);
+    EXPECT_GE(ascent, -0.01);  // the glyph's top on the cell's, to the layout's rounding
     EXPECT_LT(ascent, 4);
   }
 }
@@ -107,7 +107,7 @@ TEST_F(LabelRun, NewSheetOnlyWhenAnotherLabelFollowsAndTheStartCell) {
   const QList<PdfWord> one = pdfWords(printer.last());
   ASSERT_EQ(one.size(), 1);
   EXPECT_NEAR(one[0].xMin, (0.2 + 2 * 2.755) * 72, 1.0);
-  EXPECT_GT(one[0].yMin, (0.6 + 1) * 72);
+  EXPECT_GT(one[0].yMin, (0.6 + 1) * 72 - 0.01);
   EXPECT_LT(one[0].yMin, (0.6 + 1) * 72 + 4);
 }
 

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace testsupport;
 
 namespace {
@@ -130,23 +132,46 @@ TEST_F(Windows, PreviewPrintsAtOnceFromTheRecordWindows) {
 }
 
 TEST_F(Windows, ThePreviewBreaksLinesWhereThePrintoutDoes) {
-  // A paragraph of a letter, as the preview and its Print lay it out.
-  const QString paragraph = QString("The Planning Board will hold a public hearing on the application. ").repeated(6);
+  // A letter in a proportional face at three sizes and a fixed-pitch report whose rule
+  // and row fit Letter but not A4, as the preview shows them and its Print prints them
+  // on each paper.
+  const QString letter = QString("The Planning Board will hold a public hearing on the application of 389 Oak St. ")
+                             .repeated(4);
+  const QString rule(90, '-');
+  const QString row = QString("03/12/2024 ") + QString(70, 'x') + " 9,999.99";
+  const QString html = QString("<p style=\"font-family:'Times New Roman'; font-size:12pt\">%1</p>"
+                               "<p style=\"font-family:'Liberation Sans'; font-size:10pt\">%1</p>"
+                               "<p style=\"font-family:'Times New Roman'; font-size:9pt\">%1</p>"
+                               "<p style=\"font-family:'Courier New'; font-size:9pt\">%2</p>"
+                               "<p style=\"font-family:'Courier New'; font-size:9pt\">%3</p>")
+                           .arg(letter, rule, row);
   activeFormCode = 0;
   printMode = 81;
-  Editor* e = preview(paragraph);
-  processEvents(20);
-  EXPECT_EQ(e->RichTextBox1->horizontalScrollBar()->maximum(), 0);  // nothing runs past the edge
-  const QTextBlock block = e->RichTextBox1->document()->firstBlock();
-  const int shown = block.layout()->lineCount();
-  EXPECT_GT(shown, 2);
-  e->iPrint->click();
-  QStringList printed = pdfText(printer.last()).split('\n', Qt::SkipEmptyParts);
-  printed.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
-  ASSERT_GE(printed.size(), shown);
-  for (int i = 0; i < shown; ++i) {
-    const QTextLine line = block.layout()->lineAt(i);
-    EXPECT_EQ(block.text().mid(line.textStart(), line.textLength()).trimmed(), printed[i].trimmed()) << "line " << i;
+  for (const auto& [paper, name, ruleLines] :
+       {std::tuple{QPageSize::Letter, "Letter", 1}, std::tuple{QPageSize::A4, "A4", 2}}) {
+    SCOPED_TRACE(name);
+    printer.setPaper(paper);
+    Editor::unload();
+    Editor* e = Editor::fresh();
+    e->clearBoxes();
+    e->RichTextBox1->setHtml(html);
+    e->show();
+    processEvents(20);
+    EXPECT_EQ(e->RichTextBox1->horizontalScrollBar()->maximum(), 0);  // nothing runs past the edge
+    QStringList shown;
+    int ruleShown = 0;
+    for (QTextBlock block = e->RichTextBox1->document()->begin(); block.isValid(); block = block.next())
+      for (int i = 0; i < block.layout()->lineCount(); ++i) {
+        const QTextLine line = block.layout()->lineAt(i);
+        shown << block.text().mid(line.textStart(), line.textLength()).simplified();
+        if (block.text() == rule) ++ruleShown;
+      }
+    EXPECT_EQ(ruleShown, ruleLines);
+    e->iPrint->click();
+    QStringList printed = pdfText(printer.last()).split('\n', Qt::SkipEmptyParts);
+    printed.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+    for (QString& l : printed) l = l.simplified();
+    EXPECT_EQ(printed, shown);
   }
 }
 

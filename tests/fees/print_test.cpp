@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QRegularExpression>
 
 using namespace feestest;
 using casetest::answerPrintDialog;
@@ -73,7 +74,7 @@ TEST_F(FeePrint, FeeListingLinesTotalsAndTitle) {
   EXPECT_EQ(hopCase, "24-17");
   const QStringList l = lines(preview());
   EXPECT_TRUE(l.contains("FEES FOR PROJECT 24-17()")) << preview().toStdString();
-  const qsizetype first = l.indexOf("03/05/2024  Application fee                    03/06/2024     $250.00   $250.00      $.00");
+  const qsizetype first = l.indexOf("03/05/2024 Application fee      03/06/2024         $250.00        $250.00           $.00");
   ASSERT_GE(first, 0) << preview().toStdString();
   EXPECT_FALSE(preview().contains("Voided fee"));
   EXPECT_EQ(l.mid(first + 2, 4),
@@ -100,7 +101,7 @@ TEST_F(FeePrint, ListingThroughTheNotepad) {
   ASSERT_TRUE(NotepadFrm::exists());
   EXPECT_EQ(currentDocName, TempFolderPath() + "tmp.rtf");
   const QStringList l = lines(NotepadFrm::existing()->RichTextBox1->toPlainText());
-  EXPECT_TRUE(l.contains("03/05/2024  Application fee                    03/06/2024     $250.00   $250.00      $.00"))
+  EXPECT_TRUE(l.contains("03/05/2024 Application fee      03/06/2024         $250.00        $250.00           $.00"))
       << l.join("\n").toStdString();
   EXPECT_TRUE(l.contains("*TOTAL DUE:    $234.50"));
   EXPECT_FALSE(l.join("\n").contains("Voided fee"));
@@ -116,7 +117,7 @@ TEST_F(FeePrint, ListingEdgeCases) {
   ASSERT_TRUE(w->PrintRecordReport(1));
   EXPECT_TRUE(preview().contains("TOTAL FEES: $110,000.81")) << preview().toStdString();
   // A Null amount prints "--" unpadded.
-  EXPECT_TRUE(preview().contains(QString("No amount").leftJustified(35) + QString(12, ' ') + "------\n"));
+  EXPECT_TRUE(preview().contains(QString("No amount").leftJustified(21) + QString(11, ' ') + "------\n"));
 
 }
 
@@ -156,11 +157,56 @@ TEST_F(FeePrint, BondListing) {
   b->doprint_Click();
   EXPECT_EQ(offered, QStringList({"Listing of Bonds", "Detail of Bond"}));
   const QStringList l = lines(preview());
-  EXPECT_TRUE(l.contains("05/01/2024  Performance bond                          $500.00              "))
+  EXPECT_TRUE(l.contains("05/01/2024  Performance bond                            $500.00               "))
       << preview().toStdString();
-  EXPECT_TRUE(l.contains("06/01/2024  Release of bond                                         $300.00"));
+  EXPECT_TRUE(l.contains("06/01/2024  Release of bond                                            $300.00"));
   EXPECT_TRUE(l.contains("   TOTAL BONDS:         $500.00"));
   EXPECT_TRUE(l.contains("TOTAL PAID-OUT:         $300.00"));
+}
+
+TEST_F(FeePrint, ColumnsHoldTheLargestAmounts) {
+  // The largest amount a fee takes, owed and refunded, under the heading both fee
+  // reports share: every amount whole, a blank before it, under its heading's end, and
+  // the line within 88 characters (A4 and Letter at 9 points).
+  addCase("24-17");
+  addFee("24-17", {{"PBFFILEDATE", "2024-03-05"}, {"PBFPAYDESC", QString(35, 'D')}, {"PBFPAIDDATE", "2024-03-06"},
+                   {"PBFAMOUNT", 9999999.99}, {"PBFPAID", 0}, {"PBFBALDUE", 9999999.99}, {"PBFPAIDMM", 3},
+                   {"PBFPAIDYY", 24}});
+  addFee("24-17", {{"PBFFILEDATE", "2024-03-05"}, {"PBFPAYDESC", "Refund"}, {"PBFPAIDDATE", "2024-03-06"},
+                   {"PBFAMOUNT", -9999999.99}, {"PBFPAID", -9999999.99}, {"PBFBALDUE", -9999999.99},
+                   {"PBFPAIDMM", 3}, {"PBFPAIDYY", 24}});
+  feesfrm* w = openFees();
+  const auto check = [](const QString& report) {
+    const QStringList l = lines(report);
+    const qsizetype head = l.indexOf(QRegularExpression("^ENTERED .*DUE$"));
+    ASSERT_GE(head, 0) << report.toStdString();
+    const QString heading = l[head];
+    const QList<qsizetype> ends = {heading.indexOf(" CHARGED") + 8, heading.lastIndexOf(" PAID") + 5, heading.size()};
+    int rows = 0;
+    for (const QString& line : l) {
+      if (!line.startsWith("03/05/2024")) continue;
+      ++rows;
+      EXPECT_LE(line.size(), 88) << line.toStdString();
+      EXPECT_EQ(line.mid(ends[0] - 15 - 11 - 1, 1), " ") << line.toStdString();  // the description cut before the paid date
+      for (int i = 0; i < 3; ++i) {
+        const QString amount = line.mid(ends[i] - 15, 15);
+        EXPECT_TRUE(amount.startsWith(' ')) << line.toStdString();
+        EXPECT_TRUE(amount.trimmed() == "$9,999,999.99" || amount.trimmed() == "-$9,999,999.99" ||
+                    amount.trimmed() == "$.00")
+            << line.toStdString();
+      }
+    }
+    EXPECT_EQ(rows, 2) << report.toStdString();
+  };
+  QStringList offered;
+  answerPrintDialog("Listing of Fees", &offered);
+  w->doprint_Click();
+  check(preview());
+  for (int mode : {1, 2}) {
+    Editor::unload();
+    ASSERT_TRUE(w->PrintFeeReport(3, "2024", mode));
+    check(preview());
+  }
 }
 
 TEST_F(FeePrint, PrintCommandDispatch) {
@@ -319,14 +365,14 @@ TEST_F(FeePrint, FeeReports) {
     QStringList present, absent;
   };
   const Case cases[] = {
-      {13, "2024", 2, "ALL FEES FOR  2024", {"(24-18) Other case fee", "TOTAL = 3"}, {"Old fee", "Voided fee"}},
+      {13, "2024", 2, "ALL FEES FOR  2024", {"(24-18) Other case f ", "TOTAL = 3"}, {"Old fee", "Voided fee"}},
       {13, "24", 2, "ALL FEES FOR  2024", {"TOTAL = 3"}, {}},
       {3, "2024", 1, "FEES FOR PROJECT 24-17()", {"TOTAL = 2", "03/05/2024 Application fee"}, {"Other case"}},
       {3, "2024", 2, "ALL FEES FOR MARCH 2024",
-       {"03/05/2024 (24-17) Engineering review escrow   03/06/2024   $1,234.50 $1,000.00   $234.50"}, {"Other case"}},
+       {"03/05/2024 (24-17) Engineering  03/06/2024       $1,234.50      $1,000.00        $234.50"}, {"Other case"}},
       {3, "2030", 2, "ALL FEES FOR MARCH 2030", {"(24-18) Old fee"}, {}},
       {3, "30", 2, "ALL FEES FOR MARCH 1930", {"(24-18) Old fee"}, {}},
-      {0, "", 3, "ALL PROJECTS RECEIVABLES AS OF 11-12-2008", {"(24-18) Other case fee", "*TOTAL DUE:    $224.50"},
+      {0, "", 3, "ALL PROJECTS RECEIVABLES AS OF 11-12-2008", {"(24-18) Other case f ", "*TOTAL DUE:    $224.50"},
        {"TOTAL FEES", "TOTAL =", "Application fee"}},
   };
   for (const Case& c : cases) {

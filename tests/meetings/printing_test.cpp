@@ -118,8 +118,8 @@ TEST_F(BoardPrinting, ListLinesOfTheThreeWindows) {
   testsupport::screenshot(Editor::existing(), "meetings_list");
   const QStringList l = lines();
   // Under the shared meetings heading: the meeting's line, then who scheduled it and its notes.
-  EXPECT_EQ(l.value(0), QString(12, ' ') + "07:00 PM  " + QString(30, 'N') + "Town hall" + QString(21, ' '));
-  EXPECT_EQ(l.value(1), QString(32, ' '));
+  EXPECT_EQ(l.value(0), QString(12, ' ') + "07:00 PM  " + QString(32, 'N') + " Town hall" + QString(24, ' '));
+  EXPECT_EQ(l.value(1), QString(88, ' '));
   EXPECT_EQ(l.value(2).left(29), QString("01/09/2030") + QString(12, ' ') + "Hearing");
   EXPECT_EQ(Editor::existing()->RichTextBox1->document()->defaultFont().family(), "Courier New");
   EXPECT_TRUE(Editor::existing()->RichTextBox1->isReadOnly());
@@ -170,10 +170,10 @@ TEST_F(BoardPrinting, ListHeadingsStandOverTheirColumnsInThePrintout) {
     QList<QPair<QString, QString>> columns;  // a heading word and the word of the row below it
   } reports[] = {
       {"meeting.mdb", "MEETING", "List Meetings",
-       {{"MRECNO", kCase}, {"MDATE", "2024-03-12"}, {"MTIME", "7:00 PM"}, {"MNAME", "Hearing"}, {"MLOC", "Gymnasium"},
-        {"MBY", "Clerk"}, {"MNOTES", "Bring maps"}},
-       {{"DATE", "03/12/2024"}, {"TIME", "07:00"}, {"MEETING", "Hearing"}, {"LOCATION", "Gymnasium"},
-        {"SCHEDULED", "Clerk"}, {"NOTES", "Bring"}}},
+       {{"MRECNO", kCase}, {"MDATE", "2024-03-12"}, {"MTIME", "7:00 PM"}, {"MNAME", QString(29, 'N') + "X"},
+        {"MLOC", "Gymnasium"}, {"MBY", QString(29, 'B') + "Y"}, {"MNOTES", "Bring maps"}},
+       {{"DATE", "03/12/2024"}, {"TIME", "07:00"}, {"MEETING", QString(29, 'N') + "X"}, {"LOCATION", "Gymnasium"},
+        {"SCHEDULED", QString(29, 'B') + "Y"}, {"NOTES", "Bring"}}},
       {"actions.mdb", "ACTIONS", "List Actions",
        {{"APRECNO", kCase}, {"ACDATE", "2024-03-12"}, {"ATIME", "7:00 PM"}, {"ANAME", "Approval"}, {"ALOC", "Gymnasium"}},
        {{"DATE", "03/12/2024"}, {"TIME", "07:00"}, {"ACTION", "Approval"}, {"LOCATION", "Gymnasium"}}},

@@ -24,7 +24,7 @@ PdfPrinter::PdfPrinter(const QString& folder) : m_folder(folder) {
     print::Target t;
     t.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     t.printer->setOutputFormat(QPrinter::PdfFormat);
-    t.printer->setPageSize(QPageSize(QPageSize::Letter));
+    t.printer->setPageSize(QPageSize(m_paper));
     t.printer->setOutputFileName(m_folder + QStringLiteral("/job-") + QString::number(++m_jobs) +
                                  QStringLiteral(".pdf"));
     t.stripLeft = m_stripLeft;

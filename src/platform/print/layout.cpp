@@ -4,11 +4,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
+
+// The resolution a text document without a device of its own is laid out at (the
+// screen's logical one): QtGui's own, as QTextDocument::print scales from it.
+Q_GUI_EXPORT int qt_defaultDpiX();
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace print {
 
@@ -37,43 +40,30 @@ QPointF labelCellOrigin(const LabelSheet& s, int column, int row) {
   return {double(x) * kTwipsPerInch, double(y) * kTwipsPerInch};
 }
 
-namespace {
+double layoutDpiX() { return qt_defaultDpiX(); }
+double layoutDpiY() { return qt_defaultDpiY(); }
 
-// Paragraph indents are held in screen pixels (96 to the inch, as the boxes show them),
-// and the text layout takes them as the printer's own dots, while it brings spacing and
-// line heights to the device itself: indents are brought to the printer's resolution.
-void scaleIndentsTo(QTextDocument& doc, double dpiX) {
-  const double sx = dpiX / 96.0;
-  if (std::abs(sx - 1) < 1e-9) return;
-  doc.setUndoRedoEnabled(false);
-  QTextCursor cursor(&doc);
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-    QTextBlockFormat f = block.blockFormat();
-    if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0) continue;
-    f.setLeftMargin(f.leftMargin() * sx);
-    f.setRightMargin(f.rightMargin() * sx);
-    f.setTextIndent(f.textIndent() * sx);
-    cursor.setPosition(block.position());
-    cursor.setBlockFormat(f);
-  }
+double layoutWidth(double widthTwips) {
+  // Whole pixels, as the preview's box takes its line width.
+  return std::max(1.0, std::floor(widthTwips * layoutDpiX() / kTwipsPerInch + 1e-6));
 }
-
-}  // namespace
 
 Paginator::Paginator(const QTextDocument& source, QPrinter* printer, double widthTwips,
                      double pageHeightTwips)
     : m_doc(source.clone()),
-      m_scaleX(printer->logicalDpiX() / double(kTwipsPerInch)),
-      m_scaleY(printer->logicalDpiY() / double(kTwipsPerInch)) {
-  scaleIndentsTo(*m_doc, printer->logicalDpiX());
-  m_doc->documentLayout()->setPaintDevice(printer);
+      m_scaleX(layoutDpiX() / kTwipsPerInch),
+      m_scaleY(layoutDpiY() / kTwipsPerInch),
+      m_deviceX(printer->logicalDpiX() / layoutDpiX()),
+      m_deviceY(printer->logicalDpiY() / layoutDpiY()) {
+  // Laid out as the screen lays it out (no printer as its device) and drawn scaled to the
+  // printer: the printout breaks its lines where the preview shows them breaking.
   m_doc->setDocumentMargin(0);
   // A box on screen may show long lines unwrapped; on paper they wrap.
   QTextOption option = m_doc->defaultTextOption();
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   m_doc->setDefaultTextOption(option);
   m_pageHeight = std::max(1.0, pageHeightTwips * m_scaleY);
-  m_doc->setPageSize(QSizeF(std::max(1.0, widthTwips * m_scaleX), m_pageHeight));
+  m_doc->setPageSize(QSizeF(layoutWidth(widthTwips), m_pageHeight));
 }
 
 Paginator::~Paginator() = default;
@@ -84,6 +74,7 @@ void Paginator::drawPage(QPainter& painter, int index, QPointF topLeft) const {
   const double w = m_doc->pageSize().width();
   const QRectF clip(0, index * m_pageHeight, w, m_pageHeight);
   painter.save();
+  painter.scale(m_deviceX, m_deviceY);
   painter.translate(topLeft.x() * m_scaleX, topLeft.y() * m_scaleY - clip.top());
   painter.setClipRect(clip);
   QAbstractTextDocumentLayout::PaintContext ctx;
@@ -98,6 +89,7 @@ void Paginator::drawPage(QPainter& painter, int index, QPointF topLeft) const {
 void Paginator::drawClipped(QPainter& painter, QPointF topLeft, QSizeF clipTwips) const {
   const QRectF clip(0, 0, clipTwips.width() * m_scaleX, clipTwips.height() * m_scaleY);
   painter.save();
+  painter.scale(m_deviceX, m_deviceY);
   painter.translate(topLeft.x() * m_scaleX, topLeft.y() * m_scaleY);
   painter.setClipRect(clip);
   QAbstractTextDocumentLayout::PaintContext ctx;
@@ -122,6 +114,19 @@ void setTargetSource(TargetSource source) { sourceSlot() = std::move(source); }
 const TargetSource& targetSource() { return sourceSlot(); }
 void setPageCheck(PageCheck check) { checkSlot() = std::move(check); }
 const PageCheck& pageCheck() { return checkSlot(); }
+
+QPageSize targetPaper() {
+  if (targetSource()) {
+    const Target t = targetSource()();
+    if (t.printer) return t.printer->pageLayout().pageSize();
+  }
+  const QString name = systemPrinterName();
+  if (!name.isEmpty()) {
+    const QPageSize own = QPrinterInfo::printerInfo(name).defaultPageSize();
+    if (own.isValid()) return own;
+  }
+  return QPageSize(QPageSize::Letter);
+}
 
 QString systemPrinterName() {
   const QPrinterInfo def = QPrinterInfo::defaultPrinter();

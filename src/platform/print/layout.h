@@ -5,6 +5,7 @@
 // Edges of the text area are measured from the printable area's corner, which lies
 // the printer's unprintable strip inside the paper's corner.
 
+#include <QPageSize>
 #include <QPrinter>
 #include <QRectF>
 #include <QSizeF>
@@ -47,9 +48,17 @@ struct LabelSheet {
 // area's corner, before the text area's left and text top are added.
 QPointF labelCellOrigin(const LabelSheet& sheet, int column, int row);
 
-// A document cloned and laid out at a printer's resolution, `widthTwips` wide, one
-// page being `pageHeightTwips` high: a line is never cut between pages, page breaks
-// are honoured and pictures keep their size.
+// The resolution printed text is laid out at: the screen's, whatever the printer's, so
+// that a box on screen laid out as wide as the page breaks its lines where paper does.
+double layoutDpiX();
+double layoutDpiY();
+// A width on paper in the pixels of that layout, whole: the preview's box and the
+// printout take the same.
+double layoutWidth(double widthTwips);
+
+// A document cloned and laid out at the layout resolution, `widthTwips` wide, one page
+// being `pageHeightTwips` high, and drawn scaled to the printer: a line is never cut
+// between pages, page breaks are honoured and pictures keep their size.
 class Paginator {
  public:
   Paginator(const QTextDocument& source, QPrinter* printer, double widthTwips, double pageHeightTwips);
@@ -63,8 +72,9 @@ class Paginator {
 
  private:
   std::unique_ptr<QTextDocument> m_doc;
-  double m_scaleX, m_scaleY;  // device pixels per twip
-  double m_pageHeight;        // device pixels
+  double m_scaleX, m_scaleY;    // layout pixels per twip
+  double m_deviceX, m_deviceY;  // device pixels per layout pixel
+  double m_pageHeight;          // layout pixels
 };
 
 // Where print jobs go. The program asks the system; tests put a PDF printer here.
@@ -77,6 +87,10 @@ void setTargetSource(TargetSource source);  // empty: the system's printers
 const TargetSource& targetSource();
 // The printer jobs go to: the default one, else the first listed; "" when none.
 QString systemPrinterName();
+// The paper the next job prints on: the printer's own default paper (the target
+// source's printer's in tests); Letter, the board's paper, for the PDF file saved when
+// no printer is installed.
+QPageSize targetPaper();
 
 // A test hook: called before each page is drawn; returning false fails the job there.
 using PageCheck = std::function<bool(int pageIndex)>;
