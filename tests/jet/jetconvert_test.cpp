@@ -43,8 +43,8 @@ QString monitorFixture() {
          QStringLiteral("/jet/Monitor.mdb");
 }
 
-// Where it is missing the
-// tests through mdbtools say so and skip; in CI (VEXA_REQUIRE_FIXTURES=1) they fail.
+// Where it is missing the tests through mdbtools say so and skip; in CI
+// (VEXA_REQUIRE_FIXTURES=1) they fail.
 #define REQUIRE_MONITOR()                                                                              \
   if (!QFile::exists(monitorFixture())) {                                                              \
     if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1)                                    \
