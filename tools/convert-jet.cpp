@@ -19,13 +19,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "convert-jet: %s is not a folder\n", qPrintable(QDir::toNativeSeparators(folder)));
     return 2;
   }
+  // A conversion stopped half-way leaves a data file missing: it is finished before the
+  // folder is looked at.
+  bool busy = false;
+  for (const QString& line : db::jet::finishUnfinished(folder, &busy)) std::printf("%s\n", qPrintable(line));
   const QStringList files = db::jet::findJetFiles(folder);
-  if (files.isEmpty()) {
+  if (files.isEmpty() && !busy) {
     std::printf("%s holds no Access files of the program; nothing to convert.\n",
                 qPrintable(QDir::toNativeSeparators(folder)));
     return 0;
   }
-  const db::jet::FolderResult result = db::jet::convertFiles(folder, files);
+  db::jet::Watch watch;
+  bool told = false;
+  watch.waiting = [&told](const QString& holder) {
+    if (!told) std::printf("Waiting: %s is converting the files of this folder.\n", qPrintable(holder));
+    std::fflush(stdout);
+    told = true;
+  };
+  const db::jet::FolderResult result = db::jet::convertFiles(folder, files, watch);
   std::printf("%s\n", qPrintable(db::jet::summaryText(result)));
   return result.allConverted() ? 0 : 1;
 }

@@ -6,8 +6,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -26,9 +31,77 @@ bool insideDataFolder(const QString& file) {
   return !folder.isEmpty() && QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath() == folder;
 }
 
+// Converts on a thread of its own, so that the window keeps being drawn and its Cancel
+// answers while a reader works on a large or damaged file.
+db::jet::FolderResult convertWithProgress(const QStringList& files) {
+  QProgressDialog progress(QStringLiteral("Converting ..."), QStringLiteral("Cancel"), 0, int(files.size()),
+                           QApplication::activeWindow());
+  progress.setWindowTitle(QLatin1String(kTitle));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setMinimumDuration(0);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  progress.setMinimumWidth(480);
+  // Cancel stops the reader; the window stays until the thread has let go of the files.
+  QObject::disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  auto over = std::make_shared<bool>(false);
+  QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&progress, cancelled] {
+    *cancelled = true;
+    progress.setCancelButtonText(QString());
+    progress.setLabelText(QStringLiteral("Cancelling: the file being converted is left as it was ..."));
+  });
+  QPointer<QProgressDialog> shown(&progress);
+  // Called on the conversion's thread: the window is changed on its own.
+  const auto post = [shown, over, cancelled](std::function<void(QProgressDialog&)> change) {
+    QMetaObject::invokeMethod(qApp, [shown, over, cancelled, change] {
+      if (!*over && shown && !*cancelled) change(*shown);
+    }, Qt::QueuedConnection);
+  };
+  db::jet::Watch watch;
+  watch.progress = [post](int file, int count, const QString& path, const QString& table) {
+    post([=](QProgressDialog& p) {
+      p.setValue(file - 1);
+      p.setLabelText(QStringLiteral("Converting %1 (%2 of %3)%4")
+                         .arg(QFileInfo(path).fileName())
+                         .arg(file)
+                         .arg(count)
+                         .arg(table.isEmpty() ? QString() : QStringLiteral(": table ") + table));
+    });
+  };
+  watch.waiting = [post](const QString& holder) {
+    post([=](QProgressDialog& p) {
+      p.setLabelText(QStringLiteral("Waiting: %1 is converting the Access files of this data folder.\n"
+                                    "The conversion here goes on when it is done.")
+                         .arg(holder));
+    });
+  };
+  watch.cancelled = [cancelled] { return cancelled->load(); };
+
+  progress.show();
+  db::jet::FolderResult result;
+  const QString folder = dataFolder;
+  std::unique_ptr<QThread> worker(QThread::create([&result, folder, files, watch] {
+    result = db::jet::convertFiles(folder, files, watch);
+  }));
+  QEventLoop loop;
+  QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  worker->start();
+  loop.exec();
+  worker->wait();
+  *over = true;
+  progress.setValue(int(files.size()));
+  progress.close();
+  return result;
+}
+
 }  // namespace
 
 bool OfferJetConversion() {
+  // Whoever starts the program finishes a conversion that was stopped half-way: until
+  // then a data file is missing.
+  if (const QStringList finished = db::jet::finishUnfinished(dataFolder); !finished.isEmpty())
+    MsgBox(finished.join(QLatin1Char('\n')), vb::vbExclamation, QLatin1String(kTitle));
   const QStringList files = db::jet::findJetFiles(dataFolder, parcelDbPath);
   if (files.isEmpty()) return false;
   const QString found =
@@ -53,24 +126,7 @@ bool OfferJetConversion() {
                            QDir::toNativeSeparators(siblingFolder.isEmpty() ? QFileInfo(file).absolutePath() : siblingFolder));
   if (MsgBox(question, vb::vbYesNo | vb::vbQuestion, QLatin1String(kTitle)) != vb::vbYes) return true;
 
-  QProgressDialog progress(QStringLiteral("Converting ..."), QString(), 0, int(files.size()), QApplication::activeWindow());
-  progress.setWindowTitle(QLatin1String(kTitle));
-  progress.setWindowModality(Qt::ApplicationModal);
-  progress.setMinimumDuration(0);
-  progress.setAutoClose(false);
-  progress.show();
-  const db::jet::FolderResult result =
-      db::jet::convertFiles(dataFolder, files, [&](int file, int count, const QString& path, const QString& table) {
-        progress.setValue(file - 1);
-        progress.setLabelText(QStringLiteral("Converting %1 (%2 of %3)%4")
-                                  .arg(QFileInfo(path).fileName())
-                                  .arg(file)
-                                  .arg(count)
-                                  .arg(table.isEmpty() ? QString() : QStringLiteral(": table ") + table));
-        QApplication::processEvents();
-      });
-  progress.setValue(int(files.size()));
-  progress.close();
+  const db::jet::FolderResult result = convertWithProgress(files);
 
   QStringList lines = db::jet::summaryText(result).split(QLatin1Char('\n'));
   if (lines.size() > kShownSummaryLines) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using testsupport::MsgBoxScript;
@@ -18,19 +19,36 @@ using testsupport::TempFolders;
 
 namespace {
 
-QString monitorFixture() { return QStringLiteral(VEXA_SOURCE_DIR "/../shared/fixtures/jet/Monitor.mdb"); }
+// The real Access file lies beside the checkout (VEXA_FIXTURES_DIR names another place).
+QString monitorFixture() {
+  return qEnvironmentVariable("VEXA_FIXTURES_DIR", QStringLiteral(VEXA_SOURCE_DIR "/../shared/fixtures")) +
+         QStringLiteral("/jet/Monitor.mdb");
+}
+
+// The real file under the name of the program's table BONDS (its name padded with the
+// NULs at which the readers end it), so that it converts as the office's bonds file.
+QByteArray bondsCopy() {
+  QByteArray bytes = TempFolders::readAll(monitorFixture());
+  const auto utf16 = [](const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); };
+  return bytes.replace(utf16("Monitor_Authenticate"), utf16("BONDS" + QString(15, QChar(0))));
+}
 
 class JetAtStartUp : public ::testing::Test {
  protected:
   TempFolders folders;
-  QString cases = folders.data() + "/pbproj.mdb";
+  QString cases = folders.data() + "/bonds.mdb";
   QByteArray monitor;
 
   void SetUp() override {
-    if (!QFile::exists(monitorFixture())) GTEST_SKIP() << "fixture missing: " << monitorFixture().toStdString();
-    if (!db::jet::MdbToolsSource::missingTools().isEmpty())
-      GTEST_SKIP() << db::jet::MdbToolsSource::missingTools().toStdString();
-    monitor = TempFolders::readAll(monitorFixture());
+    // In CI (VEXA_REQUIRE_FIXTURES=1) a missing file or package fails; elsewhere it is said why these skip.
+    QString missing = !QFile::exists(monitorFixture()) ? "the fixture " + monitorFixture() + " is missing"
+                                                       : db::jet::MdbToolsSource::missingTools();
+    if (!missing.isEmpty()) {
+      if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1) FAIL() << missing.toStdString();
+      std::fprintf(stderr, "skipped: %s\n", qPrintable(missing));
+      GTEST_SKIP() << missing.toStdString();
+    }
+    monitor = bondsCopy();
     place(cases);
     dataFolder = folders.data();
     parcelDbPath = folders.data() + "/sbl.mdb";
@@ -40,9 +58,9 @@ class JetAtStartUp : public ::testing::Test {
   void TearDown() override { userRole.clear(); }
 
   void place(const QString& path) {
-    QFile::remove(path);
-    ASSERT_TRUE(QFile::copy(monitorFixture(), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(monitor);
   }
 };
 
@@ -84,11 +102,11 @@ TEST_F(JetAtStartUp, TheAdministratorIsAskedOnceAndGetsTheSummary) {
                                        "the originals are kept unchanged in " + originals + ".");
   EXPECT_EQ(boxes.calls()[0].buttons(), int(vb::vbYesNo));
   const QString summary = boxes.calls()[1].text;
-  EXPECT_TRUE(summary.contains(cases + ": converted.\n  No table of the program was in it.\n")) << summary.toStdString();
-  EXPECT_TRUE(summary.contains("table Monitor_Authenticate (12 columns, 1 row): not a table of this program"));
-  EXPECT_TRUE(summary.contains("The original is kept as " + originals + "/pbproj.mdb"));
+  EXPECT_TRUE(summary.contains(cases + ": converted.\n  BONDS: 0 rows copied\n")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("table BONDS (12 columns, 1 row): no column of it is known to this program"));
+  EXPECT_TRUE(summary.contains("The original is kept as " + originals + "/bonds.mdb"));
   EXPECT_TRUE(summary.endsWith("This summary is written to " + originals + "/conversion-summary.txt"));
-  EXPECT_EQ(TempFolders::readAll(originals + "/pbproj.mdb"), monitor);
+  EXPECT_EQ(TempFolders::readAll(originals + "/bonds.mdb"), monitor);
   EXPECT_TRUE(db::Connection::open(cases));
 
   boxes.clear();
