@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/money.h"
 #include "platform/db/values.h"
+#include "platform/files/safewrite.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -553,12 +554,7 @@ FolderResult convertFiles(const QString& dataFolder, const QStringList& files, c
 
   const QString summaryPath = QDir(originals).filePath(QLatin1String(kSummaryFile));
   if (QDir().mkpath(originals)) {
-    QFile summary(summaryPath);
-    if (summary.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-      result.summaryPath = summaryPath;
-      summary.write(summaryText(result).toUtf8() + "\n\n");
-      if (!summary.flush()) result.summaryPath.clear();
-    }
+    if (files::appendFile(summaryPath, summaryText(result).toUtf8() + "\n\n")) result.summaryPath = summaryPath;
   }
   return result;
 }

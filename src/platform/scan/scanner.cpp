@@ -1,9 +1,11 @@
 #include "platform/scan/scanner.h"
 
+#include "platform/files/safewrite.h"
+
 #include <QFile>
 #include <QImage>
 #include <QMutex>
-#include <QSaveFile>
+#include <QBuffer>
 #include <cstring>
 #include <optional>
 
@@ -254,9 +256,12 @@ int acquireToFile(const QString& path, QString* error, const QString& device, co
     return fail(status, QStringLiteral("The scan failed: %1").arg(statusText(status)));
   const QImage image = toImage(frames);
   if (image.isNull()) return fail(-1, QStringLiteral("The scanner delivered no picture."));
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP") || !out.commit())
-    return fail(-1, QStringLiteral("The scan cannot be saved as %1: %2").arg(path, out.errorString()));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "BMP")) return fail(-1, QStringLiteral("The scan cannot be saved as %1.").arg(path));
+  if (QString why; !files::writeFile(path, bytes, &why))
+    return fail(-1, QStringLiteral("The scan cannot be saved as %1: %2").arg(path, why));
   return 0;
 }
 
