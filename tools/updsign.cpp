@@ -6,13 +6,13 @@
 //   updsign sign <private-key-file> <v.dat> writes <v.dat>.sig beside the list; a list
 //                                          the updater would refuse is not signed
 //   updsign hash <file>                    prints the SHA-256 for a list line's fifth field
+#include "platform/files/safewrite.h"
 #include "updater/publish.h"
 #include "updater/signing.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -33,9 +33,8 @@ bool readFile(const QString& path, QByteArray* bytes) {
   return true;
 }
 bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  if (QString why; !files::writeFile(path, bytes, &why)) {
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(why));
     return false;
   }
   QFile::setPermissions(path, perms);

@@ -925,8 +925,9 @@ bool ZPermits::SaveCaseCounter() {
   const bool numbered = plainCounter(caseNumberStart, &start) && start > 0;
   if (numbered) caseNumberStart = caseNumberLast;
   const QString path = dataFolder + (numbered ? QStringLiteral("/pnb.txt") : QStringLiteral("/zhi.txt"));
-  if (WriteTextLines(path, {caseNumberLast})) return true;
-  MsgBox(QStringLiteral("The case number counter could not be written to ") + path + QLatin1Char('.') + crlf() +
+  QString why;
+  if (WriteTextLines(path, {caseNumberLast}, &why)) return true;
+  MsgBox(QStringLiteral("The case number counter could not be written to ") + path + QStringLiteral(": ") + why + crlf() +
              QStringLiteral("The next number will be proposed from the cases already stored."),
          vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Case Number Counter"));
   return false;

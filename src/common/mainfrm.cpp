@@ -2,6 +2,7 @@
 
 #include "common/msgbox.h"
 #include "platform/db/money.h"
+#include "platform/files/safewrite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextStream>
 #include <QThread>
@@ -495,14 +495,10 @@ bool ReadTextLines(const QString& path, QStringList* lines) {
   return true;
 }
 
-bool WriteTextLines(const QString& path, const QStringList& lines) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  for (const QString& l : lines) {
-    f.write(l.toUtf8());
-    f.write("\r\n");
-  }
-  return f.commit();
+bool WriteTextLines(const QString& path, const QStringList& lines, QString* why) {
+  QByteArray bytes;
+  for (const QString& l : lines) bytes += l.toUtf8() + "\r\n";
+  return files::writeFile(path, bytes, why);
 }
 
 namespace {
@@ -529,11 +525,8 @@ void StampChangeMarkers(const QString& width, const QString& fieldName, const QS
   printZoned(line, padded);
   const QString stamp = shortDateTime();
   line += stamp;
-  QFile changed(dataFolder + QStringLiteral("/changed.txt"));
-  if (changed.open(QIODevice::Append)) {
-    changed.write(line.toUtf8() + "\r\n");
-    changed.close();
-  }
+  // A line the disk cuts short is taken off again rather than left half written.
+  (void)files::appendFile(dataFolder + QStringLiteral("/changed.txt"), line.toUtf8() + "\r\n");
   WriteTextLines(programFolder + QStringLiteral("/homebound.txt"), {stamp});
 }
 

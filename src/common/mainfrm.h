@@ -230,7 +230,8 @@ void LoadCaseCounters();
 // (a line ends at CR LF, LF or CR). A one-value file is its first line.
 bool ReadTextLines(const QString& path, QStringList* lines);
 // Written as UTF-8; read as UTF-8, or in the Windows code page when not valid UTF-8.
-bool WriteTextLines(const QString& path, const QStringList& lines);
+// The file is replaced whole or not at all; `why` gets the reason when it was not.
+bool WriteTextLines(const QString& path, const QStringList& lines, QString* why = nullptr);
 QString DecodeText(const QByteArray& bytes);
 
 // The number at the start of a text, as people type numbers: blanks anywhere are

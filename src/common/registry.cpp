@@ -1,12 +1,12 @@
 #include "common/registry.h"
 
 #include "common/mainfrm.h"
+#include "platform/files/safewrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -166,10 +166,7 @@ bool writeRaw(RegistryHive hive, const QString& keyPath, const QString& name, co
     while (end > header + 1 && reg.lines[end - 1].trimmed().isEmpty()) --end;  // before the blank separator
     reg.lines.insert(end, line);
   }
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(reg.bytes());
-  return out.commit();
+  return files::writeFile(path, reg.bytes());
 }
 
 QString settingsFolder() { return programFolder + QStringLiteral("/settings"); }

@@ -14,6 +14,7 @@
 #include "platform/print/layout.h"
 #include "dialogs/TaskFrm.h"
 #include "common/services.h"
+#include "platform/files/safewrite.h"
 
 #include <QApplication>
 #include <QTextEdit>
@@ -22,7 +23,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -189,10 +189,10 @@ void Editor::iPrint2FileClick() {
   QString text = RichTextBox1->toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   const QByteArray bytes = text.toUtf8();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  QString why;
+  if (!files::writeFile(path, bytes, &why)) {
     response = MsgBox(QStringLiteral("The text could not be written to ") + QDir::toNativeSeparators(path) +
-                          QStringLiteral(":\n") + file.errorString(),
+                          QStringLiteral(":\n") + why,
                       vb::vbExclamation, QStringLiteral(" Print to File"));
     return;
   }

@@ -1,9 +1,10 @@
 #include "documents/RichTextBox.h"
 
+#include "platform/files/safewrite.h"
+
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -468,23 +469,15 @@ RichTextBox::LoadResult RichTextBox::loadForm(const QString& path) {
 }
 
 bool RichTextBox::saveFile(const QString& path, FileType type, QString* error) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
+  QByteArray bytes;
   if (type == FileType::Rtf) {
-    file.write(rtf::write(*document()));
+    bytes = rtf::write(*document());
   } else {
     QString text = toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    file.write(text.toUtf8());
+    bytes = text.toUtf8();
   }
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  return true;
+  return files::writeFile(path, bytes, error);
 }
 
 bool RichTextBox::canUndo() const { return document()->isUndoAvailable(); }

@@ -108,6 +108,9 @@ class RichTextBox : public QTextEdit {
   // before it is merged or printed. loadRtf takes the bytes of a form already read.
   LoadResult loadForm(const QString& path);
   LoadResult loadRtf(const QByteArray& bytes);
+  // Replaces the file whole or not at all; on failure `error` gets the reason and what
+  // became of the file there before ("The disk is full. The file there before is kept
+  // as it was.").
   bool saveFile(const QString& path, FileType type = FileType::Rtf, QString* error = nullptr) const;
 
   bool canUndo() const;

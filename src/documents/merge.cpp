@@ -8,6 +8,7 @@
 #include "common/msgbox.h"
 #include "common/services.h"
 #include "common/mainfrm.h"
+#include "platform/files/safewrite.h"
 #include "platform/rtf/rtf.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -132,11 +132,9 @@ QList<TemplateEntry> ReadTemplateList(const QString& path, int cap) {
 
 bool EditBeforePrint(RichTextBox* body) {
   const QString path = TempFolderPath() + QStringLiteral("tmp.rtf");
-  QSaveFile file(path);
-  const QByteArray bytes = rtf::write(*body->document());
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    MsgBox(QStringLiteral("The document could not be saved for editing as ") + path + QStringLiteral(":\n") +
-               file.errorString(),
+  QString why;
+  if (!files::writeFile(path, rtf::write(*body->document()), &why)) {
+    MsgBox(QStringLiteral("The document could not be saved for editing as ") + path + QStringLiteral(":\n") + why,
            vb::vbExclamation, QStringLiteral(" Error Saving"));
     return false;
   }

@@ -352,9 +352,9 @@ void rpsimport::proceedAndImport() {
       }
     }
     const QString count = m_records->text();
-    if (!WriteTextLines(marker, {GeneralDate(Now()), count}))
+    if (QString why; !WriteTextLines(marker, {GeneralDate(Now()), count}, &why))
       MsgBox(QStringLiteral("The record of this import could not be written to ") + QDir::toNativeSeparators(marker) +
-                 QLatin1Char('.'),
+                 QStringLiteral(": ") + why,
              vb::vbExclamation);
     MsgBox(QStringLiteral("Completed. ") + count + QStringLiteral(" records processed."), vb::vbOKOnly);
     // The dashboard's commands that work on imported parcels.

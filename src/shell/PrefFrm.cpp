@@ -455,7 +455,8 @@ void PrefFrm::Command1_Click() {
 
   QStringList failed;
   auto write = [&failed](const QString& path, const QStringList& lines) {
-    if (!WriteTextLines(path, lines)) failed << path;
+    QString why;
+    if (!WriteTextLines(path, lines, &why)) failed << path + QStringLiteral(": ") + why;
   };
   write(SettingsFilePath(), settings);
 

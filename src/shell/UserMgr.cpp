@@ -199,8 +199,8 @@ void UserMgr::Command3_Click() {
   const bool written = WriteUsersFile(&error);
   QApplication::restoreOverrideCursor();
   if (!written) {
-    MsgBox(QStringLiteral("The users file could not be saved (") + error +
-               QStringLiteral("). The changes have not been stored."),
+    MsgBox(QStringLiteral("The users file ") + UsersFilePath() + QStringLiteral(" could not be saved: ") + error +
+               QStringLiteral(" The changes have not been stored."),
            vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" User Management"));
     if (isVisible()) return;  // the list stays open for another try or Cancel
   } else {

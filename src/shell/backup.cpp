@@ -4,6 +4,7 @@
 #include "common/msgbox.h"
 #include "common/services.h"
 #include "common/mainfrm.h"
+#include "platform/files/safewrite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,10 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSet>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,28 +51,105 @@ bool snapshotDatabase(const QString& from, const QString& to, QString* error) {
 // Writes the copy under a temporary name first, so an interrupted copy never leaves a
 // half file where the earlier backup was.
 bool copyOne(const QString& from, const QString& to, bool database, QString* error) {
+  if (!database) {
+    QString why;
+    if (files::copyFile(from, to, &why)) return true;
+    return fail(error, QStringLiteral("%1 could not be copied to %2: %3").arg(from, to, why));
+  }
   const QString part = to + QStringLiteral(".part");
   QFile::remove(part);
-  if (database) {
-    if (!snapshotDatabase(from, part, error)) {
-      QFile::remove(part);
-      return false;
-    }
-  } else if (!QFile::copy(from, part)) {
+  if (!snapshotDatabase(from, part, error)) {
     QFile::remove(part);
-    return fail(error, QStringLiteral("%1 could not be copied to %2.").arg(from, to));
+    return false;
   }
-  if (QFile::exists(to) && !QFile::remove(to)) {
+  // The snapshot reaches the disk before it takes the name of the earlier copy.
+  const int fd = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
+  const int synced = fd >= 0 && ::fsync(fd) == 0 ? 0 : errno;
+  if (fd >= 0) ::close(fd);
+  if (synced || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+    const int e = synced ? synced : errno;
     QFile::remove(part);
-    return fail(error, QStringLiteral("%1 could not be replaced.").arg(to));
+    return fail(error, QStringLiteral("%1 could not be written: %2").arg(to, files::reasonText(e)));
   }
-  if (!QFile::rename(part, to)) {
-    QFile::remove(part);
-    return fail(error, QStringLiteral("%1 could not be written.").arg(to));
-  }
-  if (database)
-    for (const char* s : kSidecars) QFile::remove(to + QLatin1String(s));
+  for (const char* s : kSidecars) QFile::remove(to + QLatin1String(s));
   return true;
+}
+
+// A folder as the disk knows it: links followed, also for a part not made yet.
+QString realPath(const QString& path) {
+  QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  QString rest;
+  while (!p.isEmpty()) {
+    const QString canonical = QFileInfo(p).canonicalFilePath();
+    if (!canonical.isEmpty()) return rest.isEmpty() ? canonical : QDir::cleanPath(canonical + QLatin1Char('/') + rest);
+    const QString name = QFileInfo(p).fileName();
+    if (name.isEmpty()) break;
+    rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+    p = QFileInfo(p).absolutePath();
+  }
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool within(const QString& path, const QString& folder) {
+  return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+// Where the backup may not go: the live data folder or the program folder, the folder
+// itself, anything inside it, or a folder that holds it (its copy would land in it).
+// "" when `target` (a real path) is none of these.
+QString refusedTarget(const QString& target, const QString& data) {
+  if (within(target, data)) return QStringLiteral("The backup cannot be stored in the data folder itself.");
+  if (within(data, target))
+    return QStringLiteral("The backup cannot be stored in %1: the data folder %2 is inside it.").arg(target, data);
+  if (programFolder.trimmed().isEmpty()) return QString();
+  const QString program = realPath(programFolder);
+  if (within(target, program))
+    return QStringLiteral("The backup cannot be stored in the program folder %1.").arg(program);
+  if (within(program, target))
+    return QStringLiteral("The backup cannot be stored in %1: the program folder %2 is inside it.").arg(target, program);
+  return QString();
+}
+
+using FileId = QPair<quint64, quint64>;  // device and inode
+
+bool fileId(const QString& path, FileId* id) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  *id = {quint64(st.st_dev), quint64(st.st_ino)};
+  return true;
+}
+
+// Every file a program of this computer has open (as far as this user may see), this
+// program's own connections among them.
+QSet<FileId> filesOpenHere() {
+  QSet<FileId> open;
+  const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& pid : processes) {
+    if (pid.isEmpty() || !pid.at(0).isDigit()) continue;
+    const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+      FileId id;
+      if (fileId(fds + QLatin1Char('/') + fd, &id)) open.insert(id);
+    }
+  }
+  return open;
+}
+
+// A database some connection is working in: its journal is beside it, or a lock on
+// SQLite's lock bytes is held (another workstation's too, where the share passes locks).
+bool databaseBusy(const QString& path) {
+  for (const char* s : kSidecars)
+    if (QFileInfo::exists(path + QLatin1String(s))) return true;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0x40000000;  // SQLite's pending, reserved and shared lock bytes
+  probe.l_len = 512;
+  const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
 }
 
 QString withoutTrailingSlash(QString folder) {
@@ -79,13 +161,17 @@ QString withoutTrailingSlash(QString folder) {
 
 bool CopyDataFolder(const QString& source, const QString& destination, QString* error,
                     const std::function<bool(qint64, qint64)>& progress) {
-  const QString from = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
-  const QString name = QFileInfo(from).fileName();
+  // Folders are compared as the disk knows them: a destination reached through a link
+  // to the program or data folder would otherwise replace the live databases.
+  const QString from = realPath(source);
+  const QString name = QFileInfo(QDir::cleanPath(QFileInfo(source).absoluteFilePath())).fileName();
   if (!QFileInfo(from).isDir() || name.isEmpty())
     return fail(error, QStringLiteral("The data folder %1 cannot be found.").arg(source));
-  const QString target = QDir::cleanPath(QFileInfo(destination).absoluteFilePath() + QLatin1Char('/') + name);
-  if (target == from || target.startsWith(from + QLatin1Char('/')))
-    return fail(error, QStringLiteral("The backup cannot be stored in the data folder itself."));
+  const QString named = QDir::cleanPath(QFileInfo(destination).absoluteFilePath() + QLatin1Char('/') + name);
+  const QString target = realPath(named);
+  if (const QString refused = refusedTarget(target, from); !refused.isEmpty())
+    return fail(error, target == named ? refused
+                                       : refused + QStringLiteral("\n(%1 leads to %2.)").arg(named, target));
 
   struct Item {
     QString relative;
@@ -117,6 +203,32 @@ bool CopyDataFolder(const QString& source, const QString& destination, QString* 
       if (item.relative.endsWith(QLatin1String(s)) && databases.contains(item.relative.chopped(qstrlen(s)))) return true;
     return false;
   });
+
+  // Nothing is written over a file in use: a live database reached through a link
+  // inside the destination, a file a program has open, a database another connection
+  // is working in. Checked for every file before the first is written.
+  QSet<FileId> live = filesOpenHere();
+  for (const QString& f : {parcelDbPath, from}) {
+    FileId id;
+    if (!f.isEmpty() && fileId(f, &id)) live.insert(id);
+  }
+  for (const Item& item : items) {
+    FileId id;
+    if (fileId(from + QLatin1Char('/') + item.relative, &id)) live.insert(id);
+  }
+  for (const Item& item : items) {
+    const QString to = target + QLatin1Char('/') + item.relative;
+    if (const QString folder = realPath(QFileInfo(to).absolutePath()); !within(folder, target))
+      return fail(error, QStringLiteral("The backup cannot be stored through %1: it leads to %2, outside the backup "
+                                        "folder.")
+                             .arg(QFileInfo(to).absolutePath(), folder));
+    FileId id;
+    if (!fileId(to, &id)) continue;
+    if (live.contains(id) || (item.database && databaseBusy(to)))
+      return fail(error, QStringLiteral("%1 is in use (a database open in a program or a file of the data folder): "
+                                        "the backup does not write over it. Nothing was copied.")
+                             .arg(to));
+  }
 
   if (!QDir().mkpath(target)) return fail(error, QStringLiteral("The folder %1 cannot be made.").arg(target));
   for (const QString& f : folders)

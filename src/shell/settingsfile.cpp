@@ -6,6 +6,7 @@
 #include "common/mainfrm.h"
 #include "documents/RichTextBox.h"
 #include "platform/db/parcelsquare.h"
+#include "platform/files/safewrite.h"
 #include "platform/rtf/rtf.h"
 
 #include <QDir>
@@ -75,15 +76,15 @@ bool repairShortSettings(const QString& path, QStringList* lines) {
   const QStringList defaults = DefaultSettingsLines(false);
   for (qsizetype i = lines->size(); i < kSettingsLineCount; ++i) lines->append(defaults.at(i));
   const QString backup = QFileInfo(path).absolutePath() + QStringLiteral("/PTamro.bak");
-  QFile::remove(backup);
-  const bool kept = QFile::copy(path, backup);
-  const bool written = kept && WriteTextLines(path, *lines);
+  QString why;
+  const bool kept = files::copyFile(path, backup, &why);
+  const bool written = kept && WriteTextLines(path, *lines, &why);
   MsgBox(written ? QStringLiteral("The settings file %1 was incomplete and has been repaired: the missing lines "
                                   "have their default values. The old file is kept as %2.")
                        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup))
-                 : QStringLiteral("The settings file %1 is incomplete and could not be repaired. The missing lines "
-                                  "have their default values for this session.")
-                       .arg(QDir::toNativeSeparators(path)),
+                 : QStringLiteral("The settings file %1 is incomplete and could not be repaired (%2) The missing "
+                                  "lines have their default values for this session.")
+                       .arg(QDir::toNativeSeparators(path), why),
          vb::vbExclamation, QStringLiteral(" Settings"));
   return written;
 }

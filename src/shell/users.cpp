@@ -3,13 +3,13 @@
 #include "common/msgbox.h"
 #include "common/registry.h"
 #include "common/mainfrm.h"
+#include "platform/files/safewrite.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <openssl/evp.h>
 
@@ -170,23 +170,21 @@ bool IsStorableField(const QString& text) {
 // The scrambled fields are bytes of the Windows code page, so the file is written
 // byte for byte (never as UTF-8) and replaced whole.
 static bool writeUsersLines(const QStringList& lines, QString* error = nullptr) {
-  QSaveFile out(UsersFilePath());
-  if (out.open(QIODevice::WriteOnly)) {
-    for (const QString& line : lines) out.write(line.toLatin1() + "\r\n");
-    if (out.commit()) return true;
-  }
-  if (error) *error = out.errorString();
-  return false;
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += line.toLatin1() + "\r\n";
+  return files::writeFile(UsersFilePath(), bytes, error);
 }
 
 bool LoadUsersFile() {
   const QString path = UsersFilePath();
   if (!QFileInfo::exists(path)) {
     const QString initial = InitialCredentials();
+    QString why;
     if (!writeUsersLines({QStringLiteral("1"),
                                accountLine(ScrambleField(initial), ScrambleField(HashPassword(initial)),
-                                           ScrambleField(QString::fromLatin1(kInitialRole)))})) {
-      refuseUsersFile(QStringLiteral("it does not exist and cannot be created."));
+                                           ScrambleField(QString::fromLatin1(kInitialRole)))},
+                         &why)) {
+      refuseUsersFile(QStringLiteral("it does not exist and cannot be created. ") + why);
       return false;
     }
   }

@@ -2,6 +2,7 @@
 
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
+#include "platform/files/safewrite.h"
 #include "updater/Mainfrm.h"
 #include "updater/modUpdate.h"
 #include "updater/signing.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -95,9 +95,8 @@ QString localList() { return UpdaterFolder() + QStringLiteral("/v.dat"); }
 QString signatureOf(const QString& list) { return list + QStringLiteral(".sig"); }
 
 void writeWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw fileError(path, errno);
+  files::AtomicFile file(path);
+  if (!file.open() || !file.write(bytes) || !file.commit()) throw fileError(path, file.error());
 }
 
 QByteArray readWhole(const QString& path) {
@@ -176,15 +175,15 @@ QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 void copyWhole(const QString& source, const QString& target) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) throw fileError(source, errno);
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) throw fileError(target, errno);
+  files::AtomicFile out(target);
+  if (!out.open()) throw fileError(target, out.error());
   for (;;) {
     const QByteArray piece = in.read(64 * 1024);
     if (piece.isEmpty()) break;
-    if (out.write(piece) != piece.size()) throw fileError(target, errno ? errno : ENOSPC);
+    if (!out.write(piece)) throw fileError(target, out.error());
   }
   if (in.error() != QFileDevice::NoError) throw fileError(source, EIO);
-  if (!out.commit()) throw fileError(target, errno ? errno : EIO);
+  if (!out.commit()) throw fileError(target, out.error());
 }
 
 // Leftovers of a run that was killed: its staging folder with partial files.
@@ -374,29 +373,29 @@ bool frmUpdate::HardCopy(const QString& source, const QString& target, const QSt
   if (!in.open(QIODevice::ReadOnly)) throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + source);
   const qint64 length = in.size();
   lblStatus->setText(status);
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) throw fileError(target, errno);
+  files::AtomicFile out(target);
+  if (!out.open()) throw fileError(target, out.error());
   QCryptographicHash hash(QCryptographicHash::Sha256);
   QByteArray piece;
   qint64 copied = 0;
   for (;;) {
     piece = in.read(64 * 1024);
     if (piece.isEmpty()) break;
-    if (out.write(piece) != piece.size()) throw fileError(target, errno ? errno : ENOSPC);
+    if (!out.write(piece)) throw fileError(target, out.error());
     hash.addData(piece);
     copied += piece.size();
     if (length > 0) barStatus->setValue(int(copied * 100 / length));
     QApplication::processEvents();
     if (m_cancellable && m_cancelled) {
-      out.cancelWriting();
+      out.discard();
       throw cancelledRun();
     }
   }
   if (in.error() != QFileDevice::NoError || copied != length) {
-    out.cancelWriting();
+    out.discard();
     return false;
   }
-  if (!out.commit()) throw fileError(target, errno ? errno : EIO);
+  if (!out.commit()) throw fileError(target, out.error());
   if (sha256) *sha256 = hash.result();
   barStatus->setValue(100);
   QApplication::processEvents();

@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMap>
+
+#include <functional>
+#include <memory>
+#include <unistd.h>
 
 using testsupport::MsgBoxScript;
 using testsupport::TempFolders;
@@ -192,4 +197,123 @@ TEST(ExitApp, AWindowWithUnsavedInputKeepsTheProgramRunning) {
   EXPECT_TRUE(ExitApp(nullptr));
   EXPECT_TRUE(run.ended);
   EXPECT_FALSE(closes.isVisible());
+}
+
+namespace {
+QMap<QString, QByteArray> databaseBytes(const QString& folder) {
+  QMap<QString, QByteArray> bytes;
+  for (const QString& name : QDir(folder).entryList({"*.mdb"}, QDir::Files))
+    bytes[name] = TempFolders::readAll(folder + "/" + name);
+  return bytes;
+}
+}  // namespace
+
+// A backup folder that leads, through a link or by its place, to the live data folder or
+// the program folder is refused, as is one whose files are the live databases or are in
+// use: the live files stay byte for byte and a connection working in them carries on.
+TEST(Backup, ADestinationReachingTheLiveFilesIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<QString(ExitRun&)> destination;  // makes the destination, gives it
+    QString reason;                                 // after the failure text; %D data, %P program, %T temp root
+  };
+  const Case cases[] = {
+      {"a link to the program folder",
+       [](ExitRun& r) {
+         QFile::link(r.program(), r.path("usb/prog-link"));
+         return r.path("usb/prog-link");
+       },
+       "The backup cannot be stored in the data folder itself.\n(%T/usb/prog-link/databases leads to %D.)"},
+      {"a link to the data folder",
+       [](ExitRun& r) {
+         QFile::link(r.data(), r.path("usb/data-link"));
+         return r.path("usb/data-link");
+       },
+       "The backup cannot be stored in the data folder itself.\n(%T/usb/data-link/databases leads to %D/databases.)"},
+      {"a folder of the program folder",
+       [](ExitRun& r) {
+         QDir().mkpath(r.program() + "/backups");
+         return r.program() + "/backups";
+       },
+       "The backup cannot be stored in the program folder %P."},
+      {"a link inside the earlier backup into the data folder",
+       [](ExitRun& r) {
+         QDir().mkpath(r.path("usb/databases"));
+         QFile::link(r.data() + "/pics", r.path("usb/databases/pics"));
+         return r.path("usb");
+       },
+       "The backup cannot be stored through %T/usb/databases/pics: it leads to %D/pics, outside the backup folder."},
+      {"a hard link to a live database",
+       [](ExitRun& r) {
+         QDir().mkpath(r.path("usb/databases"));
+         ::link(QFile::encodeName(r.data() + "/meeting.mdb").constData(),
+                QFile::encodeName(r.path("usb/databases/meeting.mdb")).constData());
+         return r.path("usb");
+       },
+       "%T/usb/databases/meeting.mdb is in use (a database open in a program or a file of the data folder): the "
+       "backup does not write over it. Nothing was copied."},
+  };
+  for (const Case& c : cases) {
+    ExitRun run;
+    MsgBoxScript boxes;
+    readOnlyUser = true;  // a read-only user may back up too
+    backupOption = 1;
+    backupFolder = c.destination(run);
+    const QMap<QString, QByteArray> before = databaseBytes(run.data());
+    ASSERT_GE(before.size(), 10);
+
+    // Another connection is half-way through a write, and one stays open to write later.
+    auto working = db::Connection::open(run.data() + "/meeting.mdb");
+    auto later = db::Connection::open(run.data() + "/pbproj.mdb");
+    ASSERT_TRUE(working && later);
+    auto open = std::make_unique<db::Transaction>(*working);
+    ASSERT_TRUE(working->execute("INSERT INTO MEETING (MNAME) VALUES (?)", {"During the backup"}));
+
+    EXPECT_TRUE(ExitApp(nullptr));
+    ASSERT_EQ(boxes.calls().size(), 1u) << c.name;
+    QString reason = c.reason;
+    reason.replace("%D", QFileInfo(run.data()).canonicalFilePath())
+        .replace("%P", QFileInfo(run.program()).canonicalFilePath())
+        .replace("%T", QFileInfo(run.path("")).canonicalFilePath());
+    EXPECT_EQ(boxes.calls()[0].title, " Backup Failed") << c.name;
+    EXPECT_EQ(boxes.calls()[0].text, QString(kFailed) + "\n\n" + reason) << c.name;
+
+    EXPECT_TRUE(open->commit()) << c.name;
+    EXPECT_TRUE(later->execute("INSERT INTO PBPROJ (PBCASE) VALUES (?)", {"99-1"})) << c.name;
+    QMap<QString, QByteArray> after = databaseBytes(run.data());
+    after.remove("meeting.mdb");
+    after.remove("pbproj.mdb");
+    for (auto it = after.begin(); it != after.end(); ++it)
+      EXPECT_EQ(it.value(), before.value(it.key())) << c.name << " " << it.key().toStdString();
+    EXPECT_EQ(working->scalar("SELECT count(*) FROM MEETING WHERE MNAME = 'During the backup'").toInt(), 1) << c.name;
+    EXPECT_EQ(working->scalar("PRAGMA integrity_check").toString(), "ok") << c.name;
+    readOnlyUser = false;
+  }
+}
+
+// An earlier backup copy that a connection is working in is not written over.
+TEST(Backup, AnEarlierCopyInUseIsNotWrittenOver) {
+  ExitRun run;
+  MsgBoxScript boxes;
+  backupFolder = run.path("usb");
+  BackupDatabases(0, nullptr);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, " Completed");
+
+  auto reader = db::Connection::open(run.path("usb/databases/meeting.mdb"));
+  ASSERT_TRUE(reader);
+  db::Transaction open(*reader);
+  ASSERT_TRUE(reader->execute("INSERT INTO MEETING (MNAME) VALUES (?)", {"Looked at in the copy"}));
+  const QByteArray copy = TempFolders::readAll(run.path("usb/databases/meeting.mdb"));
+  boxes.clear();
+  BackupDatabases(0, nullptr);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, " Backup Failed");
+  EXPECT_TRUE(boxes.calls()[0].text.endsWith(QFileInfo(run.path("usb")).canonicalFilePath() +
+                                             "/databases/meeting.mdb is in use (a database open in a program or a "
+                                             "file of the data folder): the backup does not write over it. Nothing "
+                                             "was copied."))
+      << boxes.calls()[0].text.toStdString();
+  EXPECT_EQ(TempFolders::readAll(run.path("usb/databases/meeting.mdb")), copy);
+  EXPECT_TRUE(open.commit());
 }

@@ -5,6 +5,8 @@
 #include "controls/TulnXPButton.h"
 #include "documents/PrintFrm.h"
 #include "dialogs/TaskFrm.h"
+#include "platform/files/safewrite.h"
+#include "support/tinydisk.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +20,8 @@
 #include <QLabel>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace testsupport;
 using edtest::Editors;
@@ -419,4 +423,52 @@ TEST_F(Editors, SavingAMinutesFileNeedsTheRightToWrite) {
     NotepadFrm::unload();
   }
   readOnlyUser = false;
+}
+
+// A meeting's minutes saved on a disk that fills up: the minutes there before stay byte
+// for byte, and the message names the file and the full disk. Planted faults at several
+// points, then a real small disk where the machine lets the test mount one.
+TEST_F(Editors, MinutesSavedOnAFullDiskKeepTheOldMinutes) {
+  QDir().mkpath(folders.data() + "/mins");
+  const QString minutes = folders.data() + "/mins/04M7.rtf";
+  const QByteArray old = "{\\rtf1 The minutes of the March meeting}\r\n";
+  const QString longText = QString("The board approved the site plan. ").repeated(3000);  // about 100 KB
+  auto saveOnce = [&](const std::function<void()>& arm) {
+    QFile f(minutes);
+    f.open(QIODevice::WriteOnly);
+    f.write(old);
+    f.close();
+    workPath = minutes;
+    NotepadFrm* pad = openPad();
+    workPath.clear();
+    pad->RichTextBox1->setPlainText(longText);
+    type(pad, "x");
+    boxes.clear();
+    arm();
+    pad->savedoc->trigger();
+    files::failWritesAfter(0, 0);
+    EXPECT_EQ(TempFolders::readAll(minutes), old);
+    ASSERT_EQ(boxes.calls().size(), 1u) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.calls()[0].text, "The document could not be saved as " + minutes +
+                                         ":\nThe disk is full. The file there before is kept as it was.");
+    EXPECT_EQ(boxes.calls()[0].title, " Error Saving");
+    EXPECT_TRUE(notepadModified);
+    EXPECT_TRUE(dialogAnswer);
+    QStringList left = QDir(folders.data() + "/mins").entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(".filler");  // the small disk's own
+    EXPECT_EQ(left, QStringList{"04M7.rtf"});
+    boxes.answer(vb::vbNo);
+    NotepadFrm::unload();
+  };
+  for (const qint64 after : {0, 4096, 65536})
+    saveOnce([after] { files::failWritesAfter(after, ENOSPC); });
+
+  TinyDisk disk(128 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "no real small disk: " << disk.whyNot().toStdString();
+  ASSERT_TRUE(QDir(folders.data() + "/mins").removeRecursively());
+  ASSERT_TRUE(QFile::link(disk.path(), folders.data() + "/mins"));
+  for (const qint64 free : {0, 4096, 65536}) {
+    ASSERT_TRUE(disk.leaveFree(120 * 1024));  // room for the old minutes first
+    saveOnce([&disk, free] { ASSERT_TRUE(disk.leaveFree(free)); });
+  }
 }

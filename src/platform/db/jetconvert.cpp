@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/money.h"
 #include "platform/db/values.h"
+#include "platform/files/safewrite.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -158,10 +159,7 @@ bool writeTarget(const QString& original, const QString& target) {
 void appendToSummary(const QString& originals, const QString& text, QString* written = nullptr) {
   if (!QDir().mkpath(originals)) return;
   const QString path = QDir(originals).filePath(QLatin1String(kSummaryFile));
-  QFile summary(path);
-  if (summary.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text) &&
-      summary.write(text.toUtf8() + "\n\n") > 0 && summary.flush() && written)
-    *written = path;
+  if (files::appendFile(path, text.toUtf8() + "\n\n") && written) *written = path;
 }
 
 // The data folder's conversion lock, held for a whole conversion. Its file is touched

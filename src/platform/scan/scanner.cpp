@@ -1,9 +1,11 @@
 #include "platform/scan/scanner.h"
 
+#include "platform/files/safewrite.h"
+
 #include <QFile>
 #include <QImage>
 #include <QMutex>
-#include <QSaveFile>
+#include <QBuffer>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -277,9 +279,12 @@ int acquireToFile(const QString& path, QString* error, const QString& device, co
     image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
     image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
   }
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP") || !out.commit())
-    return fail(-1, QStringLiteral("The scan cannot be saved as %1: %2").arg(path, out.errorString()));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "BMP")) return fail(-1, QStringLiteral("The scan cannot be saved as %1.").arg(path));
+  if (QString why; !files::writeFile(path, bytes, &why))
+    return fail(-1, QStringLiteral("The scan cannot be saved as %1: %2").arg(path, why));
   return 0;
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// A small real disk for tests of full-disk behaviour: a tmpfs of a given size, mounted
+// in a mount namespace of the test's own (so nothing outside the test sees it, and it
+// goes when the test process ends). Needs the right to mount; where the machine does
+// not give it, mounted() is false and whyNot() says why, for the test to skip.
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class TinyDisk {
+ public:
+  explicit TinyDisk(qint64 bytes);
+  ~TinyDisk();
+  TinyDisk(const TinyDisk&) = delete;
+  TinyDisk& operator=(const TinyDisk&) = delete;
+
+  bool mounted() const { return m_mounted; }
+  QString whyNot() const { return m_whyNot; }
+  QString path() const { return m_dir.path(); }
+  // Fills the disk with a file of its own until about `bytes` are left free.
+  bool leaveFree(qint64 bytes);
+
+ private:
+  QTemporaryDir m_dir;
+  bool m_mounted = false;
+  QString m_whyNot;
+};
+
+}  // namespace testsupport
