@@ -5,6 +5,8 @@
 #include "updater/Mainfrm.h"
 #include "updater/modUpdate.h"
 #include "updater/signing.h"
+#include "updater/staging.h"
+#include "updater/updateerror.h"
 #include "updater/versionlist.h"
 
 #include <QApplication>
@@ -34,45 +36,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// An error of a run, reported once by the run's handler.
-struct UpdateError {
-  bool connecting = false;  // "Error Connecting"; otherwise "Error Updating"
-  int number = 0;
-  QString description;
-  bool cancelled = false;  // the user stopped the run: nothing to report
-};
-
-UpdateError connectingError() { return UpdateError{true, 13, QStringLiteral("Type mismatch")}; }
-UpdateError updatingError(int number, const QString& description) { return UpdateError{false, number, description}; }
-UpdateError cancelledRun() { return UpdateError{false, 0, QString(), true}; }
-
-constexpr int kErrSubscript = 9;
-constexpr int kErrBadName = 52;
-constexpr int kErrNotFound = 53;
-constexpr int kErrDiskFull = 61;
-constexpr int kErrPermission = 70;
-constexpr int kErrPathNotFound = 76;
-// A file that is not the one the signed list describes.
-constexpr int kErrNotVerified = 1001;
-
-// The error of a failed file operation, from the system's own reason.
-UpdateError fileError(const QString& path, int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return updatingError(kErrPermission, QStringLiteral("Permission denied: ") + path);
-    case ENOSPC:
-    case EDQUOT:
-      return updatingError(kErrDiskFull, QStringLiteral("Disk full: ") + path);
-    case ENOENT:
-    case ENOTDIR:
-      return updatingError(kErrPathNotFound, QStringLiteral("Path not found: ") + path);
-    default:
-      return updatingError(75, QStringLiteral("Path/File access error: ") + path);
-  }
-}
-
 void showError(const UpdateError& e) {
   if (e.cancelled) return;
   if (e.connecting) {
@@ -93,12 +56,6 @@ void showError(const UpdateError& e) {
 
 QString localList() { return UpdaterFolder() + QStringLiteral("/v.dat"); }
 QString signatureOf(const QString& list) { return list + QStringLiteral(".sig"); }
-
-void writeWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw fileError(path, errno);
-}
 
 QByteArray readWhole(const QString& path) {
   QFile file(path);
@@ -162,135 +119,6 @@ OfferedUpdate readOfferedList(const QByteArray& bytes, const QByteArray& signatu
 QString installedPath(const Component& c) {
   return IsMainProgramComponent(c.name) ? mainExePath : ComponentTarget(c, UpdaterFolder());
 }
-
-// Names that the installation runs as programs.
-bool namesProgram(const QString& target) {
-  const QString base = QFileInfo(target).fileName();
-  return base == QLatin1String("vexa") || base == QLatin1String("Updater") || base == QLatin1String("Brisa1") ||
-         base == QFileInfo(mainExePath).fileName() || base.endsWith(QLatin1String(".sh"));
-}
-
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
-
-// Copies a file whole: the target changes only when every byte was written.
-void copyWhole(const QString& source, const QString& target) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) throw fileError(source, errno);
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) throw fileError(target, errno);
-  for (;;) {
-    const QByteArray piece = in.read(64 * 1024);
-    if (piece.isEmpty()) break;
-    if (out.write(piece) != piece.size()) throw fileError(target, errno ? errno : ENOSPC);
-  }
-  if (in.error() != QFileDevice::NoError) throw fileError(source, EIO);
-  if (!out.commit()) throw fileError(target, errno ? errno : EIO);
-}
-
-// Leftovers of a run that was killed: its staging folder with partial files.
-void removeLeftovers() {
-  const QDir folder(UpdaterFolder());
-  const QFileInfoList entries =
-      folder.entryInfoList({QStringLiteral(".update-*")}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QFileInfo& entry : entries) {
-    if (entry.isDir() && !entry.isSymLink())
-      QDir(entry.absoluteFilePath()).removeRecursively();
-    else
-      QFile::remove(entry.absoluteFilePath());
-  }
-}
-
-// The files of one run: fetched and checked into a hidden folder of the installation,
-// then put in place together. What each replaced is kept until the last is in place,
-// so that a failure on the way puts every file back as it was.
-class Staging {
- public:
-  Staging() : m_dir(UpdaterFolder() + QStringLiteral("/.update-XXXXXX")) {
-    if (!m_dir.isValid()) throw fileError(UpdaterFolder(), errno);
-  }
-  QString newFile() { return m_dir.filePath(QString::number(m_files.size())); }
-  void add(const QString& staged, const QString& target) { m_files.push_back({staged, target}); }
-  // Stages bytes made here (the list, its signature, the marker for the main program).
-  void addBytes(const QByteArray& bytes, const QString& target) {
-    const QString staged = newFile();
-    writeWhole(staged, bytes);
-    add(staged, target);
-  }
-
-  void commit() {
-    std::vector<Replaced> done;
-    try {
-      for (const auto& [staged, target] : m_files) replace(staged, target, &done);
-    } catch (const UpdateError&) {
-      rollback(done);
-      throw;
-    }
-    m_files.clear();
-  }
-
- private:
-  struct Replaced {
-    QString target;
-    QString backup;                // what the target held, or "" when it is new
-    QStringList createdFolders;    // deepest last
-    bool replaced = false;
-  };
-
-  void replace(const QString& staged, const QString& target, std::vector<Replaced>* done) {
-    Replaced& r = done->emplace_back();
-    r.target = target;
-    QString folder = QFileInfo(target).absolutePath();
-    for (QString f = folder; !QFileInfo::exists(f) && f != QFileInfo(f).absolutePath(); f = QFileInfo(f).absolutePath())
-      r.createdFolders.prepend(f);
-    if (!QDir().mkpath(folder)) throw fileError(folder, errno ? errno : ENOENT);
-
-    struct stat st {};
-    mode_t mode = namesProgram(target) ? 0755 : 0644;
-    if (::lstat(encoded(target).constData(), &st) == 0) {
-      if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) throw fileError(target, EISDIR);
-      struct stat real {};
-      if (::stat(encoded(target).constData(), &real) == 0) mode = real.st_mode & 07777;
-      r.backup = m_dir.filePath(QStringLiteral("was-%1").arg(done->size()));
-      // A second name for the old file costs nothing; across file systems it is copied.
-      if (::link(encoded(target).constData(), encoded(r.backup).constData()) != 0) copyWhole(target, r.backup);
-    }
-    ::chmod(encoded(staged).constData(), mode);
-    if (::rename(encoded(staged).constData(), encoded(target).constData()) != 0) {
-      if (errno != EXDEV) throw fileError(target, errno);
-      // Another file system (the main program on a network drive): copied whole.
-      copyWhole(staged, target);
-      ::chmod(encoded(target).constData(), mode);
-    }
-    r.replaced = true;
-  }
-
-  static void rollback(const std::vector<Replaced>& done) {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      if (it->replaced) {
-        bool back = false;
-        if (it->backup.isEmpty()) {
-          back = QFile::remove(it->target);
-        } else if (::rename(encoded(it->backup).constData(), encoded(it->target).constData()) == 0) {
-          back = true;
-        } else {
-          struct stat st {};
-          const bool haveMode = ::stat(encoded(it->backup).constData(), &st) == 0;
-          try {
-            copyWhole(it->backup, it->target);
-            if (haveMode) ::chmod(encoded(it->target).constData(), st.st_mode & 07777);
-            back = true;
-          } catch (const UpdateError&) {
-          }
-        }
-        if (!back) qWarning("updater: %s could not be put back as it was", qPrintable(it->target));
-      }
-      for (auto f = it->createdFolders.crbegin(); f != it->createdFolders.crend(); ++f) QDir().rmdir(*f);
-    }
-  }
-
-  QTemporaryDir m_dir;
-  std::vector<std::pair<QString, QString>> m_files;
-};
 
 }  // namespace
 
