@@ -1,7 +1,9 @@
 #include "updater/staging.h"
 
+#include "common/updatejournal.h"
 #include "updater/Mainfrm.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,16 +49,28 @@ void copyWhole(const QString& source, const QString& target) {
   if (!out.commit()) throw fileError(target, errno ? errno : EIO);
 }
 
-// Leftovers of a run that was killed: its staging folder with partial files.
+namespace {
+std::function<void(int)>& replaceSeam() {
+  static std::function<void(int)> seam;
+  return seam;
+}
+}  // namespace
+
+void setReplaceSeam(std::function<void(int)> seam) { replaceSeam() = std::move(seam); }
+
+// Leftovers of a run that was killed: its staging folder with partial files. A folder
+// with a journal is left to the journal's own end (FinishInterruptedUpdates): it may
+// hold the only copies of files of the installation.
 void removeLeftovers() {
   const QDir folder(UpdaterFolder());
-  const QFileInfoList entries =
-      folder.entryInfoList({QStringLiteral(".update-*")}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const QFileInfoList entries = folder.entryInfoList({QString::fromLatin1(kStagingPattern)},
+                                                     QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo& entry : entries) {
-    if (entry.isDir() && !entry.isSymLink())
-      QDir(entry.absoluteFilePath()).removeRecursively();
-    else
+    if (entry.isDir() && !entry.isSymLink()) {
+      if (!HasUpdateJournal(entry.absoluteFilePath())) QDir(entry.absoluteFilePath()).removeRecursively();
+    } else {
       QFile::remove(entry.absoluteFilePath());
+    }
   }
 }
 
@@ -66,75 +80,72 @@ Staging::Staging() : m_dir(UpdaterFolder() + QStringLiteral("/.update-XXXXXX")) 
 
 QString Staging::newFile() { return m_dir.filePath(QString::number(m_files.size())); }
 
-void Staging::add(const QString& staged, const QString& target) { m_files.push_back({staged, target}); }
+void Staging::add(const QString& staged, const QString& target, const QByteArray& sha256) {
+  m_files.push_back({staged, target, sha256});
+}
 
 void Staging::addBytes(const QByteArray& bytes, const QString& target) {
   const QString staged = newFile();
   writeWhole(staged, bytes);
-  add(staged, target);
+  add(staged, target, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
 }
 
 void Staging::commit() {
-  std::vector<Replaced> done;
-  try {
-    for (const auto& [staged, target] : m_files) replace(staged, target, &done);
-  } catch (const UpdateError&) {
-    rollback(done);
-    throw;
+  // Everything that can fail before a file is replaced is done first: the old files get
+  // their second names and the journal is written. Until it is, nothing has changed.
+  UpdateJournal journal;
+  for (const Staged& s : m_files) journal.entries.push_back(prepare(s, int(journal.entries.size())));
+  if (!WriteUpdateJournal(m_dir.path(), journal)) throw fileError(m_dir.path(), errno ? errno : EIO);
+  // From here on the folder holds the journal's copies: only the journal's end removes it.
+  m_dir.setAutoRemove(false);
+  const auto seam = replaceSeam();
+  for (size_t i = 0; i < journal.entries.size(); ++i) {
+    if (seam) seam(int(i));
+    if (!PlaceUpdateFile(m_dir.path(), journal.entries[i])) {
+      const UpdateError failure = fileError(journal.entries[i].target, errno ? errno : EIO);
+      journal.takingBack = true;
+      WriteUpdateJournal(m_dir.path(), journal);
+      const QStringList left = TakeBackUpdate(m_dir.path(), journal);
+      if (!left.isEmpty()) {
+        // The folder stays with its journal: the next start tries again.
+        for (const QString& f : left) qWarning("updater: %s could not be put back as it was", qPrintable(f));
+        throw notPutBack(failure, left);
+      }
+      finished();
+      throw failure;
+    }
   }
+  if (seam) seam(int(journal.entries.size()));
+  finished();
   m_files.clear();
 }
 
-void Staging::replace(const QString& staged, const QString& target, std::vector<Replaced>* done) {
-  Replaced& r = done->emplace_back();
-  r.target = target;
-  QString folder = QFileInfo(target).absolutePath();
-  for (QString f = folder; !QFileInfo::exists(f) && f != QFileInfo(f).absolutePath(); f = QFileInfo(f).absolutePath())
-    r.createdFolders.prepend(f);
-  if (!QDir().mkpath(folder)) throw fileError(folder, errno ? errno : ENOENT);
-
-  struct stat st {};
-  mode_t mode = namesProgram(target) ? 0755 : 0644;
-  if (::lstat(encoded(target).constData(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) throw fileError(target, EISDIR);
-    struct stat real {};
-    if (::stat(encoded(target).constData(), &real) == 0) mode = real.st_mode & 07777;
-    r.backup = m_dir.filePath(QStringLiteral("was-%1").arg(done->size()));
-    // A second name for the old file costs nothing; across file systems it is copied.
-    if (::link(encoded(target).constData(), encoded(r.backup).constData()) != 0) copyWhole(target, r.backup);
-  }
-  ::chmod(encoded(staged).constData(), mode);
-  if (::rename(encoded(staged).constData(), encoded(target).constData()) != 0) {
-    if (errno != EXDEV) throw fileError(target, errno);
-    // Another file system (the main program on a network drive): copied whole.
-    copyWhole(staged, target);
-    ::chmod(encoded(target).constData(), mode);
-  }
-  r.replaced = true;
+void Staging::finished() {
+  QFile::remove(m_dir.filePath(QStringLiteral("journal")));
+  m_dir.remove();
 }
 
-void Staging::rollback(const std::vector<Replaced>& done) {
-  for (auto it = done.rbegin(); it != done.rend(); ++it) {
-    if (it->replaced) {
-      bool back = false;
-      if (it->backup.isEmpty()) {
-        back = QFile::remove(it->target);
-      } else if (::rename(encoded(it->backup).constData(), encoded(it->target).constData()) == 0) {
-        back = true;
-      } else {
-        struct stat st {};
-        const bool haveMode = ::stat(encoded(it->backup).constData(), &st) == 0;
-        try {
-          copyWhole(it->backup, it->target);
-          if (haveMode) ::chmod(encoded(it->target).constData(), st.st_mode & 07777);
-          back = true;
-        } catch (const UpdateError&) {
-        }
-      }
-      if (!back) qWarning("updater: %s could not be put back as it was", qPrintable(it->target));
-    }
-    for (auto f = it->createdFolders.crbegin(); f != it->createdFolders.crend(); ++f) QDir().rmdir(*f);
+UpdateJournalEntry Staging::prepare(const Staged& s, int index) {
+  UpdateJournalEntry e;
+  e.target = QDir::cleanPath(s.target);
+  e.staged = QFileInfo(s.staged).fileName();
+  e.sha256 = s.sha256;
+  const QString folder = QFileInfo(e.target).absolutePath();
+  for (QString f = folder; !QFileInfo::exists(f) && f != QFileInfo(f).absolutePath(); f = QFileInfo(f).absolutePath())
+    e.createdFolders.prepend(f);
+  struct stat st {};
+  mode_t mode = namesProgram(e.target) ? 0755 : 0644;
+  if (::lstat(encoded(e.target).constData(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) throw fileError(e.target, EISDIR);
+    struct stat real {};
+    if (::stat(encoded(e.target).constData(), &real) == 0) mode = real.st_mode & 07777;
+    e.backup = QStringLiteral("was-%1").arg(index);
+    const QString backup = m_dir.filePath(e.backup);
+    // A second name for the old file costs nothing; across file systems it is copied.
+    if (::link(encoded(e.target).constData(), encoded(backup).constData()) != 0) copyWhole(e.target, backup);
   }
+  e.mode = int(mode);
+  return e;
 }
 
 }  // namespace upd
