@@ -305,8 +305,10 @@ TEST_F(WebUpdate, EveryComponentIsBoundedByTheSizeTheListGives) {
       {"an endless body",
        [this](QStringList& lines) {
          lines << offer("big.dll", "1.0.0", "big.dll", "ten bytes!");
+         // Zeros at full speed for as long as anybody reads them.
          testsupport::HttpAnswer endless;
-         endless.body = QByteArray(8 << 20, 'z');
+         endless.bodyFile = "/dev/zero";
+         endless.shortBy = -(qint64(1) << 50);
          endless.contentLength = false;
          endless.headers = {{"Content-Length", "999999999999999999"}};
          server.answer("/pdist/big.dll", endless);
@@ -336,7 +338,14 @@ TEST_F(WebUpdate, EveryComponentIsBoundedByTheSizeTheListGives) {
     publish(lines);
     QElapsedTimer clock;
     clock.start();
+    // Should a transfer not be refused, it is stopped rather than left to fill the disk.
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+      if (upd::frmUpdate* w = upd::frmUpdate::existing(); w && clock.elapsed() > 10000) w->cmdCancel->click();
+    });
+    stop.start(100);
     runWebUpdate();
+    stop.stop();
     EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].title, c.title);
