@@ -203,16 +203,27 @@ QStringList TakeBackUpdate(const QString& stagingFolder, const UpdateJournal& jo
   return notPutBack;
 }
 
-InterruptedUpdate FinishInterruptedUpdates(const QString& folder) {
+InterruptedUpdate FinishInterruptedUpdates(const QString& folder, const QString& mainProgram) {
   InterruptedUpdate found;
   auto worse = [&found](InterruptedUpdate::Outcome o) {
     if (o > found.outcome) found.outcome = o;
   };
   for (const QString& staging : stagingFolders(folder)) {
     UpdateJournal journal;
-    if (!ReadUpdateJournal(staging, &journal)) {
-      // Unreadable: nothing can be decided from it, and it is kept as it is.
-      qWarning("the journal of %s cannot be read", qPrintable(staging));
+    // A journal names only files of this installation: anything else it says is not
+    // done, whoever wrote it.
+    const QString inside = QDir::cleanPath(folder) + QLatin1Char('/');
+    bool readable = ReadUpdateJournal(staging, &journal);
+    for (const UpdateJournalEntry& e : journal.entries) {
+      const bool isMain = !mainProgram.isEmpty() && e.target == QDir::cleanPath(mainProgram);
+      if (!isMain && !e.target.startsWith(inside)) readable = false;
+      for (const QString& f : e.createdFolders)
+        if (!f.startsWith(inside)) readable = false;
+    }
+    if (!readable) {
+      // Nothing can be decided from it, and it is kept as it is.
+      qWarning("the journal of %s cannot be used", qPrintable(staging));
+      found.notPutBack << staging;
       worse(InterruptedUpdate::NotPutBack);
       continue;
     }
@@ -256,11 +267,11 @@ QString InterruptedUpdateText(const InterruptedUpdate& found) {
   return text + QStringLiteral("\r\nThe installation needs the update again: please run the updater once more.");
 }
 
-bool FinishInterruptedUpdateAtStart(const QString& folder) {
+bool FinishInterruptedUpdateAtStart(const QString& folder, const QString& mainProgram) {
   if (!HasInterruptedUpdate(folder)) return false;
   UpdateLock lock(folder);
   if (!lock.held()) return false;  // an updater is at work on it
-  const InterruptedUpdate found = FinishInterruptedUpdates(folder);
+  const InterruptedUpdate found = FinishInterruptedUpdates(folder, mainProgram);
   if (found.outcome == InterruptedUpdate::None) return false;
   MsgBox(InterruptedUpdateText(found),
          found.outcome == InterruptedUpdate::NotPutBack ? vb::vbCritical : vb::vbInformation,

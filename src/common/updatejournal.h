@@ -46,8 +46,10 @@ struct InterruptedUpdate {
 // Finishes every update cut short in `folder`: completed where every new file is there
 // and matches its hash, else taken back. A staging folder is removed once its update
 // is finished; one whose files could not all be put back stays for the next start.
-// The caller holds the folder's update lock.
-InterruptedUpdate FinishInterruptedUpdates(const QString& folder);
+// A journal that names a file outside `folder` (other than `mainProgram`, the main
+// program where the settings place it) is not followed. The caller holds the folder's
+// update lock.
+InterruptedUpdate FinishInterruptedUpdates(const QString& folder, const QString& mainProgram = QString());
 // True when a staging folder of `folder` holds a journal.
 bool HasInterruptedUpdate(const QString& folder);
 // What the user is told of it ("" for None).
@@ -56,7 +58,7 @@ constexpr const char* kInterruptedUpdateTitle = "Interrupted Update";
 
 // At a program's start: when an update of `folder` was cut short and no updater is at
 // work on it, finishes it and says so. True when it showed a message.
-bool FinishInterruptedUpdateAtStart(const QString& folder);
+bool FinishInterruptedUpdateAtStart(const QString& folder, const QString& mainProgram = QString());
 
 // The lock on a program folder's update, held by one updater at a time for its whole
 // run (a lock of the file `.update.lock`, freed by the system when the process ends).

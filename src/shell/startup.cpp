@@ -181,7 +181,7 @@ bool StartProgram() {
   PauseSeconds(2);
 
   // An update cut short while it replaced files is finished, or taken back, first.
-  FinishInterruptedUpdateAtStart(programFolder);
+  FinishInterruptedUpdateAtStart(programFolder, QCoreApplication::applicationFilePath());
 
   // A new updater delivered by the updater itself takes the old one's place.
   if (FileExists(programFile("Brisa1"))) {

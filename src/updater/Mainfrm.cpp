@@ -206,7 +206,7 @@ void showModal() {
 int Main() {
   defaultBrowserExe = DefaultBrowserCommand();
   // An update cut short is finished (or taken back) before anything else.
-  FinishInterruptedUpdateAtStart(UpdaterFolder());
+  FinishInterruptedUpdateAtStart(UpdaterFolder(), MainProgramFromSettings());
   bool runUpdate = false;
   for (;;) {
     noRestart = false;

@@ -347,7 +347,7 @@ void frmUpdate::runUpdate(bool web) {
   };
   try {
     // What a killed run left is finished before anything is removed.
-    const InterruptedUpdate interrupted = FinishInterruptedUpdates(UpdaterFolder());
+    const InterruptedUpdate interrupted = FinishInterruptedUpdates(UpdaterFolder(), mainExePath);
     if (interrupted.outcome != InterruptedUpdate::None)
       MsgBox(InterruptedUpdateText(interrupted),
              interrupted.outcome == InterruptedUpdate::NotPutBack ? vb::vbCritical : vb::vbInformation,

@@ -125,7 +125,7 @@ TEST_F(Interrupted, AKillAtEachReplacementIsFinishedOrTakenBackAtTheNextStart) {
       EXPECT_FALSE(FinishInterruptedUpdateAtStart(prog()));
       if (!lose) {
         // Back to the old installation for the next point.
-        for (const QString& f : {"a.dll", "b.dll", "lib/c.dll", "v.dat", "v.dat.sig"}) QFile::remove(prog() + "/" + f);
+        for (const QString& f : QStringList{"a.dll", "b.dll", "lib/c.dll", "v.dat", "v.dat.sig"}) QFile::remove(prog() + "/" + f);
         QDir(prog() + "/lib").removeRecursively();
         writeFile(prog() + "/a.dll", "a1");
         writeFile(prog() + "/b.dll", "b1");
@@ -190,6 +190,26 @@ TEST_F(Interrupted, FilesThatCannotBePutBackAreNamedAndKeptForTheNextStart) {
   EXPECT_TRUE(FinishInterruptedUpdateAtStart(prog()));
   EXPECT_EQ(boxes.calls().at(0).text, kTakenBack);
   EXPECT_EQ(sha256s(prog()), before);
+}
+
+// A staging folder whose journal names a file outside the installation is nobody's
+// update: nothing it names is touched, and it stays, reported.
+TEST_F(Interrupted, AJournalNamingAFileOutsideIsNotFollowed) {
+  const QString outside = folders.path("outside") + "/precious";
+  writeFile(outside, "keep");
+  const QString staging = prog() + "/.update-Pl4nt3";
+  writeFile(staging + "/0", "planted");
+  UpdateJournal journal;
+  journal.entries.push_back(
+      {outside, "0", "", QCryptographicHash::hash("planted", QCryptographicHash::Sha256), 0644, {}});
+  ASSERT_TRUE(WriteUpdateJournal(staging, journal));
+  EXPECT_TRUE(FinishInterruptedUpdateAtStart(prog()));
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "An update of this installation was interrupted, and these files could not be put back as they were:\r\n" +
+                staging + "\r\n\r\nThe installation needs the update again: please run the updater once more.");
+  EXPECT_EQ(readFile(outside), "keep");
+  EXPECT_EQ(readFile(staging + "/0"), "planted");
 }
 
 // A second updater on the same installation, in another process: it says so, removes
