@@ -2,7 +2,8 @@
 //   updsign keygen <private-key-file>      writes a new private key (0600) and prints
 //                                          the public key for the UPDATEKEY setting
 //   updsign fill <v.dat> <folder>          writes into every component line of the list
-//                                          the SHA-256 of the file of that name in folder
+//                                          the SHA-256 and the size in bytes of the file
+//                                          of that name in folder
 //   updsign sign <private-key-file> <v.dat> writes <v.dat>.sig beside the list; a list
 //                                          the updater would refuse is not signed
 //   updsign hash <file>                    prints the SHA-256 for a list line's fifth field

@@ -13,6 +13,7 @@
 #include "common/msgbox.h"
 #include "common/registry.h"
 #include "common/services.h"
+#include "common/updatejournal.h"
 #include "dialogs/frmAbout.h"
 #include "common/mainfrm.h"
 #include "shell/scheduler.h"
@@ -178,6 +179,9 @@ bool StartProgram() {
   splash->show();
   splash->repaint();
   PauseSeconds(2);
+
+  // An update cut short while it replaced files is finished, or taken back, first.
+  FinishInterruptedUpdateAtStart(programFolder, QCoreApplication::applicationFilePath());
 
   // A new updater delivered by the updater itself takes the old one's place.
   if (FileExists(programFile("Brisa1"))) {

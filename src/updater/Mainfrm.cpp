@@ -3,6 +3,7 @@
 #include "common/mainfrm.h"
 #include "common/registry.h"
 #include "common/services.h"
+#include "common/updatejournal.h"
 #include "updater/browse.h"
 #include "updater/exitf.h"
 #include "updater/frmAbout.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace upd {
 
@@ -70,7 +73,13 @@ QString UpdaterFolder() {
   return programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : withoutTrailingSlash(programFolder);
 }
 
-bool FileExists(const QString& path) { return ::FileExists(path); }
+bool FileExists(const QString& path) {
+  // Opening a pipe or a device to read could wait for ever: they are no files here.
+  struct stat st {};
+  if (!path.trimmed().isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    return false;
+  return ::FileExists(path);
+}
 
 QString SplitPath(QString& path) {
   for (int i = path.size() - 1; i >= 0; --i) {
@@ -196,6 +205,8 @@ void showModal() {
 
 int Main() {
   defaultBrowserExe = DefaultBrowserCommand();
+  // An update cut short is finished (or taken back) before anything else.
+  FinishInterruptedUpdateAtStart(UpdaterFolder(), MainProgramFromSettings());
   bool runUpdate = false;
   for (;;) {
     noRestart = false;

@@ -2,10 +2,13 @@
 
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
+#include "common/updatejournal.h"
 #include "platform/files/safewrite.h"
 #include "updater/Mainfrm.h"
 #include "updater/modUpdate.h"
 #include "updater/signing.h"
+#include "updater/staging.h"
+#include "updater/updateerror.h"
 #include "updater/versionlist.h"
 
 #include <QApplication>
@@ -18,14 +21,18 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStorageInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,47 +41,16 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// An error of a run, reported once by the run's handler.
-struct UpdateError {
-  bool connecting = false;  // "Error Connecting"; otherwise "Error Updating"
-  int number = 0;
-  QString description;
-  bool cancelled = false;  // the user stopped the run: nothing to report
-};
-
-UpdateError connectingError() { return UpdateError{true, 13, QStringLiteral("Type mismatch")}; }
-UpdateError updatingError(int number, const QString& description) { return UpdateError{false, number, description}; }
-UpdateError cancelledRun() { return UpdateError{false, 0, QString(), true}; }
-
-constexpr int kErrSubscript = 9;
-constexpr int kErrBadName = 52;
-constexpr int kErrNotFound = 53;
-constexpr int kErrDiskFull = 61;
-constexpr int kErrPermission = 70;
-constexpr int kErrPathNotFound = 76;
-// A file that is not the one the signed list describes.
-constexpr int kErrNotVerified = 1001;
-
-// The error of a failed file operation, from the system's own reason.
-UpdateError fileError(const QString& path, int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return updatingError(kErrPermission, QStringLiteral("Permission denied: ") + path);
-    case ENOSPC:
-    case EDQUOT:
-      return updatingError(kErrDiskFull, QStringLiteral("Disk full: ") + path);
-    case ENOENT:
-    case ENOTDIR:
-      return updatingError(kErrPathNotFound, QStringLiteral("Path not found: ") + path);
-    default:
-      return updatingError(75, QStringLiteral("Path/File access error: ") + path);
-  }
-}
+constexpr int kErrOlder = 1002;
 
 void showError(const UpdateError& e) {
   if (e.cancelled) return;
+  if (e.fileAccess && e.notPutBack.isEmpty()) {
+    MsgBox(QStringLiteral("An file access error occured. Make sure you are logged in ") + kCrLf +
+           QStringLiteral("as the local machine administrator. Update cannot ") + kCrLf +
+           QStringLiteral("be done unless you are the administrator"));
+    return;
+  }
   if (e.connecting) {
     MsgBox(QStringLiteral("The program encountered difficulties with the Internet") + kCrLf +
                QStringLiteral("connection. Please try this operation again later."),
@@ -82,22 +58,28 @@ void showError(const UpdateError& e) {
     return;
   }
   const QString number = QString::number(e.number);
+  // Files a failure could not put back are named: until the update runs again the
+  // installation is part old, part new.
+  QString left;
+  if (!e.notPutBack.isEmpty()) {
+    left = QStringLiteral("These files could not be put back as they were:") + kCrLf;
+    for (const QString& f : e.notPutBack) left += QDir::toNativeSeparators(f) + kCrLf;
+    left += QStringLiteral("The installation needs the update again.") + kCrLf + kCrLf;
+  }
   MsgBox(QStringLiteral("Error #") + number + QStringLiteral(" (") + e.description + QStringLiteral(") was encountered") +
-             kCrLf + QStringLiteral("during the update process.") + kCrLf + kCrLf +
+             kCrLf + QStringLiteral("during the update process.") + kCrLf + kCrLf + left +
              QStringLiteral("This data has been copied to your ClipBoard"),
          vb::vbCritical, QStringLiteral("Error Updating"));
   QClipboard* clipboard = QApplication::clipboard();
   clipboard->clear();
-  clipboard->setText(QStringLiteral("Error #") + number + QStringLiteral(" - ") + e.description + QLatin1Char('.'));
+  QString copied = QStringLiteral("Error #") + number + QStringLiteral(" - ") + e.description + QLatin1Char('.');
+  if (!e.notPutBack.isEmpty())
+    copied += QStringLiteral(" Not put back: ") + e.notPutBack.join(QStringLiteral(", ")) + QLatin1Char('.');
+  clipboard->setText(copied);
 }
 
 QString localList() { return UpdaterFolder() + QStringLiteral("/v.dat"); }
 QString signatureOf(const QString& list) { return list + QStringLiteral(".sig"); }
-
-void writeWhole(const QString& path, const QByteArray& bytes) {
-  files::AtomicFile file(path);
-  if (!file.open() || !file.write(bytes) || !file.commit()) throw fileError(path, file.error());
-}
 
 QByteArray readWhole(const QString& path) {
   QFile file(path);
@@ -105,12 +87,43 @@ QByteArray readWhole(const QString& path) {
   return file.readAll();
 }
 
+enum class Opened { Yes, Missing, NotAFile };
+
+// Opens a file of a transfer folder so that it cannot hold the run: only a regular file
+// is read (a link only when it leads to one), and opening it never waits.
+Opened openRegular(const QString& path, QFile* file, qint64* size) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) return Opened::Missing;
+  if (!S_ISREG(st.st_mode)) return Opened::NotAFile;
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Opened::Missing;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Opened::NotAFile;
+  }
+  if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return Opened::Missing;
+  }
+  *size = st.st_size;
+  return Opened::Yes;
+}
+
+UpdateError notAFile(const QString& path) {
+  qWarning("updater: %s is not a regular file", qPrintable(path));
+  return updatingError(75, QStringLiteral("Path/File access error: ") + path);
+}
+
 // An offered list or signature from a transfer folder: refused unread when it is
 // longer than such a file can be.
 QByteArray readOffered(const QString& path, qint64 limit) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
-  if (file.size() > limit) {
+  QFile file;
+  qint64 size = 0;
+  const Opened opened = openRegular(path, &file, &size);
+  if (opened == Opened::NotAFile) throw notAFile(path);
+  if (opened != Opened::Yes) return QByteArray();
+  if (size > limit) {
     qWarning("updater: %s is longer than it may be", qPrintable(path));
     throw connectingError();
   }
@@ -119,11 +132,18 @@ QByteArray readOffered(const QString& path, qint64 limit) {
   return bytes;
 }
 
+// An installation without a list is at least as new as its updater.
+QByteArray ownVersion() {
+  const QString own = QCoreApplication::applicationVersion();
+  Version version;
+  return ParseVersion(own, &version) == ListFault::None ? own.toLatin1() : QByteArrayLiteral("0.0.0");
+}
+
 // Reads this installation's list; a list with a version that is not a number is
 // started afresh, as if there were none.
 VersionList readLocalList() {
   for (int attempt = 0;; ++attempt) {
-    if (!upd::FileExists(localList())) writeWhole(localList(), QByteArrayLiteral("0.0.0"));
+    if (!upd::FileExists(localList())) writeWhole(localList(), ownVersion());
     VersionList list;
     ListError error;
     if (ReadVersionList(readWhole(localList()), &list, &error)) return list;
@@ -151,145 +171,23 @@ OfferedUpdate readOfferedList(const QByteArray& bytes, const QByteArray& signatu
     case OfferFault::BadTarget:
       throw updatingError(kErrBadName, QStringLiteral("Bad file name or number: ") + offer.faultLine);
     case OfferFault::Unsigned:
-      qWarning("updater: the version list names a component without its SHA-256");
+      qWarning("updater: the version list names a component without its SHA-256 or size");
       throw connectingError();
+    case OfferFault::Older:
+      throw updatingError(kErrOlder, QStringLiteral("Version ") + offer.list.productText +
+                                         QStringLiteral(" is older than the installed version ") + local.productText);
     default:
       throw connectingError();
   }
 }
 
+UpdateError notAsListed(const QString& name) {
+  return updatingError(kErrNotVerified, name + QStringLiteral(" does not match the signed version list"));
+}
+
 QString installedPath(const Component& c) {
   return IsMainProgramComponent(c.name) ? mainExePath : ComponentTarget(c, UpdaterFolder());
 }
-
-// Names that the installation runs as programs.
-bool namesProgram(const QString& target) {
-  const QString base = QFileInfo(target).fileName();
-  return base == QLatin1String("vexa") || base == QLatin1String("Updater") || base == QLatin1String("Brisa1") ||
-         base == QFileInfo(mainExePath).fileName() || base.endsWith(QLatin1String(".sh"));
-}
-
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
-
-// Copies a file whole: the target changes only when every byte was written.
-void copyWhole(const QString& source, const QString& target) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) throw fileError(source, errno);
-  files::AtomicFile out(target);
-  if (!out.open()) throw fileError(target, out.error());
-  for (;;) {
-    const QByteArray piece = in.read(64 * 1024);
-    if (piece.isEmpty()) break;
-    if (!out.write(piece)) throw fileError(target, out.error());
-  }
-  if (in.error() != QFileDevice::NoError) throw fileError(source, EIO);
-  if (!out.commit()) throw fileError(target, out.error());
-}
-
-// Leftovers of a run that was killed: its staging folder with partial files.
-void removeLeftovers() {
-  const QDir folder(UpdaterFolder());
-  const QFileInfoList entries =
-      folder.entryInfoList({QStringLiteral(".update-*")}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QFileInfo& entry : entries) {
-    if (entry.isDir() && !entry.isSymLink())
-      QDir(entry.absoluteFilePath()).removeRecursively();
-    else
-      QFile::remove(entry.absoluteFilePath());
-  }
-}
-
-// The files of one run: fetched and checked into a hidden folder of the installation,
-// then put in place together. What each replaced is kept until the last is in place,
-// so that a failure on the way puts every file back as it was.
-class Staging {
- public:
-  Staging() : m_dir(UpdaterFolder() + QStringLiteral("/.update-XXXXXX")) {
-    if (!m_dir.isValid()) throw fileError(UpdaterFolder(), errno);
-  }
-  QString newFile() { return m_dir.filePath(QString::number(m_files.size())); }
-  void add(const QString& staged, const QString& target) { m_files.push_back({staged, target}); }
-  // Stages bytes made here (the list, its signature, the marker for the main program).
-  void addBytes(const QByteArray& bytes, const QString& target) {
-    const QString staged = newFile();
-    writeWhole(staged, bytes);
-    add(staged, target);
-  }
-
-  void commit() {
-    std::vector<Replaced> done;
-    try {
-      for (const auto& [staged, target] : m_files) replace(staged, target, &done);
-    } catch (const UpdateError&) {
-      rollback(done);
-      throw;
-    }
-    m_files.clear();
-  }
-
- private:
-  struct Replaced {
-    QString target;
-    QString backup;                // what the target held, or "" when it is new
-    QStringList createdFolders;    // deepest last
-    bool replaced = false;
-  };
-
-  void replace(const QString& staged, const QString& target, std::vector<Replaced>* done) {
-    Replaced& r = done->emplace_back();
-    r.target = target;
-    QString folder = QFileInfo(target).absolutePath();
-    for (QString f = folder; !QFileInfo::exists(f) && f != QFileInfo(f).absolutePath(); f = QFileInfo(f).absolutePath())
-      r.createdFolders.prepend(f);
-    if (!QDir().mkpath(folder)) throw fileError(folder, errno ? errno : ENOENT);
-
-    struct stat st {};
-    mode_t mode = namesProgram(target) ? 0755 : 0644;
-    if (::lstat(encoded(target).constData(), &st) == 0) {
-      if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) throw fileError(target, EISDIR);
-      struct stat real {};
-      if (::stat(encoded(target).constData(), &real) == 0) mode = real.st_mode & 07777;
-      r.backup = m_dir.filePath(QStringLiteral("was-%1").arg(done->size()));
-      // A second name for the old file costs nothing; across file systems it is copied.
-      if (::link(encoded(target).constData(), encoded(r.backup).constData()) != 0) copyWhole(target, r.backup);
-    }
-    ::chmod(encoded(staged).constData(), mode);
-    if (::rename(encoded(staged).constData(), encoded(target).constData()) != 0) {
-      if (errno != EXDEV) throw fileError(target, errno);
-      // Another file system (the main program on a network drive): copied whole.
-      copyWhole(staged, target);
-      ::chmod(encoded(target).constData(), mode);
-    }
-    r.replaced = true;
-  }
-
-  static void rollback(const std::vector<Replaced>& done) {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      if (it->replaced) {
-        bool back = false;
-        if (it->backup.isEmpty()) {
-          back = QFile::remove(it->target);
-        } else if (::rename(encoded(it->backup).constData(), encoded(it->target).constData()) == 0) {
-          back = true;
-        } else {
-          struct stat st {};
-          const bool haveMode = ::stat(encoded(it->backup).constData(), &st) == 0;
-          try {
-            copyWhole(it->backup, it->target);
-            if (haveMode) ::chmod(encoded(it->target).constData(), st.st_mode & 07777);
-            back = true;
-          } catch (const UpdateError&) {
-          }
-        }
-        if (!back) qWarning("updater: %s could not be put back as it was", qPrintable(it->target));
-      }
-      for (auto f = it->createdFolders.crbegin(); f != it->createdFolders.crend(); ++f) QDir().rmdir(*f);
-    }
-  }
-
-  QTemporaryDir m_dir;
-  std::vector<std::pair<QString, QString>> m_files;
-};
 
 }  // namespace
 
@@ -368,10 +266,16 @@ void frmUpdate::FinishProgressBar() {
   }
 }
 
-bool frmUpdate::HardCopy(const QString& source, const QString& target, const QString& status, QByteArray* sha256) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + source);
-  const qint64 length = in.size();
+bool frmUpdate::HardCopy(const QString& source, const QString& target, const QString& status, QByteArray* sha256,
+                         qint64 size) {
+  QFile in;
+  qint64 length = 0;
+  const Opened opened = openRegular(source, &in, &length);
+  if (opened == Opened::NotAFile) throw notAFile(source);
+  if (opened != Opened::Yes) throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + source);
+  // A file of another length than the signed list gives is not the one it describes,
+  // and is not read at all.
+  if (size >= 0 && length != size) throw notAsListed(QFileInfo(source).fileName());
   lblStatus->setText(status);
   files::AtomicFile out(target);
   if (!out.open()) throw fileError(target, out.error());
@@ -381,6 +285,10 @@ bool frmUpdate::HardCopy(const QString& source, const QString& target, const QSt
   for (;;) {
     piece = in.read(64 * 1024);
     if (piece.isEmpty()) break;
+    if (size >= 0 && copied + piece.size() > size) {
+      out.discard();
+      throw notAsListed(QFileInfo(source).fileName());
+    }
     if (!out.write(piece)) throw fileError(target, out.error());
     hash.addData(piece);
     copied += piece.size();
@@ -416,12 +324,19 @@ void frmUpdate::runUpdate(bool web) {
   show();
   QApplication::processEvents();
   updDone = true;
+  // One updater at a time: the lock is held until the run ends.
+  const UpdateLock lock(UpdaterFolder());
+  if (!lock.held()) {
+    refuseSecondRun(lock);
+    return;
+  }
   lblStatus->setText(QStringLiteral("Getting software information..."));
   const FetchOptions fetchOptions{-1, [this](int p) { barStatus->setValue(p); }, [this] { return m_cancelled; }};
   // Fetches one file from the server into `into`; its hash goes to `sha256`.
-  auto fetch = [&](const QString& name, QFile* into, QByteArray* sha256, qint64 maxBytes) {
+  auto fetch = [&](const QString& name, QFile* into, QByteArray* sha256, qint64 maxBytes, qint64 exactBytes = -1) {
     FetchOptions options = fetchOptions;
     options.maxBytes = maxBytes;
+    options.exactBytes = exactBytes;
     QString why;
     const FetchResult result = DownloadFile(name, into, sha256, options, &why);
     if (result == FetchResult::Cancelled) throw cancelledRun();
@@ -432,6 +347,12 @@ void frmUpdate::runUpdate(bool web) {
     if (!into->flush()) throw fileError(into->fileName(), errno ? errno : ENOSPC);
   };
   try {
+    // What a killed run left is finished before anything is removed.
+    const InterruptedUpdate interrupted = FinishInterruptedUpdates(UpdaterFolder(), mainExePath);
+    if (interrupted.outcome != InterruptedUpdate::None)
+      MsgBox(InterruptedUpdateText(interrupted),
+             interrupted.outcome == InterruptedUpdate::NotPutBack ? vb::vbCritical : vb::vbInformation,
+             QString::fromLatin1(kInterruptedUpdateTitle));
     removeLeftovers();
     const VersionList local = readLocalList();
     setPanel(1, QStringLiteral("Current Version is ") + local.productText);
@@ -499,6 +420,13 @@ void frmUpdate::runUpdate(bool web) {
         for (const Component& c : offer.fetch)
           if (IsMainProgramComponent(c.name) && !IsInstalledMainProgram(mainExePath))
             throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + mainExePath);
+        // Every byte to fetch is known from the signed list: it must fit before the
+        // first is fetched.
+        qint64 needed = 0;
+        for (const Component& c : offer.fetch) needed = c.size > LLONG_MAX - needed ? LLONG_MAX : needed + c.size;
+        const QStorageInfo disk(UpdaterFolder());
+        if (disk.isValid() && disk.bytesAvailable() >= 0 && needed > disk.bytesAvailable())
+          throw updatingError(kErrDiskFull, QStringLiteral("Disk full: ") + UpdaterFolder());
         updDone = false;
         setCancellable(true);
         Staging staging;
@@ -513,13 +441,12 @@ void frmUpdate::runUpdate(bool web) {
             lblStatus->setText(status);
             QFile file(staged);
             if (!file.open(QIODevice::WriteOnly)) throw fileError(staged, errno);
-            fetch(c.name, &file, &sha, -1);
-          } else if (!HardCopy(sourceFolder + QLatin1Char('/') + c.name, staged, status, &sha)) {
+            fetch(c.name, &file, &sha, c.size, c.size);
+          } else if (!HardCopy(sourceFolder + QLatin1Char('/') + c.name, staged, status, &sha, c.size)) {
             throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + sourceFolder + QLatin1Char('/') + c.name);
           }
-          if (sha != c.sha256)
-            throw updatingError(kErrNotVerified, c.name + QStringLiteral(" does not match the signed version list"));
-          staging.add(staged, offer.targets[i]);
+          if (sha != c.sha256) throw notAsListed(c.name);
+          staging.add(staged, offer.targets[i], c.sha256);
           QApplication::processEvents();
           throwIfCancelled();
         }
@@ -560,11 +487,27 @@ void frmUpdate::runUpdate(bool web) {
   finish();
 }
 
+void frmUpdate::refuseSecondRun(const UpdateLock& lock) {
+  if (lock.openError() == EACCES || lock.openError() == EPERM || lock.openError() == EROFS) {
+    showError(fileError(UpdaterFolder(), lock.openError()));
+  } else {
+    MsgBox(QStringLiteral("An update of this installation is already running.") + kCrLf +
+               QStringLiteral("Nothing was changed. Please wait until it has finished."),
+           vb::vbExclamation, QStringLiteral("Update Already Running"));
+  }
+  finish();
+}
+
 void frmUpdate::storeupdates() {
   m_running = true;
   show();
   QApplication::processEvents();
   updDone = true;
+  const UpdateLock lock(UpdaterFolder());
+  if (!lock.held()) {
+    refuseSecondRun(lock);
+    return;
+  }
   lblStatus->setText(QStringLiteral("Getting software information..."));
   FinishProgressBar();
   try {

@@ -11,6 +11,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class UpdateLock;
 
 namespace upd {
 
@@ -34,9 +35,12 @@ class frmUpdate final : public QWidget, public DefaultInstance<frmUpdate> {
   void storeupdates();
   void loadUpdates();
   // Copies source to target whole (the target changes only when every byte arrived);
-  // `sha256`, when given, gets the copy's hash. A missing source is an error; so is
-  // Cancel while a run may be cancelled.
-  bool HardCopy(const QString& source, const QString& target, const QString& status, QByteArray* sha256 = nullptr);
+  // `sha256`, when given, gets the copy's hash. A missing source is an error; so is a
+  // source that is no regular file, one of another length than `size` (when given,
+  // checked before a byte is read and while reading), and Cancel while a run may be
+  // cancelled.
+  bool HardCopy(const QString& source, const QString& target, const QString& status, QByteArray* sha256 = nullptr,
+                qint64 size = -1);
   void FinishProgressBar();
   void setPanel(int panel, const QString& text);
 
@@ -47,6 +51,8 @@ class frmUpdate final : public QWidget, public DefaultInstance<frmUpdate> {
  private:
   void runUpdate(bool web);
   void finish();
+  // Another updater holds the installation, or its folder cannot be written.
+  void refuseSecondRun(const UpdateLock& lock);
   // While files are only fetched, Cancel (or closing the window) stops the run.
   void setCancellable(bool cancellable);
   void throwIfCancelled() const;

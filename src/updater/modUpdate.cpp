@@ -99,6 +99,8 @@ FetchResult DownloadFile(const QString& name, QIODevice* out, QByteArray* sha256
       failure = QStringLiteral("the server gave no length for ") + name;
     else if (options.maxBytes >= 0 && total > options.maxBytes)
       failure = QStringLiteral("%1 is %2 bytes long, more than the %3 it may have").arg(name).arg(total).arg(options.maxBytes);
+    else if (options.exactBytes >= 0 && total != options.exactBytes)
+      failure = QStringLiteral("%1 is announced with %2 bytes, not the %3 of the signed list").arg(name).arg(total).arg(options.exactBytes);
     else
       deadline = TransferDeadlineMs(total);
     return failure.isEmpty();

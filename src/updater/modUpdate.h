@@ -18,6 +18,7 @@ struct FetchOptions {
   qint64 maxBytes = -1;               // a longer body is refused as soon as its length is known
   std::function<void(int)> progress;  // 0..100 after every piece
   std::function<bool()> cancelled;    // asked while waiting; true stops the transfer
+  qint64 exactBytes = -1;             // the length the signed list gives: any other is refused
 };
 
 enum class FetchResult { Done, Failed, Cancelled };

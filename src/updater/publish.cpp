@@ -29,13 +29,15 @@ QList<Line> splitKeepingEnds(const QByteArray& bytes) {
   return lines;
 }
 
-QByteArray hashOfFile(const QString& path, QString* why) {
+// The hash in hex, and the length of what was hashed.
+QByteArray hashOfFile(const QString& path, qint64* size, QString* why) {
   QFile file(path);
   QCryptographicHash hash(QCryptographicHash::Sha256);
   if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
     *why = QStringLiteral("cannot read ") + path;
     return QByteArray();
   }
+  *size = file.pos();
   return hash.result().toHex();
 }
 
@@ -57,10 +59,12 @@ bool FillListHashes(const QByteArray& list, const QString& folder, QByteArray* f
         *why = QStringLiteral("\"%1\" is not a plain file name").arg(name);
         return false;
       }
-      const QByteArray hash = hashOfFile(folder + QLatin1Char('/') + name, why);
+      qint64 size = 0;
+      const QByteArray hash = hashOfFile(folder + QLatin1Char('/') + name, &size, why);
       if (hash.isEmpty()) return false;
-      while (fields.size() < 5) fields.append(QByteArray());
+      while (fields.size() < 6) fields.append(QByteArray());
       fields[4] = hash;
+      fields[5] = QByteArray::number(size);
       text = fields.join(',');
     }
     if (!skipped) haveProduct = true;
@@ -88,7 +92,7 @@ bool CheckListForSigning(const QByteArray& list, QString* why) {
   if (AcceptOfferedList(list, VersionList{}, kInstallation, kInstallation + QStringLiteral("/vexa"), &offer)) return true;
   switch (offer.fault) {
     case OfferFault::Unsigned:
-      *why = QStringLiteral("the line \"%1\" has no SHA-256 (fill it first)").arg(offer.faultLine);
+      *why = QStringLiteral("the line \"%1\" has no SHA-256 or no size (fill it first)").arg(offer.faultLine);
       break;
     case OfferFault::BadTarget:
       *why = QStringLiteral("the line \"%1\" points outside the installation").arg(offer.faultLine);

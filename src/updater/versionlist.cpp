@@ -93,6 +93,13 @@ bool ReadVersionList(const QByteArray& bytes, VersionList* list, ListError* erro
       if (hex.size() != 64 || raw.size() != 32 || raw.toHex() != hex.toLower()) return fail(ListFault::BadHash);
       c.sha256 = raw;
     }
+    if (fields.size() >= 6 && !fields[5].trimmed().isEmpty()) {
+      const QString digits = fields[5].trimmed();
+      bool ok = digits.size() <= 18;
+      for (const QChar ch : digits) ok = ok && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+      if (!ok) return fail(ListFault::BadSize);
+      c.size = digits.toLongLong();
+    }
     list->components.push_back(std::move(c));
   }
   return true;
@@ -155,8 +162,10 @@ bool AcceptOfferedList(const QByteArray& bytes, const VersionList& local, const 
   if (bytes.size() > kMaxListBytes) return refuse(OfferFault::Unreadable);
   ListError error;
   if (!ReadVersionList(bytes, &offer->list, &error))
-    return refuse(error.fault == ListFault::NotNumeric || error.fault == ListFault::BadHash ? OfferFault::Unreadable
-                                                                                            : OfferFault::ShortLine);
+    return refuse(error.fault == ListFault::NotNumeric || error.fault == ListFault::BadHash ||
+                          error.fault == ListFault::BadSize
+                      ? OfferFault::Unreadable
+                      : OfferFault::ShortLine);
   // A list is refused whole, before anything is fetched, when any line of it could not
   // be installed as published.
   auto lineOf = [](const Component& c) {
@@ -164,7 +173,7 @@ bool AcceptOfferedList(const QByteArray& bytes, const VersionList& local, const 
            (c.hasFolder ? QLatin1Char(',') + c.folder : QString());
   };
   for (const Component& c : offer->list.components) {
-    if (c.sha256.size() != 32) {
+    if (c.sha256.size() != 32 || c.size < 0) {
       offer->faultLine = lineOf(c);
       return refuse(OfferFault::Unsigned);
     }
@@ -175,6 +184,9 @@ bool AcceptOfferedList(const QByteArray& bytes, const VersionList& local, const 
       return refuse(OfferFault::BadTarget);
     }
   }
+  // A list below the installed version is an old one played back: what it would put
+  // in place is older code, whatever its components say.
+  if (offer->list.product < local.product) return refuse(OfferFault::Older);
   for (const Component* c : ComponentsToFetch(local, offer->list)) {
     offer->fetch.push_back(*c);
     offer->targets << (IsMainProgramComponent(c->name) ? mainProgram : ComponentTarget(*c, installFolder));

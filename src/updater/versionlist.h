@@ -1,6 +1,6 @@
 #pragma once
 // The version list (v.dat): the product version on its first line, then one line per
-// component: name,version,destination[,folder[,sha256]]. The reader is strict about
+// component: name,version,destination[,folder[,sha256[,size]]]. The reader is strict about
 // what it cannot use and lenient about what older lists carry.
 
 #include <QByteArray>
@@ -23,6 +23,7 @@ enum class ListFault {
   ShortVersion,  // a version with fewer than three parts
   ShortLine,     // a component line with fewer than three fields
   BadHash,       // a fifth field that is not a SHA-256 in hex
+  BadSize,       // a sixth field that is not a number of bytes
 };
 
 struct Component {
@@ -33,6 +34,7 @@ struct Component {
   QString folder;      // the fourth field as written; empty when hasFolder is false
   bool hasFolder = false;
   QByteArray sha256;   // raw 32 bytes, or empty when the line carries none
+  qint64 size = -1;    // the file's length in bytes, or -1 when the line carries none
 };
 
 struct VersionList {
@@ -78,9 +80,10 @@ constexpr qint64 kMaxSignatureBytes = 128;
 enum class OfferFault {
   None,
   Unreadable,  // a version that is not a number, a bad hash field: not what was published
-  Unsigned,    // a component line without its SHA-256: nothing would vouch for its bytes
+  Unsigned,    // a component line without its SHA-256 or size: nothing would vouch for its bytes
   ShortLine,   // a line or version with too few parts
   BadTarget,   // a name that is no plain file name, or a target outside the installation
+  Older,       // a product version below the installed one: older code is never put back
 };
 
 // An offered list as it will be installed: what to fetch and where each file goes.
@@ -95,8 +98,9 @@ struct OfferedUpdate {
 
 // Reads an offered (already signature-checked) list and decides what it changes in the
 // installation at `installFolder` with the list `local`: every component line must
-// carry its hash and stay inside the installation; the main program's component goes
-// to `mainProgram`. False with `offer->fault` set when the list is refused.
+// carry its hash and size and stay inside the installation, and the product version
+// may not be below the installed one; the main program's component goes to
+// `mainProgram`. False with `offer->fault` set when the list is refused.
 bool AcceptOfferedList(const QByteArray& bytes, const VersionList& local, const QString& installFolder,
                        const QString& mainProgram, OfferedUpdate* offer);
 

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "shell/PswFrm.h"
 #include "common/registry.h"
+#include "common/updatejournal.h"
 #include "dialogs/frmAbout.h"
 #include "common/mainfrm.h"
 #include "shell/scheduler.h"
@@ -14,6 +15,8 @@
 #include "dialogs/waitfrm.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
@@ -118,6 +121,37 @@ TEST(StartUp, FromNothingToTheDashboard) {
   EXPECT_EQ(admin->title(), "&Admin");
   EXPECT_TRUE(admin->menuAction()->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// An updater killed while it replaced files: the program's start completes the update
+// before the login, and says so.
+TEST(StartUp, AnInterruptedUpdateIsFinishedBeforeTheLogin) {
+  Launch inst;
+  const QString staging = inst.programFile(".update-K1ll3d");
+  QDir().mkpath(staging);
+  TempFolders::writeLines(inst.programFile("v.dat"), {"1.0.0"});
+  TempFolders::writeLines(inst.programFile("crev.htm"), {"new notes"});  // put in place before the kill
+  TempFolders::writeLines(staging + "/1", {"1.1.0"});
+  QFile::link(inst.programFile("v.dat"), staging + "/was-1");
+  auto sha = [](const QString& path) {
+    return QCryptographicHash::hash(TempFolders::readAll(path), QCryptographicHash::Sha256);
+  };
+  UpdateJournal journal;
+  journal.entries.push_back({inst.programFile("crev.htm"), "0", "", sha(inst.programFile("crev.htm")), 0644, {}});
+  journal.entries.push_back({inst.programFile("v.dat"), "1", "was-1", sha(staging + "/1"), 0644, {}});
+  ASSERT_TRUE(WriteUpdateJournal(staging, journal));
+  MsgBoxScript boxes;
+  login("QORVU", "qorvu", [&] {
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Interrupted Update");
+    EXPECT_EQ(boxes.calls()[0].text,
+              "An update of this installation was interrupted while it replaced the program's files.\r\n"
+              "It has now been completed.");
+  });
+  ASSERT_TRUE(StartProgram());
+  EXPECT_EQ(TempFolders::readLines(inst.programFile("v.dat")), QStringList{"1.1.0"});
+  EXPECT_EQ(TempFolders::readLines(inst.programFile("crev.htm")), QStringList{"new notes"});
+  EXPECT_FALSE(QFileInfo::exists(staging));
 }
 
 TEST(StartUp, TheRoleIsAppliedToTheDashboard) {

@@ -1,8 +1,11 @@
 // Updates carried through a folder: send from one installation, receive into another.
 #include "updater/updfixture.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace updtest;
 
@@ -82,7 +85,7 @@ TEST_F(Transfer, AComponentMissingOnTheDriveStopsWithNothingReplaced) {
   installList({"1.0.0", "a.dll,1.0.0,a.dll"});
   writeFile(prog() + "/a.dll", "a1");
   const QString drive = folders.path("drive");
-  publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2"), hashed("b.dll,1.0.0,b.dll")});
+  publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hashAndSize("a2"), hashed("b.dll,1.0.0,b.dll")});
   writeFile(drive + "/v.dat", published);
   writeFile(drive + "/v.dat.sig", sign(published));
   writeFile(drive + "/a.dll", "a2");
@@ -122,20 +125,20 @@ TEST_F(Transfer, ListsThatCannotBeTakenAsTheyAreAreRefused) {
        }},
       {"a list longer than any list",
        [this](const QString& drive) {
-         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2")});
+         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hashAndSize("a2")});
          writeFile(drive + "/v.dat", published + QByteArray(upd::kMaxListBytes, ';'));
          writeFile(drive + "/v.dat.sig", sign(published));
        }},
       {"a signature of the wrong size",
        [this](const QString& drive) {
-         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2")});
+         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hashAndSize("a2")});
          writeFile(drive + "/v.dat", published);
          writeFile(drive + "/v.dat.sig", sign(published) + QByteArray(1 << 20, ' '));
        }},
       {"a tampered list",
        [this](const QString& drive) {
-         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2")});
-         writeFile(drive + "/v.dat", published + ("b.dll,1.0.0,b.dll,," + hexHash("b") + "\r\n").toUtf8());
+         publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hashAndSize("a2")});
+         writeFile(drive + "/v.dat", published + ("b.dll,1.0.0,b.dll,," + hashAndSize("b") + "\r\n").toUtf8());
          writeFile(drive + "/v.dat.sig", sign(published));
        }},
   };
@@ -154,12 +157,73 @@ TEST_F(Transfer, ListsThatCannotBeTakenAsTheyAreAreRefused) {
   }
 }
 
+// Only regular files are read from a transfer folder: a pipe that nobody writes, a
+// link to an endless device, a file longer than the signed list gives are refused at
+// once, without waiting and without reading them.
+TEST_F(Transfer, OnlyRegularFilesOfTheListedSizeAreTakenFromAFolder) {
+  installList({"1.0.0", "a.dll,1.0.0,a.dll"});
+  writeFile(prog() + "/a.dll", "a1");
+  const QString elsewhere = folders.path("elsewhere");
+  writeFile(elsewhere + "/b.dll", "b2");
+  struct Case {
+    const char* what;
+    std::function<void(const QString& drive)> arrange;
+    QString textStart;  // after "Error #"
+  } cases[] = {
+      {"a pipe", [](const QString& drive) { ASSERT_EQ(::mkfifo(QFile::encodeName(drive + "/b.dll"), 0644), 0); },
+       "75 (Path/File access error: %1/b.dll)"},
+      {"a link to /dev/zero", [](const QString& drive) { QFile::link("/dev/zero", drive + "/b.dll"); },
+       "75 (Path/File access error: %1/b.dll)"},
+      {"a longer file", [](const QString& drive) { writeFile(drive + "/b.dll", QByteArray(64 << 20, 'b')); },
+       "1001 (b.dll does not match the signed version list)"},
+      {"a pipe for the list", [](const QString& drive) {
+         QFile::remove(drive + "/v.dat");
+         ASSERT_EQ(::mkfifo(QFile::encodeName(drive + "/v.dat"), 0644), 0);
+       },
+       "75 (Path/File access error: %1/v.dat)"},
+  };
+  const auto before = sha256s(prog());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    const QString drive = folders.path(QString("drive-") + c.what);
+    publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hashAndSize("a2"), "b.dll,1.0.0,b.dll,," + hashAndSize("b2")});
+    writeFile(drive + "/v.dat", published);
+    writeFile(drive + "/v.dat.sig", sign(published));
+    writeFile(drive + "/a.dll", "a2");
+    c.arrange(drive);
+    QElapsedTimer clock;
+    clock.start();
+    receiveInto(prog(), drive);
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls().back().title, "Error Updating");
+    EXPECT_TRUE(boxes.calls().back().text.startsWith("Error #" + QString(c.textStart).arg(drive)))
+        << boxes.calls().back().text.toStdString();
+    EXPECT_EQ(sha256s(prog()), before);
+  }
+
+  // The dialog that picks the folder does not take a pipe for a list either, and a link
+  // that leads to a regular file is followed.
+  const QString pipe = folders.path("drive-a pipe for the list") + "/v.dat";
+  EXPECT_FALSE(upd::FileExists(pipe));
+  boxes.clear();
+  const QString drive = folders.path("drive-linked");
+  writeFile(drive + "/v.dat", published);
+  writeFile(drive + "/v.dat.sig", sign(published));
+  writeFile(drive + "/a.dll", "a2");
+  QFile::link(elsewhere + "/b.dll", drive + "/b.dll");
+  receiveInto(prog(), drive);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(readFile(prog() + "/b.dll"), "b2");
+}
+
 TEST_F(Transfer, CancelDuringACopyChangesNothing) {
   installList({"1.0.0", "a.dll,1.0.0,a.dll"});
   writeFile(prog() + "/a.dll", "a1");
   const QString drive = folders.path("drive");
   const QByteArray big(16 << 20, 'b');
-  publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hexHash("a2"), "big.dll,1.0.0,big.dll,," + hexHash(big)});
+  publish({"1.1.0", "a.dll,1.1.0,a.dll,," + hashAndSize("a2"), "big.dll,1.0.0,big.dll,," + hashAndSize(big)});
   writeFile(drive + "/v.dat", published);
   writeFile(drive + "/v.dat.sig", sign(published));
   writeFile(drive + "/a.dll", "a2");

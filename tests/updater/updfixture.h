@@ -25,9 +25,12 @@ inline QString hexHash(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-// A component line as published, with the hash of bytes that nobody serves.
+// The fifth and sixth fields of a component line: what vouches for the bytes.
+inline QString hashAndSize(const QByteArray& bytes) { return hexHash(bytes) + "," + QString::number(bytes.size()); }
+
+// A component line as published, with the hash and size of bytes that nobody serves.
 inline QString hashed(const QString& line) {
-  return line + (line.count(',') >= 3 ? "," : ",,") + hexHash(line.toUtf8());
+  return line + (line.count(',') >= 3 ? "," : ",,") + hashAndSize(line.toUtf8());
 }
 
 inline void setSetting(const QString& name, QString value) {
@@ -46,17 +49,30 @@ inline QByteArray readFile(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Every file under a folder with its bytes, s.dat aside (the fetched list is no part
-// of the installation).
+// Every file under a folder with its bytes, s.dat and the updaters' lock file aside
+// (no part of the installation).
 inline QMap<QString, QByteArray> snapshot(const QString& folder) {
   QMap<QString, QByteArray> files;
   QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
     const QString rel = QDir(folder).relativeFilePath(path);
-    if (rel != QLatin1String("s.dat")) files[rel] = readFile(path);
+    if (rel != QLatin1String("s.dat") && rel != QLatin1String(".update.lock")) files[rel] = readFile(path);
   }
   return files;
+}
+
+// The SHA-256 of every file of the installation, as `snapshot` sees them.
+inline QMap<QString, QString> sha256s(const QString& folder) {
+  QMap<QString, QString> hashes;
+  const auto files = snapshot(folder);
+  for (auto it = files.cbegin(); it != files.cend(); ++it) hashes[it.key()] = hexHash(it.value());
+  return hashes;
+}
+
+// The staging folders an update left in the installation.
+inline QStringList stagingFolders(const QString& folder) {
+  return QDir(folder).entryList({".update-*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 class Installation : public ::testing::Test {
@@ -94,7 +110,7 @@ class Installation : public ::testing::Test {
   QString offer(const QString& name, const QString& version, const QString& destination, const QByteArray& bytes,
                 testsupport::HttpTestServer* on = nullptr) {
     (on ? on : &server)->answer("/pdist/" + name, bytes);
-    return name + "," + version + "," + destination + ",," + hexHash(bytes);
+    return name + "," + version + "," + destination + ",," + hashAndSize(bytes);
   }
 
   void runWebUpdate() { upd::frmUpdate::instance()->doUpdate(); upd::frmUpdate::unload(); }

@@ -49,6 +49,9 @@ TEST(VersionList, RefusesWhatItCannotUse) {
       {"1.0.0\n\nx,1..0,x", ListFault::NotNumeric, 3},
       {"1.0.0\rx,99999999999.0.0,x", ListFault::NotNumeric, 2},
       {"1.0.0\r\nx,1.0.0,x,,abc", ListFault::BadHash, 2},
+      {"1.0.0\r\nx,1.0.0,x,,,12k", ListFault::BadSize, 2},
+      {"1.0.0\r\nx,1.0.0,x,,,-1", ListFault::BadSize, 2},
+      {"1.0.0\r\nx,1.0.0,x,,,1234567890123456789", ListFault::BadSize, 2},
   };
   for (const Case& c : cases) {
     VersionList list;
@@ -150,8 +153,9 @@ TEST(Signing, OnlyTheMatchingKeyVerifies) {
 
 QByteArray sha(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
-TEST(Offer, EveryLineMustCarryItsHashAndStayInside) {
-  const QByteArray h = sha("x");
+TEST(Offer, EveryLineMustCarryItsHashAndSizeAndStayInside) {
+  const QByteArray sha = ::sha("x");
+  const QByteArray h = sha + ",1";
   struct Case {
     QByteArray list;
     OfferFault fault;
@@ -160,7 +164,10 @@ TEST(Offer, EveryLineMustCarryItsHashAndStayInside) {
       {"1.0.0\r\na,1.0.0,a,," + h + "\r\nb,1.0.0,b", OfferFault::Unsigned},
       {"1.0.0\r\nb,1.0.0,b,,", OfferFault::Unsigned},
       {"1.0.0\r\nrunonce.sh,1.0.0,runonce.sh,, ", OfferFault::Unsigned},
-      {"1.0.0\r\nb,1.0.0,b,," + h.left(63), OfferFault::Unreadable},
+      {"1.0.0\r\nb,1.0.0,b,," + sha.left(63) + ",1", OfferFault::Unreadable},
+      {"1.0.0\r\nb,1.0.0,b,," + sha, OfferFault::Unsigned},
+      {"1.0.0\r\nb,1.0.0,b,," + sha + ", ", OfferFault::Unsigned},
+      {"1.0.0\r\nb,1.0.0,b,," + sha + ",1 KB", OfferFault::Unreadable},
       {"1.0.0\r\nb,1.0.0,..\\b,," + h, OfferFault::BadTarget},
       {"1.0.0\r\nb,1.0.0,sub/../../b,," + h, OfferFault::BadTarget},
       {"1.0.0\r\nb,1.0.0,/tmp/evil,," + h, OfferFault::BadTarget},
@@ -188,6 +195,15 @@ TEST(Offer, EveryLineMustCarryItsHashAndStayInside) {
   EXPECT_TRUE(offer.newerProduct);
   ASSERT_EQ(offer.fetch.size(), 2u);
   EXPECT_EQ(offer.targets, QStringList({"/p/lib/sub/b", "/main/vexa"}));
+  EXPECT_EQ(offer.fetch[0].size, 1);
+
+  // A list below the installed version is refused whole, even with a component that
+  // is missing here; an equal one is taken.
+  local.product = Version{1, 1, 0};
+  EXPECT_FALSE(AcceptOfferedList("1.0.9\r\nnew,1.0.0,new,," + h, local, "/p", "/main/vexa", &offer));
+  EXPECT_EQ(offer.fault, OfferFault::Older);
+  EXPECT_TRUE(offer.fetch.empty());
+  EXPECT_TRUE(AcceptOfferedList("1.1.0\r\nnew,1.0.0,new,," + h, local, "/p", "/main/vexa", &offer));
 }
 
 TEST(Publish, FillWritesEveryHashAndKeepsTheRestAsItWas) {
@@ -209,8 +225,8 @@ TEST(Publish, FillWritesEveryHashAndKeepsTheRestAsItWas) {
   const QByteArray good = list.left(list.lastIndexOf('\n') + 1);
   ASSERT_TRUE(FillListHashes(good, folder.path(), &filled, &why)) << why.toStdString();
   EXPECT_EQ(filled, "; published by hand\r\n1.2.0\r\na.dll,1.0.0,lib\\a.dll,," + sha("bytes of a.dll") +
-                        "\r\n\r\nvexa,1.2.0,vexa,," + sha("bytes of vexa") + "\r\nrunonce.sh,1.2.0,runonce.sh,sub\\," +
-                        sha("bytes of runonce.sh") + "\n");
+                        ",14\r\n\r\nvexa,1.2.0,vexa,," + sha("bytes of vexa") + ",13\r\nrunonce.sh,1.2.0,runonce.sh,sub\\," +
+                        sha("bytes of runonce.sh") + ",19\n");
   QString refusal;
   EXPECT_FALSE(CheckListForSigning(good, &refusal));
   EXPECT_EQ(refusal, "line 5 of the list cannot be read");
@@ -224,7 +240,9 @@ TEST(Publish, FillWritesEveryHashAndKeepsTheRestAsItWas) {
   EXPECT_TRUE(why.contains("missing.dll"));
   EXPECT_FALSE(FillListHashes("1.0.0\r\n../vexa,1.0.0,m.dll\r\n", folder.path(), &untouched, &why));
   EXPECT_EQ(untouched, "kept");
-  EXPECT_FALSE(CheckListForSigning("1.0.0\r\nb,1.0.0,..\\b,," + sha("b") + "\r\n", &refusal));
+  EXPECT_FALSE(CheckListForSigning("1.0.0\r\nb,1.0.0,b,," + sha("b") + "\r\n", &refusal));
+  EXPECT_TRUE(refusal.contains("no size")) << refusal.toStdString();
+  EXPECT_FALSE(CheckListForSigning("1.0.0\r\nb,1.0.0,..\\b,," + sha("b") + ",1\r\n", &refusal));
   EXPECT_TRUE(refusal.contains("outside")) << refusal.toStdString();
 }
 

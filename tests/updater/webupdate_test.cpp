@@ -1,6 +1,8 @@
 // The update over the Internet against a server on 127.0.0.1.
 #include "updater/updfixture.h"
 
+#include "updater/updateerror.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -8,6 +10,9 @@
 #include <QTimer>
 #include <QClipboard>
 #include <QSslCertificate>
+
+#include <cerrno>
+#include <unistd.h>
 
 using namespace updtest;
 
@@ -141,7 +146,7 @@ const std::vector<Failure>& failures() {
          s.answer("/pdist/b2.dll", "b2");
        },
        "Error Connecting", "The program encountered"},
-      {"wrong hash", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", "tampered"); },
+      {"wrong hash, right size", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", "bX"); },
        "Error Updating", "Error #1001 (b.dll does not match the signed version list) was encountered"},
       {"parent folder target", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("evil,1.0.0,..\\evil"); },
        "Error Updating", "Error #52 (Bad file name or number: evil,1.0.0,..\\evil) was encountered"},
@@ -164,14 +169,14 @@ const std::vector<Failure>& failures() {
        [](Installation*, testsupport::HttpTestServer& s, QStringList& l) {
          writeFile(upd::UpdaterFolder() + "/sub/keep.txt", "kept");
          s.answer("/pdist/c.dll", "c");
-         l << "c.dll,1.0.0,sub,," + hexHash("c");
+         l << "c.dll,1.0.0,sub,," + hashAndSize("c");
        },
        "Error Updating", "Error #75 (Path/File access error: "},
       {"target below a file",
        [](Installation*, testsupport::HttpTestServer& s, QStringList& l) {
          writeFile(upd::UpdaterFolder() + "/notes.txt", "notes");
          s.answer("/pdist/c.dll", "c");
-         l << "c.dll,1.0.0,notes.txt\\deeper\\c.dll,," + hexHash("c");
+         l << "c.dll,1.0.0,notes.txt\\deeper\\c.dll,," + hashAndSize("c");
        },
        "Error Updating", "Error #"},
   };
@@ -199,6 +204,176 @@ TEST_P(WebUpdateFailure, LeavesEveryInstalledFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebUpdateFailure, ::testing::Range(0, int(failures().size())));
+
+// Tampered bytes of the same length in any position of the list are caught by their
+// hash, over the Internet and through a transfer folder alike.
+TEST_F(WebUpdate, ATamperedComponentInAnyPositionIsRefused) {
+  const QStringList names = {"a.dll", "b.dll", "c.dll"};
+  for (bool web : {true, false}) {
+    for (int tampered = 0; tampered < names.size(); ++tampered) {
+      SCOPED_TRACE((web ? "web, " : "transfer folder, ") + names[tampered].toStdString());
+      boxes.clear();
+      installList({"1.0.0", "a.dll,1.0.0,a.dll", "b.dll,1.0.0,b.dll", "c.dll,1.0.0,c.dll"});
+      for (const QString& n : names) writeFile(prog() + "/" + n, n.toUtf8() + " 1");
+      QStringList lines = {"1.1.0"};
+      const QString drive = folders.path("drive");
+      for (int i = 0; i < names.size(); ++i) {
+        const QByteArray good = names[i].toUtf8() + " 2";
+        lines << offer(names[i], "1.1.0", names[i], good);
+        QByteArray served = good;
+        if (i == tampered) served[0] = 'X';
+        server.answer("/pdist/" + names[i], served);
+        writeFile(drive + "/" + names[i], served);
+      }
+      publish(lines);
+      const auto before = sha256s(prog());
+      if (web) {
+        runWebUpdate();
+      } else {
+        writeFile(drive + "/v.dat", published);
+        writeFile(drive + "/v.dat.sig", sign(published));
+        upd::sourceFolder = drive;
+        upd::targetFolder = prog();
+        upd::frmUpdate::instance()->loadUpdates();
+        upd::frmUpdate::unload();
+      }
+      ASSERT_EQ(boxes.calls().size(), 2u);
+      EXPECT_EQ(boxes.calls()[1].title, "Error Updating");
+      EXPECT_TRUE(boxes.calls()[1].text.startsWith("Error #1001 (" + names[tampered] +
+                                                   " does not match the signed version list) was encountered"))
+          << boxes.calls()[1].text.toStdString();
+      EXPECT_EQ(sha256s(prog()), before);
+    }
+  }
+}
+
+// Signed lists of earlier versions played back to an installation: refused whole, even
+// one with a component the installed list lacks, and nothing is fetched.
+TEST_F(WebUpdate, AReplayedOlderListIsRefused) {
+  // As the build lays the installation out: a plain list of its own version.
+  const QByteArray installed = "1.1.0\r\nvexa,1.1.0,vexa\r\n";
+  writeFile(prog() + "/v.dat", installed);
+  writeFile(prog() + "/vexa", "main 1.1.0");
+  struct Case {
+    const char* version;
+    QStringList extra;
+  } cases[] = {{"1.0.0", {}}, {"1.0.5", {"old.dll"}}, {"1.0.7", {}}, {"1.0.10", {}}};
+  const auto before = sha256s(prog());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    boxes.clear();
+    QStringList lines = {c.version, offer("vexa", c.version, "vexa", QByteArray("main ") + c.version)};
+    for (const QString& e : c.extra) lines << offer(e, c.version, e, "old code");
+    publish(lines);
+    const int requests = int(server.log().size());
+    runWebUpdate();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Error Updating");
+    EXPECT_EQ(boxes.calls()[0].text, QString("Error #1002 (Version ") + c.version +
+                                         " is older than the installed version 1.1.0) was encountered\r\n"
+                                         "during the update process.\r\n\r\nThis data has been copied to your ClipBoard");
+    EXPECT_EQ(server.requestedPaths().mid(requests), QStringList({"/pdist/v.dat", "/pdist/v.dat.sig"}));
+    EXPECT_EQ(sha256s(prog()), before);
+  }
+
+  // After a real update to 1.2.0 the 1.1.x lists are old ones too.
+  boxes.clear();
+  publish({"1.2.0", offer("vexa", "1.2.0", "vexa", "main 1.2.0")});
+  const QByteArray list120 = published;
+  runWebUpdate();
+  EXPECT_EQ(readFile(prog() + "/vexa"), "main 1.2.0");
+  boxes.clear();
+  publish({"1.1.9", offer("vexa", "1.1.9", "vexa", "main 1.1.9"), offer("old.dll", "1.1.9", "old.dll", "old")});
+  runWebUpdate();
+  EXPECT_TRUE(boxes.calls().at(0).text.startsWith("Error #1002 (Version 1.1.9 is older than the installed version 1.2.0)"));
+  EXPECT_EQ(readFile(prog() + "/vexa"), "main 1.2.0");
+  EXPECT_EQ(readFile(prog() + "/v.dat"), list120);
+  EXPECT_FALSE(QFile::exists(prog() + "/old.dll"));
+}
+
+// A body longer than the signed list gives, or announced with another length, is
+// refused at once; so is an update that cannot fit on the disk, before it is fetched.
+TEST_F(WebUpdate, EveryComponentIsBoundedByTheSizeTheListGives) {
+  installList({"1.0.0", "a.dll,1.0.0,a.dll"});
+  writeFile(prog() + "/a.dll", "a1");
+  struct Case {
+    const char* what;
+    std::function<void(QStringList& lines)> arrange;
+    const char* title;
+    QString text;
+  } cases[] = {
+      {"an endless body",
+       [this](QStringList& lines) {
+         lines << offer("big.dll", "1.0.0", "big.dll", "ten bytes!");
+         // Zeros at full speed for as long as anybody reads them.
+         testsupport::HttpAnswer endless;
+         endless.bodyFile = "/dev/zero";
+         endless.shortBy = -(qint64(1) << 50);
+         endless.contentLength = false;
+         endless.headers = {{"Content-Length", "999999999999999999"}};
+         server.answer("/pdist/big.dll", endless);
+       },
+       "Error Connecting", kConnecting},
+      {"one byte more announced",
+       [this](QStringList& lines) {
+         lines << offer("big.dll", "1.0.0", "big.dll", "ten bytes!");
+         server.answer("/pdist/big.dll", "ten bytes!!");
+       },
+       "Error Connecting", kConnecting},
+      {"more than the disk holds",
+       [this](QStringList& lines) {
+         lines << "big.dll,1.0.0,big.dll,," + hexHash("x") + ",1125899906842624";
+         server.answer("/pdist/big.dll", "x");
+       },
+       "Error Updating",
+       "Error #61 (Disk full: " + prog() + ") was encountered\r\nduring the update process.\r\n\r\n"
+       "This data has been copied to your ClipBoard"},
+  };
+  const auto before = sha256s(prog());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    QStringList lines = {"1.1.0", offer("a.dll", "1.1.0", "a.dll", "a2")};
+    c.arrange(lines);
+    publish(lines);
+    QElapsedTimer clock;
+    clock.start();
+    // Should a transfer not be refused, it is stopped rather than left to fill the disk.
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+      if (upd::frmUpdate* w = upd::frmUpdate::existing(); w && clock.elapsed() > 10000) w->cmdCancel->click();
+    });
+    stop.start(100);
+    runWebUpdate();
+    stop.stop();
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].title, c.title);
+    EXPECT_EQ(boxes.calls()[1].text, c.text);
+    EXPECT_EQ(sha256s(prog()), before);
+    EXPECT_TRUE(stagingFolders(prog()).isEmpty());
+  }
+}
+
+// Where the installation's folder cannot be written the administrator is asked for.
+TEST_F(WebUpdate, AFolderThatCannotBeWrittenAsksForTheAdministrator) {
+  upd::mainExePath = prog() + "/vexa";
+  const upd::UpdateError e = upd::fileError(prog() + "/a.dll", EACCES);
+  EXPECT_TRUE(e.fileAccess);
+  EXPECT_FALSE(upd::fileError(folders.path("drive") + "/a.dll", EACCES).fileAccess);
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+  installList({"1.0.0"});
+  publish({"1.1.0", offer("a.dll", "1.0.0", "a.dll", "a")});
+  QFile::setPermissions(prog(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const auto before = sha256s(prog());
+  runWebUpdate();
+  QFile::setPermissions(prog(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_FALSE(boxes.calls().empty());
+  EXPECT_EQ(boxes.calls().back().text,
+            "An file access error occured. Make sure you are logged in \r\nas the local machine administrator. "
+            "Update cannot \r\nbe done unless you are the administrator");
+  EXPECT_EQ(sha256s(prog()), before);
+}
 
 TEST_F(WebUpdate, AComponentLineWithoutItsHashIsRefusedBeforeAnythingIsFetched) {
   installList({"1.0.0"});
