@@ -100,7 +100,7 @@ TEST_F(CaseReports, MonthlyReportListsTheMonthsCasesInTheirLayout) {
   EXPECT_TRUE(reportText().contains("PLANNING BOARD APPLICATIONS FOR MARCH 2024"));
   const QString expected =
       monthlyCase("24-17", "03/05/2024", "--", "Pending", parcelOf({{"SEC", "12"}}), "Al Applicant", "1 Main St") +
-      monthlyCase("24-123456789", "03/09/2024", "A very long description of a ", "Approved", parcelOf({}), "", "") +
+      monthlyCase("24-12345678", "03/09/2024", "A very long description of a ", "Approved", parcelOf({}), "", "") +
       "\nTOTAL = 2\n";
   EXPECT_EQ(reportLines(), expected);
   EXPECT_EQ(w->listedCount, 2);

@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using startuptest::Installation;
@@ -250,13 +252,31 @@ TEST(StartUp, EveryDatabaseOfTheDataFolderIsCheckedOnce) {
 }
 
 TEST(StartUp, TheAccessFilesAreTakenUpAfterLoginAsTheRoleAllows) {
-  const QString monitor = VEXA_SOURCE_DIR "/../shared/fixtures/jet/Monitor.mdb";
-  if (!QFile::exists(monitor)) GTEST_SKIP() << "fixture missing: " << monitor.toStdString();
+  const QString fixture =
+      qEnvironmentVariable("VEXA_FIXTURES_DIR", QStringLiteral(VEXA_SOURCE_DIR "/../shared/fixtures")) +
+      QStringLiteral("/jet/Monitor.mdb");
+  if (!QFile::exists(fixture)) {
+    if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1) FAIL() << "fixture missing: " << fixture.toStdString();
+    std::fprintf(stderr, "skipped: the fixture %s is missing\n", qPrintable(fixture));
+    GTEST_SKIP() << "fixture missing: " << fixture.toStdString();
+  }
+  // The real file with its table under the name of the program's BONDS (padded with the
+  // NULs at which the readers end a name), so that it converts as the office's bonds file.
+  QByteArray bytes = TempFolders::readAll(fixture);
+  const auto utf16 = [](const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); };
+  bytes.replace(utf16("Monitor_Authenticate"), utf16("BONDS" + QString(15, QChar(0))));
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString monitor = scratch.filePath("bonds-copy.mdb");
+  {
+    QFile copy(monitor);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+  }
   for (const QString role : {"USER", "ADMIN"}) {
     SCOPED_TRACE(role.toStdString());
     Launch inst;
     inst.writeUsers({{"PAT", "PW", role}});
-    const QString meetings = inst.data() + "/meeting.mdb";
+    const QString meetings = inst.data() + "/bonds.mdb";
     QFile::remove(meetings);
     ASSERT_TRUE(QFile::copy(monitor, meetings));
     QFile::setPermissions(meetings, QFile::ReadOwner | QFile::WriteOwner);
