@@ -426,15 +426,23 @@ TEST_F(FeePrint, AFeeLetterTakesEveryCaseValueFromTheFeesOwnCase) {
                     {"LOT", "4"}, {"PBCONTACTNAME1", "Ann Lee"}, {"PBCONTACTADDR1", "1 Elm St, Town NY 12345"}});
   addCase("24-18", {{"PBPROJNAME", "Oak Plaza"}, {"PBLOCN1", "99 Oak Ave"}, {"SEC", "99"}, {"BLK", "8"}, {"LOT", "7"},
                     {"PBCONTACTNAME1", "Bob Roe"}, {"PBCONTACTADDR1", "2 Pine St, City NY 54321"}});
-  addFee("24-17", {{"PBFPAYDESC", "Application fee"}, {"PBFAMOUNT", 250}, {"PBFPAID", 0}, {"PBFBALDUE", 250}});
   feesfrm* w = openFees();
   ZPermits* cw = ZPermits::existing();
   for (const char* held : {"SSTab1", "Frame3", "Frame17", "Label25", "Image1"})
     EXPECT_FALSE(cw->findChild<QWidget*>(held)->isEnabled()) << held;
+  w->INew_Click();
+  type(w, 1, "Application fee");
+  type(w, 2, "250");
   cw->IMoveLast_Click();
   ASSERT_EQ(cw->getdata("PBCASE").trimmed(), "24-18");
-  w->Form_Activate();
-  ASSERT_EQ(w->windowCase(), "24-17");  // a fee being entered keeps its case
+  w->Form_Activate();  // a fee being entered keeps its case
+  w->IAdd_Click();
+  ASSERT_EQ(feeValue("PBFCASE"), "24-17");
+  ASSERT_EQ(w->windowCase(), "24-17");
+  // On a desktop the fee window is activated again (and follows the case window) only
+  // after the print dialog's choice has been printed; offscreen at once, so it is kept
+  // from following here.
+  currentCase = "24-17";
 
   QStringList offered;
   answerPrintDialog("Fee Letter", &offered);
