@@ -13,9 +13,11 @@
 #include "documents/RichTextBox.h"
 #include "documents/cPrint.h"
 #include "documents/merge.h"
+#include "documents/placeholders.h"
 #include "documents/query.h"
 #include "documents/receipt.h"
 #include "parcels/mdb.h"
+#include "platform/db/recordset.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,6 +83,40 @@ void ZPermits::plugCaseValues(RichTextBox* box) {
   const QString key =
       datPrimaryRS.hasCurrentRow() ? mdb::currentSBL([this](const QString& f) { return datPrimaryRS.value(f); }) : QString();
   ReplaceToken(QStringLiteral("%sbl"), key.isEmpty() ? QString() : mdb::mysbl2SBL(key), 1, box);
+}
+
+LetterCase ZPermits::letterCaseOf(const QString& number) {
+  ZPermits* shown = ZPermits::existing();
+  std::shared_ptr<db::Connection> connection = shown ? shown->datPrimaryRS.connection() : nullptr;
+  if (!connection) connection = db::Connection::open(dataFolder + QStringLiteral("/pbproj.mdb"));
+  auto row = std::make_shared<db::Recordset>();
+  if (connection) row->open(connection, {QStringLiteral("SELECT * FROM PBPROJ WHERE PBCASE = ?"), {number}});
+  const auto value = [row](const QString& field) { return row->hasCurrentRow() ? row->value(field) : QVariant(); };
+  const FieldMap map = LoadFieldMapPBPROJ();
+  const auto shownIn = [&](int box) {
+    const FieldEntry* e = map.entryForBox(box);
+    return e ? FieldText(value(e->field)) : QString();
+  };
+  LetterCase letter;
+  letter.name = shownIn(20);
+  letter.address = shownIn(21);
+  QList<FieldPlaceholder> fields;
+  const RecordFormDescriptor desc = shown ? shown->descriptor() : RecordFormDescriptor();
+  for (const FieldEntry& e : map.entries().mid(0, kCasePlaceholderFields))
+    fields.append(FieldPlaceholder{e.field, desc.richPlaceholderFields.contains(e.field, Qt::CaseInsensitive)});
+  // The same placeholders as the case window's own fill, in the same order.
+  letter.fill = [row, value, number, fields, withTime = desc.placeholdersWithTime](RichTextBox* box) {
+    FillCommonCodes(box);
+    ReplaceToken(QStringLiteral("%nm"), addresseeName, 1, box);
+    ReplaceToken(QStringLiteral("%ad"), addresseeStreet, 1, box);
+    ReplaceToken(QStringLiteral("%zp"), addresseeCityStateZip, 1, box);
+    ReplaceToken(QStringLiteral("%stat"), row->hasCurrentRow() ? statusVerbose(value(QStringLiteral("PBSTATUS")).toString()) : QString(), 1, box);
+    const QString key = row->hasCurrentRow() ? mdb::currentSBL(value) : QString();
+    ReplaceToken(QStringLiteral("%sbl"), key.isEmpty() ? QString() : mdb::mysbl2SBL(key), 1, box);
+    ReplaceToken(QStringLiteral("%proj"), number, 1, box);
+    FillFieldPlaceholders(box, fields, value, withTime);
+  };
+  return letter;
 }
 
 void ZPermits::printreceipt_Click() {

@@ -1035,10 +1035,8 @@ void RecordForm::lockCaseWindow() {
   for (const char* n : kCaseWindowButtons)
     if (QWidget* b = caseWindow->findChild<QWidget*>(QString::fromLatin1(n)))
       b->setEnabled(QString::fromLatin1(n) == m_desc.ownButton);
-  QStringList off = {QStringLiteral("Label25"), QStringLiteral("Image1")};
-  if (m_desc.locksCasePages) off << QStringLiteral("SSTab1") << QStringLiteral("Frame3") << QStringLiteral("Frame17");
-  for (const QString& n : off)
-    if (QWidget* w = caseWindow->findChild<QWidget*>(n)) w->setEnabled(false);
+  for (const char* n : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"})
+    if (QWidget* w = caseWindow->findChild<QWidget*>(QString::fromLatin1(n))) w->setEnabled(false);
 }
 
 void RecordForm::Form_Activate() {
@@ -1390,7 +1388,7 @@ void RecordForm::doprint_Click() {
   for (const TemplateEntry& letter : letters)  // the later of equal titles counts
     if (letter.title.toUpper() == printChoice) file = letter.file;
   if (!file.isEmpty()) {  // an entry without a template runs the built-in of its letters
-    MergeLetter(file, m_desc.windowCode);
+    MergeLetter(file, m_desc.windowCode, m_desc.letterCase ? std::optional(m_desc.letterCase(this)) : std::nullopt);
     return;
   }
   const QString picked = printChoice.left(3).toUpper();

@@ -4,6 +4,7 @@
 // descriptor plus the hooks its own rules need.
 
 #include "cases/FieldMap.h"
+#include "documents/merge.h"
 
 #include <QList>
 #include <QPoint>
@@ -96,7 +97,6 @@ struct RecordFormDescriptor {
   QPoint deleteAfterCtrlU;           // where iDelete comes into view (twips)
   int deleteTopWhenEmpty = 7465;
   bool setsActiveFormCode = false;   // the case window, fees, bonds and adjacent owners
-  bool locksCasePages = true;        // false for fees and bonds
   QString duplicateTitle = QStringLiteral(" Duplicate Record");
   QString duplicateText = QStringLiteral("This record already exists.");
 
@@ -113,6 +113,9 @@ struct RecordFormDescriptor {
   // --- placeholders ---
   bool placeholdersWithTime = false;          // the "%~" forms
   std::function<void(RichTextBox*)> plugVarsExtras;  // "%nm", "%ad", "%zp", "%sbl"
+  // The case the window's template letters take their case values from, when it is not
+  // the one the case window shows (the fees and bonds windows: the row's own case).
+  std::function<LetterCase(const RecordForm*)> letterCase;
 
   // --- hooks (all optional) ---
   // Lays out the window's own controls in `detail`; without it the boxes of the map are

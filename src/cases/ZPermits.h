@@ -121,6 +121,10 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
  public:
   // The print command's built-ins, the case placeholders and how many map entries they offer.
   static void addCasePrinting(RecordFormDescriptor& s);
+  // The case values of a letter merged for a window bound to case `number` (the fees and
+  // bonds windows), from that case's stored row, whatever case this window shows; blanks
+  // when the case is not stored.
+  static LetterCase letterCaseOf(const QString& number);
   void printreceipt_Click();
   // Labels (labelMode) or letters for the owners of the cases filed between the dates
   // in Pass1 and Pass2; a mode above 80 is taken down by 80.

@@ -3,6 +3,7 @@
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "common/registry.h"
+#include "platform/db/connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,11 +37,7 @@ bool sameFile(const QString& file, const QString& other) { return !other.isEmpty
 // A database under whatever name: SQLite's header, or an Access file's.
 bool isDatabase(const QString& file) {
   if (!QFileInfo(file).isFile()) return false;  // never open a pipe or a device to look
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = f.read(32);
-  return head.startsWith(QByteArrayLiteral("SQLite format 3")) || head.mid(4).startsWith("Standard Jet DB") ||
-         head.mid(4).startsWith("Standard ACE DB");
+  return db::isSqliteFile(file) || db::isAccessFile(file);
 }
 }  // namespace
 

@@ -148,7 +148,7 @@ bool EditBeforePrint(RichTextBox* body) {
   return true;
 }
 
-bool MergeLetter(const QString& templateName, int windowCode) {
+bool MergeLetter(const QString& templateName, int windowCode, const std::optional<LetterCase>& ofCase) {
   TaskFrm* wait = TaskFrm::instance();
   wait->Label1->setText(QStringLiteral("Printing to default printer..."));
   wait->show();
@@ -177,10 +177,13 @@ bool MergeLetter(const QString& templateName, int windowCode) {
                read.message,
            vb::vbExclamation, QStringLiteral(" Error Loading"));
 
-  SplitAddress(caseWindowText(QStringLiteral("Text1(20)")), caseWindowText(QStringLiteral("Text1(21)")));
+  if (ofCase)
+    SplitAddress(ofCase->name, ofCase->address);
+  else
+    SplitAddress(caseWindowText(QStringLiteral("Text1(20)")), caseWindowText(QStringLiteral("Text1(21)")));
   if (windowCode != kCaseWindow)
     if (const PlugVarsFn own = RegisteredPlugVars(windowCode)) own(body);
-  if (const PlugVarsFn caseFill = RegisteredPlugVars(kCaseWindow)) caseFill(body);
+  if (const PlugVarsFn caseFill = ofCase ? ofCase->fill : RegisteredPlugVars(kCaseWindow)) caseFill(body);
   workPath.clear();
 
   if (editBeforePrint) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class RichTextBox;
 
@@ -19,11 +20,19 @@ void SplitAddress(const QString& name, const QString& address);
 // the numbered values "%01".."%25", "%$01".."%$25".
 void FillLetterPlaceholders(RichTextBox* box);
 
+// The case a letter takes its case values from, for a window bound to a case of its own
+// (the fees and bonds windows): its addressee lines (split by SplitAddress) and the fill
+// of the case's placeholders, both from that case's stored row.
+struct LetterCase {
+  QString name, address;
+  std::function<void(RichTextBox*)> fill;
+};
+
 // Merges the template (a file name in the forms folder) with the record of the
-// window `windowCode` and the case window, into the report preview or, with
-// editBeforePrint, into the notepad. False, after telling the user, when the
-// template cannot be used.
-bool MergeLetter(const QString& templateName, int windowCode);
+// window `windowCode` and a case: `ofCase` when given, else the case the case window
+// shows. Into the report preview or, with editBeforePrint, into the notepad. False,
+// after telling the user, when the template cannot be used.
+bool MergeLetter(const QString& templateName, int windowCode, const std::optional<LetterCase>& ofCase = std::nullopt);
 
 // One entry of a window's template list.
 struct TemplateEntry {

@@ -239,7 +239,6 @@ RecordFormDescriptor FeeBondForm::descriptorFor(const FeeBondTable& t) {
   s.deleteAfterCtrlU = QPoint(120, 2610);
   s.deleteTopWhenEmpty = 8000;
   s.setsActiveFormCode = true;
-  s.locksCasePages = false;  // the case window may move to another case meanwhile
   s.duplicateTitle = QStringLiteral(" Duplicate Permit");
   s.duplicateText = QStringLiteral("The permit number entered already exists.") + crlf() +
                     QStringLiteral("You cannot change this permit to a number already used.");

@@ -116,6 +116,9 @@ void FeeBondForm::addPrinting(RecordFormDescriptor& s, const FeeBondTable& t) {
     // The bonds window reaches these only through a template-list entry without a file.
     s.unlistedPrintChoices = {receiptChoice, label};
   }
+  // Every case value a fee or bond prints is its own case's, read by its number: the
+  // case window may show another case by then.
+  s.letterCase = [](const RecordForm* f) { return ZPermits::letterCaseOf(f->windowCase()); };
   s.plugVarsExtras = [code = t.windowCode](RichTextBox* box) {
     if (auto* w = dynamic_cast<FeeBondForm*>(OpenRecordForm(code))) w->plugPartyValues(box);
   };
@@ -127,6 +130,7 @@ void FeeBondForm::plugPartyValues(RichTextBox* box) {
   ReplaceToken(QStringLiteral("%nm"), addresseeName, 1, box);
   ReplaceToken(QStringLiteral("%ad"), addresseeStreet, 1, box);
   ReplaceToken(QStringLiteral("%zp"), addresseeCityStateZip, 1, box);
+  ReplaceToken(QStringLiteral("%proj"), windowCase(), 1, box);
   QString key;
   if (ZPermits* cases = ZPermits::existing()) {
     reportRecordset = &cases->datPrimaryRS;

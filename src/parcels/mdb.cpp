@@ -2,6 +2,7 @@
 
 #include "parcels/sblextended.h"
 #include "platform/db/connection.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
 #include "common/WaitCursor.h"
@@ -252,7 +253,7 @@ bool mdb::writeFields(const std::vector<std::pair<QString, QVariant>>& values) {
   const bool checked = d->image.size() == qsizetype(d->columns.size());
   if (checked) {
     for (size_t i = 0; i < d->columns.size(); ++i) {
-      unchanged += QStringLiteral(" AND %1 IS ?").arg(d->columns[i].name);
+      unchanged += QStringLiteral(" AND ") + db::stillHolds(d->columns[i].name);
       params << d->image[qsizetype(i)];
     }
   }

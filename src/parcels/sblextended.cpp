@@ -7,8 +7,10 @@
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
 #include "platform/db/textindex.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/staging.h"
 #include "common/msgbox.h"
+#include "dialogs/TaskFrm.h"
 #include "common/mainfrm.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -207,8 +210,12 @@ qint64 nextRun(qint64 run, qint64 tookMs) {
 
 // Runs `statements` once for every run of rowids 1..last of a table, each run in a
 // transaction of its own, from the top down when `downwards`. The run's first and last
-// rowid are the two values of every statement that takes values.
-bool inRuns(db::Connection& c, const QStringList& statements, qint64 last, bool downwards, QString* error) {
+// rowid are the two values of every statement that takes values. `first`, when given,
+// is called in each run's transaction before its statements; `progress` (rows done, of
+// `last`) after each run, when the file is free again.
+bool inRuns(db::Connection& c, const QStringList& statements, qint64 last, bool downwards, QString* error,
+            const std::function<bool(qint64 lo, qint64 hi)>& first = {},
+            const std::function<void(qint64 done, qint64 last)>& progress = {}) {
   qint64 run = kFirstRun;
   for (qint64 done = 0; done < last;) {
     const qint64 lo = downwards ? qMax<qint64>(1, last - done - run + 1) : done + 1;
@@ -217,7 +224,7 @@ bool inRuns(db::Connection& c, const QStringList& statements, qint64 last, bool 
     took.start();
     {
       db::Transaction t(c);
-      bool ok = t.isActive();
+      bool ok = t.isActive() && (!first || first(lo, hi));
       for (const QString& sql : statements)
         ok = ok && c.execute(sql, sql.contains(QLatin1Char('?')) ? QVariantList{lo, hi} : QVariantList{});
       if (!ok || !t.commit()) {
@@ -227,40 +234,109 @@ bool inRuns(db::Connection& c, const QStringList& statements, qint64 last, bool 
     }
     done += hi - lo + 1;
     run = nextRun(run, took.elapsed());
+    if (progress) progress(done, last);
     // The file is free for a moment: a workstation waiting to save gets it now.
     QThread::msleep(2);
   }
   return true;
 }
 
+// A parcel a take-back left as another workstation made it, and why.
+struct KeptParcel {
+  QString key;
+  bool added = false;  // added by the synchronisation (else rewritten by it)
+  QString changed;     // the columns changed since, "NOTES, PERMIT"
+};
+
+// What the person is told at the end of a take-back that kept parcels.
+void tellKept(const QList<KeptParcel>& kept) {
+  if (kept.isEmpty()) return;
+  constexpr int kListed = 20;
+  QStringList lines;
+  for (qsizetype i = 0; i < kept.size() && i < kListed; ++i) {
+    const KeptParcel& k = kept[i];
+    lines << k.key + (k.added ? QStringLiteral(": added by the synchronization and kept, because ")
+                              : QStringLiteral(": left as it is now, because ")) +
+                 k.changed + QStringLiteral(" changed on another workstation since.");
+  }
+  if (kept.size() > kListed) lines << QStringLiteral("And %1 more parcels.").arg(kept.size() - kListed);
+  MsgBox(QStringLiteral("An interrupted synchronization of the SBL Repository has been taken back, except for these "
+                        "parcels:") +
+             QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+         vb::vbInformation, QStringLiteral(" Synchronize SBL Repository"));
+}
+
 // The file's log taken back, run by run, then dropped. A row another workstation has
-// changed since the synchronisation wrote it keeps that workstation's change.
-bool undoLogged(db::Connection& c, bool extended, QString* error) {
+// changed since the synchronisation wrote it keeps that workstation's change; a parcel
+// the synchronisation added stays when any of its columns was changed since (the ones
+// the synchronisation wrote, or the others it left at their defaults: notes, a permit,
+// flags); `kept` gets those parcels, for the person to be told at the end.
+bool undoLogged(db::Connection& c, bool extended, QString* error, QList<KeptParcel>* kept,
+                const std::function<void(qint64 done, qint64 last)>& progress = {}) {
   if (!c.tableExists(kLog)) return true;
   bool ok = false;
   const qint64 last = c.scalar(QStringLiteral("SELECT max(rowid) FROM ") + kLog, {}, &ok).toLongLong();
+  const auto declared =
+      ok ? c.rows(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('SBL')"), {}, &ok) : std::vector<QVariantList>();
   if (!ok) {
     *error = c.lastError().text;
     return false;
   }
   const QStringList columns = writtenColumns(extended);
   const QString unchanged = compared(QStringLiteral("SBL"), columns, QStringLiteral("l"), prefixed("N_", columns), true);
+  // Each column as it was left, and its name when it is not: the written ones against
+  // what was written, the others of an added parcel against the table's defaults.
+  QStringList asLeft, writtenNames, otherNames;
+  const auto check = [](const QString& column, const QString& leftAs, QStringList* names) {
+    const QString same = QStringLiteral("SBL.%1 IS %2 COLLATE BINARY").arg(db::quotedName(column), leftAs);
+    *names << QStringLiteral("CASE WHEN %1 THEN '' ELSE '%2, ' END").arg(same, QString(column).replace(u'\'', QStringLiteral("''")));
+    return same;
+  };
+  for (const QString& col : columns) check(col, QStringLiteral("l.N_") + col, &writtenNames);
+  for (const QVariantList& column : declared) {
+    const QString name = column.value(0).toString();
+    if (columns.contains(name, Qt::CaseInsensitive)) continue;
+    // The default as the file declares it: what the synchronisation's insert gave the row.
+    const QVariant given = column.value(1);
+    asLeft << check(name, given.isNull() ? QStringLiteral("NULL") : QStringLiteral("(%1)").arg(given.toString()), &otherNames);
+  }
+  if (otherNames.isEmpty()) otherNames << QStringLiteral("''");
+  const QString untouched = asLeft.isEmpty() ? QStringLiteral("1") : asLeft.join(QStringLiteral(" AND "));
   QStringList sets;
   for (const QString& col : columns) sets << QStringLiteral("%1 = l.O_%1").arg(col);
   const QStringList undo = {
       QStringLiteral("DELETE FROM SBL WHERE rowid IN (SELECT SBL.rowid FROM %1 l JOIN SBL ON SBL.SBLF = l.N_SBLF "
-                     "WHERE l.rowid BETWEEN ? AND ? AND l.ADDED = 1 AND %2)")
-          .arg(kLog, unchanged),
+                     "WHERE l.rowid BETWEEN ? AND ? AND l.ADDED = 1 AND %2 AND %3)")
+          .arg(kLog, unchanged, untouched),
       QStringLiteral("UPDATE SBL SET %1 FROM %2 l WHERE l.rowid BETWEEN ? AND ? AND l.ADDED = 0 AND "
                      "SBL.SBLF = l.N_SBLF AND %3")
           .arg(sets.join(QStringLiteral(", ")), kLog, unchanged),
       QStringLiteral("DELETE FROM %1 WHERE rowid BETWEEN ? AND ?").arg(kLog),
   };
-  if (!inRuns(c, undo, last, true, error)) return false;
+  // Read in the run's own transaction, just before the run takes back the others.
+  const QString keptQuery =
+      QStringLiteral("SELECT SBL.SBLF, l.ADDED, rtrim(%1 || CASE WHEN l.ADDED = 1 THEN %2 ELSE '' END, ', ') FROM %3 l "
+                     "JOIN SBL ON SBL.SBLF = l.N_SBLF WHERE l.rowid BETWEEN ? AND ? AND NOT (%4 AND (l.ADDED = 0 OR %5)) "
+                     "ORDER BY l.rowid DESC")
+          .arg(writtenNames.join(QStringLiteral(" || ")), otherNames.join(QStringLiteral(" || ")), kLog, unchanged,
+               untouched);
+  QList<KeptParcel> keptHere;
+  const auto noteKept = [&](qint64 lo, qint64 hi) {
+    bool read = false;
+    for (const QVariantList& row : c.rows(keptQuery, {lo, hi}, &read))
+      keptHere.prepend({row.value(0).toString(), row.value(1).toInt() == 1, row.value(2).toString()});
+    return read;
+  };
+  const bool done = inRuns(c, undo, last, true, error, noteKept, progress);
+  // The runs taken back stay so: their parcels are told of even when a later run failed.
+  *kept += keptHere;
+  if (!done) return false;
   db::Transaction t(c);
-  if (t.isActive() && c.execute(QStringLiteral("DROP TABLE ") + kLog) && t.commit()) return true;
-  *error = c.lastError().text;
-  return false;
+  if (!t.isActive() || !c.execute(QStringLiteral("DROP TABLE ") + kLog) || !t.commit()) {
+    *error = c.lastError().text;
+    return false;
+  }
+  return true;
 }
 
 // Held by the workstation that synchronises a parcel file for as long as it does. The
@@ -304,7 +380,17 @@ bool UndoInterruptedSynchronisation(db::Connection& connection, QString* error) 
   bool extended = false;
   for (const db::Column& c : connection.columns(QStringLiteral("SBL")))
     extended = extended || c.name.compare(QLatin1String("NORTHCOORD"), Qt::CaseInsensitive) == 0;
-  if (undoLogged(connection, extended, &why)) return true;
+  // In steps, as the synchronisation itself ran: other workstations go on saving between
+  // them, and the window shows how far it has come.
+  bool undone = false;
+  QList<KeptParcel> kept;
+  {
+    TaxRollWait wait(QStringLiteral("Taking back an interrupted synchronization.."));
+    undone = undoLogged(connection, extended, &why, &kept,
+                        [&wait](qint64 done, qint64 last) { wait.setBar(TaskFrm::kFullWidth * double(done) / double(last)); });
+  }
+  tellKept(kept);
+  if (undone) return true;
   if (error) *error = why;
   return false;
 }
@@ -322,7 +408,10 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
     return false;
   }
   qint64 last = 0;
-  if (!undoLogged(*m_conn, extended, &m_error) || !m_staged->sortByKey(&last)) {
+  QList<KeptParcel> kept;
+  const bool undone = undoLogged(*m_conn, extended, &m_error, &kept);
+  tellKept(kept);
+  if (!undone || !m_staged->sortByKey(&last)) {
     if (m_error.isEmpty()) m_error = m_staged->error().text;
     m_staged.reset();
     return false;
@@ -373,7 +462,10 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
   }
   if (!ok) {
     QString notUndone;
-    if (!undoLogged(*m_conn, extended, &notUndone))
+    kept.clear();
+    const bool undone = undoLogged(*m_conn, extended, &notUndone, &kept);
+    tellKept(kept);
+    if (!undone)
       m_error += QLatin1Char('\n') + QStringLiteral("The parcels written so far are taken back when the SBL Repository "
                                                     "is next opened or synchronized: ") + notUndone;
     else if (failedKey)

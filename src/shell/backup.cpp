@@ -23,11 +23,6 @@ namespace {
 
 std::function<void()> g_endHook;
 
-bool isSqliteFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 // The files SQLite keeps beside a database while it is in use. They must never sit
 // beside a snapshot: an old journal there would be played back into the copy.
 const char* const kSidecars[] = {"-journal", "-wal", "-shm"};
@@ -192,7 +187,7 @@ bool CopyDataFolder(const QString& source, const QString& destination, QString* 
       folders << relative;
       continue;
     }
-    const bool database = isSqliteFile(fi.absoluteFilePath());
+    const bool database = db::isSqliteFile(fi.absoluteFilePath());
     if (database) databases.insert(relative);
     items.push_back({relative, fi.size(), database});
     total += fi.size();

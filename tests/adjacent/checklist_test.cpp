@@ -604,7 +604,8 @@ TEST_F(Checklist, AListOrNoteSavedMeanwhileOnAnotherWorkstationIsNotOverwritten)
       boxes.clear();
       w->iContinue->Click();
       EXPECT_EQ(boxes.texts(), QStringList{refused}) << attempt;
-      EXPECT_FALSE(gone());
+      // A save that went through closed the window, and gone() has destroyed it.
+      ASSERT_FALSE(gone());
       EXPECT_EQ(rows(w).front().word, "Completed");
       ASSERT_EQ(stored("24-17").size(), 1u);
       EXPECT_EQ(stored("24-17")[0][1].toString(), "IIN/");

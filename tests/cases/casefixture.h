@@ -92,7 +92,7 @@ inline void answerPrintDialog(const QString& choice, QStringList* offered) {
 }
 
 // A per-case window over PBMAPS made of its descriptor alone (exists only in the tests).
-inline RecordFormDescriptor mapsDescriptor(int code, const QString& ownButton, bool locksPages) {
+inline RecordFormDescriptor mapsDescriptor(int code, const QString& ownButton) {
   RecordFormDescriptor s;
   s.objectName = QString("test%1").arg(code);
   s.caption = " Maps";
@@ -115,7 +115,6 @@ inline RecordFormDescriptor mapsDescriptor(int code, const QString& ownButton, b
                    {" From ", 2000, "MPORIGINATOR", listText}};
   s.itemTextField = "SEQ";
   s.deleteAfterCtrlU = QPoint(4000, 45);
-  s.locksCasePages = locksPages;
   s.placeholdersWithTime = code == 9;
   return s;
 }

@@ -203,7 +203,7 @@ TEST_F(CaseLibrary, RefusalsAndFailuresLeaveNothingInTheLibrary) {
 
 TEST_F(CaseLibrary, TheViewerAddsIntoTheLibraryOfTheWindowThatOpenedIt) {
   openCase("24-17");
-  RecordForm* maps = new RecordForm(mapsDescriptor(9, "iMaps", true));
+  RecordForm* maps = new RecordForm(mapsDescriptor(9, "iMaps"));
   maps->setAttribute(Qt::WA_DeleteOnClose);
   maps->show();
   maps->Form_Activate();

@@ -35,8 +35,8 @@ class PerCaseWindow : public CaseFixture {
   void addMap(const QString& caseNumber, const QString& from, const QString& date = "2024-01-02") {
     ASSERT_TRUE(maps->execute("INSERT INTO PBMAPS (MPCASE, MPORIGINATOR, MPDATE) VALUES (?, ?, ?)", {caseNumber, from, date}));
   }
-  RecordForm* openForm(int code = 9, const QString& button = "iMaps", bool locks = true) {
-    auto* f = new RecordForm(mapsDescriptor(code, button, locks));
+  RecordForm* openForm(int code = 9, const QString& button = "iMaps") {
+    auto* f = new RecordForm(mapsDescriptor(code, button));
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->show();
     f->Form_Activate();
@@ -62,15 +62,14 @@ TEST_F(PerCaseWindow, OpeningLocksTheCaseWindowAndClosingTheLastFreesIt) {
   EXPECT_EQ(OpenRecordForm(5), nullptr);
   EXPECT_TRUE(bool(RegisteredPlugVars(9)));
 
-  // A second window configured like fees leaves the pages alone.
-  RecordForm* f = openForm(3, "ifees", false);
+  // A second window (the fees window's code) holds the case window the same way.
+  RecordForm* f = openForm(3, "ifees");
   for (const char* b : kRecordButtons) EXPECT_EQ(on(b), QString(b) == "ifees") << b;
   cw->findChild<QWidget*>("SSTab1")->setEnabled(true);
   cw->Frame3->setEnabled(true);
   cw->Frame17->setEnabled(true);
   f->Form_Activate();
-  for (const char* c : {"SSTab1", "Frame3", "Frame17"}) EXPECT_TRUE(on(c)) << c;
-  EXPECT_FALSE(on("Label25"));
+  for (const char* c : {"Label25", "SSTab1", "Frame3", "Frame17"}) EXPECT_FALSE(on(c)) << c;
 
   // Closing one of two keeps the other's lock.
   m->Form_Activate();

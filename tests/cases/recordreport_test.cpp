@@ -64,7 +64,7 @@ class RecordReports : public CaseFixture {
   }
   RecordForm* openForm() {
     open();
-    auto* f = new RecordForm(mapsDescriptor(9, "iMaps", true));
+    auto* f = new RecordForm(mapsDescriptor(9, "iMaps"));
     f->show();
     f->Form_Activate();
     return f;

@@ -468,3 +468,32 @@ TEST_F(RecordsetTest, AWriteBackOfARowReadEarlierIsCheckedAgainstWhatWasRead) {
   ASSERT_TRUE(other->execute("DELETE FROM ITEMS WHERE ID = 2"));
   EXPECT_EQ(write(*conn, 2, "gone", QVariant()), db::CheckedWrite::Gone);
 }
+
+// A change of letter case only, saved on another workstation, is a change: both checked
+// write-backs (a window's own read, and the row set's) refuse to write over it, though
+// the table compares its texts without case.
+TEST_F(RecordsetTest, AChangeOfLetterCaseOnlyIsNotWrittenOver) {
+  addRows(1);
+  ASSERT_TRUE(conn->execute("UPDATE ITEMS SET NOTE = 'hello', NAME = 'ab' WHERE ID = 1"));
+  auto other = db::Connection::open(path);
+  ASSERT_TRUE(other);
+  for (const char* column : {"NOTE", "NAME"}) {
+    SCOPED_TRACE(column);
+    const QString read = conn->scalar(QString("SELECT %1 FROM ITEMS WHERE ID = 1").arg(column)).toString();
+    Recordset rs = openItems("SELECT * FROM ITEMS", {});
+    EXPECT_EQ(rs.text(column), read);
+    // Workstation B: the same text in other letter case.
+    ASSERT_TRUE(other->execute(QString("UPDATE ITEMS SET %1 = upper(%1) WHERE ID = 1").arg(column)));
+    const QString theirs = read.toUpper();
+
+    EXPECT_EQ(db::updateIfUnchanged(*conn, "ITEMS", "ID", 1, {{column, "mine"}}, {{column, read}}),
+              db::CheckedWrite::Changed);
+    ASSERT_TRUE(rs.setValue(column, "mine"));
+    EXPECT_FALSE(rs.update());
+    EXPECT_EQ(rs.lastError().kind, ErrorKind::Changed);
+    EXPECT_EQ(other->scalar(QString("SELECT %1 FROM ITEMS WHERE ID = 1").arg(column)).toString(), theirs);
+    // What is read now, in its exact letters, lets the write go in.
+    EXPECT_EQ(db::updateIfUnchanged(*conn, "ITEMS", "ID", 1, {{column, read}}, {{column, theirs}}),
+              db::CheckedWrite::Written);
+  }
+}

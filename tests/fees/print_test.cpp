@@ -281,7 +281,7 @@ TEST_F(FeePrint, PlugVarsOfAFee) {
   ZPermits::existing()->IMoveLast_Click();
   ASSERT_EQ(ZPermits::existing()->getdata("PBCASE").trimmed(), "24-18");
   EXPECT_EQ(fill("%sbl"), "12-3-4");
-  EXPECT_EQ(fill("%proj"), currentProject);
+  EXPECT_EQ(fill("%proj"), "24-17");
   // The billing letter fills no placeholder of the case window (whose row may be another
   // case's while this window is adding): only the window's own.
   QFile letter(formsFolder + "/feesd.rtf");
@@ -460,4 +460,53 @@ TEST_F(FeePrint, BillingLetterAndBondDetail) {
   refused(openFees(), "Billing Letter", "feesd.rtf");
   feesfrm::unload();
   refused(openBonds(), "Detail of Bond", "bondd.rtf");
+}
+
+// A clerk enters a fee while the case window is moved to another case: the case window
+// is held while the fees or bonds window is open, and a letter printed from the fee all
+// the same (the case window moved by a way around the hold) carries its own case's
+// number, project, address, parcel and contact, never the shown case's.
+TEST_F(FeePrint, AFeeLetterTakesEveryCaseValueFromTheFeesOwnCase) {
+  testsupport::installShippedForms({"feeletter.rtf", "3custom.txt"});
+  addCase("24-17", {{"PBPROJNAME", "Maple Court"}, {"PBLOCN1", "12 Maple Rd"}, {"SEC", "12"}, {"BLK", "3"},
+                    {"LOT", "4"}, {"PBCONTACTNAME1", "Ann Lee"}, {"PBCONTACTADDR1", "1 Elm St, Town NY 12345"}});
+  addCase("24-18", {{"PBPROJNAME", "Oak Plaza"}, {"PBLOCN1", "99 Oak Ave"}, {"SEC", "99"}, {"BLK", "8"}, {"LOT", "7"},
+                    {"PBCONTACTNAME1", "Bob Roe"}, {"PBCONTACTADDR1", "2 Pine St, City NY 54321"}});
+  feesfrm* w = openFees();
+  ZPermits* cw = ZPermits::existing();
+  for (const char* held : {"SSTab1", "Frame3", "Frame17", "Label25", "Image1"})
+    EXPECT_FALSE(cw->findChild<QWidget*>(held)->isEnabled()) << held;
+  w->INew_Click();
+  type(w, 1, "Application fee");
+  type(w, 2, "250");
+  cw->IMoveLast_Click();
+  ASSERT_EQ(cw->getdata("PBCASE").trimmed(), "24-18");
+  w->Form_Activate();  // a fee being entered keeps its case
+  w->IAdd_Click();
+  ASSERT_EQ(feeValue("PBFCASE"), "24-17");
+  ASSERT_EQ(w->windowCase(), "24-17");
+  // On a desktop the fee window is activated again (and follows the case window) only
+  // after the print dialog's choice has been printed; offscreen at once, so it is kept
+  // from following here.
+  currentCase = "24-17";
+
+  QStringList offered;
+  answerPrintDialog("Fee Letter", &offered);
+  w->doprint_Click();
+  const QString letter = preview();
+  for (const char* own : {"case 24-17, Maple Court", "Ann Lee", "1 Elm St", "Town NY 12345", "at 12 Maple Rd (tax map 12-3-4)",
+                          "Application fee", "$250.00", "quoting the case number 24-17."})
+    EXPECT_TRUE(letter.contains(own)) << own << "\n" << letter.toStdString();
+  for (const char* shown : {"24-18", "Oak", "Bob", "Pine", "99-8-7"})
+    EXPECT_FALSE(letter.contains(shown)) << shown << "\n" << letter.toStdString();
+  Editor::unload();
+
+  // The billing letter of the fee names its own case as well.
+  QFile detail(formsFolder + "/feesd.rtf");
+  ASSERT_TRUE(detail.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  detail.write("{\\rtf1\\ansi Case %proj, parcel %sbl.\\par}");
+  detail.close();
+  answerPrintDialog("Billing Letter", &offered);
+  w->doprint_Click();
+  EXPECT_TRUE(preview().contains("Case 24-17, parcel 12-3-4.")) << preview().toStdString();
 }

@@ -89,8 +89,8 @@ TEST_F(FeesFixture, LocksTheCaseWindowAndFreesItWhenTheLastRecordWindowCloses) {
     EXPECT_EQ(activeFormCode, code);
     EXPECT_TRUE(recordFormOpen[code]);
     for (const char* b : kRecordButtons) EXPECT_EQ(onCaseWindow(b), QString(b) == button) << b;
-    for (const char* c : {"Label25", "Image1"}) EXPECT_FALSE(onCaseWindow(c)) << c;
-    for (const char* c : {"SSTab1", "Frame3", "Frame17"}) EXPECT_TRUE(onCaseWindow(c)) << c;
+    // Held as the other record windows hold it: the case window cannot move to another case.
+    for (const char* c : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"}) EXPECT_FALSE(onCaseWindow(c)) << c;
   }
   // Closing the fees window keeps the bonds window's lock; closing both frees the buttons.
   feesfrm::unload();

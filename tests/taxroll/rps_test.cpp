@@ -114,6 +114,31 @@ TEST_F(RpsTest, ARewriteOfARowChangedElsewhereIsRefusedUntilLookedUpAgain) {
   EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM RPS").toInt(), 0);
 }
 
+// The rewrite is checked against every column it was read with, the last one too, and
+// texts exactly: a change elsewhere of letter case only is a change.
+TEST_F(RpsTest, AChangeElsewhereInAnyReadColumnIsNotWrittenOver) {
+  rps* t = rps::instance();
+  auto other = db::Connection::open(data("rps.mdb"));
+  ASSERT_TRUE(other);
+  const struct {
+    const char* column;
+    const char* theirs;
+  } changes[] = {{"FLAG", "X"}, {"RNOTES", "their note"}, {"RASSOC", "OWNER"}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.column);
+    ASSERT_TRUE(other->execute("DELETE FROM RPS"));
+    setArgs({"12-0-0-1-23-0-0-0", "Contact", "Owner", "1 Main St", "", "", "PO Box 1", "", "", "note", "F"});
+    ASSERT_TRUE(add(t));
+    ASSERT_TRUE(t->RPSSBLExists(QString("12-0-0-1-23-0-0-0")));
+    ASSERT_TRUE(other->execute(QString("UPDATE RPS SET %1 = ?").arg(c.column), {c.theirs}));
+    setArgs({"12-0-0-1-23-0-0-0", "Mine", "Owner", "1 Main St", "", "", "PO Box 1", "", "", "note", "F"});
+    EXPECT_FALSE(update(t));
+    EXPECT_EQ(t->lastError(), db::kChangedElsewhere);
+    EXPECT_EQ(other->scalar(QString("SELECT %1 || '/' || RCONTACT FROM RPS").arg(c.column)).toString(),
+              QString(c.theirs) + "/Contact");
+  }
+}
+
 TEST_F(RpsTest, StripMe) {
   struct Case {
     QString in, out, result;

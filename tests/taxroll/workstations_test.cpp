@@ -4,6 +4,7 @@
 // either of them stored is lost.
 #include "fixture.h"
 #include "parcels/taxroll.h"
+#include "parcels/taxrollwait.h"
 #include "platform/db/recordset.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -197,8 +199,11 @@ TEST_F(Workstations, OthersKeepWorkingWhileOneImports) {
   expectNothingLost(r, "rps.mdb", "RPS", kRollRecords, 5000);
 }
 
-// A synchronisation cut off half-way (its workstation stopped dead) is taken back whole
-// when the parcel file is next opened, and the next synchronisation brings the roll in.
+// A synchronisation cut off half-way (its workstation stopped dead) is taken back when
+// the parcel file is next opened, in steps under the progress window with the file free
+// for other workstations between them; a parcel it added that another workstation has
+// given notes, a permit or a flag since (or changed in letter case only) stays, and the
+// person is told which and why. The next synchronisation brings the roll in.
 TEST_F(Workstations, ASynchronisationCutOffIsTakenBack) {
   {
     auto rps = db::Connection::open(data("rps.mdb"));
@@ -217,11 +222,12 @@ TEST_F(Workstations, ASynchronisationCutOffIsTakenBack) {
   other.setProcessEnvironment(env);
   other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Workstation.SynchronisesTheTaxRoll"});
   ASSERT_TRUE(other.waitForStarted());
-  // Stopped once some of the roll is in the parcel table for good.
+  // Stopped once a good part of the roll is in the parcel table for good: more than one
+  // step to take back.
   int seen = 0;
   QElapsedTimer clock;
   clock.start();
-  while (seen <= 1 && other.state() == QProcess::Running && clock.elapsed() < 60000) {
+  while (seen <= kRows / 8 && other.state() == QProcess::Running && clock.elapsed() < 60000) {
     QThread::msleep(2);
     seen = parcels->scalar("SELECT count(*) FROM SBL").toInt();
   }
@@ -232,13 +238,61 @@ TEST_F(Workstations, ASynchronisationCutOffIsTakenBack) {
   ASSERT_LT(seen, kRows) << "the synchronisation ended before it could be stopped";
   EXPECT_TRUE(parcels->tableExists("SBL_SYNCLOG"));
 
-  mdb::instance();  // the parcel service opens the file
-  EXPECT_FALSE(parcels->tableExists("SBL_SYNCLOG"));
-  EXPECT_EQ(count("sbl.mdb", "SBL"), 1);
-  EXPECT_EQ(parcels->scalar("SELECT ASSOC || NOTES FROM SBL").toString(), "BEFOREkeep");
-  EXPECT_EQ(parcels->scalar("PRAGMA integrity_check").toString(), "ok");
+  // Another workstation works on parcels the synchronisation added, before the take-back.
+  const auto added = parcels->rows("SELECT N_SBLF FROM SBL_SYNCLOG WHERE ADDED = 1 ORDER BY rowid LIMIT 5");
+  ASSERT_EQ(added.size(), 5u);
+  const struct {
+    const char* change;
+    const char* reason;
+  } edits[] = {{"NOTES = 'their note'", "NOTES"},
+               {"PERMIT = 'P-7'", "PERMIT"},
+               {"FAILED = 1", "FAILED"},
+               {"ASSOC = lower(ASSOC)", "ASSOC"}};
+  QStringList told;
+  for (size_t i = 0; i < std::size(edits); ++i) {
+    const QString key = added[i].value(0).toString();
+    ASSERT_TRUE(parcels->execute(QString("UPDATE SBL SET %1 WHERE SBLF = ?").arg(edits[i].change), {key}));
+    told << key + ": added by the synchronization and kept, because " + edits[i].reason +
+                " changed on another workstation since.";
+  }
+  const QString untouched = added[4].value(0).toString();
 
+  // Between the steps another workstation saves, without waiting long.
+  db::setBusyTimeoutMs(300);
+  auto between = db::Connection::open(data("sbl.mdb"));
+  db::setBusyTimeoutMs(db::kDefaultBusyTimeoutMs);
+  ASSERT_TRUE(between);
+  QList<double> bar;
+  int saves = 0;
+  TaxRollWait::setObserver([&](const QString& message, double twips) {
+    if (message != "Taking back an interrupted synchronization..") return;
+    bar << twips;
+    if (twips > 0)
+      EXPECT_TRUE(between->execute("INSERT INTO SBL (SBLF, ASSOC) VALUES (?, 'MINE')", {ownKey(saves++)}))
+          << between->lastError().text.toStdString();
+  });
+  boxes.clear();
+  mdb::instance();  // the parcel service opens the file
+  TaxRollWait::setObserver({});
+  EXPECT_GE(saves, 2);
+  ASSERT_FALSE(bar.isEmpty());
+  EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+  EXPECT_EQ(bar.back(), TaskFrm::kFullWidth);
+
+  EXPECT_FALSE(parcels->tableExists("SBL_SYNCLOG"));
+  EXPECT_EQ(count("sbl.mdb", "SBL"), 1 + int(std::size(edits)) + saves);
+  EXPECT_EQ(parcels->scalar("SELECT ASSOC || NOTES FROM SBL WHERE SBLF = ?", {rollKey(1)}).toString(), "BEFOREkeep");
+  EXPECT_EQ(parcels->scalar("SELECT count(*) FROM SBL WHERE SBLF = ?", {untouched}).toInt(), 0);
+  EXPECT_EQ(parcels->scalar("SELECT NOTES FROM SBL WHERE SBLF = ?", {added[0].value(0)}).toString(), "their note");
+  EXPECT_EQ(parcels->scalar("PRAGMA integrity_check").toString(), "ok");
+  ASSERT_EQ(boxes.calls().size(), 1u) << boxes.texts().join('|').toStdString();
+  EXPECT_EQ(boxes.calls().front().title, " Synchronize SBL Repository");
+  EXPECT_EQ(boxes.texts().front(),
+            "An interrupted synchronization of the SBL Repository has been taken back, except for these parcels:\n" +
+                told.join('\n'));
+
+  boxes.clear();
   SynchronizeSBLRepository();
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
-  EXPECT_EQ(count("sbl.mdb", "SBL"), kRows);
+  EXPECT_EQ(count("sbl.mdb", "SBL"), kRows + saves);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/minutestext.h"
 #include "platform/db/sqlquery.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/textindex.h"
 #include "platform/db/textsnapshot.h"
 #include "platform/db/upgrade.h"
@@ -58,11 +59,6 @@ QString unquote(QString v) {
   return v.trimmed();
 }
 
-bool hasSqliteHeader(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 // The PRAGMA user_version a file records, read from its header (offset 60, big-endian)
 // before it is opened for writing; 0 when the header is too short to hold one.
 qint64 headerUserVersion(const QString& path) {
@@ -106,6 +102,11 @@ bool isAccessFile(const QString& path) {
   const QByteArray head = f.read(19);
   return head.size() == 19 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
          (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
+}
+
+bool isSqliteFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
 QString accessFileMessage(const QString& path) {
@@ -172,7 +173,7 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
     // it; only a missing file is made anew.
     return fail(ErrorKind::NotADatabase,
                 QStringLiteral("%1 is empty (0 bytes); it is not a database of this program.").arg(path));
-  } else if (info.size() > 0 && !hasSqliteHeader(path)) {
+  } else if (info.size() > 0 && !isSqliteFile(path)) {
     return fail(ErrorKind::NotADatabase, QStringLiteral("%1 is not a database of this program.").arg(path));
   }
   // A file a newer version of the program wrote may hold what this version does not
@@ -391,27 +392,26 @@ QString newerVersionText(const QString& path) {
 
 CheckedWrite updateIfUnchanged(Connection& connection, const QString& table, const QString& keyColumn,
                                const QVariant& key, const ColumnValues& values, const ColumnValues& read) {
-  const auto quoted = [](QString name) { return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"'; };
   QStringList sets;
   QVariantList params;
   for (const auto& [column, value] : values) {
-    sets << quoted(column) + QStringLiteral(" = ?");
+    sets << quotedName(column) + QStringLiteral(" = ?");
     params << value;
   }
-  QString where = quoted(keyColumn) + QStringLiteral(" = ?");
+  QString where = quotedName(keyColumn) + QStringLiteral(" = ?");
   params << key;
   for (const auto& [column, value] : read) {
-    where += QStringLiteral(" AND ") + quoted(column) + QStringLiteral(" IS ?");
+    where += QStringLiteral(" AND ") + stillHolds(column);
     params << value;
   }
   int changed = 0;
-  if (!connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(table), sets.join(QStringLiteral(", ")), where),
+  if (!connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedName(table), sets.join(QStringLiteral(", ")), where),
                           params, &changed))
     return CheckedWrite::Failed;
   if (changed == 1) return CheckedWrite::Written;
   bool ok = false;
   const QVariant found = connection.scalar(
-      QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {key}, &ok);
+      QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quotedName(table), quotedName(keyColumn)), {key}, &ok);
   if (!ok) return CheckedWrite::Failed;
   return found.isNull() ? CheckedWrite::Gone : CheckedWrite::Changed;
 }

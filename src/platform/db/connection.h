@@ -37,6 +37,8 @@ void setBusyTimeoutMs(int milliseconds);
 
 // Whether the file starts with the Access (Jet or ACE) header.
 bool isAccessFile(const QString& path);
+// Whether the file starts with SQLite's header (a database of this program, or another's).
+bool isSqliteFile(const QString& path);
 // What a window says of a data file that is still an Access file: the administrator
 // converts the office's Access files at start-up (jetconvert.h).
 QString accessFileMessage(const QString& path);

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/money.h"
 #include "platform/db/values.h"
+#include "platform/db/sqltext.h"
 #include "platform/files/safewrite.h"
 
 #include <QCryptographicHash>
@@ -70,8 +71,6 @@ QString jsonText(const QJsonValue& v) {
 QString counted(qsizetype n, const char* thing) {
   return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(thing)).arg(n == 1 ? "" : "s");
 }
-
-QString quoted(const QString& identifier) { return '"' + QString(identifier).replace('"', "\"\"") + '"'; }
 
 bool isWhole(Kind k) { return k == Kind::Byte || k == Kind::Integer || k == Kind::Long || k == Kind::Counter; }
 
@@ -439,10 +438,10 @@ class Converter {
     qint64 held = 0;
     if (!countRows(table, &held, error)) return false;
     QStringList names, marks;
-    for (const auto& m : mapped) names << quoted(m.second->name), marks << QStringLiteral("?");
+    for (const auto& m : mapped) names << quotedName(m.second->name), marks << QStringLiteral("?");
     QSqlQuery insert(database);
     if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoted(tableName), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))))) {
+                            .arg(quotedName(tableName), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))))) {
       *error = insert.lastError().text();
       return false;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/db/keyread.h"
 #include "platform/db/sqlquery.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/values.h"
 
 #include <QElapsedTimer>
@@ -18,8 +19,6 @@
 namespace db {
 
 namespace {
-
-QString quoteIdent(QString name) { return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
 QString unquoteIdent(const QString& t) {
   if (t.size() >= 2) {
@@ -258,7 +257,7 @@ QString Recordset::Impl::rowSql(int n, const std::vector<bool>* columns) const {
   if (columns) {
     QStringList names;
     for (size_t i = 0; i < columns->size(); ++i)
-      if ((*columns)[i]) names << source.qualifier + u'.' + quoteIdent(this->names[int(i)]);
+      if ((*columns)[i]) names << source.qualifier + u'.' + quotedName(this->names[int(i)]);
     list = names.join(QStringLiteral(", "));
   }
   return QStringLiteral("SELECT %1.rowid, %2 FROM %3 WHERE %1.rowid IN (%4)")
@@ -303,7 +302,7 @@ bool Recordset::Impl::load() {
     std::vector<qint64> read;
     bool ok = false;
     const qint64 highest =
-        conn->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteIdent(table)), {}, &ok).toLongLong();
+        conn->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedName(table)), {}, &ok).toLongLong();
     if (ok && highest > 0 && highest <= kMostKeysSetAside) read.reserve(size_t(highest));
     Query::KeysRead got = Query::KeysRead::ByQuery;
     if (query.keys) got = query.keys(*conn, &read, &error);
@@ -609,10 +608,10 @@ bool Recordset::find(const QString& field, const QVariant& value) {
   };
   if (d->keyset && d->inTable[f]) {
     const bool text = wide.kind == Kind::Text || wide.kind == Kind::Memo;
-    const QString column = quoteIdent(wide.name);
+    const QString column = quotedName(wide.name);
     const QString sql = wanted.isNull()
-        ? QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS NULL").arg(quoteIdent(d->table), column)
-        : QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?%3").arg(quoteIdent(d->table), column, text ? " COLLATE NOCASE" : "");
+        ? QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS NULL").arg(quotedName(d->table), column)
+        : QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?%3").arg(quotedName(d->table), column, text ? " COLLATE NOCASE" : "");
     bool ok = false;
     const auto hits = d->conn->rows(sql, wanted.isNull() ? QVariantList() : QVariantList{wanted}, &ok);
     if (!ok) return d->fail(d->conn->lastError());
@@ -734,15 +733,15 @@ bool Recordset::update() {
   QStringList columns, marks;
   QVariantList params;
   for (int f : fields) {
-    columns << quoteIdent(d->columns[f].name);
+    columns << quotedName(d->columns[f].name);
     marks << QStringLiteral("?");
     params << d->changes.value(f);
   }
   QSqlQuery q(d->conn->database());
   if (d->mode == EditMode::Add) {
     const QString sql = fields.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(d->table))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(d->table), columns.join(", "), marks.join(", "));
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(d->table))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedName(d->table), columns.join(", "), marks.join(", "));
     if (!detail::run(q, sql, params, &d->error)) return d->failWrite();  // pending changes stay for cancelUpdate
     const qint64 key = q.lastInsertId().toLongLong();
     q.finish();
@@ -768,18 +767,18 @@ bool Recordset::update() {
     QList<int> read = d->seen.keys();
     std::sort(read.begin(), read.end());
     for (int f : read) {
-      unchanged += QStringLiteral(" AND %1 IS ?").arg(quoteIdent(d->columns[f].name));
+      unchanged += QStringLiteral(" AND ") + stillHolds(d->columns[f].name);
       params << d->seen.value(f);
     }
   }
   const QString sql =
-      QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(quoteIdent(d->table), sets.join(", "), unchanged);
+      QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(quotedName(d->table), sets.join(", "), unchanged);
   if (!detail::run(q, sql, params, &d->error)) return d->failWrite();
   const int affected = q.numRowsAffected();
   q.finish();
   if (affected == 0) {
     bool ok = false;
-    const QVariant still = d->conn->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoteIdent(d->table)), {key}, &ok);
+    const QVariant still = d->conn->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quotedName(d->table)), {key}, &ok);
     if (!ok) return d->fail(d->conn->lastError());
     if (!still.isNull()) {  // the changes stay pending: the caller keeps the input and may reload
       d->refusedKey = key;
@@ -824,7 +823,7 @@ bool Recordset::deleteCurrent() {
   d->dropPending();
   if (!d->onRow()) return d->fail(ErrorKind::NoCurrentRow, kNoCurrentRow);
   QSqlQuery q(d->conn->database());
-  if (!detail::run(q, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(d->table)), {d->keys[d->pos]}, &d->error))
+  if (!detail::run(q, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(d->table)), {d->keys[d->pos]}, &d->error))
     return d->failWrite();
   q.finish();
   d->keys.remove(d->pos);

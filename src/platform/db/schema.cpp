@@ -3,6 +3,7 @@
 #include "platform/db/minutestext.h"
 #include "platform/db/parcelsquare.h"
 #include "platform/db/textindex.h"
+#include "platform/db/sqltext.h"
 
 #include <algorithm>
 
@@ -188,8 +189,6 @@ std::vector<Table> buildTables() {
   return v;
 }
 
-QString quoted(const QString& identifier) { return '"' + identifier + '"'; }
-
 bool isText(Kind k) { return k == Kind::Text || k == Kind::Memo; }
 
 // Runs one statement; false with the statement and the driver's message on failure.
@@ -268,16 +267,16 @@ const Table* findTable(const QString& name) {
 
 QString createIndexStatement(const Index& index, const QString& tableName, bool ifNotExists) {
   QStringList cols;
-  for (const QString& c : index.columns) cols << quoted(c);
+  for (const QString& c : index.columns) cols << quotedName(c);
   return QString("CREATE %1INDEX %2%3 ON %4 (%5)")
       .arg(index.unique ? "UNIQUE " : "", ifNotExists ? "IF NOT EXISTS " : "",
-           quoted(tableName + '_' + index.columns.join('_')), quoted(tableName), cols.join(", "));
+           quotedName(tableName + '_' + index.columns.join('_')), quotedName(tableName), cols.join(", "));
 }
 
 QString createStatement(const Table& t, const QString& asName) {
   QStringList defs;
   for (const Column& c : t.columns) {
-    QString def = quoted(c.name) + ' ' + declaredType(c);
+    QString def = quotedName(c.name) + ' ' + declaredType(c);
     const bool key = c.name.compare(t.key, Qt::CaseInsensitive) == 0;
     if (c.kind == Kind::Counter) {
       def += " PRIMARY KEY AUTOINCREMENT";
@@ -288,7 +287,7 @@ QString createStatement(const Table& t, const QString& asName) {
     if (!c.defaultValue.isEmpty()) def += " DEFAULT " + c.defaultValue;
     defs << def;
   }
-  return "CREATE TABLE " + quoted(asName.isEmpty() ? t.name : asName) + " (\n  " + defs.join(",\n  ") + "\n)";
+  return "CREATE TABLE " + quotedName(asName.isEmpty() ? t.name : asName) + " (\n  " + defs.join(",\n  ") + "\n)";
 }
 
 bool createTable(QSqlDatabase& database, const Table& t, QString* error, const QString& asName) {
