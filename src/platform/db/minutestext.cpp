@@ -332,8 +332,10 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
     if (progress) progress(done, total);
   };
   Error error;
+  bool filled = false;
   if (!fillMinutesText(
           connection, [&, before = qint64(0)](qint64 passed, qint64 keys) mutable {
+            filled = true;
             // The fill counts keys; the window counts meetings.
             const int now = int(qint64(total) * passed / std::max<qint64>(1, keys));
             told(std::max(0, now - int(before)));
@@ -341,7 +343,7 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
           },
           &error, budgetMs))
     return false;
-  if (spentAll()) return true;
+  if (filled && spentAll()) return true;
   qint64 from = 0;
   for (int step = 100;;) {
     QElapsedTimer clock;
@@ -374,6 +376,7 @@ class CancelWatch {
   CancelWatch(Connection& connection, const std::function<bool()>& cancelled)
       : m_handle(cancelled ? detail::sqliteHandle(connection.database()) : nullptr), m_cancelled(cancelled) {
     if (m_handle) sqlite3_progress_handler(m_handle, 20000, &CancelWatch::ask, this);
+    m_said = cancelled && cancelled();
   }
   ~CancelWatch() {
     if (m_handle) sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
@@ -403,6 +406,10 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     connection.setError(Error::make(ErrorKind::Sql, QStringLiteral("The search was cancelled.")));
     return false;
   };
+  if (watch.asked()) {
+    if (ok) *ok = cancelledError();
+    return hits;
+  }
   const int waiting = useTable ? staleMinutesTextCount(connection) : 0;
   if (useTable && waiting > 0) {
     // Meetings still waiting to be decoded (rewritten by another program, or past the
