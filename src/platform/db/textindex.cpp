@@ -624,8 +624,10 @@ bool containsKeys(Connection& connection, const QString& table, const std::vecto
     const bool ready = index && textIndexReady(connection, *index);
     const bool usable = textIndexUsable(test.text);
     bool held = texts != nullptr;
+    // The order column's texts come with the order itself.
     for (const QString& c : test.columns)
-      held = held && (texts->holds(c) || wantedInMemory().contains(columnName(table, c)));
+      held = held && (texts->holds(c) || c.compare(orderColumn, Qt::CaseInsensitive) == 0 ||
+                      wantedInMemory().contains(columnName(table, c)));
     Way way = Way::Plain;
     if (texts && (held || !ready || !usable)) way = Way::Memory;
     else if (!ready || !usable) way = Way::Plain;
