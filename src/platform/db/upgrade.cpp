@@ -78,8 +78,12 @@ bool addMissingIndexesApart(Connection& connection, const std::vector<const Tabl
       clock.start();
       connection.execute(QStringLiteral("PRAGMA threads = 4"));
       const bool made = connection.execute(createIndexStatement(i, t->name, true));
+      const Error failure = connection.lastError();
       connection.execute(QStringLiteral("PRAGMA threads = 0"));
-      if (!made) return false;
+      if (!made) {
+        connection.setError(failure);
+        return false;
+      }
       letWaitingWritersIn(clock.elapsed());
     }
   }

@@ -7,8 +7,8 @@
 // its file name holds), the upgrade steps of the versions it has not seen, and the new
 // version. No table or row is ever dropped or rewritten (an index that a
 // wider one replaces may go), and a file that is already up to date is not written at
-// all. A failure rolls the whole upgrade back: the file stays as it was, still usable,
-// and the next open tries again.
+// all. A failure rolls the upgrade's transaction back: the file keeps the indexes built
+// before it and its version, still usable, and the next open goes on.
 //
 // Columns are not added: the parcel file of the older layout lacks the extended fields
 // on purpose, and the program reads both layouts.
