@@ -7,11 +7,13 @@
 // window's, with the ratio; exits non-zero when a target is missed.
 //   bench_cases [cases] [--keep folder]   (default 100 000; 1000000 for the million-row targets)
 // --keep copies the generated data folder there; "bench_cases --measure folder" measures
-// it again without generating it.
+// the window on it again without generating it, "bench_cases --upgrade folder" the
+// upgrade of its files (the longest a second program writing to them is kept out).
 // The cases come from the shared test-data generator; the window is measured in a
 // process of its own, started on the generated data folder, so its first opening and
 // its memory are those of a program that has just started.
 #include "benchutil.h"
+#include "upgradebench.h"
 #include "cases/RecordList.h"
 #include "cases/ZPermits.h"
 #include "common/mainfrm.h"
@@ -36,6 +38,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -202,22 +205,42 @@ int measure(const QString& dataFolder) {
   std::printf("find by section, block and lot: %.1f ms, %d cases (sqlite3 shell %.1f ms)\n", byKey, keyMatches,
               shellMedianMs(QString("SELECT * FROM PBPROJ WHERE SEC = '%1' AND BLK = '%2' AND LOT = '%3' ORDER BY PBCASE")
                                 .arg(keyParts.value(0), keyParts.value(3), keyParts.value(4))));
-  // "Contains" boxes: the location, the applicant's name, the owner's address; a rare
-  // and a common text.
+  // "Contains" boxes: the location, the applicant's name, the owner's address; rare and
+  // common texts, one matching nearly every case ("pat"), two boxes at once, and a text
+  // of two characters.
   struct Contains {
     int box;
     const char *field, *text;
+    int box2 = 0;
+    const char *field2 = nullptr, *text2 = nullptr;
   };
-  double slowestContains = 0;
+  double slowestContains = 0, slowestShort = 0;
   for (const Contains& c : {Contains{7, "PBLOCN1", "oak"}, Contains{7, "PBLOCN1", "12 elm"}, Contains{8, "PBAPPNAME1", "smith"},
-                            Contains{13, "PBOWNRADDR1", "road"}, Contains{13, "PBOWNRADDR1", "nowhere at all"}}) {
-    const double ms = findTime([w, &c] { RecordForm::setControlText(w->box(c.box), QString::fromLatin1(c.text)); });
-    const int matches = int(w->recordCount);
-    const double shell = shellMedianMs(
-        QString("SELECT * FROM PBPROJ WHERE %1 LIKE '%%2%' ESCAPE '!' ORDER BY PBCASE").arg(c.field, c.text));
-    std::printf("find %s contains \"%s\": %.1f ms, %d cases (sqlite3 shell, plain LIKE %.1f ms, ratio %.2f)\n", c.field,
-                c.text, ms, matches, shell, ratio(ms, shell));
-    slowestContains = std::max(slowestContains, ms);
+                            Contains{8, "PBAPPNAME1", "o'brien"}, Contains{8, "PBAPPNAME1", "pat"},
+                            Contains{7, "PBLOCN1", "oak", 8, "PBAPPNAME1", "smith"},
+                            Contains{13, "PBOWNRADDR1", "road"}, Contains{13, "PBOWNRADDR1", "nowhere at all"},
+                            Contains{7, "PBLOCN1", "st"}}) {
+    bench::lastMessage().clear();
+    const double ms = findTime([w, &c] {
+      RecordForm::setControlText(w->box(c.box), QString::fromLatin1(c.text));
+      if (c.box2) RecordForm::setControlText(w->box(c.box2), QString::fromLatin1(c.text2));
+    });
+    // A find that found nothing leaves the window on the whole table, and says so.
+    const int matches = bench::lastMessage().contains("Unable to locate") ? 0 : int(w->recordCount);
+    const auto like = [](const char* field, const char* text) {
+      return QString("%1 LIKE '%%2%' ESCAPE '!'").arg(field, QString(text).replace("'", "''"));
+    };
+    QString where = like(c.field, c.text);
+    QString what = QString("%1 contains \"%2\"").arg(c.field, c.text);
+    if (c.box2) {
+      where += " AND " + like(c.field2, c.text2);
+      what += QString(" and %1 contains \"%2\"").arg(c.field2, c.text2);
+    }
+    const double shell = shellMedianMs("SELECT * FROM PBPROJ WHERE " + where + " ORDER BY PBCASE");
+    std::printf("find %s: %.1f ms, %d cases (sqlite3 shell, plain LIKE %.1f ms, ratio %.2f)\n", qPrintable(what), ms,
+                matches, shell, ratio(ms, shell));
+    const bool shortText = std::strlen(c.text) < 3 || (c.text2 && std::strlen(c.text2) < 3);
+    (shortText ? slowestShort : slowestContains) = std::max(shortText ? slowestShort : slowestContains, ms);
   }
   {
     // The case order kept between finds is read again once the file has changed: a case
@@ -242,54 +265,10 @@ int measure(const QString& dataFolder) {
       {"first opening, first case and list", firstOpenMs, 300, "ms"},
       {"opening (warm)", openMs, million ? 150.0 : 100.0, "ms"},
       {"slowest header sort", slowestSort, 300, "ms"},
-      {"slowest \"contains\" find", slowestContains, 50, "ms"},
+      {"slowest \"contains\" find, three characters or more", slowestContains, 50, "ms"},
+      {"slowest \"contains\" find, one or two characters", slowestShort, 100, "ms"},
       {"peak memory of the process", peakMemoryMb(), 150, "MB"},
   });
-}
-
-// The upgrade at open of files made by the version before the search indexes: copies of
-// the generated files with the indexes taken away, opened as the program opens them.
-// How long the file is held at once: the upgrade's transaction with the first step of
-// the fill, and the longest step after it. False when a hold exceeds the busy timeout.
-bool measureUpgrade(const QString& dataFolder) {
-  bool ok = true;
-  for (const char* file : {"pbproj.mdb", "sbl.mdb"}) {
-    // The file keeps its name: only the program's own files are upgraded.
-    const QString folder = QFileInfo(dataFolder).path() + "/upgrade";
-    QDir().mkpath(folder);
-    const QString copy = folder + "/" + file;
-    QFile::remove(copy);
-    if (!QFile::copy(dataFolder + "/" + file, copy)) return false;
-    {
-      const auto old = db::Connection::open(copy);
-      QStringList drops;
-      for (const QVariantList& r : old->rows(
-               "SELECT type, name FROM sqlite_master WHERE (type = 'trigger' AND name LIKE '%\\_TEXT\\_%' ESCAPE '\\') OR "
-               "name IN ('PBPROJ_TEXT', 'SBL_TEXT', 'PBPROJ_TEXTFOLDS', 'SBL_TEXTFOLDS', 'TEXTINDEXFILL', 'PBPROJ_PBPROJNAME', 'PBPROJ_PBAPPNAME1', "
-               "'PBPROJ_PBAPPTEL') ORDER BY type = 'trigger' DESC"))
-        drops << QString("DROP %1 IF EXISTS \"%2\"").arg(r.value(0).toString().toUpper(), r.value(1).toString());
-      for (const QString& drop : drops)
-        if (!old->execute(drop)) std::printf("%s: %s\n", qPrintable(drop), qPrintable(old->lastError().text));
-      if (!old->execute("PRAGMA user_version=4")) std::printf("%s\n", qPrintable(old->lastError().text));
-    }
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<double> marks;
-    db::setTextIndexProgress([&](const QString&, qint64, qint64) { marks.push_back(double(clock.nsecsElapsed()) / 1e6); });
-    const auto opened = db::Connection::open(copy);
-    db::setTextIndexProgress({});
-    const double total = double(clock.nsecsElapsed()) / 1e6;
-    double longest = 0;
-    for (size_t i = 1; i < marks.size(); ++i) longest = std::max(longest, marks[i] - marks[i - 1]);
-    const double first = marks.empty() ? total : marks.front();
-    std::printf("upgrade at open of %s: %.0f ms in all, %zu steps; held at once at most %.0f ms (upgrade with the "
-                "first step), %.0f ms (a later step); busy timeout %d ms%s\n",
-                file, total, marks.size(), first, longest, db::busyTimeoutMs(),
-                opened && !opened->upgradeError() ? "" : " (UPGRADE FAILED)");
-    ok = ok && opened && !opened->upgradeError() && std::max(first, longest) < db::busyTimeoutMs();
-    QFile::remove(copy);
-  }
-  return ok;
 }
 
 }  // namespace
@@ -299,6 +278,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() > 2 && args[1] == QLatin1String("--measure")) return measure(args[2]);
+  if (args.size() > 4 && args[1] == QLatin1String("--probe")) return bench::probeWrites(args[2], args[3], args[4]);
+  if (args.size() > 2 && args[1] == QLatin1String("--upgrade")) {
+    // The upgrade alone, of a kept data folder.
+    std::vector<bench::Target> targets;
+    const bool ok = bench::measureUpgrade(args[2], {"pbproj.mdb", "sbl.mdb"}, &targets);
+    return std::max(bench::reportTargets(targets), ok ? 0 : 2);
+  }
   const int count = args.size() > 1 ? std::max(1, args[1].toInt()) : 100000;
   testsupport::TempFolders folders;
   QElapsedTimer fillClock;
@@ -310,8 +296,10 @@ int main(int argc, char** argv) {
   }
   std::printf("%d cases and parcels generated in %.0f ms\n", count, double(fillClock.elapsed()));
   bench::keepGeneratedFolder(args, folders.data());
-  const bool upgradeOk = measureUpgrade(folders.data());
+  std::vector<bench::Target> upgradeTargets;
+  const bool upgradeOk = bench::measureUpgrade(folders.data(), {"pbproj.mdb", "sbl.mdb"}, &upgradeTargets);
+  const int upgradeMissed = bench::reportTargets(upgradeTargets);
   std::fflush(stdout);
   const int measured = bench::measureInFreshProcess(folders.data());
-  return upgradeOk ? measured : 2;
+  return upgradeOk && upgradeMissed == 0 ? measured : 2;
 }

@@ -4,8 +4,9 @@
 // case with its list, Add back in browse, a search for a rare and for a common word
 // (Find to the first occurrence selected; first and warm, beside the sqlite3 shell
 // running the same query), the first open of the file made without the decoded minutes
-// (as an earlier version leaves it), the first search after every minutes memo was
-// rewritten, and the memory each of those took. The meetings are generated first; the window and
+// (as an earlier version leaves it), the first search after another program rewrote
+// every minutes memo (it does not wait for them to be decoded again), and the memory
+// each of those took. The meetings are generated first; the window and
 // the search are measured in a process of their own, started on the generated data
 // folder. Exits non-zero when a goal is missed.
 //   bench_minutes [meetings] [--keep folder]   (default 20 000; 200000 for the large figures)
@@ -22,6 +23,7 @@
 #include "meetings/scanmin.h"
 #include "parcels/mdb.h"
 #include "platform/db/connection.h"
+#include "platform/db/minutestext.h"
 #include "platform/rtf/rtf.h"
 #include "support/support.h"
 
@@ -163,19 +165,44 @@ int measure(const QString& dataFolder) {
     targets.push_back({"minutes search, " + kind + " word, first", firstMs, searchGoal, "ms", true, firstMs, shell});
     targets.push_back({"minutes search, " + kind + " word (warm)", ms, searchGoal, "ms", true, ms, shell});
   }
-  // Every memo rewritten behind the program's back, as another program would: the next
-  // search decodes them all again.
-  meetings->execute("UPDATE MEETING SET MINUTES = MINUTES || ' '");
+  // Every memo rewritten behind the program's back, as another program would: the
+  // search does not wait for them to be decoded again, it tests them as stored while the
+  // window decodes them beside the work.
+  s->Text1->setText("zanzibar");
+  s->FindButton_Click();
+  const int rareHits = s->hitCount();
+  {
+    // Through a connection of its own, without the program's decoding: another program.
+    QProcess other;
+    other.start("sqlite3", {dataFolder + "/meeting.mdb", "UPDATE MEETING SET MINUTES = MINUTES || ' ';"});
+    if (!other.waitForFinished(-1) || other.exitCode() != 0)
+      meetings->execute("UPDATE MEETING SET MINUTES = MINUTES || ' '");
+  }
+  const int waiting = db::staleMinutesTextCount(*meetings);
   resetPeakMemory();
   double memoryBefore = peakMemoryMb();
   QElapsedTimer rewritten;
   rewritten.start();
-  s->Text1->setText("zanzibar");
   s->FindButton_Click();
   const double rewrittenMs = double(rewritten.elapsed());
   const double rewrittenMemory = peakMemoryMb() - memoryBefore;
-  std::printf("first search after every minutes memo was rewritten: %.0f ms, peak memory grew by %.1f MB\n", rewrittenMs,
-              rewrittenMemory);
+  const int rewrittenHits = s->hitCount();
+  std::printf("first search after %d minutes memos were rewritten by another program: %.0f ms, %d hits (%d before), "
+              "peak memory grew by %.1f MB; %s\n",
+              waiting, rewrittenMs, rewrittenHits, rareHits, rewrittenMemory,
+              s->catchingUp() ? "the window says the index is catching up" : "nothing left to decode");
+  QElapsedTimer caughtUp;
+  caughtUp.start();
+  double longestStep = 0;
+  while (s->catchingUp()) {
+    QElapsedTimer step;
+    step.start();
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    longestStep = std::max(longestStep, double(step.nsecsElapsed()) / 1e6);
+  }
+  std::printf("  the window decoded the rest beside the work in %.0f ms, the event loop held at most %.0f ms at once; "
+              "%d left\n",
+              double(caughtUp.elapsed()), longestStep, db::staleMinutesTextCount(*meetings));
   // The same with a word of every memo changed, so that all of the index is rewritten
   // (at 20 000 meetings: the large run would take too long).
   if (!large) {
@@ -194,7 +221,8 @@ int measure(const QString& dataFolder) {
   std::printf("peak memory of the process: %.1f MB\n", peakMemoryMb());
 
   targets.push_back({"search after every memo was rewritten: memory", rewrittenMemory, 100, "MB"});
-  if (!large) targets.push_back({"search after every memo was rewritten", rewrittenMs, 2000, "ms"});
+  targets.push_back({"search after every memo was rewritten elsewhere", rewrittenMs, 1000, "ms"});
+  targets.push_back({"  ... the same meetings found", double(std::abs(rewrittenHits - rareHits)), 0, "meetings"});
   const int result = bench::reportTargets(targets);
   meetingsfrm::unload();
   scanmin::unload();

@@ -10,6 +10,7 @@
 // process of its own, started on the generated data folder, so its first opening and its
 // memory are those of a program that has just started.
 #include "benchutil.h"
+#include "upgradebench.h"
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "parcels/mdb.h"
@@ -171,6 +172,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() > 2 && args[1] == QLatin1String("--measure")) return measure(args[2]);
+  if (args.size() > 4 && args[1] == QLatin1String("--probe")) return bench::probeWrites(args[2], args[3], args[4]);
+  if (args.size() > 2 && args[1] == QLatin1String("--upgrade")) {
+    std::vector<bench::Target> targets;
+    const bool ok = bench::measureUpgrade(args[2], {"sbl.mdb"}, &targets);
+    return std::max(bench::reportTargets(targets), ok ? 0 : 2);
+  }
 
   const int count = args.size() > 1 ? std::max(1, args[1].toInt()) : 100000;
   testsupport::TempFolders folders;
@@ -182,6 +189,12 @@ int main(int argc, char** argv) {
   }
   std::printf("parcels: %d (generated in %.0f ms)\n", count, double(build.elapsed()));
   bench::keepGeneratedFolder(args, folders.data());
+  // The upgrade at open of the file as the version before the search indexes left it,
+  // a second program writing to it all the while.
+  std::vector<bench::Target> upgradeTargets;
+  const bool upgradeOk = bench::measureUpgrade(folders.data(), {"sbl.mdb"}, &upgradeTargets);
+  const int upgradeMissed = bench::reportTargets(upgradeTargets);
   std::fflush(stdout);
-  return bench::measureInFreshProcess(folders.data());
+  const int measured = bench::measureInFreshProcess(folders.data());
+  return upgradeOk && upgradeMissed == 0 ? measured : 2;
 }

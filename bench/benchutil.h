@@ -11,9 +11,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 #include <vector>
 
 namespace bench {
@@ -110,6 +112,77 @@ inline int measureInFreshProcess(const QString& folder) {
   return window.exitCode();
 }
 
+// ---- a second workstation writing while a file is upgraded -----------------------------
+// "<program> --probe <file> <table> <stop file>": a writer of another program, without a
+// busy timeout, trying every 5 ms to rewrite one row of the table (its first row's
+// rowid, unchanged) until the stop file appears; prints "ready" once it has the file
+// open, then "refused <longest ms> <attempts> <refusals>": the longest time between two
+// writes that went through (or from the last one to the stop).
+inline int probeWrites(const QString& file, const QString& table, const QString& stopFile) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+  sqlite3_busy_timeout(db, 0);
+  const QByteArray write = QStringLiteral("UPDATE \"%1\" SET rowid = rowid WHERE rowid = (SELECT min(rowid) FROM \"%1\")")
+                               .arg(table)
+                               .toUtf8();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 lastWrite = 0, longest = 0, attempts = 0, refusals = 0;
+  while (!QFile::exists(stopFile)) {
+    ++attempts;
+    bool written = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (written) {
+      written = sqlite3_exec(db, write.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+      if (!written) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    const qint64 now = clock.nsecsElapsed() / 1000;
+    if (written) {
+      longest = std::max(longest, now - lastWrite);
+      lastWrite = now;
+    } else {
+      ++refusals;
+    }
+    QThread::usleep(5000);
+  }
+  longest = std::max(longest, clock.nsecsElapsed() / 1000 - lastWrite);
+  sqlite3_close(db);
+  std::printf("refused %.1f %lld %lld\n", double(longest) / 1000.0, attempts, refusals);
+  return 0;
+}
+
+// Runs `open` (the upgrade at open of `file`) while this program, started again as the
+// probe above, writes to the file's table: the longest time the probe was kept out (ms),
+// -1 when the probe did not run.
+inline double longestRefusalWhile(const QString& file, const QString& table, const std::function<void()>& open) {
+  const QString stop = file + QStringLiteral(".stop");
+  QFile::remove(stop);
+  QProcess probe;
+  probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe"), file, table, stop});
+  if (!probe.waitForReadyRead(30000)) {
+    open();
+    return -1;
+  }
+  probe.readLine();
+  open();
+  QFile(stop).open(QIODevice::WriteOnly);
+  probe.waitForFinished(-1);
+  QFile::remove(stop);
+  const QList<QByteArray> said = probe.readAll().trimmed().split(' ');
+  if (said.size() < 4 || said[0] != "refused") return -1;
+  std::printf("  a second program writing every 5 ms: %s attempts, %s refused, kept out at most %s ms\n",
+              said[2].constData(), said[3].constData(), said[1].constData());
+  return said[1].toDouble();
+}
+
+// The text of the last message box shown (printMessagesQuietly); a benchmark may clear it.
+inline QString& lastMessage() {
+  static QString text;
+  return text;
+}
+
 // Qt's warnings of the offscreen platform are left out of a benchmark's output; every
 // message box the program shows is printed and answered OK.
 inline void printMessagesQuietly() {
@@ -118,6 +191,7 @@ inline void printMessagesQuietly() {
   });
   setMsgBoxHook([](const MsgBoxCall& call) {
     std::printf("message: %s\n", qPrintable(call.text));
+    lastMessage() = call.text;
     return int(vb::vbOK);
   });
 }

@@ -1143,47 +1143,19 @@ void ZPermits::buildFindTools() {
   });
 }
 
-namespace {
-
-// The find's keys, read from the case's text index where every box can be answered there.
-std::function<db::Query::KeysRead(db::Connection&, std::vector<qint64>*, db::Error*)> containsKeys(
-    const std::vector<std::pair<QString, QString>>& containing) {
-  return [containing](db::Connection& connection, std::vector<qint64>* keys, db::Error* error) {
-    switch (db::textIndexFind(connection, QStringLiteral("PBPROJ"), containing, QStringLiteral("PBCASE"), keys, error)) {
-      case db::IndexedKeys::Read: return db::Query::KeysRead::Read;
-      case db::IndexedKeys::Failed: return db::Query::KeysRead::Failed;
-      case db::IndexedKeys::NotIndexed: break;
-    }
-    return db::Query::KeysRead::ByQuery;
-  };
-}
-
-}  // namespace
-
 void ZPermits::BuildFindQuery() {
   dialogAnswer = false;
   returnRecordSource = formRecordSources[kCaseWindow];
   QStringList conditions;
   QVariantList values;
-  bool onlyContains = true;
   const auto equals = [&](const QString& field, const QString& value) {
-    onlyContains = false;
     conditions << field + QStringLiteral(" = ?");
     values << value;
   };
-  // A "contains" box reads the cases' text index where it can, and tests the rows it
-  // names as the plain search would.
-  const std::shared_ptr<db::Connection> connection = datPrimaryRS.connection();
-  std::vector<std::pair<QString, QString>> containing;
-  const auto contains = [&](const QString& field, const QString& text) {
-    containing.emplace_back(field, text);
-    if (connection) {
-      const QString indexed = db::textIndexCondition(*connection, m_desc.table, field, text, &values);
-      if (!indexed.isEmpty()) conditions << indexed;
-    }
-    conditions << field + QStringLiteral(" LIKE ?") + QLatin1String(db::kLikeEscape);
-    values << db::likePattern(text, db::LikeMatch::Contains);
-  };
+  // The "contains" boxes: their keys come from the data layer's find, the equal boxes
+  // narrowing them.
+  std::vector<db::ContainsTest> containing;
+  const auto contains = [&](const QString& field, const QString& text) { containing.push_back({{field}, text}); };
   // Only the case's own fields: the districts and alarm fields after entry 91 are not
   // searched, nor are the status, the dates, the checks and the options.
   constexpr int kSearchedEntries = 91;
@@ -1217,15 +1189,18 @@ void ZPermits::BuildFindQuery() {
     contains(entry->field, text);
   }
   if (fileDatePicked) equals(QStringLiteral("PBFILEDATE"), DTPicker3->date().toString(Qt::ISODate));
-  if (conditions.isEmpty()) {
+  if (conditions.isEmpty() && containing.empty()) {
     dialogAnswer = true;
     return;
   }
+  const QString equal = conditions.join(QStringLiteral(" AND "));
+  const QVariantList equalValues = values;
+  if (!containing.empty()) conditions << db::containsCondition(containing, &values);
   db::Query found{QStringLiteral("SELECT * FROM PBPROJ WHERE ") + conditions.join(QStringLiteral(" AND ")) +
                      QStringLiteral(" ORDER BY PBCASE"),
                  values};
-  // Texts matching a good part of the cases are answered from the text index alone.
-  if (onlyContains) found.keys = containsKeys(containing);
+  if (!containing.empty())
+    found.keys = db::containsQueryKeys(m_desc.table, containing, QStringLiteral("PBCASE"), equal, equalValues);
   formRecordSources[kCaseWindow] = found;
 }
 

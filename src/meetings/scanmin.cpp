@@ -4,13 +4,15 @@
 #include "common/mainfrm.h"
 #include "common/msgbox.h"
 #include "controls/TulnXPButton.h"
-#include "dialogs/TaskFrm.h"
 #include "dialogs/dialogkit.h"
 #include "documents/NotepadFrm.h"
 #include "documents/RichTextBox.h"
 #include "platform/db/recordset.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,8 +21,10 @@
 using dialogkit::place;
 
 namespace {
-// A search decodes this many meetings without its progress window.
-constexpr int kQuietDecodes = 200;
+// A search first decodes what it can in this time (a few hundred meetings); the rest is
+// decoded beside the work, a step of kCatchUpStepMs at a time.
+constexpr qint64 kSearchDecodeMs = 250;
+constexpr qint64 kCatchUpStepMs = 50;
 
 QString lineOf(const db::MinutesHit& hit) {
   const QDate date = storedDate(hit.date);
@@ -113,6 +117,13 @@ scanmin::scanmin() {
   connect(mexit, &TulnXPButton::Click, this, &QWidget::close);
   connect(Command5, &TulnXPButton::Click, this, &QWidget::close);
   connect(Text1, &QLineEdit::returnPressed, this, &scanmin::FindButton_Click);
+  m_catchingUp = dialogkit::label(this, QString(), 120, 6600, 4100, 300);
+  m_catchingUp->hide();
+  m_catchUp = new QTimer(this);
+  m_catchUp->setSingleShot(true);
+  connect(m_catchUp, &QTimer::timeout, this, &scanmin::catchUp);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &scanmin::cancelSearch);
   // Opened from several windows, it places itself: in the middle of the screen.
   dialogkit::centreOn(this, nullptr);
 }
@@ -137,34 +148,41 @@ std::shared_ptr<db::Connection> scanmin::connectData() {
 }
 
 void scanmin::FindButton_Click() {
+  if (m_searching) {
+    cancelSearch();
+    return;
+  }
   const QString text = Text1->text().trimmed();
   if (text.isEmpty()) return;
   auto connection = connectData();
   if (!connection) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // The decoded text of meetings whose minutes changed since the last search is
-  // brought up to date first; where the file cannot be written, every meeting is
-  // decoded in memory instead (slower, same answer).
+  // brought up to date for a moment first, the rest beside the work; where the file
+  // cannot be written, every meeting is decoded in memory instead (slower, same answer).
   bool useTable = db::ensureMinutesText(*connection);
-  if (const int stale = useTable ? db::staleMinutesTextCount(*connection) : 0; stale > 0) {
-    TaskFrm* wait = nullptr;
-    if (stale > kQuietDecodes) {
-      wait = TaskFrm::instance();
-      wait->Label1->setText(QStringLiteral("Reading minutes.."));
-      wait->Label2->show();
-      wait->show();
-    }
-    useTable = db::refreshMinutesText(*connection, [wait](int done, int total) {
-      if (!wait) return;
-      wait->setProgress(TaskFrm::kFullWidth * done / qMax(1, total));
-      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    if (wait) TaskFrm::unload();
-  }
+  if (useTable && db::staleMinutesTextCount(*connection) > 0)
+    useTable = db::refreshMinutesText(*connection, {}, kSearchDecodeMs);
   bool ok = true;
-  std::vector<qint64> hits = db::searchMinutes(*connection, text, useTable, &ok);
+  m_searching = true;
+  m_cancel = false;
+  std::vector<qint64> hits = db::searchMinutes(*connection, text, useTable, &ok, [this] {
+    QApplication::processEvents();
+    return m_cancel;
+  });
+  m_searching = false;
   QApplication::restoreOverrideCursor();
+  if (useTable) {
+    m_db = connection;
+    catchUp();
+  }
+  if (m_closeAfterSearch) {
+    m_closeAfterSearch = false;
+    close();
+    return;
+  }
   if (!ok) {
+    if (m_cancel) return;  // the user stopped it: nothing to say
     MsgBox(QStringLiteral("The minutes cannot be searched:") + QLatin1Char('\n') + connection->lastError().text,
            vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Search Minutes"));
     return;
@@ -235,6 +253,35 @@ void scanmin::Command1_Click() {
   minutesSaved = false;
   workPath.clear();
   ShowMinutes(QStringLiteral("04"), QString(), meeting);
+}
+
+bool scanmin::catchingUp() const { return m_catchingUp->isVisible() || m_catchUp->isActive(); }
+
+void scanmin::catchUp() {
+  // One short step of decoding, then the event loop again: the window stays usable.
+  if (!m_db) return;
+  if (m_searching) {
+    m_catchUp->start(kCatchUpStepMs);
+    return;
+  }
+  const bool decoded = db::refreshMinutesText(*m_db, {}, kCatchUpStepMs);
+  const int left = decoded ? db::staleMinutesTextCount(*m_db) : 0;
+  m_catchingUp->setText(QStringLiteral("The index is catching up: %1 meetings left").arg(left));
+  m_catchingUp->setVisible(left > 0);
+  // A file busy for long is left for the next search.
+  if (left > 0) m_catchUp->start(10);
+}
+
+void scanmin::closeEvent(QCloseEvent* event) {
+  if (m_searching) {
+    // The search running is stopped first; the window closes when it has.
+    cancelSearch();
+    m_closeAfterSearch = true;
+    event->ignore();
+    return;
+  }
+  m_catchUp->stop();
+  QWidget::closeEvent(event);
 }
 
 void scanmin::Form_Activate() {

@@ -13,7 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
+class QTimer;
 class QListView;
 class RichTextBox;
 class TulnXPButton;
@@ -64,9 +66,16 @@ class scanmin final : public QWidget, public DefaultInstance<scanmin> {
   int hitIndex() const { return m_hitIndex; }      // from 1
   int occurrence() const { return m_occurrence; }  // -1: the next search starts at 0
   bool usedDerivedText() const { return m_usedTable; }
+  // Meetings written by another program wait to be decoded: the window decodes them a
+  // little at a time while it is open, saying so; searches meanwhile test their stored
+  // minutes as they are.
+  bool catchingUp() const;
+  // Stops the search running (Find pressed again, Escape, closing the window).
+  void cancelSearch() { m_cancel = m_searching; }
 
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void showHit();
@@ -78,4 +87,8 @@ class scanmin final : public QWidget, public DefaultInstance<scanmin> {
   int m_occurrence = -1;
   bool m_retarget = false;
   bool m_usedTable = false;
+  void catchUp();
+  QTimer* m_catchUp = nullptr;
+  QLabel* m_catchingUp = nullptr;
+  bool m_searching = false, m_cancel = false, m_closeAfterSearch = false;
 };

@@ -338,17 +338,15 @@ void ParcelFinder::showEvent(QShowEvent* event) {
 bool ParcelFinder::BuildFinderQuery() {
   const QString like = QString::fromLatin1(db::kLikeEscape);
   auto contains = [](const QString& text) { return db::likePattern(text, db::LikeMatch::Contains); };
-  // A parcel's column holding the text: through the parcels' text index where it can be
-  // read, the plain test deciding.
+  // A parcel's column holding the text: its keys from the data layer's find.
   auto parcelsWhere = [&](const QString& column, const QString& text) -> db::Query {
-    if (!m_connection) m_connection = db::Connection::open(finderConnection);
+    const std::vector<db::ContainsTest> tests{{{column}, text}};
     QVariantList params;
-    QString where = m_connection ? db::textIndexCondition(*m_connection, QStringLiteral("SBL"), column, text, &params) : QString();
-    if (!where.isEmpty()) where += QStringLiteral(" AND ");
-    params << contains(text);
-    return {QStringLiteral("SELECT * FROM SBL WHERE ") + where + column + QStringLiteral(" LIKE ?") + like +
-                QStringLiteral(" ORDER BY SBLF"),
-            params};
+    db::Query query{QStringLiteral("SELECT * FROM SBL WHERE ") + db::containsCondition(tests, &params) +
+                        QStringLiteral(" ORDER BY SBLF"),
+                    params};
+    query.keys = db::containsQueryKeys(QStringLiteral("SBL"), tests, QStringLiteral("SBLF"));
+    return query;
   };
   switch (m_kind) {
     case Kind::Location: {

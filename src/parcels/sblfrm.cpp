@@ -478,7 +478,7 @@ void sblfrm::resetdb() {
 void sblfrm::RequeryParcels(std::vector<qint64>* found) {
   db::Error error;
   if (found) {
-    model->setFound(m_texts->connection(), m_recordSource, m_sourceOnKeyOnly, std::move(*found));
+    model->setFound(m_found, m_recordSource, m_sourceOnKeyOnly, std::move(*found));
   } else {
     std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath, &error);
     // The list reads its rows from this connection while the window shows them.
@@ -570,47 +570,36 @@ void sblfrm::ICancel_Click() {
 }
 
 void sblfrm::ILocate_Click() {
-  QStringList where;
-  QVariantList params;
-  // The boxes but the notes are answered from the texts held in memory; the condition
-  // stays the list's record source, read again when the list is sorted.
-  std::vector<std::pair<QString, QString>> boxes;
-  auto contains = [&](const QString& field, const QString& text) {
-    where << db::containsTest(field);
-    params << text;
-    boxes.emplace_back(field, text);
-  };
+  // Every box is a "contains" test; the keys come from the data layer's find, and the
+  // condition stays the list's record source, read again when the list is sorted.
+  std::vector<db::ContainsTest> tests;
+  bool onKey = false;
   if (mdb::SBLfilled(searchPanel)) {
     QString key = mdb::MakeSBL(searchPanel);
     mdb::TrimSBL(key);
     key = key.trimmed();
     m_selectedKey = key;
-    if (!key.isEmpty()) contains(QStringLiteral("SBLF"), key);
-  }
-  const bool onKey = !where.isEmpty();
-  if (const QString t = Text2->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("ASSOC"), t);
-  if (const QString t = Text4->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("PERMIT"), t);
-  if (const QString t = Text5->text().trimmed(); !t.isEmpty()) contains(QStringLiteral("LOCN1"), t);
-  const QString notes = Text3->toPlainText().trimmed();
-  if (!notes.isEmpty()) {
-    // The notes are read through the file's text index where it can; the plain test decides.
-    if (const std::shared_ptr<db::Connection> conn = db::Connection::open(parcelDbPath)) {
-      const QString condition = db::textIndexCondition(
-          *conn, QStringLiteral("SBL"), {QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")}, notes, &params);
-      if (!condition.isEmpty()) where << condition;
+    if (!key.isEmpty()) {
+      tests.push_back({{QStringLiteral("SBLF")}, key});
+      onKey = true;
     }
-    where << QStringLiteral("(%1 OR %2)")
-                 .arg(db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
-    params << notes << notes;
   }
-  if (where.isEmpty()) return;
-  m_sourceOnKeyOnly = onKey && where.size() == 1;
-  m_recordSource = {where.join(QStringLiteral(" AND ")), params};
-  // A search the texts in memory cannot answer (the file unreadable, or written to all
-  // the while) is made by the file, which says what fails.
+  if (const QString t = Text2->text().trimmed(); !t.isEmpty()) tests.push_back({{QStringLiteral("ASSOC")}, t});
+  if (const QString t = Text4->text().trimmed(); !t.isEmpty()) tests.push_back({{QStringLiteral("PERMIT")}, t});
+  if (const QString t = Text5->text().trimmed(); !t.isEmpty()) tests.push_back({{QStringLiteral("LOCN1")}, t});
+  if (const QString t = Text3->toPlainText().trimmed(); !t.isEmpty())
+    tests.push_back({{QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")}, t});
+  if (tests.empty()) return;
+  m_sourceOnKeyOnly = onKey && tests.size() == 1;
+  QVariantList params;
+  const QString where = db::containsCondition(tests, &params);
+  m_recordSource = {where, params};
+  // A find that cannot be made (the file unreadable) is left to the list's own read,
+  // which says what fails.
   std::vector<qint64> found;
   db::Error error;
-  if (locate(boxes, notes, &found, &error))
+  if (!m_found || m_found->path() != parcelDbPath) m_found = db::Connection::open(parcelDbPath, &error);
+  if (m_found && db::containsKeys(*m_found, QStringLiteral("SBL"), tests, QStringLiteral("SBLF"), &found, &error))
     RequeryParcels(&found);
   else
     RequeryParcels();
@@ -621,42 +610,6 @@ void sblfrm::ILocate_Click() {
   } else {
     showList(false);
   }
-}
-
-bool sblfrm::locate(const std::vector<std::pair<QString, QString>>& boxes, const QString& notes,
-                    std::vector<qint64>* found, db::Error* error) {
-  if (!m_texts) m_texts = std::make_unique<db::TextSnapshot>(QStringLiteral("SBL"), QStringLiteral("SBLF"));
-  // A file written to while the search reads it is searched again; one that keeps
-  // changing is left to the plain search.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!m_texts->begin(parcelDbPath, error)) return false;
-    db::TextSnapshot::Rows rows = m_texts->all();
-    for (const auto& [column, text] : boxes)
-      if (!m_texts->narrow(column, text, &rows, error)) return false;
-    if (!notes.isEmpty()) {
-      db::Connection& conn = *m_texts->connection();
-      const QStringList columns{QStringLiteral("NOTES"), QStringLiteral("HISTORICAL")};
-      QVariantList params;
-      // Where the index answers exactly, it alone names the parcels, without their rows.
-      QString sql = db::textIndexExactKeys(conn, QStringLiteral("SBL"), columns, notes, &params);
-      if (sql.isEmpty()) {
-        sql = db::textIndexCondition(conn, QStringLiteral("SBL"), columns, notes, &params);
-        if (!sql.isEmpty()) sql += QStringLiteral(" AND ");
-        sql = QStringLiteral("SELECT rowid FROM SBL WHERE %1(%2 OR %3)")
-                  .arg(sql, db::containsTest(QStringLiteral("NOTES")), db::containsTest(QStringLiteral("HISTORICAL")));
-        params << notes << notes;
-      }
-      std::vector<qint64> keys;
-      if (!db::readKeys(conn, sql, params, &keys, error)) return false;
-      m_texts->narrowToKeys(keys, &rows);
-    }
-    if (m_texts->unchanged(error)) {
-      *found = m_texts->keys(rows);
-      return true;
-    }
-    if (*error) return false;
-  }
-  return false;
 }
 
 void sblfrm::iReset_Click() {

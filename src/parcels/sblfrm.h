@@ -3,7 +3,7 @@
 // searched (Quick Locate), added, edited, deleted, annotated and flagged.
 
 #include "platform/db/recordset.h"
-#include "platform/db/textsnapshot.h"
+#include "platform/db/connection.h"
 #include "common/DefaultInstance.h"
 
 #include <QAbstractTableModel>
@@ -135,11 +135,6 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
   void buildControls();
   // `found`: the parcels a search found, listed as they are; none: the record source read.
   void RequeryParcels(std::vector<qint64>* found = nullptr);
-  // Quick Locate's boxes answered from the texts held in memory: (column, text) pairs
-  // the parcel's column must contain, and the notes text (NOTES or HISTORICAL, through
-  // the file). False when the file cannot be read or would not stay unchanged.
-  bool locate(const std::vector<std::pair<QString, QString>>& boxes, const QString& notes,
-              std::vector<qint64>* found, db::Error* error);
   void FillParcelList();
   void selectRow(int row, bool byUser);
   void setFormSize(int widthTwips, int heightTwips);
@@ -153,7 +148,7 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
   QString m_selectedKey;
   QString m_currentKey;  // the row the window's own cursor stands on
   bool m_filling = false;
-  std::unique_ptr<db::TextSnapshot> m_texts;  // the searched texts, read at the first search
+  std::shared_ptr<db::Connection> m_found;  // the file Quick Locate's finds were read from
 };
 
 // The text of the repository's printout: a heading, then one fixed-column line per

@@ -45,53 +45,47 @@ class TextIndex : public ::testing::Test {
     ASSERT_TRUE(c->execute("PRAGMA user_version=4"));
   }
 
-  // The parcels whose column holds the text: through the index and by the plain LIKE.
-  static std::pair<QStringList, QStringList> both(Connection& c, const QString& column, const QString& text) {
-    auto keys = [&c](const QString& sql, const QVariantList& params) {
-      QStringList out;
-      bool ok = false;
-      for (const QVariantList& r : c.rows(sql, params, &ok)) out << r.value(0).toString();
-      EXPECT_TRUE(ok) << c.lastError().text.toStdString() << " " << sql.toStdString();
-      return out;
-    };
-    const QString plain = column + " LIKE ?" + QLatin1String(db::kLikeEscape);
-    const QVariant pattern = db::likePattern(text, db::LikeMatch::Contains);
+  // The keys of the parcels passing every test, as the plain LIKE finds them, in key order.
+  static std::vector<qint64> likeKeys(Connection& c, const std::vector<db::ContainsTest>& tests) {
     QVariantList params;
-    const QString indexed = db::textIndexCondition(c, "SBL", column, text, &params);
-    EXPECT_EQ(indexed.isEmpty(), !db::textIndexUsable(text)) << text.toStdString();
-    params << pattern;
-    const QString order = " ORDER BY LOCN1, SBLF";
-    return {keys("SELECT SBLF FROM SBL WHERE " + (indexed.isEmpty() ? QString() : indexed + " AND ") + plain + order, params),
-            keys("SELECT SBLF FROM SBL WHERE " + plain + order, {pattern})};
+    const QString where = db::containsCondition(tests, &params);
+    std::vector<qint64> out;
+    bool ok = false;
+    for (const QVariantList& r : c.rows("SELECT rowid FROM SBL WHERE " + where + " ORDER BY SBLF", params, &ok))
+      out.push_back(r.value(0).toLongLong());
+    EXPECT_TRUE(ok) << c.lastError().text.toStdString();
+    return out;
   }
 
-  // The keys a find reads from the index alone (when it can) against the plain LIKE's.
-  static void expectIndexedKeysAsLike(Connection& c, const std::vector<std::pair<QString, QString>>& contains,
-                                      const char* when) {
-    QStringList plain;
-    QVariantList params;
-    for (const auto& [column, text] : contains) {
-      plain << column + " LIKE ?" + QLatin1String(db::kLikeEscape);
-      params << db::likePattern(text, db::LikeMatch::Contains);
-    }
-    std::vector<qint64> expected;
-    for (const QVariantList& r : c.rows("SELECT rowid FROM SBL WHERE " + plain.join(" AND ") + " ORDER BY SBLF", params))
-      expected.push_back(r.value(0).toLongLong());
+  // The find's keys against the plain LIKE's, in each of its ways: read from the index
+  // (or, for a short text, from the texts in memory), from the column's texts held in
+  // memory, and inside a transaction of the caller's (where the texts in memory cannot
+  // be used).
+  static void expectFindAsLike(Connection& c, const std::vector<db::ContainsTest>& tests, const char* when) {
+    const std::vector<qint64> expected = likeKeys(c, tests);
+    const auto where = [&](const char* way) {
+      return std::string(when) + " (" + way + "): " + tests.front().columns.join('|').toStdString() + " contains \"" +
+             tests.front().text.toStdString() + "\"";
+    };
     std::vector<qint64> keys;
     db::Error error;
-    const db::IndexedKeys got = db::textIndexFind(c, "SBL", contains, "SBLF", &keys, &error);
-    bool indexable = true;
-    for (const auto& [column, text] : contains)
-      indexable = indexable && db::textIndexUsable(text) &&
-                  std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-    const auto where = [&] { return std::string(when) + ": " + contains.front().first.toStdString() + " contains \"" +
-                                    contains.front().second.toStdString() + "\""; };
-    if (!indexable) {
-      EXPECT_EQ(got, db::IndexedKeys::NotIndexed) << where();
-      return;
+    db::dropHeldTexts();
+    ASSERT_TRUE(db::containsKeys(c, "SBL", tests, "SBLF", &keys, &error)) << where("fresh") << error.text.toStdString();
+    EXPECT_EQ(keys, expected) << where("fresh");
+    // A one-letter find reads the columns into memory; the next reads them there.
+    for (const db::ContainsTest& t : tests)
+      for (const QString& column : t.columns) {
+        std::vector<qint64> any;
+        ASSERT_TRUE(db::containsKeys(c, "SBL", {{{column}, "a"}}, "SBLF", &any, &error)) << error.text.toStdString();
+      }
+    ASSERT_TRUE(db::containsKeys(c, "SBL", tests, "SBLF", &keys, &error)) << where("in memory") << error.text.toStdString();
+    EXPECT_EQ(keys, expected) << where("in memory");
+    {
+      db::Transaction t(c);
+      ASSERT_TRUE(db::containsKeys(c, "SBL", tests, "SBLF", &keys, &error))
+          << where("in a transaction") << error.text.toStdString();
+      EXPECT_EQ(keys, expected) << where("in a transaction");
     }
-    ASSERT_EQ(got, db::IndexedKeys::Read) << where() << " " << error.text.toStdString();
-    EXPECT_EQ(keys, expected) << where();
   }
 
   static void expectSameAsLike(Connection& c, const char* when) {
@@ -99,15 +93,13 @@ class TextIndex : public ::testing::Test {
                                     "o'b", "'", "%", "_", "oa", "!%!", "100%_", "x!y", "é", "résumé", "zzz", "  ",
                                     "street ", "elm", "west", "hollow", "new o", "café 5", "KIRS", "irsch", "oak",
                                     "ss", "strasse", "STRAS", "ße", "sik", "SIKI", "ıkı", "İst", "istanbul", "ch oak",
-                                    "hollow"};
+                                    "hollow", "\u212A", "\u017F", "K"};
     for (const char* column : {"LOCN1", "ASSOC", "NOTES"})
-      for (const char* s : searched) {
-        const auto [indexed, plain] = both(c, column, QString::fromUtf8(s));
-        EXPECT_EQ(indexed, plain) << when << ": " << column << " contains \"" << s << "\"";
-        expectIndexedKeysAsLike(c, {{column, QString::fromUtf8(s)}}, when);
-      }
-    expectIndexedKeysAsLike(c, {{"LOCN1", "oak"}, {"ASSOC", "kir"}}, when);
-    expectIndexedKeysAsLike(c, {{"ASSOC", "street"}, {"NOTES", "café"}}, when);
+      for (const char* s : searched) expectFindAsLike(c, {{{column}, QString::fromUtf8(s)}}, when);
+    expectFindAsLike(c, {{{"LOCN1"}, "oak"}, {{"ASSOC"}, "kir"}}, when);
+    expectFindAsLike(c, {{{"ASSOC"}, "street"}, {{"NOTES"}, "café"}}, when);
+    expectFindAsLike(c, {{{"NOTES", "LOCN1"}, "oak"}, {{"SBLF"}, "K00"}}, when);
+    expectFindAsLike(c, {{{"NOTES", "ASSOC"}, "ß"}}, when);
   }
 
   QTemporaryDir dir;
@@ -174,8 +166,7 @@ TEST_F(TextIndex, AnIndexNotYetFilledIsNotUsedAndIsFilledWithTheRowsWrittenMeanw
   ASSERT_TRUE(c->execute("UPDATE TEXTINDEXFILL SET UPTO = 20 WHERE NAME = 'SBL_TEXT'"));
   const db::TextIndex* index = db::textIndexOf("SBL", "LOCN1");
   EXPECT_FALSE(db::textIndexReady(*c, *index));
-  QVariantList params;
-  EXPECT_TRUE(db::textIndexCondition(*c, "SBL", "LOCN1", "oak", &params).isEmpty());
+  expectSameAsLike(*c, "half filled");
   ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'oak before the mark' WHERE rowid = 5"));
   ASSERT_TRUE(c->execute("UPDATE SBL SET LOCN1 = 'oak past the mark' WHERE rowid = 30"));
   ASSERT_TRUE(c->execute("DELETE FROM SBL WHERE rowid IN (3, 40)"));

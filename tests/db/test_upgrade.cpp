@@ -121,7 +121,10 @@ TEST_F(Upgrade, AFailureHalfWayLeavesTheFileAsItWasAndUsable) {
   ASSERT_TRUE(c);  // still opens
   EXPECT_TRUE(c->upgradeError());
   EXPECT_FALSE(c->lastError());
-  EXPECT_EQ(indexes(*c), QStringList());
+  // The indexes are built one transaction each, so that other workstations write
+  // between them: those before the obstacle stay; the version is not recorded.
+  EXPECT_FALSE(indexes(*c).contains("PBPROJ_LOT"));
+  EXPECT_LT(indexes(*c).size(), 11);
   EXPECT_EQ(db::fileSchemaVersion(*c), 0);
   EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM PBPROJ").toInt(), 3);
   EXPECT_TRUE(c->execute("INSERT INTO PBPROJ (PBCASE) VALUES ('24-4')"));

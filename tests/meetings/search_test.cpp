@@ -7,7 +7,11 @@
 #include "platform/db/schema.h"
 #include "platform/db/upgrade.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QFile>
 #include <algorithm>
 
@@ -257,4 +261,56 @@ TEST(MinutesText, AnEarlierFileIsDecodedAtItsFirstOpen) {
     db::setMinutesTextProgress({});
     EXPECT_TRUE(told.empty());
   }
+}
+
+// Meetings rewritten by another program wait to be decoded again; a search does not wait
+// for them: it tests them as stored (its answer the decoded one for words the rich text
+// does not split), the window decodes them a little at a time beside the work, and a
+// search running can be stopped.
+TEST_F(Search, ASearchDoesNotWaitForMeetingsRewrittenElsewhere) {
+  auto c = file("meeting.mdb");
+  for (int i = 0; i < 400; ++i)
+    meeting("2024-03-05", 1000 - i % 13, QString("M%1").arg(i), rtfOf(QString("gravel %1 {\\b road}").arg(i)));
+  ASSERT_TRUE(db::refreshMinutesText(*c));
+  ASSERT_EQ(db::staleMinutesTextCount(*c), 0);
+  {
+    // Another program: its own connection, none of the program's decoding.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+    other.setDatabaseName(dataFolder + "/meeting.mdb");
+    ASSERT_TRUE(other.open());
+    QSqlQuery q(other);
+    ASSERT_TRUE(q.exec("UPDATE MEETING SET MINUTES = replace(MINUTES, 'gravel', 'Asphalt') WHERE RECNO % 2 = 0"));
+    q.finish();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("other-program");
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 200);
+  // A budget of no time: one batch decoded, the rest left.
+  ASSERT_TRUE(db::refreshMinutesText(*c, {}, 0));
+  const int left = db::staleMinutesTextCount(*c);
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, 200);
+  bool ok = false;
+  const auto asphalt = db::searchMinutes(*c, "asphalt", true, &ok);
+  ASSERT_TRUE(ok) << c->lastError().text.toStdString();
+  EXPECT_EQ(asphalt.size(), 200u);
+  EXPECT_EQ(asphalt, db::searchMinutes(*c, "asphalt", false, &ok));
+  EXPECT_EQ(db::searchMinutes(*c, "gravel", true, &ok), db::searchMinutes(*c, "gravel", false, &ok));
+  EXPECT_EQ(db::searchMinutes(*c, "el 3", true, &ok), db::searchMinutes(*c, "el 3", false, &ok));
+  EXPECT_EQ(db::staleMinutesTextCount(*c), left);  // the searches decoded nothing
+
+  const auto stopped = db::searchMinutes(*c, "road", true, &ok, [] { return true; });
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(stopped.empty());
+
+  // The window: the same meetings, and the rest decoded beside the work.
+  scanmin* s = find("ASPHALT");
+  EXPECT_EQ(s->hitCount(), 200);
+  QElapsedTimer clock;
+  clock.start();
+  while (s->catchingUp() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  EXPECT_FALSE(s->catchingUp());
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 0);
+  EXPECT_EQ(db::searchMinutes(*c, "asphalt", true, &ok), asphalt);
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
 }

@@ -408,15 +408,15 @@ TEST_F(SyncTest, TheTextIndexFindsWhatLikeFindsAfterASynchronisation) {
   } searches[] = {{"ASSOC", "owner"}, {"ASSOC", "old"}, {"ASSOC", "o'b"}, {"ASSOC", "50%"}, {"LOCN1", "elm"},
                   {"LOCN1", "oak l"}, {"LOCN1", "place"}, {"LOCN1", "kept"}, {"SBLF", "2-0-0"}};
   for (const auto& s : searches) {
-    const QString plain = QString(s.column) + " LIKE ?" + QLatin1String(db::kLikeEscape);
-    const QVariant pattern = db::likePattern(QString::fromUtf8(s.text), db::LikeMatch::Contains);
+    const std::vector<db::ContainsTest> tests{{{s.column}, QString::fromUtf8(s.text)}};
     QVariantList params;
-    const QString indexed = db::textIndexCondition(*conn, "SBL", s.column, QString::fromUtf8(s.text), &params);
-    ASSERT_FALSE(indexed.isEmpty()) << s.text;
-    params << pattern;
-    EXPECT_EQ(conn->rows("SELECT SBLF FROM SBL WHERE " + indexed + " AND " + plain + " ORDER BY SBLF", params),
-              conn->rows("SELECT SBLF FROM SBL WHERE " + plain + " ORDER BY SBLF", {pattern}))
-        << s.column << " contains " << s.text;
+    const QString plain = db::containsCondition(tests, &params);
+    std::vector<qint64> expected, keys;
+    for (const QVariantList& r : conn->rows("SELECT rowid FROM SBL WHERE " + plain + " ORDER BY SBLF", params))
+      expected.push_back(r.value(0).toLongLong());
+    db::Error error;
+    ASSERT_TRUE(db::containsKeys(*conn, "SBL", tests, "SBLF", &keys, &error)) << error.text.toStdString();
+    EXPECT_EQ(keys, expected) << s.column << " contains " << s.text;
   }
   EXPECT_EQ(conn->scalar("INSERT INTO SBL_TEXT (SBL_TEXT, rank) VALUES ('integrity-check', 1)"), QVariant());
   EXPECT_FALSE(conn->lastError()) << conn->lastError().text.toStdString();

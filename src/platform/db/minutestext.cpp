@@ -3,6 +3,8 @@
 #include "platform/db/keyread.h"
 #include "platform/db/sqlquery.h"
 #include "platform/db/textindex.h"
+#include "platform/db/upgrade.h"
+#include "platform/db/values.h"
 #include "platform/rtf/rtf.h"
 
 #include <QElapsedTimer>
@@ -257,7 +259,10 @@ CheckedWrite saveMinutes(Connection& connection, const QString& table, const QSt
   return transaction.commit() ? CheckedWrite::Written : CheckedWrite::Failed;
 }
 
-bool fillMinutesText(Connection& connection, const std::function<void(qint64, qint64)>& progress, Error* error) {
+bool fillMinutesText(Connection& connection, const std::function<void(qint64, qint64)>& progress, Error* error,
+                     qint64 budgetMs) {
+  QElapsedTimer spent;
+  spent.start();
   if (error) error->clear();
   if (connection.readOnly() || !connection.tableExists(QStringLiteral("MINUTESTEXTFILL"))) return true;
   const auto fail = [&] {
@@ -292,7 +297,8 @@ bool fillMinutesText(Connection& connection, const std::function<void(qint64, qi
     const qint64 done = complete ? total : std::min(total, upto - start);
     if (progress) progress(done, total);
     else if (progressHook()) progressHook()(connection.path(), done, total);
-    if (complete) return true;
+    if (complete || (budgetMs >= 0 && spent.elapsed() >= budgetMs)) return true;
+    letWaitingWritersIn(clock.elapsed());
     step = nextStep(step, clock.elapsed());
   }
 }
@@ -310,7 +316,10 @@ int staleMinutesTextCount(Connection& connection) {
   return ok ? n.toInt() : 0;
 }
 
-bool refreshMinutesText(Connection& connection, const std::function<void(int, int)>& progress) {
+bool refreshMinutesText(Connection& connection, const std::function<void(int, int)>& progress, qint64 budgetMs) {
+  QElapsedTimer spent;
+  spent.start();
+  const auto spentAll = [&] { return budgetMs >= 0 && spent.elapsed() >= budgetMs; };
   // The meetings are read a few at a time, each batch decoded and stored in a short
   // transaction of its own: memory stays small whatever their number, and other
   // workstations wait for one batch at most. A batch reads its minutes inside its
@@ -323,15 +332,18 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
     if (progress) progress(done, total);
   };
   Error error;
+  bool filled = false;
   if (!fillMinutesText(
           connection, [&, before = qint64(0)](qint64 passed, qint64 keys) mutable {
+            filled = true;
             // The fill counts keys; the window counts meetings.
             const int now = int(qint64(total) * passed / std::max<qint64>(1, keys));
             told(std::max(0, now - int(before)));
             before = now;
           },
-          &error))
+          &error, budgetMs))
     return false;
+  if (filled && spentAll()) return true;
   qint64 from = 0;
   for (int step = 100;;) {
     QElapsedTimer clock;
@@ -350,16 +362,74 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
       return false;
     from = last;
     told(count);
-    if (count < step) return true;
+    if (count < step || spentAll()) return true;
     step = nextStep(step, clock.elapsed());
   }
 }
 
-std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok) {
+namespace {
+
+// Asks `cancelled` every few thousand steps of the engine while it is set: a true
+// answer interrupts the statement running.
+class CancelWatch {
+ public:
+  CancelWatch(Connection& connection, const std::function<bool()>& cancelled)
+      : m_handle(cancelled ? detail::sqliteHandle(connection.database()) : nullptr), m_cancelled(cancelled) {
+    if (m_handle) sqlite3_progress_handler(m_handle, 20000, &CancelWatch::ask, this);
+    m_said = cancelled && cancelled();
+  }
+  ~CancelWatch() {
+    if (m_handle) sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+  }
+  bool asked() const { return m_said; }
+
+ private:
+  static int ask(void* self) {
+    auto* watch = static_cast<CancelWatch*>(self);
+    watch->m_said = watch->m_said || watch->m_cancelled();
+    return watch->m_said ? 1 : 0;
+  }
+  sqlite3* m_handle;
+  std::function<bool()> m_cancelled;
+  bool m_said = false;
+};
+
+}  // namespace
+
+std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok,
+                                  const std::function<bool()>& cancelled) {
   std::vector<qint64> hits;
   const QString folded = foldForSearch(text);
   bool good = true;
-  if (useTable) {
+  CancelWatch watch(connection, cancelled);
+  const auto cancelledError = [&] {
+    connection.setError(Error::make(ErrorKind::Sql, QStringLiteral("The search was cancelled.")));
+    return false;
+  };
+  if (watch.asked()) {
+    if (ok) *ok = cancelledError();
+    return hits;
+  }
+  const int waiting = useTable ? staleMinutesTextCount(connection) : 0;
+  if (useTable && waiting > 0) {
+    // Meetings still waiting to be decoded (rewritten by another program, or past the
+    // fill's mark) are tested as stored; the others through their decoded text.
+    Error error;
+    const bool indexed = textIndexUsable(folded);
+    const QString decoded =
+        indexed ? QStringLiteral("m.RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?)")
+                : QStringLiteral("m.RECNO IN (SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?) > 0)");
+    const QString sql =
+        QStringLiteral("SELECT m.RECNO FROM MEETING m WHERE CASE WHEN m.RECNO IN (SELECT RECNO FROM MINUTESSTALE "
+                       "UNION ALL SELECT RECNO FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL)) "
+                       "THEN m.MINUTES LIKE ?%1 ELSE %2 END ORDER BY m.MJUL, m.RECNO")
+            .arg(QLatin1String(kLikeEscape), decoded);
+    good = readKeys(connection, sql,
+                    {likePattern(text, LikeMatch::Contains),
+                     indexed ? QVariant(textIndexMatch({QStringLiteral("PLAIN")}, folded)) : QVariant(folded)},
+                    &hits, &error);
+    if (!good) connection.setError(error);
+  } else if (useTable) {
     // Through the index, which compares the folded text exactly: the meetings it names
     // put in date order by the meetings' keys in that order, kept while the file is
     // unchanged (else the query walks MJUL's index); texts too short for the index are
@@ -386,9 +456,16 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     const auto rows = connection.rows(QStringLiteral("SELECT RECNO, MINUTES FROM MEETING WHERE MINUTES "
                                                      "IS NOT NULL ORDER BY MJUL, RECNO"),
                                       {}, &good);
-    for (const QVariantList& r : rows)
+    for (const QVariantList& r : rows) {
+      if (cancelled && cancelled()) {
+        good = cancelledError();
+        break;
+      }
       if (foldForSearch(minutesPlainText(r[1].toString())).contains(folded)) hits.push_back(r[0].toLongLong());
+    }
   }
+  if (watch.asked()) good = cancelledError();
+  if (!good) hits.clear();
   if (ok) *ok = good;
   return hits;
 }

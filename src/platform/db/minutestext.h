@@ -45,25 +45,34 @@ CheckedWrite saveMinutes(Connection& connection, const QString& table, const QSt
 // Decodes the meetings the upgrade left to decode, in short transactions; `progress`
 // (done, total) after each, or the hook below when none is given. Opening a file with
 // nothing left reads one row. A failure (a file busy longer than the busy timeout) stops
-// it; the next open, or the next search, goes on from where it stopped.
+// it; the next open, or the next search, goes on from where it stopped. With a
+// `budgetMs` of 0 or more it stops after the step that passes that time (true: the
+// rest waits for the next call).
 bool fillMinutesText(Connection& connection, const std::function<void(qint64 done, qint64 total)>& progress,
-                     Error* error = nullptr);
+                     Error* error = nullptr, qint64 budgetMs = -1);
 // Called with (file, done, total) while an open fills the text, so the program can show
 // its progress window.
 void setMinutesTextProgress(std::function<void(const QString& file, qint64 done, qint64 total)> progress);
 
-// Decodes what a search needs first: the rest of the fill and the meetings marked
-// stale, each batch in a transaction of its own; `progress` is told (done, total) after
-// each batch when given. False with lastError() when it failed; the batches stored
-// before stay.
-bool refreshMinutesText(Connection& connection, const std::function<void(int done, int total)>& progress = {});
+// Decodes the meetings waiting to be decoded: the rest of the fill and the meetings
+// marked stale, each batch in a transaction of its own; `progress` is told (done, total)
+// after each batch when given. With a `budgetMs` of 0 or more it stops after the batch
+// that passes that time: the window decodes a little at a time beside the work, and a
+// search never waits for all of them. False with lastError() when it failed; the
+// batches stored before stay.
+bool refreshMinutesText(Connection& connection, const std::function<void(int done, int total)>& progress = {},
+                        qint64 budgetMs = -1);
 // How many meetings are waiting to be decoded (0 when the text is current).
 int staleMinutesTextCount(Connection& connection);
 
 // The meetings whose decoded minutes contain `text` (compared folded): their keys, by
-// MJUL then key. Uses the table when `useTable` (which must then be current), otherwise
-// decodes every meeting in memory. `ok` is false (lastError set) when the query failed.
-std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok);
+// MJUL then key. Uses the table when `useTable`, otherwise decodes every meeting in
+// memory. Meetings still waiting to be decoded are found by a plain test of their stored
+// minutes (letters A-Z in either case; a word split by the rich text's codes is missed
+// until it is decoded). `ok` is false (lastError set) when the query failed or
+// `cancelled` (asked now and then while the search runs) said so.
+std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok,
+                                  const std::function<bool()>& cancelled = {});
 
 // A meeting as the search lists it.
 struct MinutesHit {

@@ -4,6 +4,8 @@
 #include "platform/db/keyread.h"
 #include "platform/db/parcelsquare.h"
 #include "platform/db/sqlquery.h"
+#include "platform/db/textsnapshot.h"
+#include "platform/db/upgrade.h"
 #include "platform/db/values.h"
 
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <array>
+#include <memory>
 #include <unordered_set>
 
 namespace db {
@@ -226,6 +229,7 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qi
         else if (progressHook()) progressHook()(connection.path(), done, total);
       }
       const qint64 ms = std::max<qint64>(1, clock.elapsed());
+      if (!complete) letWaitingWritersIn(ms);
       // The next step as long as this one should have been, growing by at most half:
       // a busy machine slows some steps much more than others.
       step = std::clamp<qint64>(step * kStepMs / ms, 500, std::min<qint64>(step + step / 2, 1000000));
@@ -265,52 +269,6 @@ QString textIndexMatch(const QStringList& columns, const QString& text) {
   QString phrase = text;
   phrase.replace(u'"', QStringLiteral("\"\""));
   return QStringLiteral("{%1}: \"%2\"").arg(columns.join(u' '), phrase);
-}
-
-QString textIndexCondition(Connection& connection, const QString& table, const QStringList& columns, const QString& text,
-                           QVariantList* params, const QString& qualifier) {
-  const TextIndex* index = columns.isEmpty() ? nullptr : textIndexOf(table, columns.first());
-  for (const QString& c : columns)
-    if (textIndexOf(table, c) != index) index = nullptr;
-  if (!index || !textIndexUsable(text) || !textIndexReady(connection, *index)) return {};
-  // The index matches letters of either case in every alphabet, LIKE only A-Z: what it
-  // names is tested by the plain search beside it.
-  *params << textIndexMatch(columns, text);
-  return QStringLiteral("%1rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)")
-      .arg(qualifier.isEmpty() ? QString() : qualifier + QLatin1Char('.'), index->name);
-}
-
-QString textIndexCondition(Connection& connection, const QString& table, const QString& column, const QString& text,
-                           QVariantList* params, const QString& qualifier) {
-  return textIndexCondition(connection, table, QStringList{column}, text, params, qualifier);
-}
-
-bool textIndexExact(const QString& text) {
-  if (!textIndexUsable(text)) return false;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u > 0x7E) return false;
-    switch (u | 0x20) {
-      case 'i':
-      case 'k':
-      case 's':
-        return false;
-      default:
-        break;
-    }
-  }
-  return true;
-}
-
-QString textIndexExactKeys(Connection& connection, const QString& table, const QStringList& columns,
-                           const QString& text, QVariantList* params) {
-  if (!textIndexExact(text)) return {};
-  const TextIndex* index = columns.isEmpty() ? nullptr : textIndexOf(table, columns.first());
-  for (const QString& c : columns)
-    if (textIndexOf(table, c) != index) index = nullptr;
-  if (!index || !textIndexReady(connection, *index)) return {};
-  *params << textIndexMatch(columns, text);
-  return QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(index->name);
 }
 
 void setTextIndexProgress(std::function<void(const QString&, qint64, qint64)> progress) {
@@ -482,44 +440,251 @@ bool orderKeys(Connection& connection, const QString& table, const QString& colu
   return true;
 }
 
-IndexedKeys findIn(Connection& connection, const QString& table,
-                   const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn, bool keep,
-                   std::vector<qint64>* keys, Error* error) {
-  bool first = true;
-  for (const auto& [column, text] : contains) {
-    const TextIndex* index = textIndexOf(table, column);
-    if (!textIndexReady(connection, *index)) return IndexedKeys::NotIndexed;
-    std::vector<qint64> found;
-    const IndexedKeys got = exactKeys(connection, *index, column, text, &found, error);
-    if (got != IndexedKeys::Read) return got;
-    if (first) {
-      keys->swap(found);
-      first = false;
-    } else {
-      std::vector<qint64> both;
-      std::set_intersection(keys->begin(), keys->end(), found.begin(), found.end(), std::back_inserter(both));
-      keys->swap(both);
+// ---- "Contains" finds -------------------------------------------------------------
+
+// How one test is answered (see textindex.h).
+enum class Way { Memory, Exact, Candidates, Plain };
+
+// Keys read from the index alone beyond this many: the column is read into memory for
+// the next finds, a pass over its texts being quicker than reading that many keys.
+constexpr size_t kManyKeys = 50000;
+
+struct HeldTexts {
+  QString table, order;
+  std::unique_ptr<TextSnapshot> texts;
+};
+
+std::vector<HeldTexts>& heldTexts() {
+  static std::vector<HeldTexts> held;
+  return held;
+}
+
+// "TABLE.COLUMN" of the columns to be read into memory at the next find.
+QSet<QString>& wantedInMemory() {
+  static QSet<QString> wanted;
+  return wanted;
+}
+
+QString columnName(const QString& table, const QString& column) { return (table + u'.' + column).toUpper(); }
+
+TextSnapshot* textsOf(const QString& table, const QString& order) {
+  for (HeldTexts& h : heldTexts())
+    if (h.table.compare(table, Qt::CaseInsensitive) == 0 && h.order.compare(order, Qt::CaseInsensitive) == 0)
+      return h.texts.get();
+  heldTexts().push_back({table, order, std::make_unique<TextSnapshot>(table, order)});
+  return heldTexts().back().texts.get();
+}
+
+// The index holding every one of the columns, or nullptr.
+const TextIndex* indexOfColumns(const QString& table, const QStringList& columns) {
+  const TextIndex* index = columns.isEmpty() ? nullptr : textIndexOf(table, columns.first());
+  for (const QString& c : columns)
+    if (textIndexOf(table, c) != index) return nullptr;
+  return index;
+}
+
+// A text the index answers alone (with the folds): printable or control ASCII, no NUL.
+bool plainAscii(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() != 0 && c.unicode() < 0x80; });
+}
+
+QString likeAny(const ContainsTest& test, QVariantList* params) {
+  QStringList any;
+  for (const QString& c : test.columns) {
+    any << QStringLiteral("\"%1\" LIKE ?%2").arg(c, QLatin1String(kLikeEscape));
+    *params << likePattern(test.text, LikeMatch::Contains);
+  }
+  return u'(' + any.join(QStringLiteral(" OR ")) + u')';
+}
+
+bool isIdentifier(const QString& name) {
+  return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
+}
+
+void unite(std::vector<qint64>* into, const std::vector<qint64>& more) {
+  std::vector<qint64> both;
+  both.reserve(into->size() + more.size());
+  std::set_union(into->begin(), into->end(), more.begin(), more.end(), std::back_inserter(both));
+  into->swap(both);
+}
+
+void intersect(std::vector<qint64>* into, const std::vector<qint64>& other) {
+  std::vector<qint64> both;
+  std::set_intersection(into->begin(), into->end(), other.begin(), other.end(), std::back_inserter(both));
+  into->swap(both);
+}
+
+// The keys, ascending, of the rows passing one test, read through `connection` in the
+// way chosen (any but Memory).
+bool testKeys(Connection& connection, const QString& table, const ContainsTest& test, Way way, const TextIndex* index,
+              std::vector<qint64>* keys, Error* error) {
+  keys->clear();
+  if (way == Way::Exact) {
+    for (const QString& column : test.columns) {
+      std::vector<qint64> found;
+      if (exactKeys(connection, *index, column, test.text, &found, error) != IndexedKeys::Read) return false;
+      if (keys->empty()) keys->swap(found);
+      else unite(keys, found);
     }
+  } else {
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT rowid FROM \"%1\" WHERE ").arg(table);
+    if (way == Way::Candidates) {
+      // The index matches letters of either case in every alphabet, LIKE only A-Z:
+      // what it names is tested again.
+      sql += QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(index->name);
+      params << textIndexMatch(test.columns, test.text);
+    }
+    sql += likeAny(test, &params);
+    if (!readKeys(connection, sql, params, keys, error)) {
+      if (error && !*error) *error = connection.lastError();
+      return false;
+    }
+    if (!std::is_sorted(keys->begin(), keys->end())) std::sort(keys->begin(), keys->end());
   }
-  if (!orderKeys(connection, table, orderColumn, keep, keys, error)) {
-    if (error && *error) return IndexedKeys::Failed;
-    return IndexedKeys::NotIndexed;
+  if (way != Way::Plain && keys->size() > kManyKeys)
+    for (const QString& c : test.columns) wantedInMemory().insert(columnName(table, c));
+  return true;
+}
+
+bool alsoKeys(Connection& connection, const QString& table, const QString& where, const QVariantList& params,
+              std::vector<qint64>* keys, Error* error) {
+  if (!readKeys(connection, QStringLiteral("SELECT rowid FROM \"%1\" WHERE %2").arg(table, where), params, keys, error))
+    return false;
+  if (!std::is_sorted(keys->begin(), keys->end())) std::sort(keys->begin(), keys->end());
+  return true;
+}
+
+// The find through the texts held in memory, every read made through their own
+// connection and checked to come from one state of the file. False when it failed or
+// the file kept changing (`error` empty then: the caller reads another way).
+bool memoryFind(TextSnapshot& texts, const QString& path, const QString& table, const std::vector<ContainsTest>& tests,
+                const std::vector<Way>& ways, const std::vector<const TextIndex*>& indexes, const QString& alsoWhere,
+                const QVariantList& alsoParams, std::vector<qint64>* keys, Error* error) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!texts.begin(path, error)) return false;
+    Connection& connection = *texts.connection();
+    TextSnapshot::Rows rows = texts.all();
+    for (size_t i = 0; i < tests.size(); ++i) {
+      const ContainsTest& test = tests[i];
+      if (ways[i] == Way::Memory) {
+        if (test.columns.size() == 1) {
+          if (!texts.narrow(test.columns.front(), test.text, &rows, error)) return false;
+          continue;
+        }
+        TextSnapshot::Rows any(rows.size(), 0);
+        for (const QString& c : test.columns) {
+          TextSnapshot::Rows in = rows;
+          if (!texts.narrow(c, test.text, &in, error)) return false;
+          for (size_t w = 0; w < any.size(); ++w) any[w] |= in[w];
+        }
+        rows.swap(any);
+        continue;
+      }
+      std::vector<qint64> found;
+      if (!testKeys(connection, table, test, ways[i], indexes[i], &found, error)) return false;
+      texts.narrowToKeys(found, &rows);
+    }
+    if (!alsoWhere.isEmpty()) {
+      std::vector<qint64> found;
+      if (!alsoKeys(connection, table, alsoWhere, alsoParams, &found, error)) return false;
+      texts.narrowToKeys(found, &rows);
+    }
+    if (texts.unchanged(error)) {
+      *keys = texts.keys(rows);
+      return true;
+    }
+    if (error && *error) return false;
   }
-  return IndexedKeys::Read;
+  return false;
 }
 
 }  // namespace
 
-IndexedKeys textIndexFind(Connection& connection, const QString& table,
-                          const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn,
-                          std::vector<qint64>* keys, Error* error) {
+bool containsKeys(Connection& connection, const QString& table, const std::vector<ContainsTest>& tests,
+                  const QString& orderColumn, std::vector<qint64>* keys, Error* error, const QString& alsoWhere,
+                  const QVariantList& alsoParams) {
+  Error local;
+  if (!error) error = &local;
+  error->clear();
   keys->clear();
-  if (contains.empty()) return IndexedKeys::NotIndexed;
-  for (const auto& [column, text] : contains)
-    if (!textIndexOf(table, column) || !textIndexUsable(text)) return IndexedKeys::NotIndexed;
-  return readConsistently(connection, keys, error, [&](bool own, Error* e) {
-    return findIn(connection, table, contains, orderColumn, own, keys, e);
+  // The texts in memory see only what is committed, and are read in the order of one
+  // column: not for a caller inside a transaction of its own, nor a file in memory.
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  const QString path = connection.path();
+  TextSnapshot* texts = handle && sqlite3_get_autocommit(handle) && isIdentifier(orderColumn) && !path.isEmpty() &&
+                                QFileInfo(path).isFile()
+                            ? textsOf(table, orderColumn)
+                            : nullptr;
+  std::vector<Way> ways;
+  std::vector<const TextIndex*> indexes;
+  bool inMemory = false;
+  for (const ContainsTest& test : tests) {
+    const TextIndex* index = indexOfColumns(table, test.columns);
+    const bool ready = index && textIndexReady(connection, *index);
+    const bool usable = textIndexUsable(test.text);
+    bool held = texts != nullptr;
+    // The order column's texts come with the order itself.
+    for (const QString& c : test.columns)
+      held = held && (texts->holds(c) || c.compare(orderColumn, Qt::CaseInsensitive) == 0 ||
+                      wantedInMemory().contains(columnName(table, c)));
+    Way way = Way::Plain;
+    if (texts && (held || !ready || !usable)) way = Way::Memory;
+    else if (!ready || !usable) way = Way::Plain;
+    else if (plainAscii(test.text) && connection.tableExists(foldsTable(*index))) way = Way::Exact;
+    else way = Way::Candidates;
+    inMemory = inMemory || way == Way::Memory;
+    ways.push_back(way);
+    indexes.push_back(index);
+  }
+  if (inMemory) {
+    if (memoryFind(*texts, path, table, tests, ways, indexes, alsoWhere, alsoParams, keys, error)) return true;
+    if (*error) return false;
+    // A file written to all the while: read from it at one moment instead.
+    for (size_t i = 0; i < ways.size(); ++i)
+      if (ways[i] == Way::Memory) ways[i] = Way::Plain;
+  }
+  const IndexedKeys read = readConsistently(connection, keys, error, [&](bool own, Error* e) {
+    for (size_t i = 0; i < tests.size(); ++i) {
+      std::vector<qint64> found;
+      if (!testKeys(connection, table, tests[i], ways[i], indexes[i], &found, e)) return IndexedKeys::Failed;
+      if (i == 0) keys->swap(found);
+      else intersect(keys, found);
+    }
+    if (!alsoWhere.isEmpty()) {
+      std::vector<qint64> found;
+      if (!alsoKeys(connection, table, alsoWhere, alsoParams, &found, e)) return IndexedKeys::Failed;
+      if (tests.empty()) keys->swap(found);
+      else intersect(keys, found);
+    }
+    if (!orderKeys(connection, table, orderColumn, own, keys, e)) {
+      if (e && !*e) *e = Error::make(ErrorKind::Sql, QStringLiteral("The rows found are not in the table read again."));
+      return IndexedKeys::Failed;
+    }
+    return IndexedKeys::Read;
   });
+  return read == IndexedKeys::Read;
+}
+
+std::function<Query::KeysRead(Connection&, std::vector<qint64>*, Error*)> containsQueryKeys(
+    const QString& table, const std::vector<ContainsTest>& tests, const QString& orderColumn, const QString& alsoWhere,
+    const QVariantList& alsoParams) {
+  return [=](Connection& connection, std::vector<qint64>* keys, Error* error) {
+    return containsKeys(connection, table, tests, orderColumn, keys, error, alsoWhere, alsoParams)
+               ? Query::KeysRead::Read
+               : Query::KeysRead::Failed;
+  };
+}
+
+QString containsCondition(const std::vector<ContainsTest>& tests, QVariantList* params) {
+  QStringList all;
+  for (const ContainsTest& test : tests) all << likeAny(test, params);
+  return all.join(QStringLiteral(" AND "));
+}
+
+void dropHeldTexts() {
+  heldTexts().clear();
+  wantedInMemory().clear();
 }
 
 IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, const QString& match, const QString& table,

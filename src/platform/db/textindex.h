@@ -4,10 +4,9 @@
 // SBL_TEXT beside SBL), holding no text of its own (it reads the table's), kept in step
 // by triggers in the same transaction as each row, so every writer keeps it right.
 //
-// The index only narrows the candidates (it matches letters of either case in every
-// alphabet, LIKE only A-Z): the search still tests each candidate row with the same test
-// as the plain search, so it finds exactly the rows LIKE '%text%' finds, in the query's
-// order. Texts shorter than three characters are searched without it.
+// The index matches letters of either case in every alphabet, LIKE only A-Z: a find
+// takes from it only what LIKE would find (containsKeys below). Texts shorter than three
+// characters are searched without it.
 //
 // A file gets the index empty, with its triggers, in the upgrade at open; it is then
 // filled in short transactions, a range of row keys at a time (other workstations wait
@@ -16,6 +15,7 @@
 // complete, searches run without the index.
 
 #include "platform/db/error.h"
+#include "platform/db/recordset.h"
 
 #include <QString>
 #include <QStringList>
@@ -69,57 +69,58 @@ bool textIndexReady(Connection& connection, const TextIndex& index);
 bool textIndexUsable(const QString& text);
 // The full-text query that names the rows whose columns (any of them) hold the text.
 QString textIndexMatch(const QStringList& columns, const QString& text);
-// The condition that finds the rows whose `column` contains `text` through the index,
-// to be joined with AND to the plain test of the same column: "rowid IN (SELECT ...)"
-// with its value appended to `params`. Empty when the text or the file cannot use the
-// index; the plain test alone then decides.
-QString textIndexCondition(Connection& connection, const QString& table, const QString& column, const QString& text,
-                           QVariantList* params, const QString& qualifier = QString());
-// The same for rows where any of the columns contains the text.
-QString textIndexCondition(Connection& connection, const QString& table, const QStringList& columns, const QString& text,
-                           QVariantList* params, const QString& qualifier = QString());
-
-// Whether the index finds exactly the rows the plain test finds for this text, with no
-// row to test again: a text the index can use made only of printable ASCII characters,
-// with none of the letters that characters of other alphabets fold to (the Kelvin sign
-// to k, the long s to s; i kept out as well, for the dotted capital I of other builds).
-// One difference stays: in a stored text holding a NUL character the index reads on past
-// it, where the plain test stops.
-bool textIndexExact(const QString& text);
-// The query naming the storage keys (rowid, in no set order) of the rows where any of the
-// columns contains the text, through the index alone, with its value appended to
-// `params`. Empty when the index cannot answer it exactly (see textIndexExact, and
-// textIndexCondition for a file without the index complete).
-QString textIndexExactKeys(Connection& connection, const QString& table, const QStringList& columns,
-                           const QString& text, QVariantList* params);
 
 // Called with (file, done, total) while an upgrade at open fills an index, so the
 // program can show its progress window; none by default.
 void setTextIndexProgress(std::function<void(const QString& file, qint64 done, qint64 total)> progress);
 
-// ---- Finds answered from the index alone ------------------------------------------
-// For a text of plain ASCII the index's folding of case agrees with LIKE's but for the
-// long s and the Kelvin sign (folded into "s" and "k"), and it reads past a NUL character
-// where LIKE stops. The rows holding such characters (in any of the index's columns) are
-// kept in a small table beside the index, so a find tests only those rows again and
-// reads no other row of the table: the keys of a text matching a hundred thousand rows
-// come in a few milliseconds.
+// ---- "Contains" finds ------------------------------------------------------------
+// The one way a window finds the rows whose columns contain typed texts: it asks for the
+// keys and gets exactly the rows, in the order, of "column LIKE '%text%'" (letters A-Z
+// in either case, every other character only itself, a NUL ending the stored text, a
+// Null never). How each text is answered is chosen here:
+//  - from the texts held in memory (TextSnapshot) when the column is held already, or the
+//    text is too short for the index: one pass over the column, whatever it matches;
+//  - from the index alone for a text of printable ASCII: its folding of case agrees with
+//    LIKE's but for the long s, the Kelvin sign (and the dotted capital I, should a build
+//    fold it) and a NUL, and the rows holding those are kept in a small table beside the
+//    index (the "folds"), tested again as LIKE tests them;
+//  - from the index's candidates tested again by LIKE for other texts;
+//  - by LIKE alone for a file without the index complete (or in a transaction of the
+//    caller's own, which the texts in memory cannot see).
+// A column holding texts that match a good part of the table is read into memory at the
+// next find: a pass over it is quicker than reading that many keys out of the index.
+
+// One test: any of `columns` contains `text`.
+struct ContainsTest {
+  QStringList columns;
+  QString text;
+};
+
+// The keys of the rows of `table` passing every test (and, where `alsoWhere` is given,
+// that SQL condition with its `alsoParams`), in the order "ORDER BY orderColumn" gives
+// them (a column whose values are unique: the key). False with the reason in `error`.
+bool containsKeys(Connection& connection, const QString& table, const std::vector<ContainsTest>& tests,
+                  const QString& orderColumn, std::vector<qint64>* keys, Error* error,
+                  const QString& alsoWhere = QString(), const QVariantList& alsoParams = {});
+
+// The same as a row set's quicker means of reading its query's keys (Query::keys).
+std::function<Query::KeysRead(Connection&, std::vector<qint64>*, Error*)> containsQueryKeys(
+    const QString& table, const std::vector<ContainsTest>& tests, const QString& orderColumn,
+    const QString& alsoWhere = QString(), const QVariantList& alsoParams = {});
+
+// The plain query's condition for the same tests ("(c1 LIKE ? OR c2 LIKE ?) AND ...",
+// with its values appended to `params`): what a row set's query says its rows are.
+QString containsCondition(const std::vector<ContainsTest>& tests, QVariantList* params);
+
+// Drops the texts held in memory (a test's files going away; memory given back).
+void dropHeldTexts();
 
 enum class IndexedKeys { Read, Failed, NotIndexed };
 
-// The keys of the rows where each (column, text) holds (every pair, as "column LIKE
-// '%text%'" finds them), in the order "ORDER BY orderColumn" gives them. NotIndexed when
-// a text or the file cannot be answered this way: the caller then runs its query. The
-// table's keys in that order are kept between finds until the file changes (through any
-// connection, here or on another workstation), and the reads are made in one read
-// transaction.
-IndexedKeys textIndexFind(Connection& connection, const QString& table,
-                          const std::vector<std::pair<QString, QString>>& contains, const QString& orderColumn,
-                          std::vector<qint64>* keys, Error* error);
-
 // The keys of the rows of `table` that the full-text table `index` (whose rowids are the
 // table's) names for the query `match`, in the order "ORDER BY orderColumn" gives them,
-// with the table's keys in that order kept as textIndexFind keeps them. NotIndexed when
+// with the table's keys in that order kept between finds until the file changes. NotIndexed when
 // the index names a row the table does not hold: the caller then runs its query.
 IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, const QString& match, const QString& table,
                                const QString& orderColumn, std::vector<qint64>* keys, Error* error);

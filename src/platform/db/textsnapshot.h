@@ -56,6 +56,9 @@ class TextSnapshot {
   // Leaves in `rows` only those whose `column` contains `text`. Reads the column first
   // when it is not held yet (a column with an index of its own is read from it). False with the reason in `error`.
   bool narrow(const QString& column, const QString& text, Rows* rows, Error* error);
+  // True when the column's texts are held (read by an earlier narrow, the file unchanged
+  // since the last begin).
+  bool holds(const QString& column) const { return m_columns.count(column.toUpper()) > 0; }
   // Leaves in `rows` only those whose storage key (rowid) is among `keys`.
   void narrowToKeys(const std::vector<qint64>& keys, Rows* rows) const;
   // The storage keys of `rows`, in key order.

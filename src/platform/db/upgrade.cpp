@@ -6,7 +6,10 @@
 #include "platform/db/schema.h"
 #include "platform/db/textindex.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <QSet>
 
 namespace db {
@@ -53,7 +56,48 @@ bool addMissing(Connection& connection, const std::vector<const Table*>& tables)
   return true;
 }
 
+// Builds the indexes the file's existing tables lack, one transaction each with a pause
+// after it. The engine's sorter may use a few threads for it.
+bool addMissingIndexesApart(Connection& connection, const std::vector<const Table*>& tables) {
+  for (const Table* t : tables) {
+    if (!connection.tableExists(t->name)) continue;
+    QSet<QString> present;
+    for (const Column& c : connection.columns(t->name)) present.insert(c.name.toUpper());
+    if (present.isEmpty()) continue;  // the upgrade's transaction says why
+    for (const Index& i : t->indexes) {
+      const bool applies = std::all_of(i.columns.begin(), i.columns.end(),
+                                       [&](const QString& c) { return present.contains(c.toUpper()); });
+      if (!applies) continue;
+      bool ok = false;
+      const QVariant there = connection.scalar(
+          QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"),
+          {t->name + u'_' + i.columns.join(u'_')}, &ok);
+      if (!ok) return false;
+      if (!there.isNull()) continue;
+      QElapsedTimer clock;
+      clock.start();
+      connection.execute(QStringLiteral("PRAGMA threads = 4"));
+      const bool made = connection.execute(createIndexStatement(i, t->name, true));
+      const Error failure = connection.lastError();
+      connection.execute(QStringLiteral("PRAGMA threads = 0"));
+      if (!made) {
+        connection.setError(failure);
+        return false;
+      }
+      letWaitingWritersIn(clock.elapsed());
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+void letWaitingWritersIn(qint64 stepMs) {
+  // The program's own waiters look at the file every millisecond or two; a quarter of
+  // the step (at least 10 ms, at most a tenth of a second) lets a writer of another
+  // program, or one on a busy machine, in as well.
+  QThread::msleep(ulong(std::clamp<qint64>(stepMs / 4, 10, 100)));
+}
 
 const std::vector<UpgradeStep>& upgradeSteps() {
   // Version 1 (the indexes the case search and the case reports compare by) needs no
@@ -119,6 +163,7 @@ bool upgradeToSchema(Connection& connection, Error* error) {
   if (before >= kSchemaVersion) return true;
   const bool ours = std::any_of(tables.begin(), tables.end(), [&](const Table* t) { return connection.tableExists(t->name); });
   if (!ours) return true;
+  if (!addMissingIndexesApart(connection, tables)) return fail(connection, error);
 
   Transaction transaction(connection);
   if (!transaction.isActive()) return fail(connection, error);
