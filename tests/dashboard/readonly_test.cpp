@@ -179,7 +179,9 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
                                 {QString(parcel), at, at}));
   }
   ASSERT_TRUE(mdb::instance()->SBLExists(key));
-  dashtest::addMeetings({dashtest::once(QDate(2008, 11, 20), "Board")});
+  // The dashboard's entries change and delete the month's first listed meeting, the
+  // workshop; the board meeting keeps its minutes.
+  dashtest::addMeetings({dashtest::once(QDate(2008, 11, 20), "Board"), dashtest::once(QDate(2008, 11, 5), "Workshop")});
   db::Recordset meetings;
   ASSERT_TRUE(meetings.open(dashtest::meetingDb(), {"SELECT * FROM MEETING", {}}));
   QDir().mkpath(folders.data() + "/mins");
@@ -189,8 +191,8 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
   // A case with its parcel and two adjacent owners, for the record windows.
   {
     auto cases = db::Connection::open(folders.data() + "/pbproj.mdb");
-    ASSERT_TRUE(cases->execute("INSERT INTO PBPROJ (PBCASE, PBAPPNAME1, PBLOCN1, SEC, BLK, LOT, PBSTATUS) "
-                               "VALUES ('24-1', 'Applicant', '1 Main St', '12', '1', '5', 'P')"));
+    ASSERT_TRUE(cases->execute("INSERT INTO PBPROJ (PBCASE, PBAPPNAME1, PBAPPADDR1, PBLOCN1, SEC, BLK, LOT, PBSTATUS) "
+                               "VALUES ('24-1', 'Applicant', '2 Side Rd', '1 Main St', '12', '1', '5', 'P')"));
     auto adj = db::Connection::open(folders.data() + "/pbadj.mdb");
     for (const char* owner : {"ONE", "TWO"})
       ASSERT_TRUE(adj->execute("INSERT INTO ADJ (ACASE, STATUS, ASBLF, AASSOC) VALUES ('24-1', 'A', ?, ?)",
@@ -207,32 +209,6 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
   }());
 
   const Handler handlers[] = {
-      // The dashboard's meeting panel: each writing button is tried on its own, past the
-      // buttons that would have led to it.
-      {"dashboard New and Add a meeting",
-       [&] {
-         scheduler* d = openDashboard();
-         d->INew_Click();
-         d->Text2->setText("Added by the table");
-         d->Text3->setText("Town Hall");
-         d->Option1->setChecked(true);
-         d->IAdd_Click();
-       }},
-      {"dashboard Edit and Save a meeting",
-       [&] {
-         scheduler* d = openDashboard();
-         pickFirstMeeting(d);
-         d->IEdit_Click();
-         d->Text2->setText("Changed by the table");
-         d->ISave_Click();
-       }},
-      {"dashboard Delete a meeting",
-       [&] {
-         scheduler* d = openDashboard();
-         pickFirstMeeting(d);
-         const auto yes = answerIfAsked<Delconfirm>([](Delconfirm* w) { w->Command1->click(); });
-         d->iDelete_Click();
-       }},
       {"case window New and Add",
        [&] {
          ZPermits* w = openCaseWindow();
@@ -380,6 +356,32 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
          m->addAccount("NEWBIE", HashPassword("start", 1000), "MEMBER");
          m->Command3_Click();
          UserMgr::unload();
+       }},
+      // The dashboard's meeting panel: each writing button is tried on its own, past the
+      // buttons that would have led to it.
+      {"dashboard New and Add a meeting",
+       [&] {
+         scheduler* d = openDashboard();
+         d->INew_Click();
+         d->Text2->setText("Added by the table");
+         d->Text3->setText("Town Hall");
+         d->Option1->setChecked(true);
+         d->IAdd_Click();
+       }},
+      {"dashboard Edit and Save a meeting",
+       [&] {
+         scheduler* d = openDashboard();
+         pickFirstMeeting(d);
+         d->IEdit_Click();
+         d->Text2->setText("Changed by the table");
+         d->ISave_Click();
+       }},
+      {"dashboard Delete a meeting",
+       [&] {
+         scheduler* d = openDashboard();
+         pickFirstMeeting(d);
+         const auto yes = answerIfAsked<Delconfirm>([](Delconfirm* w) { w->Command1->click(); });
+         d->iDelete_Click();
        }},
   };
   for (const Handler& h : handlers) {
