@@ -556,8 +556,8 @@ TEST_F(CaseWindow, ParcelFindersAndTheOpenerRegistryReachTheCaseWindow) {
 // typing and saving: a Save that fails for another reason in between (the file held
 // by a third workstation) must not let a later Save write over the other's change.
 TEST_F(CaseWindow, ASaveRefusedAsChangedElsewhereStaysRefusedAfterAnotherFailedSave) {
-  addCase("24-1", {{"PBAPPNAME1", "first"}, {"PBLOCN1", "1 Main St"}, {"SEC", "12"}, {"BLK", "1"}, {"LOT", "5"},
-                   {"PBSTATUS", "P"}});
+  addCase("24-1", {{"PBAPPNAME1", "first"}, {"PBAPPADDR1", "2 Side Rd"}, {"PBLOCN1", "1 Main St"}, {"SEC", "12"},
+                   {"BLK", "1"}, {"LOT", "5"}, {"PBSTATUS", "P"}});
   ZPermits* w = open();
   const auto saved = [&] { return stored("24-1", "PBAPPNAME1").toString(); };
   ASSERT_EQ(text(w, 8), "first");
