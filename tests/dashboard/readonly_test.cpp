@@ -209,10 +209,13 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
   }());
 
   const Handler handlers[] = {
+      // The record windows' Add and Save are tried in the state New and Edit lead to,
+      // however the window got there.
       {"case window New and Add",
        [&] {
          ZPermits* w = openCaseWindow();
          w->INew_Click();
+         if (readOnlyUser) w->SetAddMode();
          const std::pair<int, QString> values[] = {{1, "24-17"},     {2, "12"},        {3, "1"},
                                                    {4, "6"},         {7, "1 Main St"}, {8, "Applicant"},
                                                    {9, "2 Side Rd"}, {12, "Owner"},    {13, "Owner Mail"}};
@@ -224,6 +227,7 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
        [&] {
          ZPermits* w = openCaseWindow();
          w->IEdit_Click();
+         if (readOnlyUser) w->SetEditMode();
          RecordForm::setControlText(w->box(8), "Changed Applicant");
          w->ISave_Click();
        }},
