@@ -3,6 +3,7 @@
 #include "adjacent/adjfrm.h"
 #include "adjacent/noauto.h"
 #include "common/mainfrm.h"
+#include "common/roleguard.h"
 #include "common/msgbox.h"
 #include "controls/TulnXPButton.h"
 #include "dialogs/TaskFrm.h"
@@ -107,7 +108,7 @@ void Surrounding::iCancel_Click() {
 }
 
 void Surrounding::iContinue_Click() {
-  if (m_running) return;
+  if (m_running || ReadOnlyUserRefused()) return;
   const std::optional<double> feet = readDistance(Combo1->currentText());
   if (!feet || *feet < 1 || *feet > 2000) {
     MsgBox(QStringLiteral("Distance out of range."), vb::vbOKOnly);

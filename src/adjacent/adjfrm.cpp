@@ -4,6 +4,7 @@
 #include "adjacent/remconfirm.h"
 #include "cases/FormRegistry.h"
 #include "common/mainfrm.h"
+#include "common/roleguard.h"
 #include "common/msgbox.h"
 #include "common/services.h"
 #include "controls/TulnXPButton.h"
@@ -299,7 +300,7 @@ void adjfrm::Check2_Click() {
 }
 
 void adjfrm::iClear_Click() {
-  if (readOnlyUser || busy() || !datPrimaryRS.isOpen() || datPrimaryRS.recordCount() < 1) return;
+  if (ReadOnlyUserRefused() || busy() || !datPrimaryRS.isOpen() || datPrimaryRS.recordCount() < 1) return;
   auto connection = datPrimaryRS.connection();
   datPrimaryRS.cancelUpdate();
   m_busy = true;
@@ -366,7 +367,7 @@ void adjfrm::Image7_Click() {
 }
 
 void adjfrm::iAuto_Click() {
-  if (readOnlyUser || busy()) return;
+  if (ReadOnlyUserRefused() || busy()) return;
   // The target is the parcel now in the case window's key boxes; the rows go to the
   // case this window shows now, whatever the case window shows later.
   const QWidget* caseWindow = FindWindow(QStringLiteral("ZPermits"));

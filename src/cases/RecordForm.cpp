@@ -3,6 +3,7 @@
 #include "cases/FormRegistry.h"
 #include "cases/RecordList.h"
 #include "common/mainfrm.h"
+#include "common/roleguard.h"
 #include "common/msgbox.h"
 #include "common/WaitCursor.h"
 #include "controls/RowTable.h"
@@ -701,7 +702,7 @@ void RecordForm::IMoveLast_Click() {
 // New, Add, Edit, Save, Cancel
 // ---------------------------------------------------------------------------------
 void RecordForm::INew_Click() {
-  if (readOnlyUser || m_busy) return;
+  if (ReadOnlyUserRefused() || m_busy) return;
   UnlockFields();
   ClearFields();
   SetAddMode();
@@ -789,7 +790,7 @@ bool RecordForm::storeNewRecord() {
 }
 
 void RecordForm::IAdd_Click() {
-  if (readOnlyUser || m_busy || m_state != FormState::Add) return;
+  if (ReadOnlyUserRefused() || m_busy || m_state != FormState::Add) return;
   dialogAnswer = false;
   if (m_desc.validateRecord) m_desc.validateRecord(this);
   if (dialogAnswer) return;
@@ -802,7 +803,7 @@ void RecordForm::IAdd_Click() {
 }
 
 void RecordForm::IEdit_Click() {
-  if (readOnlyUser || m_busy || dbisempty()) return;
+  if (ReadOnlyUserRefused() || m_busy || dbisempty()) return;
   UnlockFields();
   SetEditMode();
 }
@@ -817,7 +818,7 @@ bool RecordForm::SaveRecordEdits() {
 }
 
 void RecordForm::ISave_Click() {
-  if (readOnlyUser || m_busy || m_state != FormState::Edit) return;
+  if (ReadOnlyUserRefused() || m_busy || m_state != FormState::Edit) return;
   isEditing = true;
   dialogAnswer = false;
   if (m_desc.validateRecord) m_desc.validateRecord(this);
@@ -850,7 +851,7 @@ void RecordForm::ICancel_Click() {
 // Void, delete, record information
 // ---------------------------------------------------------------------------------
 void RecordForm::delr_Click() {
-  if (readOnlyUser || m_busy || m_desc.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return;
+  if (ReadOnlyUserRefused() || m_busy || m_desc.statusField.isEmpty() || !datPrimaryRS.hasCurrentRow()) return;
   if (!m_desc.confirmsVoid) {
     if (isVoided()) UnvoidRecord();
     else VoidRecord();
@@ -884,7 +885,8 @@ void RecordForm::storeStatus(const QString& letter) {
 }
 
 void RecordForm::iDelete_Click() {
-  if ((!isAdmin && !m_desc.removeForEveryWriter) || readOnlyUser || m_busy || !datPrimaryRS.hasCurrentRow()) return;
+  if ((!isAdmin && !m_desc.removeForEveryWriter) || ReadOnlyUserRefused() || m_busy || !datPrimaryRS.hasCurrentRow())
+    return;
   if (m_desc.confirmRemoval) dialogAnswer = !m_desc.confirmRemoval(this);
   else Delconfirm::instance()->exec();
   if (dialogAnswer) return;
@@ -1458,7 +1460,7 @@ void RecordForm::coordinateLookup(const QString& field, int width) {
   const QString latitude = lookupLatitude, longitude = lookupLongitude;
   ccalc::unload();
   if (mode == 1) {
-    if (!current || readOnlyUser) return;
+    if (!current || ReadOnlyUserRefused()) return;
     const QString tag = FormatCoordinateTag(latitude, longitude, width);
     if (tag.isEmpty()) {
       MsgBox(QStringLiteral("The position ") + latitude + QLatin1Char(',') + longitude +

@@ -1,6 +1,7 @@
 #include "common/mainfrm.h"
 
 #include "common/msgbox.h"
+#include "common/roleguard.h"
 #include "platform/db/money.h"
 #include "platform/files/safewrite.h"
 
@@ -335,6 +336,12 @@ void ApplyUserRole() {
   static const QStringList known = {QStringLiteral("ADMIN"), QStringLiteral("SUPERVISOR"), QStringLiteral("USER"),
                                     QStringLiteral("MEMBER")};
   if (userRole == QLatin1String("USER") || !known.contains(userRole)) readOnlyUser = true;
+}
+
+bool ReadOnlyUserRefused() {
+  if (!readOnlyUser) return false;
+  MsgBox(kReadOnlyUserText, vb::vbExclamation, QStringLiteral(" Read Only"));
+  return true;
 }
 
 void FormLoadHook(QWidget* /*window*/) {}

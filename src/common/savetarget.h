@@ -3,8 +3,10 @@
 // As, a printout saved as PDF, ...) asks here before it writes, so that no document
 // ever replaces one of the program's own files: a database of the data folder (or any
 // file that is a database), the users file, the settings file and the settings store,
-// and, for a user who may not change them, the forms. A read-only user writes
-// documents only outside the data and forms folders.
+// whatever the installation laid out (programs, libraries, the version list and its
+// signature, help, settings, blank databases), any program or script, and, for a user
+// who may not change them, the forms. A read-only user writes documents only outside
+// the data and forms folders.
 
 #include <QString>
 

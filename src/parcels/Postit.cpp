@@ -5,6 +5,7 @@
 #include "parcels/mdb.h"
 #include "common/msgbox.h"
 #include "common/mainfrm.h"
+#include "common/roleguard.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,7 +102,7 @@ void Postit::saveContinue() {
                QStringLiteral(" Notes not saved"));
       }
     } else {
-      written = mdb::instance()->SBLUpdate(Pass1->text(), Pass2->text(), workPath);
+      written = !ReadOnlyUserRefused() && mdb::instance()->SBLUpdate(Pass1->text(), Pass2->text(), workPath);
     }
     // A failed write keeps the note open with the typed text; the writer has said why.
     if (!written) {

@@ -23,6 +23,7 @@
 #include "shell/eventsreport.h"
 #include "dialogs/frmAbout.h"
 #include "common/mainfrm.h"
+#include "common/roleguard.h"
 #include "shell/meetingcalendar.h"
 #include "shell/meetingrow.h"
 #include "dialogs/supportinfo.h"
@@ -778,15 +779,18 @@ void setButtons(std::initializer_list<std::pair<TulnXPButton*, bool>> states) {
 
 bool scheduler::meetingsReadOnly() const { return m_conn && m_conn->readOnly(); }
 
+bool scheduler::meetingsWritable() const { return !meetingsReadOnly() && !readOnlyUser; }
+
 void scheduler::showMeetingAccess() {
   static const QString kTitle = QStringLiteral(" Tamro Dashboard");
   setWindowTitle(meetingsReadOnly() ? kTitle + QStringLiteral("  (meetings read-only: changes cannot be saved)")
+                 : readOnlyUser     ? kTitle + QStringLiteral("  (meetings read-only: your user role allows viewing only)")
                                     : kTitle);
 }
 
 void scheduler::SetBrowseMode() {
   // A meeting file that may not be written offers nothing that stores.
-  setButtons({{INew, !meetingsReadOnly()}, {IAdd, false}, {IEdit, false}, {ISave, false}, {ICancel, false},
+  setButtons({{INew, meetingsWritable()}, {IAdd, false}, {IEdit, false}, {ISave, false}, {ICancel, false},
               {iClose, true}});
   LockFields();
   m_state = PanelState::Browse;
@@ -803,7 +807,7 @@ void scheduler::SetEditMode() {
 }
 
 void scheduler::SetSelectedMode() {
-  setButtons({{INew, !meetingsReadOnly()}, {IAdd, false}, {IEdit, !meetingsReadOnly()}, {ISave, false},
+  setButtons({{INew, meetingsWritable()}, {IAdd, false}, {IEdit, meetingsWritable()}, {ISave, false},
               {ICancel, false}, {iClose, true}});
   m_state = PanelState::Selected;
 }
@@ -816,12 +820,14 @@ void scheduler::reportFailure(const QString& what) {
 }
 
 void scheduler::INew_Click() {
+  if (ReadOnlyUserRefused()) return;
   ClearFields();
   UnlockFields();
   SetAddMode();
 }
 
 void scheduler::IAdd_Click() {
+  if (ReadOnlyUserRefused()) return;
   const QString message = MeetingValidationMessage(panelInput(), true);
   if (!message.isEmpty()) {
     MsgBox(message);
@@ -838,11 +844,13 @@ void scheduler::IAdd_Click() {
 }
 
 void scheduler::IEdit_Click() {
+  if (ReadOnlyUserRefused()) return;
   UnlockFields();
   SetEditMode();
 }
 
 void scheduler::ISave_Click() {
+  if (ReadOnlyUserRefused()) return;
   const QString message = MeetingValidationMessage(panelInput(), false);
   if (!message.isEmpty()) {
     MsgBox(message);
@@ -871,7 +879,7 @@ void scheduler::ICancel_Click() {
 
 void scheduler::iDelete_Click() {
   // Only an administrator deletes, whatever brought the button into view.
-  if (!isAdmin) return;
+  if (!isAdmin || ReadOnlyUserRefused()) return;
   Delconfirm::instance()->exec();
   if (dialogAnswer) return;
   TaskFrm* wait = TaskFrm::instance();

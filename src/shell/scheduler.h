@@ -192,6 +192,7 @@ class scheduler : public QMainWindow, public DefaultInstance<scheduler> {
   QAction* addCommand(QMenu* menu, const char* name, const QString& caption);
   bool openMonth(const QString& monthKey);
   bool meetingsReadOnly() const;  // the meeting file opened for reading only
+  bool meetingsWritable() const;  // neither the file nor the user's role forbids a change
   void showMeetingAccess();       // the caption says so
   void markMeetingDays();
   void moveCalendarDay(int day);

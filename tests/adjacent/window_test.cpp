@@ -1,6 +1,7 @@
 // The adjacent-owners window: binding to the case, the list, navigation, the states,
 // activation, the case window's lock and closing.
 #include "adjfixture.h"
+#include "common/roleguard.h"
 
 #include <QApplication>
 
@@ -239,5 +240,6 @@ TEST_F(AdjWindow, AReadOnlyUserSeesNoDataCommandsAndTheHandlersRefuse) {
   EXPECT_FALSE(Surrounding::exists());
   EXPECT_EQ(stored(seq, "STATUS"), "A");
   EXPECT_EQ(countRows("08-001"), 1);
-  EXPECT_TRUE(boxes.calls().empty());
+  // Each handler reached says why it did nothing.
+  EXPECT_EQ(boxes.texts(), QStringList(6, kReadOnlyUserText));
 }

@@ -552,10 +552,67 @@ TEST_F(CaseWindow, ParcelFindersAndTheOpenerRegistryReachTheCaseWindow) {
   EXPECT_EQ(dialogkit::passBox(w, "Pass1"), w->Pass1);
 }
 
+// A clerk whose Save was refused because another workstation changed the case keeps
+// typing and saving: a Save that fails for another reason in between (the file held
+// by a third workstation) must not let a later Save write over the other's change.
+TEST_F(CaseWindow, ASaveRefusedAsChangedElsewhereStaysRefusedAfterAnotherFailedSave) {
+  addCase("24-1", {{"PBAPPNAME1", "first"}, {"PBAPPADDR1", "2 Side Rd"}, {"PBLOCN1", "1 Main St"}, {"SEC", "12"},
+                   {"BLK", "1"}, {"LOT", "5"}, {"PBSTATUS", "P"}});
+  ZPermits* w = open();
+  const auto saved = [&] { return stored("24-1", "PBAPPNAME1").toString(); };
+  ASSERT_EQ(text(w, 8), "first");
+  w->IEdit_Click();
+  RecordForm::setControlText(w->box(8), "mine");
+  ASSERT_TRUE(cases->execute("UPDATE PBPROJ SET PBAPPNAME1 = 'theirs'"));
+
+  const QString refused = "The record could not be stored.\r\n" + db::kChangedElsewhere;
+  boxes.answer(vb::vbOK).answer(vb::vbNo);  // keep what was typed
+  w->ISave_Click();
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  EXPECT_EQ(boxes.calls()[0].text, refused);
+
+  // The file is held elsewhere for a moment: that Save fails as well.
+  ASSERT_TRUE(w->datPrimaryRS.connection()->execute("PRAGMA busy_timeout=100"));
+  ASSERT_TRUE(cases->execute("BEGIN IMMEDIATE"));
+  boxes.clear();
+  w->ISave_Click();
+  ASSERT_TRUE(cases->execute("ROLLBACK"));
+  ASSERT_FALSE(boxes.calls().empty());
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The record could not be stored.")) << boxes.calls()[0].text.toStdString();
+  EXPECT_EQ(saved(), "theirs");
+  EXPECT_EQ(w->state(), FormState::Edit);
+  EXPECT_EQ(text(w, 8), "mine");
+
+  // Saved again, still without a look at the other's change: still refused.
+  boxes.clear();
+  boxes.answer(vb::vbOK).answer(vb::vbNo);
+  w->ISave_Click();
+  ASSERT_FALSE(boxes.calls().empty());
+  EXPECT_EQ(boxes.calls()[0].text, refused);
+  EXPECT_EQ(saved(), "theirs");
+  EXPECT_EQ(text(w, 8), "mine");
+
+  // Loaded as saved, an edit goes through.
+  boxes.clear();
+  boxes.answer(vb::vbOK).answer(vb::vbYes);
+  w->ISave_Click();
+  EXPECT_EQ(text(w, 8), "theirs");
+  w->IEdit_Click();
+  RecordForm::setControlText(w->box(8), "mine");
+  boxes.clear();
+  w->ISave_Click();
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(saved(), "mine");
+}
+
 TEST_F(CaseWindow, AFileAnotherWorkstationHoldsGivesAMessageAndTheProgramGoesOn) {
   addCase("24-1");
   ASSERT_TRUE(cases->execute("BEGIN EXCLUSIVE"));
+  // A short wait of its own for the lock, not the 30 s a workstation allows.
+  const int timeout = db::busyTimeoutMs();
+  db::setBusyTimeoutMs(200);
   ZPermits* w = open();  // waits out the busy timeout
+  db::setBusyTimeoutMs(timeout);
   ASSERT_FALSE(boxes.calls().empty());
   EXPECT_FALSE(boxes.calls()[0].text.isEmpty());
   EXPECT_EQ(w->Label40->text(), "empty database");

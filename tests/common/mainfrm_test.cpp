@@ -183,10 +183,16 @@ TEST(Files, PauseLetsEventsRunAndWaits) {
   clock.start();
   PauseSeconds(0.3);
   setPausesEnabled(false);
-  EXPECT_GE(clock.elapsed(), 290);
-  EXPECT_LT(clock.elapsed(), 1000);
+  const double took = clock.elapsed() / 1000.0;
+  EXPECT_GE(took, 0.29);
+  // The bound only shows that the pause ends: a loaded machine lets it run over by far
+  // more than its length.
+  EXPECT_LT(took, 10.0);
   EXPECT_GT(ticks, 5);
-  EXPECT_NEAR(pauseEnd - pauseStart, 0.3, 0.35);
+  // The pause leaves the clock read at its end in pauseStart, at or past pauseEnd (a
+  // single-precision value, a few milliseconds coarse), by no more than it ran over.
+  EXPECT_LE(pauseEnd - pauseStart, 0.01);
+  EXPECT_GE(pauseEnd - pauseStart, 0.3 - took - 0.01);
 }
 
 TEST(SmallFiles, ChangeMarkersLineLayout) {

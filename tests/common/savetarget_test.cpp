@@ -73,3 +73,65 @@ TEST(SaveTarget, OwnFilesAreRefusedToEveryoneAndTheDataAndFormsFoldersToReadOnly
                                        "/gTitle.rtf is in the forms folder, where it cannot save documents. "
                                        "Nothing was saved.");
 }
+
+// Whatever the installation laid out, and any program, is refused to everyone: a
+// document saved over the updater would run the next time the administrator updates.
+TEST(SaveTarget, TheInstallationAndProgramsAreRefusedToEveryRole) {
+  TempFolders folders;
+  const QString prog = folders.program();
+  QDir().mkpath(prog + "/help");
+  QDir().mkpath(prog + "/bin");
+  QDir().mkpath(folders.path("elsewhere"));
+  const auto executable = [](const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+  };
+  executable(prog + "/vexa", "\x7f" "ELF program");
+  executable(prog + "/Updater", "\x7f" "ELF updater");
+  executable(prog + "/bin/tool", "\x7f" "ELF tool");
+  executable(folders.path("elsewhere/run"), "echo hi\n");                 // by its mode
+  executable(folders.path("elsewhere/letter.rtf"), "{\\rtf1 letter}");     // a share's mode bits
+  TempFolders::writeLines(folders.path("elsewhere/script.txt"), {"#!/bin/sh", "rm -rf ~"});
+  TempFolders::writeLines(prog + "/v.dat", {"3.1", "vexa,3.1,vexa,,0", "libvx.so.1,1,libvx.so.1", "tool,1,tool,bin"});
+  for (const QString& file : {prog + "/v.dat.sig", prog + "/help/index.html", prog + "/libvx.so.1",
+                              prog + "/Quilla.qch", prog + "/wrk/checklist.txt", prog + "/appinfo.txt"})
+    TempFolders::writeLines(file, {"x"});
+  QFile::link(prog + "/Updater", folders.path("elsewhere/updater link.rtf"));
+  QFile::link(prog + "/help", folders.path("helplink"));
+
+  const struct {
+    QString path;
+    bool refused;
+  } cases[] = {
+      {prog + "/vexa", true},
+      {prog + "/Updater", true},
+      {prog + "/v.dat", true},
+      {prog + "/v.dat.sig", true},
+      {prog + "/help/index.html", true},
+      {prog + "/help/new page.html", true},
+      {folders.path("helplink/index.html"), true},  // the real path counts
+      {folders.path("elsewhere/updater link.rtf"), true},
+      {prog + "/libvx.so.1", true},
+      {prog + "/bin/tool", true},                   // a component the version list places
+      {prog + "/Quilla.qch", true},
+      {prog + "/wrk/checklist.txt", true},
+      {prog + "/settings/UPDATESERVER", true},
+      {folders.path("elsewhere/run"), true},
+      {folders.path("elsewhere/script.txt"), true},
+      {folders.path("elsewhere/letter.rtf"), false},
+      {prog + "/appinfo.txt", false},               // written by the program, no installed file
+      {folders.path("elsewhere/new letter.rtf"), false},
+  };
+  for (bool readOnly : {false, true}) {
+    readOnlyUser = readOnly;
+    for (const auto& c : cases) {
+      const QString why = SaveTargetRefusal(c.path);
+      EXPECT_EQ(!why.isEmpty(), c.refused) << c.path.toStdString() << " read-only " << readOnly << " " << why.toStdString();
+      if (c.refused) EXPECT_TRUE(why.contains(QDir::toNativeSeparators(c.path))) << why.toStdString();
+    }
+  }
+  readOnlyUser = false;
+}

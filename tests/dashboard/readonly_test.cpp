@@ -4,17 +4,27 @@
 // handler run by the administrator does write, so each case shows a write was possible.
 #include "taxroll/fixture.h"
 
+#include "adjacent/Surrounding.h"
+#include "adjacent/adjfrm.h"
+#include "adjacent/checklist.h"
+#include "adjacent/noauto.h"
+#include "adjacent/remconfirm.h"
+#include "cases/ZPermits.h"
+#include "dialogs/Delconfirm.h"
 #include "documents/HeaderFrm.h"
 #include "documents/NotepadFrm.h"
 #include "documents/RichTextBox.h"
 #include "parcels/Postit.h"
 #include "parcels/Scan.h"
+#include "parcels/ccalc.h"
 #include "parcels/sblinfo.h"
 #include "platform/db/recordset.h"
 #include "common/registry.h"
+#include "common/roleguard.h"
 #include "controls/TulnXPButton.h"
 #include "shell/PrefFrm.h"
 #include "shell/UserMgr.h"
+#include "shell/scheduler.h"
 #include "shell/users.h"
 #include "fixture.h"
 
@@ -27,6 +37,8 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
 #include <QTimer>
 #include <functional>
 
@@ -89,10 +101,58 @@ NotepadFrm* typeIntoNotepad() {
   return pad;
 }
 
+// The windows a handler of the table left open, gone before the next one runs.
+void closeWindows() {
+  if (checklist::exists()) checklist::unload();
+  if (Surrounding::exists()) Surrounding::unload();
+  if (adjfrm::exists()) adjfrm::unload();
+  if (ZPermits::exists()) ZPermits::unload();
+  if (scheduler::exists()) scheduler::unload();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ZPermits* openCaseWindow() {
+  ZPermits* w = ZPermits::instance();
+  w->show();
+  w->Form_Activate();
+  return w;
+}
+
+adjfrm* openAdjacentOwners() {
+  openCaseWindow();
+  currentCase = "24-1";
+  adjfrm* w = adjfrm::instance();
+  w->show();
+  w->Form_Activate();
+  return w;
+}
+
+scheduler* openDashboard() {
+  scheduler* d = scheduler::instance();
+  d->show();
+  testsupport::processEvents(20);
+  return d;
+}
+
+// Answers a modal window of class T whenever one shows while the returned timer lives:
+// a refused command shows none.
+template <class T>
+std::unique_ptr<QTimer> answerIfAsked(std::function<void(T*)> action) {
+  auto timer = std::make_unique<QTimer>();
+  QObject::connect(timer.get(), &QTimer::timeout, [action] {
+    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) action(w);
+  });
+  timer->start(10);
+  return timer;
+}
+
+// Picks the dashboard's first listed meeting, as a click in the list does.
+void pickFirstMeeting(scheduler* d) { d->ListView1->clicked(d->ListView1->model()->index(0, 0)); }
+
 struct ReadOnlyTable : TaxRollTest {
   void TearDown() override {
     for (auto unload : {+[] { NotepadFrm::unload(); }, +[] { HeaderFrm::unload(); }, +[] { UserMgr::unload(); },
-                        +[] { PrefFrm::unload(); }, +[] { Scan::unload(); }})
+                        +[] { PrefFrm::unload(); }, +[] { Scan::unload(); }, +[] { closeWindows(); }})
       unload();
     TaxRollTest::TearDown();
   }
@@ -113,15 +173,32 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
   {
     auto conn = db::Connection::open(parcelDbPath);
     ASSERT_TRUE(conn->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES (?, 'OWNER', 'LOC')", {key}));
+    // A parcel and its neighbour, for the adjacent owners' automatic search.
+    for (const auto& [parcel, at] : {std::pair<const char*, int>{"5-0-0-5-5-0-0-0", 1000}, {"5-0-0-5-6-0-0-0", 1010}})
+      ASSERT_TRUE(conn->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NORTHCOORD, EASTCOORD) VALUES (?, 'N', 'L', ?, ?)",
+                                {QString(parcel), at, at}));
   }
   ASSERT_TRUE(mdb::instance()->SBLExists(key));
-  dashtest::addMeetings({dashtest::once(QDate(2008, 11, 20), "Board")});
+  // The dashboard's entries change and delete the month's first listed meeting, the
+  // workshop; the board meeting keeps its minutes.
+  dashtest::addMeetings({dashtest::once(QDate(2008, 11, 20), "Board"), dashtest::once(QDate(2008, 11, 5), "Workshop")});
   db::Recordset meetings;
   ASSERT_TRUE(meetings.open(dashtest::meetingDb(), {"SELECT * FROM MEETING", {}}));
   QDir().mkpath(folders.data() + "/mins");
   const QString minutesFile = folders.data() + "/mins/04M3.rtf";
   TempFolders::writeLines(minutesFile, {"{\\rtf1 minutes}"});
   TempFolders::writeLines(formsFolder + "/gTitle.rtf", {"{\\rtf1 Town of Brisa}"});
+  // A case with its parcel and two adjacent owners, for the record windows.
+  {
+    auto cases = db::Connection::open(folders.data() + "/pbproj.mdb");
+    ASSERT_TRUE(cases->execute("INSERT INTO PBPROJ (PBCASE, PBAPPNAME1, PBAPPADDR1, PBLOCN1, SEC, BLK, LOT, PBSTATUS) "
+                               "VALUES ('24-1', 'Applicant', '2 Side Rd', '1 Main St', '12', '1', '5', 'P')"));
+    auto adj = db::Connection::open(folders.data() + "/pbadj.mdb");
+    for (const char* owner : {"ONE", "TWO"})
+      ASSERT_TRUE(adj->execute("INSERT INTO ADJ (ACASE, STATUS, ASBLF, AASSOC) VALUES ('24-1', 'A', ?, ?)",
+                               {QString("1-0-0-1-%1-0-0-0").arg(owner), owner}));
+  }
+  currentUser = "CLERK";
   // The preferences write their files' defaults the first time they are read.
   PrefFrm::instance();
   PrefFrm::unload();
@@ -132,6 +209,74 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
   }());
 
   const Handler handlers[] = {
+      // The record windows' Add and Save are tried in the state New and Edit lead to,
+      // however the window got there.
+      {"case window New and Add",
+       [&] {
+         ZPermits* w = openCaseWindow();
+         w->INew_Click();
+         if (readOnlyUser) w->SetAddMode();
+         const std::pair<int, QString> values[] = {{1, "24-17"},     {2, "12"},        {3, "1"},
+                                                   {4, "6"},         {7, "1 Main St"}, {8, "Applicant"},
+                                                   {9, "2 Side Rd"}, {12, "Owner"},    {13, "Owner Mail"}};
+         for (const auto& [box, text] : values) RecordForm::setControlText(w->box(box), text);
+         w->Combo10->setEditText("Initial Submission");
+         w->IAdd_Click();
+       }},
+      {"case window Edit and Save",
+       [&] {
+         ZPermits* w = openCaseWindow();
+         w->IEdit_Click();
+         if (readOnlyUser) w->SetEditMode();
+         RecordForm::setControlText(w->box(8), "Changed Applicant");
+         w->ISave_Click();
+       }},
+      {"case window Void Record",
+       [&] {
+         ZPermits* w = openCaseWindow();
+         w->delr_Click();
+       }},
+      {"case window Tag Position",
+       [&] {
+         ZPermits* w = openCaseWindow();
+         onNextModalOf("ccalc", [](QWidget* d) {
+           auto* lookup = static_cast<ccalc*>(d);
+           lookup->Text7->setText("42.5");
+           lookup->Text8->setText("-73.5");
+           lookup->tag();
+         });
+         w->Image7_Click();
+       }},
+      {"adjacent owners Remove",
+       [&] {
+         adjfrm* w = openAdjacentOwners();
+         const auto yes = answerIfAsked<remconfirm>([](remconfirm* d) { d->Command1->click(); });
+         w->iDelete_Click();
+       }},
+      {"adjacent owners automatic search",
+       [&] {
+         openAdjacentOwners();
+         Surrounding* search = Surrounding::instance();
+         search->setTarget("5-0-0-5-5-0-0-0", "24-1");
+         search->show();
+         search->Combo1->setEditText("250");
+         const auto ok = answerIfAsked<noauto>([](noauto* n) { n->iOK->Click(); });
+         search->iContinue_Click();
+       }},
+      {"checklist Save",
+       [&] {
+         RegisterChecklist();
+         openCaseWindow()->iContinue->Click();
+         checklist* c = checklist::existing();
+         ASSERT_TRUE(c);
+         c->Form_Activate();
+         c->iContinue_Click();
+       }},
+      {"adjacent owners Clear List",
+       [&] {
+         adjfrm* w = openAdjacentOwners();
+         w->iClear_Click();
+       }},
       {"notepad Save As into the data folder",
        [&] {
          saveAs(typeIntoNotepad(), folders.data() + "/letter.rtf");
@@ -216,6 +361,32 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
          m->Command3_Click();
          UserMgr::unload();
        }},
+      // The dashboard's meeting panel: each writing button is tried on its own, past the
+      // buttons that would have led to it.
+      {"dashboard New and Add a meeting",
+       [&] {
+         scheduler* d = openDashboard();
+         d->INew_Click();
+         d->Text2->setText("Added by the table");
+         d->Text3->setText("Town Hall");
+         d->Option1->setChecked(true);
+         d->IAdd_Click();
+       }},
+      {"dashboard Edit and Save a meeting",
+       [&] {
+         scheduler* d = openDashboard();
+         pickFirstMeeting(d);
+         d->IEdit_Click();
+         d->Text2->setText("Changed by the table");
+         d->ISave_Click();
+       }},
+      {"dashboard Delete a meeting",
+       [&] {
+         scheduler* d = openDashboard();
+         pickFirstMeeting(d);
+         const auto yes = answerIfAsked<Delconfirm>([](Delconfirm* w) { w->Command1->click(); });
+         d->iDelete_Click();
+       }},
   };
   for (const Handler& h : handlers) {
     SCOPED_TRACE(h.name);
@@ -227,7 +398,14 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
     h.run();
     notepadModified = false;  // closed without the question
     NotepadFrm::unload();
+    closeWindows();
     EXPECT_EQ(changed(before, checksums()), QStringList{});
+    // The record windows' and the dashboard's refusal says why (an administrator's
+    // command is refused without a word).
+    const QString name = h.name;
+    if ((name.startsWith("dashboard") || name.startsWith("case window") || name.startsWith("adjacent")) &&
+        !name.endsWith("Delete a meeting"))
+      EXPECT_TRUE(boxes.texts().contains(kReadOnlyUserText)) << boxes.texts().join("|").toStdString();
 
     // The administrator's run writes: the case above did reach a write.
     userRole = "ADMIN";
@@ -238,6 +416,7 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
     h.run();
     notepadModified = false;
     NotepadFrm::unload();
+    closeWindows();
     EXPECT_EQ(changed(before, checksums()).isEmpty(), overDatabase) << boxes.texts().join("|").toStdString();
   }
 }

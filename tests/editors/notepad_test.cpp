@@ -5,6 +5,7 @@
 #include "controls/TulnXPButton.h"
 #include "documents/PrintFrm.h"
 #include "dialogs/TaskFrm.h"
+#include "documents/Editor.h"
 #include "platform/files/safewrite.h"
 #include "support/tinydisk.h"
 
@@ -393,6 +394,64 @@ TEST_F(Editors, SaveAsOntoTheProgramsOwnFilesIsRefusedAndWritesNothing) {
     NotepadFrm::unload();
   }
   readOnlyUser = false;
+}
+
+// The notepad's Save As and the preview's Print to File never write over the program
+// itself, whatever the role: a user who could replace the updater would have the
+// administrator run it at the next Check for updates.
+TEST_F(Editors, SaveAsAndPrintToFileOntoTheInstallationAreRefusedToEveryRole) {
+  const QString prog = folders.program();
+  QDir().mkpath(prog + "/help");
+  const QStringList targets = {prog + "/vexa", prog + "/Updater", prog + "/v.dat", prog + "/help/index.html"};
+  for (const QString& t : targets) TempFolders::writeLines(t, {"installed " + QFileInfo(t).fileName()});
+  for (const QString& program : {targets[0], targets[1]})
+    QFile(program).setPermissions(QFile(program).permissions() | QFile::ExeOwner | QFile::ExeUser);
+  const struct {
+    const char* role;
+    bool admin, readOnly;
+  } roles[] = {{"USER", false, true}, {"MEMBER", false, false}, {"ADMIN", true, false}};
+  const auto answerReplace = [] {
+    onNextModalOf("QMessageBox", [](QWidget* w) {
+      if (auto* yes = qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)) yes->click();
+    });
+  };
+  for (const auto& r : roles) {
+    userRole = r.role;
+    isAdmin = r.admin;
+    readOnlyUser = r.readOnly;
+    for (const QString& target : targets) {
+      SCOPED_TRACE(std::string(r.role) + " " + target.toStdString());
+      const QByteArray before = TempFolders::readAll(target);
+      NotepadFrm* pad = openPad();
+      type(pad, "planted");
+      boxes.clear();
+      pickFile(target);
+      answerReplace();
+      pad->saveasdoc->trigger();
+      dropPendingModalWaits();
+      EXPECT_EQ(TempFolders::readAll(target), before);
+      ASSERT_EQ(boxes.calls().size(), 1u);
+      EXPECT_TRUE(boxes.calls()[0].text.contains(target)) << boxes.calls()[0].text.toStdString();
+      boxes.answer(vb::vbNo);
+      NotepadFrm::unload();
+
+      Editor* preview = Editor::fresh();
+      preview->clearBoxes();
+      preview->RichTextBox1->setText("planted");
+      preview->show();
+      boxes.clear();
+      pickFile(target);
+      answerReplace();
+      preview->iPrint2File->click();
+      dropPendingModalWaits();
+      EXPECT_EQ(TempFolders::readAll(target), before);
+      ASSERT_EQ(boxes.calls().size(), 1u);
+      EXPECT_TRUE(boxes.calls()[0].text.contains(target)) << boxes.calls()[0].text.toStdString();
+      Editor::unload();
+    }
+  }
+  userRole.clear();
+  isAdmin = readOnlyUser = false;
 }
 
 // A minutes file opened from a meeting's documents is saved back only by a user who

@@ -11,6 +11,7 @@
 #include "shell/users.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -233,6 +234,9 @@ TEST(LoginDialog, WrongThenRightPassword) {
   EXPECT_EQ(login->Text2->echoMode(), QLineEdit::Password);
   EXPECT_EQ(login->Text1->maxLength(), 25);
   testsupport::onNextModal([&](QWidget*) {
+    // The focus is the active window's: under load the dialog may be shown before it
+    // becomes active.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(login, 10000));
     EXPECT_TRUE(login->Text1->hasFocus());
     login->Text1->setText(" admin ");
     login->Text2->setText("nope");
