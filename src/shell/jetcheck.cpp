@@ -16,6 +16,8 @@
 
 namespace {
 
+QString g_readersFolder;
+
 constexpr const char* kTitle = " Convert Access Files";
 // A summary longer than this is shown cut; the file holds all of it.
 constexpr int kShownSummaryLines = 40;
@@ -81,8 +83,9 @@ db::jet::FolderResult convertWithProgress(const QStringList& files) {
   progress.show();
   db::jet::FolderResult result;
   const QString folder = dataFolder;
-  std::unique_ptr<QThread> worker(QThread::create([&result, folder, files, watch] {
-    result = db::jet::convertFiles(folder, files, watch);
+  const QString readers = g_readersFolder.isEmpty() ? QLatin1String(db::jet::kToolsFolder) : g_readersFolder;
+  std::unique_ptr<QThread> worker(QThread::create([&result, folder, files, watch, readers] {
+    result = db::jet::convertFiles(folder, files, watch, readers);
   }));
   QEventLoop loop;
   QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -96,6 +99,8 @@ db::jet::FolderResult convertWithProgress(const QStringList& files) {
 }
 
 }  // namespace
+
+void setJetReadersFolder(const QString& folder) { g_readersFolder = folder; }
 
 bool OfferJetConversion() {
   // Whoever starts the program finishes a conversion that was stopped half-way: until

@@ -7,12 +7,19 @@
 #include "platform/db/jetconvert.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using testsupport::MsgBoxScript;
 using testsupport::TempFolders;
@@ -132,4 +139,106 @@ TEST_F(JetAtStartUp, ASharedParcelFileOutsideTheDataFolderIsNamedWithTheEndOfSha
                        "read the converted file."))
       << boxes.calls()[0].text.toStdString();
   siblingFolder.clear();
+}
+
+namespace {
+
+// Counts the paintings of a window.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+// A damaged file can make a reader loop for minutes, writing warnings slower than the
+// bound that stops it. Meanwhile the progress window goes on being drawn and answering,
+// and its Cancel stops the reader and leaves this file and every one after it as it was.
+TEST_F(JetAtStartUp, CancelInTheProgressWindowStopsALoopingReaderAndLeavesTheFilesAsTheyWere) {
+  userRole = "ADMIN";
+  QTemporaryDir readers;
+  const QString pidFile = readers.filePath("looping.pid");
+  const auto script = [&](const char* tool, const QByteArray& body) {
+    const QString path = readers.filePath(tool);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  script("mdb-tables", "echo $$ > '" + pidFile.toUtf8() +
+                           "'\nwhile :; do echo 'Warning: mdb_col_to_string called on unsupported data type 0.' >&2; "
+                           "sleep 0.05; done");
+  for (const char* tool : {"mdb-schema", "mdb-json", "mdb-count"}) script(tool, "exit 0");
+  setJetReadersFolder(readers.path());
+  struct Reset {
+    ~Reset() { setJetReadersFolder(QString()); }
+  } reset;
+  const QStringList names{"actions.mdb", "bonds.mdb", "issues.mdb"};
+  for (const QString& name : names) place(folders.data() + "/" + name);
+
+  QPointer<QProgressDialog> window;
+  PaintCounter painted;
+  int paintsBeforeCancel = 0;
+  qint64 longestGap = 0, sinceCancel = -1;
+  QString shown;
+  QElapsedTimer clock, gap, loop;
+  clock.start();
+  gap.start();
+  QTimer tick;
+  tick.setInterval(20);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longestGap = std::max(longestGap, gap.restart());
+    if (!window) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) window = p;
+      if (window) window->installEventFilter(&painted);
+      return;
+    }
+    window->update();
+    // The reader has looped for a second: the window has been drawn meanwhile, then Cancel.
+    if (!loop.isValid() && QFile::exists(pidFile)) loop.start();
+    if (loop.isValid() && loop.elapsed() > 1000 && sinceCancel < 0) {
+      shown = window->findChild<QLabel*>()->text();
+      paintsBeforeCancel = painted.paints;
+      testsupport::screenshot(window, "jet-conversion-looping-reader");
+      QPushButton* cancel = window->findChild<QPushButton*>();
+      ASSERT_TRUE(cancel);
+      cancel->click();
+      sinceCancel = clock.elapsed();
+    }
+  });
+  tick.start();
+
+  MsgBoxScript boxes;
+  boxes.answer(vb::vbYes);
+  EXPECT_TRUE(OfferJetConversion());
+  tick.stop();
+  const qint64 cancelToEnd = clock.elapsed() - sinceCancel;
+
+  ASSERT_GE(sinceCancel, 0) << "the progress window was not shown, or the reader never ran";
+  EXPECT_EQ(shown, "Converting actions.mdb (1 of 3)");
+  EXPECT_GE(paintsBeforeCancel, 10);  // drawn again and again while the reader looped
+  EXPECT_LT(longestGap, 1000);        // and its events never waited on the reader
+  EXPECT_LT(cancelToEnd, 10000);
+  bool readNumber = false;
+  const pid_t reader = TempFolders::readAll(pidFile).trimmed().toInt(&readNumber);
+  ASSERT_TRUE(readNumber);
+  EXPECT_NE(::kill(reader, 0), 0) << "the looping reader still runs";
+
+  for (const QString& name : names) {
+    EXPECT_EQ(TempFolders::readAll(folders.data() + "/" + name), monitor) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(db::jet::originalsFolder(folders.data()) + "/" + name)) << name.toStdString();
+  }
+  ASSERT_EQ(boxes.calls().size(), 2u);
+  const QString summary = boxes.calls()[1].text;
+  EXPECT_TRUE(summary.contains("The conversion was cancelled: the files not converted are as they were."))
+      << summary.toStdString();
+  for (const QString& name : {"bonds.mdb", "issues.mdb"})
+    EXPECT_TRUE(summary.contains(folders.data() + "/" + name + ": not converted, left as it was. The conversion was "
+                                                               "cancelled before this file."))
+        << summary.toStdString();
 }

@@ -926,8 +926,9 @@ FolderResult convertFiles(const QString& dataFolder, const QStringList& files, c
   return result;
 }
 
-FolderResult convertFiles(const QString& dataFolder, const QStringList& files, const Watch& watch) {
-  if (const QString missing = MdbToolsSource::missingTools(); !missing.isEmpty() && !files.isEmpty()) {
+FolderResult convertFiles(const QString& dataFolder, const QStringList& files, const Watch& watch,
+                          const QString& toolsFolder) {
+  if (const QString missing = MdbToolsSource::missingTools(toolsFolder); !missing.isEmpty() && !files.isEmpty()) {
     FolderResult result;
     result.dataFolder = dataFolder;
     result.failure = missing + QStringLiteral(" Nothing was changed.");
@@ -936,8 +937,8 @@ FolderResult convertFiles(const QString& dataFolder, const QStringList& files, c
   const Cancelled cancelled = watch.cancelled;
   return convertFiles(
       dataFolder, files,
-      [cancelled](const QString& path) {
-        return std::make_unique<MdbToolsSource>(path, QStringLiteral("/usr/bin"), kDefaultToolTimeoutMs, cancelled);
+      [cancelled, toolsFolder](const QString& path) {
+        return std::make_unique<MdbToolsSource>(path, toolsFolder, kDefaultToolTimeoutMs, cancelled);
       },
       watch);
 }

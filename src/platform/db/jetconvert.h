@@ -165,8 +165,11 @@ struct Watch {
 // summary is added to jet-originals/conversion-summary.txt.
 FolderResult convertFiles(const QString& dataFolder, const QStringList& files, const SourceFactory& sources,
                           const Watch& watch = {});
-// The same through mdbtools; a missing package is refused before anything is done.
-FolderResult convertFiles(const QString& dataFolder, const QStringList& files, const Watch& watch = {});
+// The same through mdbtools' readers in `toolsFolder`; a missing package is refused
+// before anything is done.
+inline constexpr const char* kToolsFolder = "/usr/bin";
+FolderResult convertFiles(const QString& dataFolder, const QStringList& files, const Watch& watch = {},
+                          const QString& toolsFolder = QLatin1String(kToolsFolder));
 
 // Completes a conversion of the data folder that stopped between moving the original and
 // putting the converted file in place, and takes back one that stopped before the
