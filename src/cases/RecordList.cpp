@@ -96,22 +96,21 @@ bool RecordListModel::fill(const db::Recordset& rows, QString* error) {
   std::vector<int> lines(static_cast<size_t>(first));
   for (int i = 0; i < first; ++i) lines[size_t(i)] = i;
   Block read;
-  read.lines.resize(size_t(first));
-  for (int i = 0; i < first; ++i) read.lines[size_t(i)].key = std::as_const(m_keys)[i];
+  read.items.resize(size_t(first));
+  for (int i = 0; i < first; ++i) read.items[size_t(i)].key = std::as_const(m_keys)[i];
   QVariantList stored(m_fields.size());
   const bool ok = readByKey(lines, m_fields, [&](int line, const QSqlQuery& row) {
     for (int f = 0; f < m_fields.size(); ++f) stored[f] = row.value(f + 1);
-    setLine(read.lines[size_t(line)], stored);
+    setLine(read.items[size_t(line)], stored);
   }, error);
   if (!ok) {
     clear();
     return false;
   }
   const QVariantList none(m_fields.size());
-  for (Line& l : read.lines)
+  for (Line& l : read.items)
     if (!l.read) setLine(l, none);
-  read.lastUse = ++m_uses;
-  m_blocks.emplace(0, std::move(read));
+  m_blocks.keep(0, std::move(read));
   return true;
 }
 
@@ -195,39 +194,36 @@ bool RecordListModel::readByKey(const std::vector<int>& lines, const QStringList
 }
 
 RecordListModel::Block* RecordListModel::block(int number) const {
-  if (auto it = m_blocks.find(number); it != m_blocks.end()) {
-    it->second.lastUse = ++m_uses;
-    return &it->second;
-  }
+  if (Block* kept = m_blocks.use(number)) return kept;
   const int first = number * kLinesShownPerRead;
   const int end = qMin(int(m_keys.size()), first + kLinesShownPerRead);
   Block read;
-  read.lines.resize(size_t(end - first));
+  read.items.resize(size_t(end - first));
   std::vector<int> lines;
   for (int i = first; i < end; ++i) {
-    read.lines[size_t(i - first)].key = m_keys[i];
+    read.items[size_t(i - first)].key = m_keys[i];
     lines.push_back(i);
   }
   QVariantList stored(m_fields.size());
   QString error;
   if (!readByKey(lines, m_fields, [&](int line, const QSqlQuery& row) {
         for (int f = 0; f < m_fields.size(); ++f) stored[f] = row.value(f + 1);
-        setLine(read.lines[size_t(line - first)], stored);
+        setLine(read.items[size_t(line - first)], stored);
       }, &error)) {
     // A busy file shows the lines empty this time; they are read again when next shown.
     qWarning("The list could not be read: %s", qPrintable(error));
     static Block unread;
-    unread.lines = std::move(read.lines);
+    unread.items = std::move(read.items);
     const QVariantList none(m_fields.size());
-    for (Line& l : unread.lines) setLine(l, none);
+    for (Line& l : unread.items) setLine(l, none);
     return &unread;
   }
   // A row another workstation deleted since the keys were read lists as empty, as the
   // row set reads it, until the list is read again.
   const QVariantList none(m_fields.size());
-  for (Line& l : read.lines)
+  for (Line& l : read.items)
     if (!l.read) setLine(l, none);
-  return keepListBlock(m_blocks, number, std::move(read), size_t(kBlocksKept), m_uses);
+  return m_blocks.keep(number, std::move(read));
 }
 
 const RecordListModel::Line& RecordListModel::line(int row) const {
@@ -236,13 +232,13 @@ const RecordListModel::Line& RecordListModel::line(int row) const {
     static const Line none;
     return none;
   }
-  return block(row / kLinesShownPerRead)->lines[size_t(row % kLinesShownPerRead)];
+  return block(row / kLinesShownPerRead)->items[size_t(row % kLinesShownPerRead)];
 }
 
 RecordListModel::Line* RecordListModel::cachedLine(int row) {
   if (!keyed()) return &m_whole[size_t(row)];
-  const auto it = m_blocks.find(row / kLinesShownPerRead);
-  return it == m_blocks.end() ? nullptr : &it->second.lines[size_t(row % kLinesShownPerRead)];
+  Block* kept = m_blocks.find(row / kLinesShownPerRead);
+  return kept ? &kept->items[size_t(row % kLinesShownPerRead)] : nullptr;
 }
 
 bool RecordListModel::sortsAsStored(int column) const {

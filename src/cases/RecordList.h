@@ -6,6 +6,7 @@
 // million rows is ready as soon as the row set is and stays small. A header click reads
 // the keys again in the column's order (along that column's index where it has one).
 
+#include "controls/ListBlocks.h"
 #include "cases/RecordFormDescriptor.h"
 
 #include <QAbstractTableModel>
@@ -65,10 +66,7 @@ class RecordListModel final : public QAbstractTableModel {
   static constexpr int kLinesShownPerRead = 128;
 
  private:
-  struct Block {
-    std::vector<Line> lines;
-    quint64 lastUse = 0;
-  };
+  using Block = ListBlock<Line>;
   static constexpr int kBlocksKept = 64;
   bool keyed() const { return !m_table.isEmpty(); }
   bool fillAll(const db::Recordset& rows, QString* error);
@@ -92,8 +90,7 @@ class RecordListModel final : public QAbstractTableModel {
   QVector<qint64> m_keys;      // the lines' row keys, in list order
   // A row set read whole (no table to read by key) is listed whole, here.
   std::vector<Line> m_whole;
-  mutable std::unordered_map<int, Block> m_blocks;
-  mutable quint64 m_uses = 0;
+  mutable ListBlocks<Line> m_blocks{kBlocksKept};
   mutable int m_lastFound = -1;  // where lineOf found a key last: the next is usually near
   std::weak_ptr<db::Connection> m_connection;
   QString m_table;

@@ -166,10 +166,7 @@ void ParcelListModel::clear() {
 }
 
 const ParcelListModel::Block* ParcelListModel::block(int number) const {
-  if (auto it = m_blocks.find(number); it != m_blocks.end()) {
-    it->second.lastUse = ++m_uses;
-    return &it->second;
-  }
+  if (const Block* kept = m_blocks.use(number)) return kept;
   const size_t first = size_t(number) * kRowsPerBlock;
   const size_t count = std::min(m_keys.size() - first, size_t(kRowsPerBlock));
   QString marks;
@@ -184,7 +181,7 @@ const ParcelListModel::Block* ParcelListModel::block(int number) const {
   Row gone;
   gone.ownerNull = gone.locationNull = gone.permitNull = true;
   Block read;
-  read.rows.assign(count, gone);
+  read.items.assign(count, gone);
   QSqlQuery q(m_connection->database());
   q.setForwardOnly(true);
   bool ok = q.prepare(QStringLiteral("SELECT rowid, %1 FROM SBL WHERE rowid IN (%2)").arg(kListColumns, marks));
@@ -193,7 +190,7 @@ const ParcelListModel::Block* ParcelListModel::block(int number) const {
   while (ok && q.next()) {
     const auto found = at.find(q.value(0).toLongLong());
     if (found == at.end()) continue;
-    Row& row = read.rows[found->second];
+    Row& row = read.items[found->second];
     row.key = q.value(1).toString();
     const QVariant owner = q.value(2), location = q.value(3), permit = q.value(4);
     row.owner = owner.toString();
@@ -211,15 +208,15 @@ const ParcelListModel::Block* ParcelListModel::block(int number) const {
     // A busy file shows the rows empty this time; they are read again when next shown.
     qWarning("The parcel list could not be read: %s", qPrintable(q.lastError().text()));
     static Block unread;
-    unread.rows.assign(count, gone);
+    unread.items.assign(count, gone);
     return &unread;
   }
   q.finish();
-  return keepListBlock(m_blocks, number, std::move(read), size_t(kBlocksKept), m_uses);
+  return m_blocks.keep(number, std::move(read));
 }
 
 const ParcelListModel::Row& ParcelListModel::row(int index) const {
-  return block(index / kRowsPerBlock)->rows[size_t(index % kRowsPerBlock)];
+  return block(index / kRowsPerBlock)->items[size_t(index % kRowsPerBlock)];
 }
 
 int ParcelListModel::indexOfKey(const QString& key) const {

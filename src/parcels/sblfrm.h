@@ -2,6 +2,7 @@
 // The parcel repository: every parcel of table SBL in one list, where parcels are
 // searched (Quick Locate), added, edited, deleted, annotated and flagged.
 
+#include "controls/ListBlocks.h"
 #include "platform/db/recordset.h"
 #include "platform/db/connection.h"
 #include "common/DefaultInstance.h"
@@ -69,10 +70,7 @@ class ParcelListModel : public QAbstractTableModel {
   static constexpr int kBlocksKept = 64;
 
  private:
-  struct Block {
-    std::vector<Row> rows;
-    quint64 lastUse = 0;
-  };
+  using Block = ListBlock<Row>;
   bool readKeys(int column, bool descending, std::vector<qint64>* keys, db::Error* error) const;
   const Block* block(int number) const;
 
@@ -81,8 +79,7 @@ class ParcelListModel : public QAbstractTableModel {
   bool m_whereOnKeyOnly = true;
   std::vector<qint64> m_keys;  // storage keys in list order
   QStringList m_captions;
-  mutable std::unordered_map<int, Block> m_blocks;
-  mutable quint64 m_uses = 0;
+  mutable ListBlocks<Row> m_blocks{kBlocksKept};
 };
 
 class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
