@@ -140,6 +140,10 @@ QAction* RecordForm::addCommand(QMenu* menu, const char* name, const QString& te
 
 void RecordForm::buildStandardControls() {
   const int W = m_desc.width, H = m_desc.height;
+  // A window's own caption for a standard command, where it has one, is the only one set.
+  auto caption = [this](const char* name, const QString& standard) {
+    return m_desc.captions.value(QString::fromLatin1(name), standard);
+  };
   central = new QWidget(this);
   central->setObjectName(QStringLiteral("central"));
   setCentralWidget(central);
@@ -149,7 +153,8 @@ void RecordForm::buildStandardControls() {
   File->setObjectName(QStringLiteral("File"));
   newr = addCommand(File, "newr", QStringLiteral("&New Record"));
   addr = addCommand(File, "addr", QStringLiteral("&Add Record"));
-  delr = addCommand(File, "delr", QStringLiteral("&Void Record"));
+  delr = addCommand(File, "delr", caption("delr", m_desc.recordOnlyFileMenu ? QStringLiteral("Void Record")
+                                                                             : QStringLiteral("&Void Record")));
   saver = addCommand(File, "saver", QStringLiteral("&Save Changes"));
   File->addSeparator();
   find = addCommand(File, "find", QStringLiteral("&Locate - Search"));
@@ -160,8 +165,8 @@ void RecordForm::buildStandardControls() {
   buildFileMenu();
   help = new QMenu(QStringLiteral("&Help"), this);
   help->setObjectName(QStringLiteral("help"));
-  dohelp = addCommand(help, "dohelp", QStringLiteral("&Contents"));
-  contact = addCommand(help, "contact", QStringLiteral("&Contact.."));
+  dohelp = addCommand(help, "dohelp", QStringLiteral("Help.."));
+  contact = addCommand(help, "contact", QStringLiteral("Contact Vantry.."));
   if (m_desc.separatorBeforeAbout) help->addSeparator();
   About = addCommand(help, "About", QStringLiteral("&About.."));
   menuBar()->addMenu(help);
@@ -221,21 +226,26 @@ void RecordForm::buildStandardControls() {
                     {&ISave, "ISave", "&Save", " Save Changes to this record "},
                     {&ICancel, "ICancel", "&Cancel", " Cancel "},
                     {&ILocate, "ILocate", "&Locate", " Find a certain Record "}};
-  const B row2[] = {{&iBrowse, "iBrowse", "List", " List / Detail "}, {&IDoc, "IDoc", " Docs ", " Documents"},
-                    {&IPic, "IPic", " Pics ", " Pictures"},           {&iNote, "iNote", " Notes ", " Parcel notes"},
-                    {&recinfod, "recinfod", " Record Info ", " Record Info "}, {&iPrint, "iPrint", " Print ", ""}};
+  // The print button's tip is the window's (printTip).
+  const B row2[] = {{&iBrowse, "iBrowse", "List", " List / Detail "},
+                    {&IDoc, "IDoc", " Docs ", " Documents Associated with this Record "},
+                    {&IPic, "IPic", " Pics ", " Pictures Associated with this Record "},
+                    {&iNote, "iNote", " Notes ", " Parcel notes"},
+                    {&recinfod, "recinfod", " Record Info ", " Record Info "},
+                    {&iPrint, "iPrint", " Print ", nullptr}};
   const int bw = qMin(1260, (W - m_desc.detailLeft - 4200 - 180) / 6 - 30);
   for (int i = 0; i < 6; ++i) {
     *row1[i].slot = dialogkit::button(Frame17, row1[i].name, QString::fromLatin1(row1[i].caption), 90 + i * (bw + 30), 180, bw, 330);
     (*row1[i].slot)->setToolTipText(QString::fromLatin1(row1[i].tip));
-    *row2[i].slot = dialogkit::button(Frame17, row2[i].name, QString::fromLatin1(row2[i].caption), 90 + i * (bw + 30), 600, bw, 330);
-    (*row2[i].slot)->setToolTipText(QString::fromLatin1(row2[i].tip));
+    *row2[i].slot = dialogkit::button(Frame17, row2[i].name, caption(row2[i].name, QString::fromLatin1(row2[i].caption)),
+                                      90 + i * (bw + 30), 600, bw, 330);
+    if (row2[i].tip) (*row2[i].slot)->setToolTipText(QString::fromLatin1(row2[i].tip));
   }
   iPrint->setToolTipText(m_desc.printTip);
   if (!m_desc.hasFind) ILocate->hide();
 
-  iReset = dialogkit::button(central, "iReset", QStringLiteral(" Reread the entire database"), m_desc.detailLeft + 60,
-                             top - 420, 3000, 360);
+  iReset = dialogkit::button(central, "iReset", caption("iReset", QStringLiteral(" Reread the entire database")),
+                             m_desc.detailLeft + 60, top - 420, 3000, 360);
   iReset->setToolTipText(QStringLiteral(" Reread the entire database"));
   iReset->hide();
   // Out of view and out of reach until an administrator asks for it (Ctrl+U).
@@ -279,7 +289,6 @@ void RecordForm::buildFileMenu() {
   }
   if (!m_desc.recordOnlyFileMenu) return;
   for (QAction* a : File->actions()) File->removeAction(a);
-  delr->setText(QStringLiteral("Void Record"));
   File->addActions({delr, sminutes});
   sminutes->setVisible(m_desc.listsMinutesSearch);
   if (m_desc.separatorBeforePrint) File->addSeparator();
@@ -981,8 +990,6 @@ void RecordForm::ILocate_Click() {
 // Help menu and Search Minutes of every record window
 // ---------------------------------------------------------------------------------
 void RecordForm::buildHelpCommands() {
-  dohelp->setText(QStringLiteral("Help.."));
-  contact->setText(QStringLiteral("Contact Vantry.."));
   connect(sminutes, &QAction::triggered, this, &RecordForm::sminutes_Click);
   connect(dohelp, &QAction::triggered, this, &RecordForm::dohelp_Click);
   connect(contact, &QAction::triggered, this, &RecordForm::contact_Click);

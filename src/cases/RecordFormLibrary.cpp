@@ -34,8 +34,6 @@ void RecordForm::buildLibraryCommands() {
   if (m_desc.addsToLibraryFromMenu) connect(loadp, &QAction::triggered, this, [this] { loadp_Click(); });
   connect(nextFile, &QAction::triggered, this, [this] { NextDoc(); });
   connect(prevfile, &QAction::triggered, this, [this] { PrevDoc(); });
-  IDoc->setToolTipText(QStringLiteral(" Documents Associated with this Record "));
-  IPic->setToolTipText(QStringLiteral(" Pictures Associated with this Record "));
   connect(IDoc, &TulnXPButton::MouseDown, this, [this](int& button, int&, float&, float&) { IDoc_MouseDown(button); });
   connect(IPic, &TulnXPButton::MouseDown, this, [this](int& button, int&, float&, float&) { IPic_MouseDown(button); });
   connect(IDoc, &TulnXPButton::Click, this, &RecordForm::IDoc_Click);
