@@ -97,6 +97,7 @@ RecordFormDescriptor adjfrm::adjacentDescriptor() {
   s.deleteCaption = QStringLiteral("Remove");
   s.deleteTip = QStringLiteral(" Remove the highlighted parcel from the list ");
   s.quitCaption = QStringLiteral("&Exit Adjacents");
+  s.captions = {{"recinfod", "Record Info"}, {"iPrint", "Print"}, {"IDoc", "Docs"}, {"IPic", "Pics"}, {"iReset", "Reread"}};
   s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;  // no command here
   s.recordOnlyFileMenu = true;
   s.separatorBeforePrint = false;
@@ -206,30 +207,24 @@ void adjfrm::arrangeStandardControls() {
 
   struct Cmd {
     QWidget* w;
-    const char* caption;
     int width;
   };
-  const Cmd bar[] = {{INew, nullptr, 780},      {IAdd, nullptr, 780},      {iDelete, nullptr, 900},
-                     {IMoveFirst, nullptr, 480}, {IMovePrev, nullptr, 480}, {Label40, nullptr, 1860},
-                     {IMoveNext, nullptr, 480},  {IMoveLast, nullptr, 480}, {IEdit, nullptr, 780},
-                     {ISave, nullptr, 780},      {recinfod, "Record Info", 1140}, {ICancel, nullptr, 900}};
+  const Cmd bar[] = {{INew, 780},      {IAdd, 780},      {iDelete, 900},   {IMoveFirst, 480},
+                     {IMovePrev, 480}, {Label40, 1860},  {IMoveNext, 480}, {IMoveLast, 480},
+                     {IEdit, 780},     {ISave, 780},     {recinfod, 1140}, {ICancel, 900}};
   int left = 120;
   for (const Cmd& c : bar) {
     c.w->setParent(central);
     place(c.w, left, m_desc.deleteTopWhenEmpty, c.width, 390);
-    if (auto* b = qobject_cast<TulnXPButton*>(c.w); b && c.caption) b->setCaption(QString::fromLatin1(c.caption));
     c.w->show();
     left += c.width + 30;
   }
   iDelete->setFocusPolicy(Qt::StrongFocus);
 
-  const Cmd strip[] = {{iPrint, "Print", 0}, {IDoc, "Docs", 0}, {IPic, "Pics", 0}, {iReset, "Reread", 0}};
   int top = 420;
-  for (const Cmd& c : strip) {
-    auto* b = static_cast<TulnXPButton*>(c.w);
+  for (TulnXPButton* b : {iPrint, IDoc, IPic, iReset}) {
     b->setParent(central);
     place(b, 10260, top, 720, 480);
-    b->setCaption(QString::fromLatin1(c.caption));
     b->show();
     top += 540;
   }

@@ -14,18 +14,10 @@
 #include "dialogs/TaskFrm.h"
 #include "dialogs/dialogkit.h"
 #include "dialogs/recinfo.h"
-#include "documents/Library.h"
-#include "documents/LibraryScan.h"
-#include "documents/PrintFrm.h"
-#include "documents/merge.h"
-#include "documents/ReplaceToken.h"
 #include "documents/RichTextBox.h"
 #include "documents/placeholders.h"
 #include "common/services.h"
 #include "platform/db/textindex.h"
-#include "platform/scan/scanner.h"
-#include "parcels/ccalc.h"
-#include "parcels/webmap.h"
 
 #include <QRegularExpression>
 #include <QApplication>
@@ -33,12 +25,7 @@
 #include <QCloseEvent>
 #include <QPalette>
 #include <QComboBox>
-#include <QCursor>
-#include <QDateEdit>
 #include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QImageReader>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,8 +36,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QSignalBlocker>
-#include <cerrno>
 #include <cstdio>
 
 using dialogkit::place;
@@ -94,36 +79,9 @@ QString listDate(const QVariant& stored) {
 
 QString listStatus(const QVariant& stored) { return statusVerbose(listText(stored)); }
 
-// ---------------------------------------------------------------------------------
-// The state table rows every record window shares; cells in FormState order:
-// browse over an empty table, browse over rows, find, add, edit.
-// ---------------------------------------------------------------------------------
 namespace {
-const QList<StateRule>& commonStates() {
-  static const QList<StateRule> rules = {
-      {"INew", "+ + - - -"},       {"ILocate", "- + + - -"},    {"iBrowse", "- + + - -"},
-      {"IAdd", "- - - + -"},       {"IEdit", "- + - - -"},      {"ISave", "- - - - +"},
-      {"ICancel", "- - + + +"},    {"iDelete", "- + - - -"},    {"IDoc", "- + - - -"},
-      {"IPic", "- + - - -"},       {"iNote", "- + - . -"},      {"recinfod", "- + - . -"},
-      {"iPrint", "- + - . -"},     {"IMoveFirst", "- . - - -"}, {"IMovePrev", "- . - - -"},
-      {"IMoveNext", "- . - - -"},  {"IMoveLast", "- . - - -"},  {"File", "+ + - - -"},
-      {"help", "+ + . - -"},       {"About", "+ + . . ."},      {"newr", "+ + . . ."},
-      {"addr", "- - . . ."},       {"saver", "- - . . ."},      {"delr", "- + . . ."},
-      {"find", "- + . . ."},       {"doprint", "- + . . ."},    {"Quit", "+ + . . ."},
-  };
-  return rules;
-}
-
-const char* const kReadOnlyHidden[] = {"INew", "IAdd", "IEdit", "ISave"};
-const char* const kReadOnlyOff[] = {"newr", "addr", "saver", "delr"};
 const char* const kCaseWindowButtons[] = {"ifees",   "iMeetings", "iReview", "iBonds", "iActions",  "iMaps",
                                           "iParcel", "iWetlands", "iIssues", "iSEQRA", "iAdjacents"};
-
-void setControlEnabled(QObject* o, bool on) {
-  if (auto* menu = qobject_cast<QMenu*>(o)) menu->menuAction()->setEnabled(on);
-  else if (auto* action = qobject_cast<QAction*>(o)) action->setEnabled(on);
-  else if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(on);
-}
 
 QString lineBreak() { return QStringLiteral("\r\n"); }
 
@@ -183,6 +141,10 @@ QAction* RecordForm::addCommand(QMenu* menu, const char* name, const QString& te
 
 void RecordForm::buildStandardControls() {
   const int W = m_desc.width, H = m_desc.height;
+  // A window's own caption for a standard command, where it has one, is the only one set.
+  auto caption = [this](const char* name, const QString& standard) {
+    return m_desc.captions.value(QString::fromLatin1(name), standard);
+  };
   central = new QWidget(this);
   central->setObjectName(QStringLiteral("central"));
   setCentralWidget(central);
@@ -192,7 +154,8 @@ void RecordForm::buildStandardControls() {
   File->setObjectName(QStringLiteral("File"));
   newr = addCommand(File, "newr", QStringLiteral("&New Record"));
   addr = addCommand(File, "addr", QStringLiteral("&Add Record"));
-  delr = addCommand(File, "delr", QStringLiteral("&Void Record"));
+  delr = addCommand(File, "delr", caption("delr", m_desc.recordOnlyFileMenu ? QStringLiteral("Void Record")
+                                                                             : QStringLiteral("&Void Record")));
   saver = addCommand(File, "saver", QStringLiteral("&Save Changes"));
   File->addSeparator();
   find = addCommand(File, "find", QStringLiteral("&Locate - Search"));
@@ -203,8 +166,8 @@ void RecordForm::buildStandardControls() {
   buildFileMenu();
   help = new QMenu(QStringLiteral("&Help"), this);
   help->setObjectName(QStringLiteral("help"));
-  dohelp = addCommand(help, "dohelp", QStringLiteral("&Contents"));
-  contact = addCommand(help, "contact", QStringLiteral("&Contact.."));
+  dohelp = addCommand(help, "dohelp", QStringLiteral("Help.."));
+  contact = addCommand(help, "contact", QStringLiteral("Contact Vantry.."));
   if (m_desc.separatorBeforeAbout) help->addSeparator();
   About = addCommand(help, "About", QStringLiteral("&About.."));
   menuBar()->addMenu(help);
@@ -264,21 +227,26 @@ void RecordForm::buildStandardControls() {
                     {&ISave, "ISave", "&Save", " Save Changes to this record "},
                     {&ICancel, "ICancel", "&Cancel", " Cancel "},
                     {&ILocate, "ILocate", "&Locate", " Find a certain Record "}};
-  const B row2[] = {{&iBrowse, "iBrowse", "List", " List / Detail "}, {&IDoc, "IDoc", " Docs ", " Documents"},
-                    {&IPic, "IPic", " Pics ", " Pictures"},           {&iNote, "iNote", " Notes ", " Parcel notes"},
-                    {&recinfod, "recinfod", " Record Info ", " Record Info "}, {&iPrint, "iPrint", " Print ", ""}};
+  // The print button's tip is the window's (printTip).
+  const B row2[] = {{&iBrowse, "iBrowse", "List", " List / Detail "},
+                    {&IDoc, "IDoc", " Docs ", " Documents Associated with this Record "},
+                    {&IPic, "IPic", " Pics ", " Pictures Associated with this Record "},
+                    {&iNote, "iNote", " Notes ", " Parcel notes"},
+                    {&recinfod, "recinfod", " Record Info ", " Record Info "},
+                    {&iPrint, "iPrint", " Print ", nullptr}};
   const int bw = qMin(1260, (W - m_desc.detailLeft - 4200 - 180) / 6 - 30);
   for (int i = 0; i < 6; ++i) {
     *row1[i].slot = dialogkit::button(Frame17, row1[i].name, QString::fromLatin1(row1[i].caption), 90 + i * (bw + 30), 180, bw, 330);
     (*row1[i].slot)->setToolTipText(QString::fromLatin1(row1[i].tip));
-    *row2[i].slot = dialogkit::button(Frame17, row2[i].name, QString::fromLatin1(row2[i].caption), 90 + i * (bw + 30), 600, bw, 330);
-    (*row2[i].slot)->setToolTipText(QString::fromLatin1(row2[i].tip));
+    *row2[i].slot = dialogkit::button(Frame17, row2[i].name, caption(row2[i].name, QString::fromLatin1(row2[i].caption)),
+                                      90 + i * (bw + 30), 600, bw, 330);
+    if (row2[i].tip) (*row2[i].slot)->setToolTipText(QString::fromLatin1(row2[i].tip));
   }
   iPrint->setToolTipText(m_desc.printTip);
   if (!m_desc.hasFind) ILocate->hide();
 
-  iReset = dialogkit::button(central, "iReset", QStringLiteral(" Reread the entire database"), m_desc.detailLeft + 60,
-                             top - 420, 3000, 360);
+  iReset = dialogkit::button(central, "iReset", caption("iReset", QStringLiteral(" Reread the entire database")),
+                             m_desc.detailLeft + 60, top - 420, 3000, 360);
   iReset->setToolTipText(QStringLiteral(" Reread the entire database"));
   iReset->hide();
   // Out of view and out of reach until an administrator asks for it (Ctrl+U).
@@ -322,7 +290,6 @@ void RecordForm::buildFileMenu() {
   }
   if (!m_desc.recordOnlyFileMenu) return;
   for (QAction* a : File->actions()) File->removeAction(a);
-  delr->setText(QStringLiteral("Void Record"));
   File->addActions({delr, sminutes});
   sminutes->setVisible(m_desc.listsMinutesSearch);
   if (m_desc.separatorBeforePrint) File->addSeparator();
@@ -576,101 +543,6 @@ void RecordForm::updatethermo(int position) {
   }
   reportRecordset = &datPrimaryRS;
   if (m_desc.afterThermo) m_desc.afterThermo(this);
-}
-
-// ---------------------------------------------------------------------------------
-// States and field routines
-// ---------------------------------------------------------------------------------
-void RecordForm::applyState(FormState state) {
-  m_state = state;
-  const int col = int(state);
-  auto apply = [this, col](const StateRule& rule) {
-    const QStringList cells = rule.cells.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (col >= cells.size()) return;
-    QObject* o = control(rule.control);
-    if (!o) o = findChild<QAction*>(rule.control);
-    if (!o) return;
-    if (cells[col] == QLatin1String("+")) setControlEnabled(o, true);
-    else if (cells[col] == QLatin1String("-")) setControlEnabled(o, false);
-  };
-  for (const StateRule& r : commonStates()) apply(r);
-  for (const StateRule& r : m_desc.extraStates) apply(r);
-  if (state == FormState::BrowseRows) {
-    ILocate->setCaption(QStringLiteral("&Locate"));
-    ILocate->setDefault(false);
-  } else if (state == FormState::Find) {
-    ILocate->setCaption(QStringLiteral("Find"));
-    ILocate->setDefault(true);
-  }
-  if (state == FormState::Find || state == FormState::Add) Label40->setText(QStringLiteral("enter data"));
-  if (state == FormState::BrowseRows) updatethermo(0);
-  if (readOnlyUser) {
-    for (const char* n : kReadOnlyHidden)
-      if (QWidget* w = control(QString::fromLatin1(n))) w->hide();
-    for (const char* n : kReadOnlyOff)
-      if (auto* a = findChild<QAction*>(QString::fromLatin1(n))) a->setEnabled(false);
-  }
-  showFileAccess();
-}
-
-void RecordForm::norm() {
-  LockFields();
-  for (const QString& n : m_desc.offInBrowse)
-    if (QWidget* w = control(n)) w->setEnabled(false);
-  applyState(dbisempty() ? FormState::BrowseEmpty : FormState::BrowseRows);
-}
-
-void RecordForm::SetFindMode() { applyState(FormState::Find); }
-void RecordForm::SetAddMode() { applyState(FormState::Add); }
-void RecordForm::SetEditMode() { applyState(FormState::Edit); }
-
-void RecordForm::setInputsEnabled(bool on) {
-  for (int i = 0; i <= m_desc.boxCount; ++i)
-    if (QWidget* w = box(i)) w->setEnabled(on);
-  for (const QString& n : m_desc.inputControls)
-    if (QWidget* w = control(n)) w->setEnabled(on);
-  for (const QString& n : m_desc.enabledWhileLocked)
-    if (QWidget* w = control(n)) w->setEnabled(!on);
-}
-
-void RecordForm::LockFields() { setInputsEnabled(false); }
-void RecordForm::UnlockFields() { setInputsEnabled(true); }
-
-void RecordForm::ClearFields() {
-  for (int i = 0; i <= m_desc.boxCount; ++i) {
-    QWidget* w = box(i);
-    if (!w) continue;
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-      e->clear();
-      e->setMaxLength(boxLimit(i) > 0 ? boxLimit(i) : 32767);
-    } else {
-      setControlText(w, QString());
-    }
-  }
-  for (const QString& n : m_desc.inputControls) {
-    QWidget* w = control(n);
-    if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setEditText(QString::fromLatin1(kSelectText));
-    else if (auto* ch = qobject_cast<QCheckBox*>(w)) ch->setChecked(false);
-    else if (auto* d = qobject_cast<QDateEdit*>(w)) {
-      const QSignalBlocker quiet(d);
-      d->setDate(Today());
-    }
-  }
-  if (m_desc.afterClear) m_desc.afterClear(this);
-}
-
-void RecordForm::SavePosition() {
-  savedBookmark = datPrimaryRS.bookmark();
-  savedRecordSource = datPrimaryRS.query();
-  savedRecordCount = int(recordCount);  // the whole count, past 32 767 too
-}
-
-void RecordForm::RestorePosition() {
-  if (!(datPrimaryRS.query().sql == savedRecordSource.sql && datPrimaryRS.query().params == savedRecordSource.params))
-    datPrimaryRS.open(datPrimaryRS.connection(), savedRecordSource);
-  if (!datPrimaryRS.setBookmark(savedBookmark)) datPrimaryRS.moveFirst();
-  recordCount = savedRecordCount;
-  ShowCurrentRecord();
 }
 
 // ---------------------------------------------------------------------------------
@@ -1007,23 +879,6 @@ void RecordForm::ctrlU() {
 }
 
 // ---------------------------------------------------------------------------------
-// Placeholders
-// ---------------------------------------------------------------------------------
-void RecordForm::PlugVars(RichTextBox* target) {
-  if (!target) return;
-  m_map = m_desc.loadFieldMap ? m_desc.loadFieldMap() : m_map;
-  FillCommonCodes(target);
-  if (m_desc.plugVarsExtras) m_desc.plugVarsExtras(target);
-  ReplaceToken(QStringLiteral("%proj"), currentProject, 1, target);
-  QList<FieldPlaceholder> fields;
-  for (const FieldEntry& e : m_map.entries())
-    fields.append(FieldPlaceholder{e.field, m_desc.richPlaceholderFields.contains(e.field, Qt::CaseInsensitive)});
-  if (m_desc.placeholderFieldCount > 0) fields = fields.mid(0, m_desc.placeholderFieldCount);
-  FillFieldPlaceholders(target, fields, [this](const QString& f) { return datPrimaryRS.value(f); },
-                        m_desc.placeholdersWithTime);
-}
-
-// ---------------------------------------------------------------------------------
 // Activation, locking the case window, closing
 // ---------------------------------------------------------------------------------
 bool RecordForm::event(QEvent* e) {
@@ -1131,365 +986,10 @@ void RecordForm::ILocate_Click() {
   norm();
 }
 
-// =================================================================================
-// Library commands of every record window: Docs, Pics, their pop-up menu, Add to
-// Library, scanning, and the viewer's Previous and Next. The window's descriptor names
-// the library code, the record key and the documents folder; the numbering, lookup and
-// copy rules are the library component's.
-// =================================================================================
-void RecordForm::buildLibraryCommands() {
-  medit = new QMenu(QStringLiteral("&Edit"), this);
-  medit->setObjectName(QStringLiteral("medit"));
-  QAction* loadp = addCommand(medit, "loadp", m_desc.addsToLibraryFromMenu ? QStringLiteral("Add to Library..")
-                                                                           : QStringLiteral("Add to Library"));
-  medit->addSeparator()->setObjectName(QStringLiteral("sep9"));
-  QAction* nextFile = addCommand(medit, "nextFile", QStringLiteral("Next Library File"));
-  QAction* prevfile = addCommand(medit, "prevfile", QStringLiteral("Previous File"));
-  if (m_desc.addsToLibraryFromMenu) connect(loadp, &QAction::triggered, this, [this] { loadp_Click(); });
-  connect(nextFile, &QAction::triggered, this, [this] { NextDoc(); });
-  connect(prevfile, &QAction::triggered, this, [this] { PrevDoc(); });
-  IDoc->setToolTipText(QStringLiteral(" Documents Associated with this Record "));
-  IPic->setToolTipText(QStringLiteral(" Pictures Associated with this Record "));
-  connect(IDoc, &TulnXPButton::MouseDown, this, [this](int& button, int&, float&, float&) { IDoc_MouseDown(button); });
-  connect(IPic, &TulnXPButton::MouseDown, this, [this](int& button, int&, float&, float&) { IPic_MouseDown(button); });
-  connect(IDoc, &TulnXPButton::Click, this, &RecordForm::IDoc_Click);
-  connect(IPic, &TulnXPButton::Click, this, &RecordForm::IPic_Click);
-}
-
-namespace {
-void setLibraryHalf(bool documents) {
-  libraryDocMode = documents;
-  libraryPicMode = !documents;
-}
-}  // namespace
-
-void RecordForm::IDoc_MouseDown(int button) {
-  setLibraryHalf(true);
-  if (button == 2) medit->popup(QCursor::pos());
-}
-
-void RecordForm::IPic_MouseDown(int button) {
-  setLibraryHalf(false);
-  if (button == 2) medit->popup(QCursor::pos());
-}
-
-void RecordForm::IDoc_Click() { showFirstLibraryFile(true); }
-void RecordForm::IPic_Click() { showFirstLibraryFile(false); }
-
-QString RecordForm::libraryCode() const {
-  if (!m_desc.libraryCode.isEmpty()) return m_desc.libraryCode;
-  const library::WindowLibrary* row = library::windowByCode(m_desc.windowCode);
-  return row ? QString::fromLatin1(row->code) : QString();
-}
-
-QString RecordForm::libraryKey() const {
-  if (m_desc.libraryKey) return m_desc.libraryKey(this);
-  // The key is the number as the window shows it, unchanged: the library's names were
-  // made from it.
-  return m_desc.windowCode == kCaseWindow ? controlText(box(1)) : m_case;
-}
-
-QString RecordForm::libraryFolder() const {
-  return library::folderPath(libraryDocMode ? m_desc.documentsFolder : QStringLiteral("pics"));
-}
-
-void RecordForm::showFirstLibraryFile(bool documents) {
-  setLibraryHalf(documents);
-  QDir().mkpath(libraryFolder());  // as the other halves of the library have theirs
-  // File 1 may have been erased while later ones remain: the first that exists opens.
-  int first = 1;
-  const QString key = libraryKey();
-  if (library::keyRefusal(key).isEmpty()) {
-    const library::Listing listing = library::list({libraryFolder(), libraryCode(), key});
-    if (!listing.error.failed() && !listing.files.empty()) {
-      first = listing.files.front().first;
-      for (const auto& [number, name] : listing.files) first = std::min(first, number);
-    }
-  }
-  ShowLibraryFile(first);
-}
-
-namespace {
-// The library viewer, when it is open: its Add and Scan dialogs and messages belong to
-// it, and it stays in front of the record window afterwards.
-QWidget* openViewer() {
-  return PicView::exists() && PicView::existing()->isVisible() ? PicView::existing() : nullptr;
-}
-
-void bringViewerBack() {
-  if (QWidget* viewer = openViewer()) {
-    viewer->raise();
-    viewer->activateWindow();
-  }
-}
-
-// Every picture format the program reads, for the picture filter of Add.
-QString pictureFilter() {
-  QStringList patterns;
-  for (const QByteArray& format : QImageReader::supportedImageFormats())
-    patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
-  patterns.removeDuplicates();
-  return QStringLiteral("Pictures (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-}
-}  // namespace
-
-void RecordForm::NextDoc() {
-  ++libraryFileNumber;
-  ShowLibraryFile(libraryFileNumber);
-}
-
-void RecordForm::PrevDoc() {
-  libraryFileNumber = std::max(1, libraryFileNumber - 1);
-  ShowLibraryFile(libraryFileNumber);
-}
-
-void RecordForm::ShowLibraryFile(int number) {
-  const QString key = libraryKey();
-  if (const QString refusal = library::keyRefusal(key); !refusal.isEmpty()) {
-    library::showLibraryError({refusal});
-    return;
-  }
-  const QString folder = libraryFolder();
-  QDir().mkpath(folder);
-  libraryFileNumber = number;
-  library::Error error;
-  const QString found = library::lookup({folder, libraryCode(), key}, number, &error);
-  library::showLibraryError(error);
-  libraryPrefix = folder + QLatin1Char('/');
-  workPath = found;
-  if (found.isEmpty()) libraryFileNumber = 0;
-  PicView* viewer = PicView::instance();
-  viewer->setOpener(this, this);
-  viewer->showp();
-}
-
-bool RecordForm::refuseLibraryWrite(const QString& key) {
-  if (readOnlyUser) {
-    MsgBox(QStringLiteral("Your user role allows you to view the library only."), vb::vbExclamation,
-           QStringLiteral(" Library"));
-    return true;
-  }
-  const QString refusal = library::keyRefusal(key);
-  library::showLibraryError({refusal});
-  return !refusal.isEmpty();
-}
-
-void RecordForm::AddToLibrary() {
-  libraryScanning = false;
-  loadp_Click();
-}
-
-void RecordForm::loadp_Click() {
-  const QString key = libraryKey();
-  if (libraryScanning) {
-    ScanToLibrary();
-    return;
-  }
-  if (refuseLibraryWrite(key)) {
-    dialogAnswer = true;
-    return;
-  }
-  // Patterns match in any letter case: cameras write ".JPG".
-  const bool pictures = libraryPicMode;
-  QWidget* owner = openViewer();
-  QFileDialog picker(owner ? owner : this, pictures ? QStringLiteral("Load a picture") : QStringLiteral("Load a File"));
-  picker.setNameFilters({pictures ? pictureFilter() : QStringLiteral("Files (*.doc *.txt *.pdf)"),
-                         QStringLiteral("All Files (*)")});
-  picker.setFileMode(QFileDialog::ExistingFile);
-  picker.setOption(QFileDialog::DontUseNativeDialog, true);
-  picker.setOption(QFileDialog::ReadOnly, true);
-  picker.setFilter(picker.filter() & ~QDir::CaseSensitive);
-  QString source;
-  if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty()) source = picker.selectedFiles().first();
-  if (source.isEmpty()) {
-    dialogAnswer = true;
-    bringViewerBack();
-    return;
-  }
-  AddToLibrary(key, source);
-  dialogAnswer = false;
-}
-
-bool RecordForm::AddToLibrary(const QString& key, const QString& source, bool scanned) {
-  if (refuseLibraryWrite(key)) return false;
-  const QString folder = libraryFolder();
-  libraryPrefix = folder + QLatin1Char('/');
-  const library::Added added =
-      library::add({folder, libraryCode(), key}, source, scanned ? QStringLiteral("bmp") : QString());
-  if (added.error.failed()) {
-    MsgBox(QStringLiteral("Error ") + QString::number(added.error.code ? added.error.code : EIO) +
-               QStringLiteral(" occured during copying the file. ") + QStringLiteral("\r\n") +
-               QStringLiteral("The file may fail to copy into the library."),
-           vb::vbCritical, QStringLiteral(" File copy failed"));
-    return false;
-  }
-  libraryFileNumber = added.number;
-  workPath = added.path;
-  bringViewerBack();  // the message goes over the viewer, not over this window
-  if (scanned)
-    MsgBox(QStringLiteral("Scanned image added to collection."), vb::vbInformation, QStringLiteral(" Image Added to Library"));
-  else
-    MsgBox(QDir::toNativeSeparators(source) + QStringLiteral(" added to collection."), vb::vbInformation,
-           QStringLiteral(" File Added to Library"));
-  bringViewerBack();
-  return true;
-}
-
-void RecordForm::ScanToLibrary() {
-  const QString key = libraryKey();
-  if (refuseLibraryWrite(key)) return;
-  auto failed = [] {
-    bringViewerBack();
-    MsgBox(QStringLiteral("Scanning failed."));
-    bringViewerBack();
-  };
-  if (!scan::available()) {
-    failed();
-    return;
-  }
-  dialogAnswer = false;
-  QWidget* owner = openViewer();
-  SelectImageSource(owner ? owner : this);
-  if (dialogAnswer) {  // the scanner choice was cancelled: nothing failed
-    bringViewerBack();
-    return;
-  }
-  const QString file = TempFolderPath() + QStringLiteral("scan.bmp");
-  QString why;
-  if (library::acquirePage(file, &why) != 0) {
-    failed();
-    return;
-  }
-  AddToLibrary(key, file, true);
-  QFile::remove(file);
-}
-
-// =================================================================================
-// Print command of every record window: the window's built-in printouts, then the
-// letters of its template list, in the print dialog.
-// =================================================================================
-void RecordForm::buildPrintCommand() {
-  connect(iPrint, &TulnXPButton::Click, this, &RecordForm::doprint_Click);
-  connect(doprint, &QAction::triggered, this, &RecordForm::doprint_Click);
-}
-
-void RecordForm::doprint_Click() {
-  const QList<RecordFormDescriptor::PrintChoice>& builtIn = m_desc.printChoices;
-  if (builtIn.isEmpty()) return;
-  constexpr int kDialogRoom = 15;  // entries the print dialog's list holds
-  printChoiceCount = int(builtIn.size());
-  for (int i = 0; i < builtIn.size(); ++i) printChoices[i + 1] = builtIn[i].title;
-  labelListMode = false;
-  const QList<TemplateEntry> letters =
-      ReadTemplateList(TemplateListPath(m_desc.windowCode), kDialogRoom - int(builtIn.size()));
-  for (const TemplateEntry& letter : letters) printChoices[++printChoiceCount] = letter.title;
-  for (int i = printChoiceCount + 1; i <= kDialogRoom; ++i) printChoices[i].clear();
-  PrintFrm::showModal();
-  if (dialogAnswer) return;
-  QString file;
-  for (const TemplateEntry& letter : letters)  // the later of equal titles counts
-    if (letter.title.toUpper() == printChoice) file = letter.file;
-  if (!file.isEmpty()) {  // an entry without a template runs the built-in of its letters
-    MergeLetter(file, m_desc.windowCode, m_desc.letterCase ? std::optional(m_desc.letterCase(this)) : std::nullopt);
-    return;
-  }
-  const QString picked = printChoice.left(3).toUpper();
-  for (const RecordFormDescriptor::PrintChoice& choice : builtIn) {
-    if (picked.size() == 3 && choice.title.left(3).toUpper() == picked) {
-      if (choice.run) choice.run(this);
-      return;
-    }
-  }
-  for (const RecordFormDescriptor::PrintChoice& choice : m_desc.unlistedPrintChoices) {
-    if (picked.size() == 3 && choice.title.left(3).toUpper() == picked) {
-      if (choice.run) choice.run(this);
-      return;
-    }
-  }
-}
-
-// ---------------------------------------------------------------------------------
-// Every record window: a data file that may not be written
-// ---------------------------------------------------------------------------------
-bool RecordForm::readOnlyFile() const {
-  const auto connection = datPrimaryRS.connection();
-  return datPrimaryRS.isOpen() && connection && connection->readOnly();
-}
-
-void RecordForm::showFileAccess() {
-  // A read-only user sees no New or Edit: the caption says why, as for a read-only file.
-  const bool readOnly = readOnlyFile() || readOnlyUser;
-  if (readOnly) {
-    if (!m_readOnlyShown) m_titleBeforeReadOnly = windowTitle();
-    setWindowTitle(m_titleBeforeReadOnly + (readOnlyFile()
-                                                ? QStringLiteral("  (read-only: changes cannot be saved)")
-                                                : QStringLiteral("  (read-only: your user role allows viewing only)")));
-    for (const char* n : kReadOnlyHidden)
-      if (QWidget* w = control(QString::fromLatin1(n))) w->hide();
-    for (const char* n : kReadOnlyOff)
-      if (auto* a = findChild<QAction*>(QString::fromLatin1(n))) a->setEnabled(false);
-  } else if (m_readOnlyShown) {  // bound again to a file that may be written
-    setWindowTitle(m_titleBeforeReadOnly);
-    if (!readOnlyUser && !m_listShown)
-      for (const char* n : kReadOnlyHidden)
-        if (QWidget* w = control(QString::fromLatin1(n))) w->show();
-  }
-  m_readOnlyShown = readOnly;
-}
-
-// ---------------------------------------------------------------------------------
-// The coordinate lookup (case window, adjacent owners)
-// ---------------------------------------------------------------------------------
-void RecordForm::coordinateLookup(const QString& field, int width) {
-  if (m_state == FormState::Add || m_state == FormState::Edit || m_state == FormState::Find) return;
-  const bool current = datPrimaryRS.hasCurrentRow() && !dbisempty();
-  if (current) {
-    const QVariant stored = datPrimaryRS.value(field);
-    const QString text = stored.toString();
-    const int comma = text.indexOf(QLatin1Char(','));
-    lookupLatitude = stored.isNull() ? QString() : comma < 0 ? text : text.left(comma);
-    lookupLongitude = stored.isNull() || comma < 0 ? QString() : text.mid(comma + 1).section(QLatin1Char(','), 0, 0);
-  }
-  // The lookup reads the position when it loads.
-  if (ccalc::exists()) ccalc::unload();
-  ccalc* lookup = ccalc::instance();
-  lookup->Command2->setEnabled(current && !readOnlyUser);
-  coordLookupMode = 0;
-  lookup->exec();
-  const int mode = coordLookupMode;
-  const QString latitude = lookupLatitude, longitude = lookupLongitude;
-  ccalc::unload();
-  if (mode == 1) {
-    if (!current || ReadOnlyUserRefused()) return;
-    const QString tag = FormatCoordinateTag(latitude, longitude, width);
-    if (tag.isEmpty()) {
-      MsgBox(QStringLiteral("The position ") + latitude + QLatin1Char(',') + longitude +
-                 QStringLiteral(" cannot be stored: the latitude and the longitude must be numbers, together at most %1 characters.").arg(width),
-             vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Tag Position"));
-      return;
-    }
-    // Only the position is written: the row's user and time stamp stay as they were.
-    if (!datPrimaryRS.setValue(field, tag) || !datPrimaryRS.update()) {
-      const db::Error why = datPrimaryRS.lastError();
-      datPrimaryRS.cancelUpdate();
-      MsgBox(QStringLiteral("The position could not be stored:") + lineBreak() + why.text, vb::vbOKOnly | vb::vbCritical,
-             QStringLiteral(" Tag Position"));
-      // What another workstation saved is shown, so the next try is made against it.
-      if (why.kind == db::ErrorKind::Changed) ShowCurrentRecord();
-      return;
-    }
-    QApplication::processEvents();
-  } else if (mode == 2) {
-    OpenWebMap(latitude, longitude);
-  }
-}
-
 // ---------------------------------------------------------------------------------
 // Help menu and Search Minutes of every record window
 // ---------------------------------------------------------------------------------
 void RecordForm::buildHelpCommands() {
-  dohelp->setText(QStringLiteral("Help.."));
-  contact->setText(QStringLiteral("Contact Vantry.."));
   connect(sminutes, &QAction::triggered, this, &RecordForm::sminutes_Click);
   connect(dohelp, &QAction::triggered, this, &RecordForm::dohelp_Click);
   connect(contact, &QAction::triggered, this, &RecordForm::contact_Click);

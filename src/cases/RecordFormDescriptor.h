@@ -6,6 +6,7 @@
 #include "cases/FieldMap.h"
 #include "documents/merge.h"
 
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -193,6 +194,10 @@ struct RecordFormDescriptor {
   QString deleteCaption = QStringLiteral(" Delete ");
   QString deleteTip;
   QString quitCaption;  // the File menu's exit ("&Exit Meetings"); "" for "E&xit"
+  // A standard button's or File menu entry's caption where this window says otherwise,
+  // by the control's name ({"IDoc", "Documents"}): "iBrowse", "IDoc", "IPic", "iNote",
+  // "recinfod", "iPrint", "iReset" and "delr".
+  QHash<QString, QString> captions;
   // "Print Receipt" after "&Print.." (hidden: in the menu, never shown). A window that
   // lists it connects its command, if it has one.
   enum class ReceiptEntry { None, Hidden, Listed };

@@ -183,6 +183,7 @@ RecordFormDescriptor ZPermits::caseDescriptor() {
                     QStringLiteral("You cannot change this permit to a number already used.");
   s.printTip = QStringLiteral(" Print Current Project");
   s.quitCaption = QStringLiteral("&Exit Cases");
+  s.captions = {{"iReset", "   Reset   "}};
   s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;
   addCasePrinting(s);
   return s;
@@ -274,9 +275,10 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   QLineEdit* s2 = p.box(6, QStringLiteral("s2"), 6700, 990, 360, 600);
   s1->setToolTip(QStringLiteral("Sublot 1"));
   s2->setToolTip(QStringLiteral("Sublot 2"));
-  dialogkit::button(page0, "iSBLLoc", QStringLiteral("SBL.."), 7760, 990, 700, 315)->setToolTipText(QStringLiteral(" Find parcel by SBL"));
-  dialogkit::button(page0, "finda", QStringLiteral("Find"), 8500, 990, 700, 315)->setToolTipText(QStringLiteral(" Find Specific SBL  "));
-  dialogkit::button(page0, "image6", QStringLiteral("Tax Roll"), 9240, 990, 900, 315)->setToolTipText(QStringLiteral(" Tax Parcel Locator"));
+  // Their places and the tax roll button's picture come with the find tools.
+  dialogkit::button(page0, "iSBLLoc", QStringLiteral("SBL Locator"), 7760, 990, 700, 315)->setToolTipText(QStringLiteral(" Find parcel by SBL"));
+  dialogkit::button(page0, "finda", QStringLiteral("Address Locator"), 8500, 990, 700, 315)->setToolTipText(QStringLiteral(" Find Specific SBL  "));
+  dialogkit::button(page0, "image6", QString(), 9240, 990, 900, 315)->setToolTipText(QStringLiteral(" Fill in owner and location from the tax roll "));
   dialogkit::button(page0, "Image7", QStringLiteral("GPS"), 10180, 990, 700, 315)->setToolTipText(QStringLiteral(" Coordinates and web map"));
   p.box(69, QStringLiteral("Project Name:"), 120, 1410, 1560, 4800);
   p.box(59, QStringLiteral("Map No:"), 6600, 1410, 1100, 2600);
@@ -1116,17 +1118,11 @@ void ZPermits::UpdateParcelRepository() {
 void ZPermits::buildFindTools() {
   connect(ILocate, &TulnXPButton::Click, this, &RecordForm::ILocate_Click);
   connect(find, &QAction::triggered, this, &RecordForm::ILocate_Click);
-  iReset->setCaption(QStringLiteral("   Reset   "));
   place(iReset, descriptor().detailLeft + 60, descriptor().height - 1560, 1500, 360);
   auto* sblLocator = findChild<TulnXPButton*>(QStringLiteral("iSBLLoc"));
   auto* addressLocator = findChild<TulnXPButton*>(QStringLiteral("finda"));
   auto* fromRoll = findChild<TulnXPButton*>(QStringLiteral("image6"));
-  sblLocator->setCaption(QStringLiteral("SBL Locator"));
-  addressLocator->setCaption(QStringLiteral("Address Locator"));
-  addressLocator->setToolTipText(QStringLiteral(" Find Specific SBL  "));
-  fromRoll->setCaption(QString());
   fromRoll->setPictureNormal(dialogkit::picture(dialogkit::Picture::Database, 18));
-  fromRoll->setToolTipText(QStringLiteral(" Fill in owner and location from the tax roll "));
   place(sblLocator, 7760, 990, 1050, 315);
   place(addressLocator, 8850, 990, 1400, 315);
   place(fromRoll, 10290, 990, 420, 315);

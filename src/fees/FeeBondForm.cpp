@@ -232,6 +232,8 @@ RecordFormDescriptor FeeBondForm::descriptorFor(const FeeBondTable& t) {
   s.printTip = QStringLiteral(" Print Current Record ");
   s.deleteCaption = QStringLiteral("Delete");
   s.quitCaption = t.quitCaption;
+  s.captions = {{"recinfod", "Info"}, {"iPrint", "Print"}, {"IDoc", "Documents"}, {"IPic", "Pictures"},
+                {"delr", "Void Record"}};
   s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;
   s.separatorBeforeAbout = true;
   s.width = 11085;
@@ -394,14 +396,12 @@ void FeeBondForm::arrangeStandardControls() {
 
   // The bottom strip: moving, the record commands and the record information.
   place(Frame3, 105, 7005, 9600, 720);
-  struct Slot { TulnXPButton* button; const char* caption; int left; int width; };
-  const Slot strip[] = {{IMoveFirst, nullptr, 60, 450},  {IMovePrev, nullptr, 540, 450}, {IMoveNext, nullptr, 3420, 450},
-                        {IMoveLast, nullptr, 3900, 450}, {INew, nullptr, 4440, 850},     {IAdd, nullptr, 5330, 850},
-                        {IEdit, nullptr, 6220, 850},     {ISave, nullptr, 7110, 850},    {recinfod, "Info", 8000, 620},
-                        {ICancel, nullptr, 8660, 880}};
+  struct Slot { TulnXPButton* button; int left; int width; };
+  const Slot strip[] = {{IMoveFirst, 60, 450}, {IMovePrev, 540, 450}, {IMoveNext, 3420, 450}, {IMoveLast, 3900, 450},
+                        {INew, 4440, 850},     {IAdd, 5330, 850},     {IEdit, 6220, 850},     {ISave, 7110, 850},
+                        {recinfod, 8000, 620}, {ICancel, 8660, 880}};
   for (const Slot& s : strip) {
     s.button->setParent(Frame3);
-    if (s.caption) s.button->setCaption(QString::fromLatin1(s.caption));
     place(s.button, s.left, 180, s.width, 420);
     s.button->show();
   }
@@ -410,14 +410,11 @@ void FeeBondForm::arrangeStandardControls() {
   // The right-hand strip beside the list.
   place(Frame17, 10185, 570, 840, 2025);
   place(iPrint, 60, 150, 720, 420);
-  iPrint->setCaption(QStringLiteral("Print"));
   iReset->setParent(Frame17);
   place(iReset, 60, 660, 720, 420);
   iReset->hide();
 
   for (TulnXPButton* b : {IDoc, IPic, ILocate}) b->setParent(central);
-  IDoc->setCaption(QStringLiteral("Documents"));
-  IPic->setCaption(QStringLiteral("Pictures"));
   place(IDoc, 9300, 3150, 1700, 390);
   place(IPic, 9300, 3600, 1700, 390);
   place(ILocate, 9300, 4050, 1700, 390);
@@ -438,7 +435,6 @@ void FeeBondForm::arrangeStandardControls() {
 
 void FeeBondForm::buildMenus() {
   for (QAction* a : {newr, addr, saver, find, sminutes}) a->setVisible(false);
-  delr->setText(QStringLiteral("Void Record"));
   connect(printreceipt, &QAction::triggered, this, &FeeBondForm::printreceipt_Click);
 
   if (m_table.fees) {

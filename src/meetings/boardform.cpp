@@ -237,6 +237,7 @@ RecordFormDescriptor BoardForm::descriptorFor(Kind kind) {
                : kind == Kind::Issues ? QStringLiteral(" Print Current Permit ")
                                       : QStringLiteral(" Print ");
   s.deleteCaption = QStringLiteral("Delete");
+  s.captions = {{"IDoc", " Documents "}};
   s.quitCaption = QStringLiteral("&Exit ") + QString::fromLatin1(k.what);
   s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Hidden;
   s.recordOnlyFileMenu = true;
@@ -362,7 +363,6 @@ void BoardForm::buildBoardDetail(QWidget* d) {
   // The tool strip on the right.
   IDoc->setParent(d);
   place(IDoc, 9650, 960, 1335, 360);
-  IDoc->setCaption(QStringLiteral(" Documents "));
   iLook = dialogkit::button(d, "iLook", QStringLiteral(" Search "), QStringLiteral(" Search Minutes  "), 9650, 1380,
                             1335, 360);
   // Without the two minutes buttons the others move up.

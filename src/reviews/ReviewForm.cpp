@@ -127,6 +127,7 @@ ReviewConfig ReviewConfigFor(ReviewKind kind) {
   c.exitPlace = QRect(8475, 4110, 1650, 450);
   s.printTip = QStringLiteral(" Print Current Permit ");
   s.deleteCaption = QStringLiteral("Delete");
+  s.captions = {{"recinfod", "Info"}, {"iPrint", "Print"}, {"IDoc", "Docs"}, {"IPic", "Pics"}, {"iReset", "Reread"}};
   s.recordOnlyFileMenu = true;
   s.separatorBeforeAbout = true;
   c.printPlace = QPoint(105, 645);
@@ -409,17 +410,14 @@ void ReviewForm::arrangeStandardControls() {
   Check1->raise();
 
   place(Frame3, 105, 7005, 10230, 690);
-  struct Spot { TulnXPButton* button; int left, width; const char* caption; };
+  struct Spot { TulnXPButton* button; int left, width; };
   const Spot bar[] = {
-      {INew, 120, 900, nullptr},     {IAdd, 1080, 900, nullptr},   {IMoveFirst, 2100, 450, nullptr},
-      {IMovePrev, 2580, 450, nullptr}, {IMoveNext, 5340, 450, nullptr}, {IMoveLast, 5820, 450, nullptr},
-      {IEdit, 6420, 900, nullptr},   {ISave, 7380, 900, nullptr},  {recinfod, 8340, 660, "Info"},
-      {ICancel, 9060, 1050, nullptr},
+      {INew, 120, 900},       {IAdd, 1080, 900},  {IMoveFirst, 2100, 450}, {IMovePrev, 2580, 450}, {IMoveNext, 5340, 450},
+      {IMoveLast, 5820, 450}, {IEdit, 6420, 900}, {ISave, 7380, 900},      {recinfod, 8340, 660},  {ICancel, 9060, 1050},
   };
   for (const Spot& s : bar) {
     s.button->setParent(Frame3);
     place(s.button, s.left, 180, s.width, 390);
-    if (s.caption) s.button->setCaption(QString::fromLatin1(s.caption));
     s.button->show();
   }
   Label40->setParent(Frame3);
@@ -427,16 +425,12 @@ void ReviewForm::arrangeStandardControls() {
   Label40->show();
 
   place(Frame17, 10305, -75, 750, 7770);
-  iPrint->setCaption(QStringLiteral("Print"));
   place(iPrint, c.printPlace.x(), c.printPlace.y(), 555, 555);
-  IDoc->setCaption(QStringLiteral("Docs"));
   place(IDoc, 120, 1335, 555, 555);
-  IPic->setCaption(QStringLiteral("Pics"));
   place(IPic, c.picturesPlace.x(), c.picturesPlace.y(), 555, 555);
   IDoc->setVisible(c.libraryShown);
   IPic->setVisible(c.libraryShown);
   iReset->setParent(Frame17);
-  iReset->setCaption(QStringLiteral("Reread"));
   place(iReset, 120, 2715, 555, 555);
   iReset->hide();
   for (TulnXPButton* b : {iBrowse, iNote, ILocate}) b->hide();
