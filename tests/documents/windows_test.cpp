@@ -368,6 +368,8 @@ TEST_F(Windows, WithoutAPrinterAPdfThatDoesNotFitKeepsTheOldOne) {
       auto* name = w->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_TRUE(name);
       name->setText(chosen);
+      // The clerk answers Yes to replacing the file.
+      static_cast<QFileDialog*>(w)->setOption(QFileDialog::DontConfirmOverwrite);
       QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
     });
   };
