@@ -5,6 +5,7 @@
 #include "common/msgbox.h"
 #include "common/savetarget.h"
 #include "common/mainfrm.h"
+#include "platform/print/pdffile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +33,9 @@ struct Job {
   QPainter painter;
   int pages = 0;  // pages begun by documents printed into the open job
   bool groupFile = false;  // the PDF file a group of jobs shares
+  bool failed = false;     // stopped part-way: what it printed is not kept
+  // With no printer: the chosen file, replaced only by a whole printout.
+  std::unique_ptr<print::PdfFile> pdf;
 };
 std::unique_ptr<Job> g_job;
 // Between the jobs of a group, the PDF file they share stays open: every letter or copy
@@ -44,7 +48,7 @@ int g_groupJobs = 0;
 QString g_lastError;
 
 // With no printer installed: a PDF file the user picks (once per group).
-std::unique_ptr<QPrinter> pdfFallback() {
+std::unique_ptr<QPrinter> pdfFallback(std::unique_ptr<print::PdfFile>& pdf) {
   if (g_groupDepth > 0 && g_groupJobs > 0 && g_groupFile.isEmpty()) return nullptr;  // the group's file was refused
   MsgBox(QStringLiteral("No printer is installed on this computer. The printout is saved as a PDF file instead."),
          vb::vbInformation, QStringLiteral(" Print"));
@@ -56,21 +60,27 @@ std::unique_ptr<QPrinter> pdfFallback() {
   if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
   // A refused file leaves the group without one: its later jobs go nowhere either.
   if (SaveTargetRefused(file, QStringLiteral(" Print"))) return nullptr;
-  if (g_groupDepth > 0) g_groupFile = file;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  printer->setOutputFormat(QPrinter::PdfFormat);
-  printer->setOutputFileName(file);
+  pdf = std::make_unique<print::PdfFile>(file);
+  if (!pdf->open(printer.get())) {
+    g_lastError = QStringLiteral("The printout could not be saved in the file ") + QDir::toNativeSeparators(file) +
+                  QStringLiteral(":\n") + pdf->errorText();
+    MsgBox(g_lastError, vb::vbExclamation, QStringLiteral(" Print"));
+    pdf.reset();
+    return nullptr;
+  }
+  if (g_groupDepth > 0) g_groupFile = file;
   printer->setPageSize(print::targetPaper());
   return printer;
 }
 
-print::Target openTarget(bool& cancelled) {
+print::Target openTarget(bool& cancelled, std::unique_ptr<print::PdfFile>& pdf) {
   cancelled = false;
   if (print::targetSource()) return print::targetSource()();
   print::Target t;
   const QString name = print::systemPrinterName();
   if (name.isEmpty()) {
-    t.printer = pdfFallback();
+    t.printer = pdfFallback(pdf);
     cancelled = !t.printer;
     return t;
   }
@@ -103,6 +113,34 @@ RichTextBox* footerBox() {
   return box;
 }
 
+// Ends the job's painting. A printout saved as a PDF file takes the file's name only
+// when it is whole; false, the clerk told which file and why, when it could not be saved
+// (the file there before is kept as it was).
+bool finish(std::unique_ptr<Job> job) {
+  // The printer's own word on how the job went is weak: the file itself is checked.
+  if (job->painter.isActive()) job->painter.end();
+  if (!job->pdf) return true;
+  if (!job->failed && job->pdf->commit()) return true;
+  if (job->groupFile) g_groupFile.clear();  // the group's later jobs go nowhere either
+  if (job->failed) return false;  // the stop was reported; the cut printout goes
+  g_lastError = QStringLiteral("The printout could not be saved in the file ") +
+                QDir::toNativeSeparators(job->pdf->path()) + QStringLiteral(":\n") + job->pdf->errorText();
+  MsgBox(g_lastError, vb::vbExclamation, QStringLiteral(" Print"));
+  return false;
+}
+
+// Ends the open job, or holds a group's file open for its next job. False when what
+// was printed could not be saved.
+bool endJob() {
+  if (!g_job) return true;
+  if (g_job->groupFile && g_groupDepth > 0 && !g_job->failed &&
+      g_job->target.printer->printerState() != QPrinter::Aborted) {
+    g_held = std::move(g_job);
+    return true;
+  }
+  return finish(std::move(g_job));
+}
+
 void drawInto(RichTextBox* box, const print::Edges& area) {
   if (!g_job) return;
   const print::Paginator p(*box->document(), g_job->target.printer.get(), area.right - area.left,
@@ -128,9 +166,9 @@ bool PrinterSetup(double left, double top, double right, double bottom) {
   while (!g_job) {
     bool cancelled = false;
     auto job = std::make_unique<Job>();
-    job->target = openTarget(cancelled);
+    job->target = openTarget(cancelled, job->pdf);
     if (cancelled) {
-      g_lastError = QStringLiteral("The printout was cancelled.");
+      if (g_lastError.isEmpty()) g_lastError = QStringLiteral("The printout was cancelled.");
       dialogAnswer = true;
       return false;
     }
@@ -194,6 +232,7 @@ bool printPages(RichTextBox* box, int startTop, bool intoOpenJob = false) {
     const bool failed = ((i > 0 || followsPages) && !g_job->target.printer->newPage()) ||
                          (print::pageCheck() && !print::pageCheck()(i));
     if (failed) {
+      g_job->failed = true;
       g_job->target.printer->abort();
       EndRichTextPrint(box);
       g_lastError = QStringLiteral("The printer stopped on page ") + QString::number(i + 1) +
@@ -207,8 +246,7 @@ bool printPages(RichTextBox* box, int startTop, bool intoOpenJob = false) {
     PrintPageFooter();
   }
   nextPrintChar = printTextLength;
-  if (!intoOpenJob) EndRichTextPrint(box);
-  return true;
+  return intoOpenJob || endJob();
 }
 }  // namespace
 
@@ -229,15 +267,7 @@ bool PrintRichTextInJob(RichTextBox* box, int startTop, bool intoOpenJob) {
   return false;
 }
 
-void EndRichTextPrint(RichTextBox*) {
-  if (!g_job) return;
-  if (g_job->groupFile && g_groupDepth > 0 && g_job->target.printer->printerState() != QPrinter::Aborted) {
-    g_held = std::move(g_job);
-    return;
-  }
-  g_job->painter.end();
-  g_job.reset();
-}
+void EndRichTextPrint(RichTextBox*) { (void)endJob(); }
 
 bool PrintPicture(const QImage& picture) {
   if (picture.isNull() || !PrinterSetup(0, 0, 0, 0)) return false;
@@ -251,9 +281,11 @@ bool PrintPicture(const QImage& picture) {
   g_job->painter.setRenderHint(QPainter::SmoothPixmapTransform);
   g_job->painter.drawImage(place, picture);
   const bool ok = !print::pageCheck() || print::pageCheck()(0);
-  if (!ok) g_job->target.printer->abort();
-  EndRichTextPrint();
-  return ok;
+  if (!ok) {
+    g_job->failed = true;
+    g_job->target.printer->abort();
+  }
+  return endJob() && ok;
 }
 
 void NewPrintPage() {
@@ -285,8 +317,7 @@ JobGroup::JobGroup() {
 
 JobGroup::~JobGroup() {
   if (--g_groupDepth > 0 || !g_held) return;
-  g_held->painter.end();
-  g_held.reset();
+  if (!finish(std::move(g_held))) return;
   MsgBox(QStringLiteral("The printout was saved in the file ") + QDir::toNativeSeparators(g_groupFile) +
              QStringLiteral("."),
          vb::vbInformation, QStringLiteral(" Print"));

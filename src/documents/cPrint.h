@@ -3,7 +3,8 @@
 // and single labels into the cells of a label sheet. Jobs go to the system's default
 // printer (the first listed when none is the default), on that printer's own default
 // paper; with no printer installed the user saves the printout as a PDF file (Letter)
-// instead. The report preview lays its text out for the same paper (print::targetPaper).
+// instead, which replaces a file already there only when it was written whole (else
+// the clerk is told which file and why, and the old one stays). The report preview lays its text out for the same paper (print::targetPaper).
 //
 // One job runs at a time: PrinterSetup opens it, PrintRichText or EndRichTextPrint
 // ends it.
@@ -67,7 +68,7 @@ bool PrintPicture(const QImage& picture);
 
 // Commands that print several jobs group them: with no printer the user picks one PDF
 // file, and every job of the group goes into it, each from a new page, in order; the
-// clerk is told the file when the group ends. A printer gets the jobs one by one.
+// clerk is told the file when the group ends (or why it could not be saved). A printer gets the jobs one by one.
 class JobGroup {
  public:
   JobGroup();

@@ -9,6 +9,7 @@
 #include "platform/db/textindex.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/staging.h"
+#include "platform/files/safewrite.h"
 #include "common/msgbox.h"
 #include "dialogs/TaskFrm.h"
 #include "common/mainfrm.h"
@@ -542,10 +543,10 @@ namespace {
 bool copyFresh(const QString& from, const QString& to, QString* error) {
   QFile::remove(to);
   QFile::remove(to + QStringLiteral("-journal"));
-  QFile src(from);
-  if (!src.copy(to)) {
+  QString why;
+  if (!files::copyFile(from, to, &why)) {
     *error = QStringLiteral("Cannot copy ") + nativePath(from) + QStringLiteral(" to ") + nativePath(to) +
-             QStringLiteral(": ") + src.errorString();
+             QStringLiteral(": ") + why;
     return false;
   }
   QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner | QFile::ReadOwner);

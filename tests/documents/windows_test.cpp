@@ -9,6 +9,7 @@
 #include "common/mainfrm.h"
 #include "fixture.h"
 #include "support/pdfprinter.h"
+#include "support/tinydisk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -338,4 +339,89 @@ TEST_F(Windows, WithoutAPrinterAGroupOfJobsAsksForOnePdfFile) {
   EXPECT_FALSE(cPrint::PrintRichText(&box, 0));
   EXPECT_TRUE(dialogAnswer);
   EXPECT_EQ(box.text(), "Third %nm");
+}
+
+// A printout saved as a PDF over an earlier one on a disk that fills up: the earlier PDF
+// stays byte for byte, the clerk hears which file and why, and nothing else is left on
+// the disk. With room again the printout replaces it.
+TEST_F(Windows, WithoutAPrinterAPdfThatDoesNotFitKeepsTheOldOne) {
+  if (!print::systemPrinterName().isEmpty()) GTEST_SKIP() << "a printer is installed";
+  print::setTargetSource({});
+  TinyDisk disk(256 * 1024);
+  // Where no disk can be mounted the kernel refuses the bytes instead.
+  const QString folder = disk.mounted() ? disk.path() : folders.path("pdf");
+  QDir().mkpath(folder);
+  const QString reason = disk.mounted() ? "The disk is full. The file there before is kept as it was."
+                                        : "The file is too large for the disk. The file there before is kept as it was.";
+  auto withoutRoom = [&](const std::function<void()>& print) {
+    if (disk.mounted()) {
+      ASSERT_TRUE(disk.leaveFree(4096));
+      print();
+    } else {
+      FileSizeLimit cap(4096);
+      print();
+    }
+  };
+  const QString chosen = folder + "/letter.pdf";
+  auto pickFile = [&] {
+    onNextModal([&](QWidget* w) {
+      auto* name = w->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(name);
+      name->setText(chosen);
+      // The clerk answers Yes to replacing the file.
+      static_cast<QFileDialog*>(w)->setOption(QFileDialog::DontConfirmOverwrite);
+      QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+    });
+  };
+  auto leftOnDisk = [&] {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(".filler");
+    return names;
+  };
+  RichTextBox box;
+  marginLeft = marginTop = marginRight = marginBottom = 0.8f;
+  pickFile();
+  box.setText("First letter");
+  ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
+  const QByteArray first = TempFolders::readAll(chosen);
+  ASSERT_TRUE(pdfText(chosen).contains("First letter"));
+
+  const QString refusal = "The printout could not be saved in the file " + chosen + ":\n" + reason;
+  boxes.clear();
+  pickFile();
+  box.setText("Second letter %nm");
+  bool printed = true;
+  withoutRoom([&] { printed = cPrint::PrintRichText(&box, 0); });
+  EXPECT_FALSE(printed);
+  EXPECT_EQ(TempFolders::readAll(chosen), first);
+  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead.",
+                                        refusal}));
+  EXPECT_EQ(boxes.calls().back().title, " Print");
+  EXPECT_EQ(boxes.calls().back().icon(), vb::vbExclamation);
+  EXPECT_EQ(cPrint::LastPrintError(), refusal);
+  EXPECT_EQ(box.text(), "Second letter %nm");
+  EXPECT_EQ(leftOnDisk(), QStringList{"letter.pdf"});
+
+  // A group's file is told once, at the end, in place of "saved".
+  boxes.clear();
+  withoutRoom([&] {
+    cPrint::JobGroup group;
+    pickFile();
+    box.setText("Third letter");
+    EXPECT_TRUE(cPrint::PrintRichText(&box, 0));
+    box.setText("Fourth letter");
+    EXPECT_TRUE(cPrint::PrintRichText(&box, 0));
+  });
+  EXPECT_EQ(TempFolders::readAll(chosen), first);
+  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead.",
+                                        refusal}));
+  EXPECT_EQ(leftOnDisk(), QStringList{"letter.pdf"});
+
+  if (disk.mounted()) ASSERT_TRUE(disk.leaveFree(200 * 1024));
+  boxes.clear();
+  pickFile();
+  box.setText("Fifth letter");
+  ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
+  EXPECT_TRUE(pdfText(chosen).contains("Fifth letter"));
+  EXPECT_EQ(leftOnDisk(), QStringList{"letter.pdf"});
 }

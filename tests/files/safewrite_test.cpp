@@ -142,3 +142,25 @@ TEST(SafeWrite, ARealFullDiskKeepsTheOldFile) {
   EXPECT_TRUE(files::writeFile(path, QByteArray(8 * 1024, 'z')));
   EXPECT_EQ(readAll(path), QByteArray(8 * 1024, 'z'));
 }
+
+// A writer of its own (a printer) fills the new file; what it lost is asked of the disk
+// again, and the disk's answer is the reason. The old file stays either way.
+TEST(SafeWrite, AShortFileFromAnotherWriterFailsWithTheDisksReason) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("letters.pdf");
+  put(path, "the letters of March");
+  FaultOff off;
+  for (const bool full : {true, false}) {
+    files::AtomicFile file(path);
+    ASSERT_TRUE(file.open());
+    put(file.tempPath(), "the letters of Ap");
+    if (full) files::failWritesAfter(0, ENOSPC);
+    EXPECT_FALSE(file.failShort(4096));
+    files::failWritesAfter(0, 0);
+    EXPECT_EQ(file.errorText(), full ? "The disk is full. The file there before is kept as it was."
+                                     : "The disk reported an input/output error. The file there before is kept as it was.");
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(readAll(path), "the letters of March");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"letters.pdf"});
+  }
+}

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -69,6 +71,23 @@ bool TinyDisk::leaveFree(qint64 bytes) {
   const bool ok = errno == ENOSPC && ::ftruncate(fd, std::max<qint64>(0, size - bytes)) == 0;
   ::close(fd);
   return ok;
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+  // The signal the kernel sends with the refusal would end the test.
+  m_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) m_before = limit.rlim_cur == RLIM_INFINITY ? -1 : qint64(limit.rlim_cur);
+  limit.rlim_cur = rlim_t(bytes);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = m_before < 0 ? limit.rlim_max : rlim_t(m_before);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, m_handler);
 }
 
 }  // namespace testsupport

@@ -28,4 +28,19 @@ class TinyDisk {
   QString m_whyNot;
 };
 
+// Where no small disk can be mounted, the kernel still refuses bytes: while this lives,
+// every write that would make any file of the process longer than `bytes` fails
+// (EFBIG: "The file is too large for the disk.").
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(qint64 bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  qint64 m_before = -1;  // the limit before (-1: none)
+  void (*m_handler)(int) = nullptr;
+};
+
 }  // namespace testsupport

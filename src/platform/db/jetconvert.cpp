@@ -131,10 +131,12 @@ bool moveWhole(const QString& from, const QString& to, QString* error) {
   if (QFile::rename(from, to)) return true;
   const QString copy = QFileInfo(to).dir().filePath(
       QStringLiteral(".%1.%2.copying").arg(QFileInfo(to).fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
-  if (!QFile::copy(from, copy) || !sameFileContents(from, copy) || !QFile::rename(copy, to)) {
+  QString why;
+  if (!files::copyFile(from, copy, &why) || !sameFileContents(from, copy) || !QFile::rename(copy, to)) {
     QFile::remove(copy);
     *error = QStringLiteral("%1 could not be copied to %2")
                  .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+    if (!why.isEmpty()) *error += QStringLiteral(": ") + why;
     return false;
   }
   if (!QFile::remove(from)) {
@@ -150,9 +152,8 @@ QString readTarget(const QString& ready) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
-bool writeTarget(const QString& original, const QString& target) {
-  QFile f(original + kTargetSuffix);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(target.toUtf8()) > 0 && f.flush();
+bool writeTarget(const QString& original, const QString& target, QString* why) {
+  return files::writeFile(original + kTargetSuffix, target.toUtf8(), why);
 }
 
 void appendToSummary(const QString& originals, const QString& text, QString* written = nullptr) {
@@ -358,9 +359,11 @@ class Converter {
 
     const QString original = freeNameIn(m_originals, info.fileName());
     const QString ready = original + kReadySuffix;
-    if (!writeTarget(original, info.absoluteFilePath()) || !QFile::rename(m_temp, ready)) {
+    QString why;
+    if (!writeTarget(original, info.absoluteFilePath(), &why) || !QFile::rename(m_temp, ready)) {
       QFile::remove(original + kTargetSuffix);
-      return fail(QStringLiteral("The converted file could not be kept in %1").arg(QDir::toNativeSeparators(m_originals)));
+      return fail(QStringLiteral("The converted file could not be kept in %1").arg(QDir::toNativeSeparators(m_originals)) +
+                  (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
     if (!moveWhole(m_result.path, original, &error)) {
       QFile::remove(ready);

@@ -140,6 +140,19 @@ bool AtomicFile::write(const char* data, qint64 size) {
   return true;
 }
 
+bool AtomicFile::failShort(qint64 missing) {
+  if (m_fd < 0) return m_error ? false : fail(EBADF);
+  // What the other writer lost is written again at the end (the file is thrown away
+  // anyway): the disk says now what it told that writer then. A disk that takes it all
+  // this time gave its error to that writer alone.
+  int e = ::lseek(m_fd, 0, SEEK_END) < 0 ? errno : 0;
+  const QByteArray room(int(std::min<qint64>(std::max<qint64>(missing, 1), 1 << 20)), '\0');
+  for (qint64 left = std::max<qint64>(missing, 1); !e && left > 0; left -= room.size())
+    e = writeAll(m_fd, room.constData(), std::min<qint64>(left, room.size()));
+  if (!e && ::fsync(m_fd) != 0) e = errno;
+  return fail(e ? e : EIO);
+}
+
 bool AtomicFile::commit() {
   if (m_fd < 0) return m_error ? false : fail(EBADF);
   // A disk that delays allocation reports a full disk only here.

@@ -32,6 +32,14 @@ class AtomicFile {
   bool commit();
   void discard();
 
+  // For a writer that opens files by name and cannot say whether its writes reached the
+  // disk (a printer): the new file it fills before commit() ("" until open()). The
+  // caller checks what that writer left there and, finding `missing` bytes short, calls
+  // failShort: the disk is asked for that room again and the file fails with the disk's
+  // own reason ("The disk is full."). Always false.
+  QString tempPath() const { return m_temp; }
+  bool failShort(qint64 missing);
+
   int error() const { return m_error; }  // the errno of the first failure, 0 when none
   // The reason and what became of the file: "The disk is full. The file there before
   // is kept as it was." ("" when nothing failed).
