@@ -415,6 +415,7 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
     return false;
   };
   const bool ok = m_gathered ? [&] {
+    if (!m_gathered->endGathering()) return stop(m_gathered->error().text);
     db::Transaction transaction(*m_conn);
     if (!transaction.isActive()) return stop(transaction.error().text);
     db::RowWriter writer(*m_conn, QStringLiteral("INSERT INTO RPS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?, '') "

@@ -164,7 +164,7 @@ bool Staging::sortByKey(qint64* lastRowid) {
 }
 
 bool Staging::readInKeyOrder(const std::function<bool(const std::string_view* columns, qint64 order)>& take) {
-  if (!endGathering()) return false;
+  if (m_gathering && !endGathering()) return false;
   const int n = int(m_columns.size());
   const QString sql = QStringLiteral("SELECT %1, N FROM %2 ORDER BY %3")
                           .arg(m_columns.join(QStringLiteral(", ")), table(),

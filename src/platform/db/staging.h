@@ -51,7 +51,10 @@ class Staging {
   // twice): runs of rowids are runs of keys. `lastRowid` gets the highest (0: no row).
   bool sortByKey(qint64* lastRowid);
   QString sortedTable() const;
-  // Ends the gathering and hands every row to `take` in key order as the NOCASE
+  // Ends the gathering, for statements of the caller's own on table() (in a transaction
+  // of its own, which a gathering still in progress would refuse).
+  bool endGathering();
+  // Ends the gathering if need be and hands every row to `take` in key order as the NOCASE
   // collation compares, rows of the same key in the order they came: each column's text
   // (UTF-8, lent for the call) and the row's N. SQLite's sorter orders them, spilling to
   // temporary files, so memory stays bounded however many rows there are; rows that came
@@ -64,7 +67,6 @@ class Staging {
 
  private:
   bool failed();
-  bool endGathering();
   Connection& m_connection;
   QString m_name, m_key;
   QStringList m_columns;
