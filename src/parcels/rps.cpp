@@ -9,7 +9,6 @@
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
 #include "platform/db/rowwriter.h"
-#include "platform/db/staging.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
 #include "common/services.h"
@@ -328,15 +327,6 @@ bool rps::beginImport() {
   abandonImport();
   if (!prepared()) return false;
   m_lastStagedKey.clear();
-  if (qEnvironmentVariable("VEXA_ROLL_SORTER") == QLatin1String("sqlite")) {
-    m_gathered = std::make_unique<db::Staging>(
-        *m_conn, QStringLiteral("staged_rps"),
-        QStringList{"RSBLF", "RSSBL", "ROWNER", "RLOCN1", "RADDR1", "RCOORD1", "RCOORD2"}, QStringLiteral("RSBLF"));
-    if (m_gathered->begin()) return true;
-    fail(m_gathered->error().text);
-    m_gathered.reset();
-    return false;
-  }
   m_staged = std::make_unique<roll::SortedRecords>();
   return true;
 }
@@ -378,17 +368,6 @@ bool rps::stageRecord(const roll::bytes::Record& r, qint64 line) {
   preparedText(north, r.north, kShortWidth);
   // RSBLF, RSSBL, ROWNER (the association and the contact alike), RLOCN1, RADDR1,
   // RCOORD1, RCOORD2; the line number is the record's place.
-  if (m_gathered) {
-    int column = 0;
-    for (const std::string* text : {&key, &printable, &owner, &location, &address, &east, &north})
-      m_gathered->bindText(column++, text->data(), qsizetype(text->size()));
-    if (!m_gathered->addBound(line)) {
-      fail(m_gathered->error().text);
-      return false;
-    }
-    m_lastStagedKey = key;
-    return true;
-  }
   const std::string_view fields[roll::SortedRecords::kFields] = {key, printable, owner, location, address, east, north};
   if (!m_staged->add(fields, line)) {
     fail(m_staged->error());
@@ -401,7 +380,7 @@ bool rps::stageRecord(const roll::bytes::Record& r, qint64 line) {
 bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failedKey) {
   *failedLine = 0;
   failedKey->clear();
-  if (!m_staged && !m_gathered) {
+  if (!m_staged) {
     fail(QStringLiteral("No import has been started."));
     return false;
   }
@@ -414,35 +393,7 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
     fail(why);
     return false;
   };
-  const bool ok = m_gathered ? [&] {
-    if (!m_gathered->endGathering()) return stop(m_gathered->error().text);
-    db::Transaction transaction(*m_conn);
-    if (!transaction.isActive()) return stop(transaction.error().text);
-    db::RowWriter writer(*m_conn, QStringLiteral("INSERT INTO RPS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?, '') "
-                                                 "ON CONFLICT (RSBLF) DO UPDATE SET RSSBL = excluded.RSSBL, "
-                                                 "RASSOC = excluded.RASSOC, RCONTACT = excluded.RCONTACT, "
-                                                 "RLOCN1 = excluded.RLOCN1, RADDR1 = excluded.RADDR1, "
-                                                 "RCOORD1 = excluded.RCOORD1, RCOORD2 = excluded.RCOORD2, RMAP = '', "
-                                                 "RPRICE = '', RNOTES = '', TSTAMP = excluded.TSTAMP, FLAG = ''")
-                                      .arg(kColumns));
-    if (!writer.isReady()) return stop(writer.error().text);
-    const QByteArray stampText = stamp.toUtf8();
-    bool refused = false;
-    const bool read = m_gathered->readInKeyOrder([&](const std::string_view* field, qint64 order) {
-      int column = 0;
-      for (int f : {0, 1, 2, 2, 3, 4, 5, 6}) writer.bindText(column++, field[f].data(), qsizetype(field[f].size()));
-      writer.bindText(column, stampText.constData(), stampText.size());
-      if (writer.write()) return true;
-      *failedLine = order;
-      *failedKey = QString::fromUtf8(field[0].data(), qsizetype(field[0].size()));
-      refused = true;
-      return false;
-    });
-    if (refused) return stop(writer.error().text);
-    if (!read) return stop(m_gathered->error().text);
-    if (!transaction.commit()) return stop(transaction.error().text);
-    return true;
-  }() : [&] {
+  const bool ok = [&] {
     if (!m_staged->finish()) return stop(m_staged->error());
     db::Transaction transaction(*m_conn);
     if (!transaction.isActive()) return stop(transaction.error().text);
@@ -480,10 +431,7 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
   return ok;
 }
 
-void rps::abandonImport() {
-  m_staged.reset();
-  m_gathered.reset();
-}
+void rps::abandonImport() { m_staged.reset(); }
 
 QString rps::StripMe(QString& text) {
   QString t = text;

@@ -21,7 +21,6 @@ class QSqlQuery;
 
 namespace db {
 class Connection;
-class Staging;
 }
 namespace roll {
 class SortedRecords;
@@ -101,7 +100,6 @@ class rps : public QDialog, public DefaultInstance<rps> {
   // through db::updateIfUnchanged.
   std::unique_ptr<QSqlQuery> m_find, m_insert;
   std::unique_ptr<roll::SortedRecords> m_staged;  // an import's records, gathered apart
-  std::unique_ptr<db::Staging> m_gathered;
   std::string m_lastStagedKey;
   std::string m_stagedText[7];  // one record's values as the table takes them (UTF-8)
   QString m_currentKey;  // RSBLF of the current row; empty: none

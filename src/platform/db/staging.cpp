@@ -1,11 +1,6 @@
 #include "platform/db/staging.h"
 
-#include "platform/db/keyread.h"
 #include "platform/db/sqlquery.h"
-
-#include <sqlite3.h>
-#include <algorithm>
-#include <vector>
 
 namespace db {
 
@@ -21,7 +16,7 @@ constexpr int kGatherCacheKb = 8192, kDefaultCacheKb = 2000;
 }  // namespace
 
 Staging::Staging(Connection& connection, const QString& name, const QStringList& columns, const QString& key)
-    : m_connection(connection), m_name(name), m_key(key), m_columns(columns), m_keyColumn(int(columns.indexOf(key))) {}
+    : m_connection(connection), m_name(name), m_key(key), m_columns(columns) {}
 
 Staging::~Staging() {
   drop();
@@ -56,8 +51,6 @@ bool Staging::begin() {
       !m_connection.execute(QStringLiteral("BEGIN")))
     return failed();
   m_gathering = true;
-  m_inKeyOrder = true;
-  m_lastKey.clear();
   QStringList marks;
   for (qsizetype i = 0; i < m_columns.size(); ++i) marks << QStringLiteral("?");
   m_fastInsert = std::make_unique<RowWriter>(
@@ -70,7 +63,6 @@ bool Staging::begin() {
 }
 
 bool Staging::add(const QVariantList& values) {
-  m_inKeyOrder = false;  // the keys' order is followed only for rows bound by column
   if (!m_insert) {
     m_insert = std::make_unique<QSqlQuery>(m_connection.database());
     QStringList marks;
@@ -90,17 +82,7 @@ bool Staging::add(const QVariantList& values) {
   return true;
 }
 
-void Staging::bindText(int column, const char* utf8, qsizetype size) {
-  if (column == m_keyColumn && m_inKeyOrder) {
-    // As the NOCASE collation compares: the common length without case, then the length.
-    const size_t n = std::min(m_lastKey.size(), size_t(size));
-    int c = n ? sqlite3_strnicmp(m_lastKey.data(), utf8, int(n)) : 0;
-    if (c == 0) c = m_lastKey.size() < size_t(size) ? -1 : m_lastKey.size() > size_t(size) ? 1 : 0;
-    m_inKeyOrder = c <= 0;
-    m_lastKey.assign(utf8 ? utf8 : "", size_t(size));
-  }
-  m_fastInsert->bindText(column, utf8, size);
-}
+void Staging::bindText(int column, const char* utf8, qsizetype size) { m_fastInsert->bindText(column, utf8, size); }
 
 bool Staging::addBound(qint64 order) {
   m_fastInsert->bindInt64(int(m_columns.size()), order);
@@ -161,22 +143,6 @@ bool Staging::sortByKey(qint64* lastRowid) {
   *lastRowid = m_connection.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(sortedTable()), {}, &ok).toLongLong();
   if (!ok) m_error = m_connection.lastError();
   return ok;
-}
-
-bool Staging::readInKeyOrder(const std::function<bool(const std::string_view* columns, qint64 order)>& take) {
-  if (m_gathering && !endGathering()) return false;
-  const int n = int(m_columns.size());
-  const QString sql = QStringLiteral("SELECT %1, N FROM %2 ORDER BY %3")
-                          .arg(m_columns.join(QStringLiteral(", ")), table(),
-                               m_inKeyOrder ? QStringLiteral("N") : m_key + QStringLiteral(" COLLATE NOCASE, N"));
-  std::vector<std::string_view> values(static_cast<size_t>(n));
-  return forEachRow(m_connection, sql, {}, [&](sqlite3_stmt* row) {
-    for (int i = 0; i < n; ++i) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
-      values[size_t(i)] = std::string_view(text ? text : "", size_t(sqlite3_column_bytes(row, i)));
-    }
-    return take(values.data(), sqlite3_column_int64(row, n));
-  }, &m_error);
 }
 
 void Staging::drop() {

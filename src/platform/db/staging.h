@@ -10,10 +10,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
-#include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,31 +48,19 @@ class Staging {
   // twice): runs of rowids are runs of keys. `lastRowid` gets the highest (0: no row).
   bool sortByKey(qint64* lastRowid);
   QString sortedTable() const;
-  // Ends the gathering, for statements of the caller's own on table() (in a transaction
-  // of its own, which a gathering still in progress would refuse).
-  bool endGathering();
-  // Ends the gathering if need be and hands every row to `take` in key order as the NOCASE
-  // collation compares, rows of the same key in the order they came: each column's text
-  // (UTF-8, lent for the call) and the row's N. SQLite's sorter orders them, spilling to
-  // temporary files, so memory stays bounded however many rows there are; rows that came
-  // in key order are read as they came. `take` returns false to stop there. False with
-  // error() only when the rows cannot be read.
-  bool readInKeyOrder(const std::function<bool(const std::string_view* columns, qint64 order)>& take);
   // Forgets the gathered rows (undoes a gathering still in progress).
   void drop();
   const Error& error() const { return m_error; }
 
  private:
   bool failed();
+  bool endGathering();
   Connection& m_connection;
   QString m_name, m_key;
   QStringList m_columns;
   std::unique_ptr<QSqlQuery> m_insert;
   std::unique_ptr<RowWriter> m_fastInsert;
   bool m_gathering = false;
-  int m_keyColumn = -1;
-  bool m_inKeyOrder = true;  // every bound key so far at or after the one before
-  std::string m_lastKey;
   Error m_error;
 };
 
