@@ -6,6 +6,12 @@
 // stay in memory; beyond it each full batch is sorted and written to a temporary file
 // and the batches are merged as they are read back, so memory stays bounded however
 // long the roll is. Only the records travel: compact, each field's bytes once.
+// The shorter way, the records gathered in a temporary table and read back through
+// SQLite's sorter (ORDER BY key, line), was measured beside this one in bench_taxroll:
+// 1.7 to 1.9 times this one's CPU for a scattered roll of 200 000 records, 1.3 to 1.8
+// times at 2 000 000, and 1.3 to 2 times even for a roll in key order, which needs no
+// sorting; the import then missed its goals against the shell's .import of the same rows
+// at 200 000 records in both runs and at 2 000 000 in one of two.
 
 #include <QString>
 #include <QTemporaryFile>
