@@ -19,17 +19,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 // A printout of `pages` pages, each with a picture that does not compress (about 100 KB
 // a page), ended as a print job ends.
 bool printInto(print::PdfFile& file, int pages) {
@@ -64,7 +53,7 @@ TEST(PdfFile, ACutPrintoutIsToldFromAWholeOne) {
   QTemporaryDir dir;
   print::PdfFile file(dir.filePath("whole.pdf"));
   ASSERT_TRUE(printInto(file, 3));
-  const QByteArray whole = readAll(dir.filePath("whole.pdf"));
+  const QByteArray whole = testsupport::fileBytes(dir.filePath("whole.pdf"));
   ASSERT_GT(whole.size(), 100000);
   qint64 missing = 0;
   EXPECT_TRUE(print::pdfWhole(whole, &missing));
@@ -100,13 +89,13 @@ TEST(PdfFile, AFullDiskKeepsTheOldPdfAndSaysWhy) {
   if (!disk.mounted()) GTEST_SKIP() << "no real small disk: " << disk.whyNot().toStdString();
   const QString path = disk.path() + "/letters.pdf";
   const QByteArray old = "%PDF-1.4 the letters of March\n%%EOF\n";
-  put(path, old);
+  testsupport::putFile(path, old);
   ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
   for (const qint64 free : {0, 4096, 65536}) {
     ASSERT_TRUE(disk.leaveFree(free)) << free;
     print::PdfFile file(path);
     EXPECT_FALSE(printInto(file, 3)) << free;
-    EXPECT_EQ(readAll(path), old) << free;
+    EXPECT_EQ(testsupport::fileBytes(path), old) << free;
     EXPECT_EQ(file.errorText(), "The disk is full. The file there before is kept as it was.") << free;
     EXPECT_EQ(filesIn(disk.path()), QStringList{"letters.pdf"}) << free;
   }
@@ -114,7 +103,7 @@ TEST(PdfFile, AFullDiskKeepsTheOldPdfAndSaysWhy) {
   ASSERT_TRUE(disk.leaveFree(480 * 1024));
   print::PdfFile file(path);
   EXPECT_TRUE(printInto(file, 3)) << file.errorText().toStdString();
-  EXPECT_TRUE(print::pdfWhole(readAll(path)));
+  EXPECT_TRUE(print::pdfWhole(testsupport::fileBytes(path)));
   EXPECT_EQ(testsupport::pdfPages(path), 3);
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -127,7 +116,7 @@ TEST(PdfFile, ARefusedWriteKeepsTheOldPdfAndSaysWhy) {
   QTemporaryDir dir;
   const QString path = dir.filePath("letters.pdf");
   const QByteArray old = "%PDF-1.4 the letters of March\n%%EOF\n";
-  put(path, old);
+  testsupport::putFile(path, old);
   for (const qint64 limit : {0, 4096, 65536}) {
     print::PdfFile file(path);
     bool printed = false;
@@ -136,7 +125,7 @@ TEST(PdfFile, ARefusedWriteKeepsTheOldPdfAndSaysWhy) {
       printed = printInto(file, 3);
     }
     EXPECT_FALSE(printed) << limit;
-    EXPECT_EQ(readAll(path), old) << limit;
+    EXPECT_EQ(testsupport::fileBytes(path), old) << limit;
     EXPECT_EQ(file.errorText(), "The file is too large for the disk. The file there before is kept as it was.") << limit;
     EXPECT_EQ(filesIn(dir.path()), QStringList{"letters.pdf"}) << limit;
   }

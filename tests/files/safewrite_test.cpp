@@ -14,17 +14,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 struct FaultOff {
   ~FaultOff() { files::failWritesAfter(0, 0); }
 };
@@ -52,12 +41,12 @@ TEST(SafeWrite, AFailedWriteKeepsTheOldFileAndSaysWhy) {
   };
   FaultOff off;
   for (const Case& c : cases) {
-    put(path, old);
+    testsupport::putFile(path, old);
     files::failWritesAfter(c.after, c.error);
     QString why;
     EXPECT_FALSE(files::writeFile(path, longer, &why)) << c.after;
     files::failWritesAfter(0, 0);
-    EXPECT_EQ(readAll(path), old) << c.after;
+    EXPECT_EQ(testsupport::fileBytes(path), old) << c.after;
     EXPECT_EQ(why, QString(c.reason) + " The file there before is kept as it was.");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"minutes.rtf"}) << c.reason;
   }
@@ -72,19 +61,19 @@ TEST(SafeWrite, AFailedWriteKeepsTheOldFileAndSaysWhy) {
 
   // And without a fault the whole file arrives.
   EXPECT_TRUE(files::writeFile(path, longer, &why));
-  EXPECT_EQ(readAll(path), longer);
+  EXPECT_EQ(testsupport::fileBytes(path), longer);
 }
 
 TEST(SafeWrite, ALinkIsFollowedAndTheFilesPermissionsKept) {
   QTemporaryDir dir;
   const QString real = dir.filePath("real.txt");
   const QString link = dir.filePath("link.txt");
-  put(real, "old");
+  testsupport::putFile(real, "old");
   ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
   ASSERT_TRUE(QFile::link(real, link));
   EXPECT_TRUE(files::writeFile(link, "new"));
   EXPECT_TRUE(QFileInfo(link).isSymLink());
-  EXPECT_EQ(readAll(real), "new");
+  EXPECT_EQ(testsupport::fileBytes(real), "new");
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -93,16 +82,16 @@ TEST(SafeWrite, ALinkIsFollowedAndTheFilesPermissionsKept) {
 TEST(SafeWrite, AnAdditionThatFailsIsTakenOffAgain) {
   QTemporaryDir dir;
   const QString log = dir.filePath("changed.txt");
-  put(log, "line 1\r\n");
+  testsupport::putFile(log, "line 1\r\n");
   FaultOff off;
   files::failWritesAfter(3, ENOSPC);
   QString why;
   EXPECT_FALSE(files::appendFile(log, "line 2\r\n", &why));
   files::failWritesAfter(0, 0);
-  EXPECT_EQ(readAll(log), "line 1\r\n");
+  EXPECT_EQ(testsupport::fileBytes(log), "line 1\r\n");
   EXPECT_EQ(why, "The disk is full. The file is kept as it was.");
   EXPECT_TRUE(files::appendFile(log, "line 2\r\n"));
-  EXPECT_EQ(readAll(log), "line 1\r\nline 2\r\n");
+  EXPECT_EQ(testsupport::fileBytes(log), "line 1\r\nline 2\r\n");
   // /dev/full is a real disk that is always full.
   EXPECT_FALSE(files::appendFile("/dev/full", "x", &why));
   EXPECT_EQ(why, "The disk is full. The file is kept as it was.");
@@ -111,17 +100,17 @@ TEST(SafeWrite, AnAdditionThatFailsIsTakenOffAgain) {
 TEST(SafeWrite, ACopyThatFailsLeavesTheEarlierCopy) {
   QTemporaryDir dir;
   const QString from = dir.filePath("from.bin"), to = dir.filePath("to.bin");
-  put(from, QByteArray(3 << 20, 'n'));
-  put(to, "earlier copy");
+  testsupport::putFile(from, QByteArray(3 << 20, 'n'));
+  testsupport::putFile(to, "earlier copy");
   FaultOff off;
   files::failWritesAfter(1 << 20, ENOSPC);
   QString why;
   EXPECT_FALSE(files::copyFile(from, to, &why));
   files::failWritesAfter(0, 0);
-  EXPECT_EQ(readAll(to), "earlier copy");
+  EXPECT_EQ(testsupport::fileBytes(to), "earlier copy");
   EXPECT_EQ(why, "The disk is full. The file there before is kept as it was.");
   EXPECT_TRUE(files::copyFile(from, to));
-  EXPECT_EQ(readAll(to), readAll(from));
+  EXPECT_EQ(testsupport::fileBytes(to), testsupport::fileBytes(from));
 }
 
 // A real disk that fills up: a small tmpfs (where this machine lets the test mount one).
@@ -130,17 +119,17 @@ TEST(SafeWrite, ARealFullDiskKeepsTheOldFile) {
   if (!disk.mounted()) GTEST_SKIP() << disk.whyNot().toStdString();
   const QString path = disk.path() + "/minutes.rtf";
   const QByteArray old = "{\\rtf1 the minutes of March}";
-  put(path, old);
+  testsupport::putFile(path, old);
   for (const qint64 free : {0, 4096, 16384}) {
     ASSERT_TRUE(disk.leaveFree(free)) << free;
     QString why;
     EXPECT_FALSE(files::writeFile(path, QByteArray(80 * 1024, 'y'), &why)) << free;
-    EXPECT_EQ(readAll(path), old) << free;
+    EXPECT_EQ(testsupport::fileBytes(path), old) << free;
     EXPECT_EQ(why, "The disk is full. The file there before is kept as it was.") << free;
   }
   ASSERT_TRUE(disk.leaveFree(48 * 1024));
   EXPECT_TRUE(files::writeFile(path, QByteArray(8 * 1024, 'z')));
-  EXPECT_EQ(readAll(path), QByteArray(8 * 1024, 'z'));
+  EXPECT_EQ(testsupport::fileBytes(path), QByteArray(8 * 1024, 'z'));
 }
 
 // A writer of its own (a printer) fills the new file; what it lost is asked of the disk
@@ -148,19 +137,19 @@ TEST(SafeWrite, ARealFullDiskKeepsTheOldFile) {
 TEST(SafeWrite, AShortFileFromAnotherWriterFailsWithTheDisksReason) {
   QTemporaryDir dir;
   const QString path = dir.filePath("letters.pdf");
-  put(path, "the letters of March");
+  testsupport::putFile(path, "the letters of March");
   FaultOff off;
   for (const bool full : {true, false}) {
     files::AtomicFile file(path);
     ASSERT_TRUE(file.open());
-    put(file.tempPath(), "the letters of Ap");
+    testsupport::putFile(file.tempPath(), "the letters of Ap");
     if (full) files::failWritesAfter(0, ENOSPC);
     EXPECT_FALSE(file.failShort(4096));
     files::failWritesAfter(0, 0);
     EXPECT_EQ(file.errorText(), full ? "The disk is full. The file there before is kept as it was."
                                      : "The disk reported an input/output error. The file there before is kept as it was.");
     EXPECT_FALSE(file.commit());
-    EXPECT_EQ(readAll(path), "the letters of March");
+    EXPECT_EQ(testsupport::fileBytes(path), "the letters of March");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"letters.pdf"});
   }
 }

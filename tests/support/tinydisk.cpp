@@ -1,6 +1,7 @@
 #include "support/tinydisk.h"
 
 #include <QFile>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,17 @@
 #include <unistd.h>
 
 namespace testsupport {
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 namespace {
 QString errorText(const char* what) { return QString::fromLatin1(what) + ": " + QString::fromLocal8Bit(std::strerror(errno)); }

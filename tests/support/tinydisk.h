@@ -4,10 +4,17 @@
 // goes when the test process ends). Needs the right to mount; where the machine does
 // not give it, mounted() is false and whyNot() says why, for the test to skip.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace testsupport {
+
+// The file's bytes, or "<missing>" when it cannot be read, so that a file that is gone
+// never compares equal to an empty one.
+QByteArray fileBytes(const QString& path);
+// Writes `bytes` as the whole file; a failure fails the test.
+void putFile(const QString& path, const QByteArray& bytes);
 
 class TinyDisk {
  public:
