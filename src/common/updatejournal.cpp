@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,26 +62,7 @@ bool exists(const QString& path) {
 
 // Copies a file whole under the target's name; false with errno set.
 bool copyInto(const QString& source, const QString& target, int mode) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  for (;;) {
-    const QByteArray piece = in.read(64 * 1024);
-    if (piece.isEmpty()) break;
-    if (out.write(piece) != piece.size()) {
-      if (!errno) errno = ENOSPC;
-      return false;
-    }
-  }
-  if (in.error() != QFileDevice::NoError) {
-    errno = EIO;
-    return false;
-  }
-  if (!out.commit()) {
-    if (!errno) errno = EIO;
-    return false;
-  }
+  if (!files::copyFile(source, target)) return false;
   ::chmod(encoded(target).constData(), mode_t(mode));
   return true;
 }

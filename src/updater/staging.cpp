@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -37,17 +36,10 @@ QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
 // Copies a file whole: the target changes only when every byte was written.
 void copyWhole(const QString& source, const QString& target) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) throw fileError(source, errno);
-  files::AtomicFile out(target);
-  if (!out.open()) throw fileError(target, out.error());
-  for (;;) {
-    const QByteArray piece = in.read(64 * 1024);
-    if (piece.isEmpty()) break;
-    if (!out.write(piece)) throw fileError(target, out.error());
+  if (!files::copyFile(source, target)) {
+    const int cause = errno;
+    throw fileError(QFileInfo(source).isReadable() ? target : source, cause);
   }
-  if (in.error() != QFileDevice::NoError) throw fileError(source, EIO);
-  if (!out.commit()) throw fileError(target, out.error());
 }
 
 namespace {

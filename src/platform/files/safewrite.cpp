@@ -204,31 +204,32 @@ bool appendFile(const QString& path, const QByteArray& bytes, QString* why) {
 }
 
 bool copyFile(const QString& from, const QString& to, QString* why) {
-  QFile in(from);
-  errno = 0;
-  if (!in.open(QIODevice::ReadOnly)) {
-    if (why) *why = QStringLiteral("%1 cannot be read: %2").arg(from, reasonText(errno ? errno : EIO));
+  // On failure errno is left naming the cause, for callers that report it themselves.
+  const auto unreadable = [&] {
+    if (!errno) errno = EIO;
+    if (why) *why = QStringLiteral("%1 cannot be read: %2").arg(from, reasonText(errno));
     return false;
-  }
-  AtomicFile out(to);
-  if (!out.open()) {
+  };
+  const auto unwritten = [&](const AtomicFile& out) {
+    errno = out.error() ? out.error() : EIO;
     if (why) *why = out.errorText();
     return false;
-  }
+  };
+  QFile in(from);
+  errno = 0;
+  if (!in.open(QIODevice::ReadOnly)) return unreadable();
+  AtomicFile out(to);
+  if (!out.open()) return unwritten(out);
   QByteArray chunk(1 << 20, Qt::Uninitialized);
   for (;;) {
     errno = 0;
     const qint64 n = in.read(chunk.data(), chunk.size());
-    if (n < 0) {
-      if (why) *why = QStringLiteral("%1 cannot be read: %2").arg(from, reasonText(errno ? errno : EIO));
-      return false;
-    }
+    if (n < 0) return unreadable();
     if (n == 0) break;
     if (!out.write(chunk.constData(), n)) break;
   }
   if (out.commit()) return true;
-  if (why) *why = out.errorText();
-  return false;
+  return unwritten(out);
 }
 
 void failWritesAfter(qint64 afterBytes, int error) {

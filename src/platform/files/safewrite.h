@@ -67,7 +67,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* why = null
 bool appendFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 // Copies `from` to `to` through an AtomicFile (the reason names the file that could
-// not be read when the fault is on the reading side).
+// not be read when the fault is on the reading side). On failure errno holds the cause.
 bool copyFile(const QString& from, const QString& to, QString* why = nullptr);
 
 // For tests, a disk that fills up: once `afterBytes` more bytes have been written
