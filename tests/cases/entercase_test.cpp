@@ -270,7 +270,9 @@ TEST_F(EnterCase, AStoreThatMeetsAnotherWorkstationsLockEndsTheWaitCursorBeforeI
     ASSERT_TRUE(cases->execute("DELETE FROM PBPROJ"));
     addCase("24-1", {{"PBSTATUS", row.status}});
     const int timeout = db::busyTimeoutMs();
-    db::setBusyTimeoutMs(200);
+    // Long enough that the other workstation below, polling for the wait cursor, is
+    // scheduled within it on a loaded machine; short enough for the refusal first.
+    db::setBusyTimeoutMs(1000);
     ZPermits* w = open();
     db::setBusyTimeoutMs(timeout);
     row.prepare(w);

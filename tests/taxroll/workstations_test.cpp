@@ -179,8 +179,10 @@ TEST_F(Workstations, OthersKeepWorkingWhileOneSynchronises) {
     const Report r = alongside("sbl.mdb", "SBL", rows, [] { SynchronizeSBLRepository(); });
     EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
     // Its longest wait is one short run of the bringing-in, however many rows there are
-    // (a bound with room for a loaded machine: the whole bringing-in took seconds).
-    expectNothingLost(r, "sbl.mdb", "SBL", rows, 1000);
+    // (a bound with room for a loaded machine, where a waiter woken late misses the gap
+    // between two runs now and then: the whole bringing-in took seconds, and the engine
+    // would wait 20 s).
+    expectNothingLost(r, "sbl.mdb", "SBL", rows, 2000);
     auto conn = db::Connection::open(data("sbl.mdb"));
     EXPECT_EQ(conn->scalar("SELECT ASSOC FROM SBL WHERE SBLF = ?", {rollKey(rows)}).toString(),
               QStringLiteral("OWNER %1").arg(rows));
