@@ -147,9 +147,9 @@ TEST_F(OwnerPrint, ListingRowsOfTheWidestValuesStayWholeOnA4AndOnLetter) {
     printer.setPaper(paper);
     answerPrintDialog("List Surrounding Parcels");
     w->doprint_Click();
-    const QString row = "123.45-678-90.1234  Wilhelmina Q Vandersloot-Hu  " + location.left(45);
+    const QString row = "123.45-678-90.1234 Wilhelmina Q Vandersloot-Hu " + location;
     QStringList lines = pdfText(printer.last()).split('\n');
-    for (QString& l : lines) l = l.trimmed();
+    for (QString& l : lines) l = l.simplified();
     EXPECT_TRUE(lines.contains(row)) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(QString(76, '=')));
     // At least half an inch on either side.
