@@ -18,6 +18,8 @@
 #include "documents/merge.h"
 #include "documents/placeholders.h"
 #include "documents/query.h"
+#include "platform/print/layout.h"
+#include "platform/print/linefit.h"
 #include "platform/rtf/rtf.h"
 
 #include <QApplication>
@@ -27,7 +29,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cmath>
+
 namespace {
+
+// The listing's row: key 20, owner 27, two blanks, location 45.
+constexpr int kListingWidth = 20 + 27 + 2 + 45;
 
 adjfrm* self(RecordForm* f) { return static_cast<adjfrm*>(f); }
 
@@ -46,10 +53,12 @@ void advance(double& width, double step) {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// The body as a print job of its own, with the print margins.
-bool printJob(RichTextBox* body) {
-  if (!cPrint::PrinterSetup(marginLeft * 1440.0, marginTop * 1440.0, marginRight * 1440.0, marginBottom * 1440.0))
-    return false;
+// The body as a print job of its own, with the print margins (or side margins of its
+// own, in twips).
+bool printJob(RichTextBox* body, double sideTwips = -1) {
+  const double left = sideTwips >= 0 ? sideTwips : marginLeft * 1440.0;
+  const double right = sideTwips >= 0 ? sideTwips : marginRight * 1440.0;
+  if (!cPrint::PrinterSetup(left, marginTop * 1440.0, right, marginBottom * 1440.0)) return false;
   const bool printed = cPrint::PrintRichTextInJob(body, 0, true);
   cPrint::EndRichTextPrint(body);
   return printed;
@@ -190,7 +199,15 @@ bool adjfrm::PrintSurroundingList() {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   PauseSeconds(1);
   marginLeft = marginTop = marginRight = marginBottom = 0.8f;
-  const bool printed = printJob(body);
+  // A row is 94 characters: at 9 pt that is wider than 0.8 in margins leave on A4 (and
+  // on Letter), and a wrapped row puts its location under the next row's key. The sides
+  // give way as far as half an inch so that rows stay whole; the margins other windows
+  // find afterwards stay 0.8 in.
+  constexpr int kNarrowest = print::kTwipsPerInch / 2;
+  const double paperTwips = print::targetPaper().size(QPageSize::Point).width() * 20.0;
+  const int side = print::sideMarginToFit(paperTwips, print::lineWidthTwips(courier, QString(kListingWidth, QLatin1Char('M'))),
+                                          int(std::lround(marginLeft * 1440.0)), kNarrowest);
+  const bool printed = printJob(body, side);
   Editor::unload();
   setBusy(false);
   return printed;

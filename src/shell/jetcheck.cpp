@@ -33,6 +33,44 @@ bool insideDataFolder(const QString& file) {
   return !folder.isEmpty() && QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath() == folder;
 }
 
+// The summary as the window shows it. Where it is too long, the lines of what was not
+// copied go first, then everything but one line per file, so that what became of every
+// file stays on screen; the file holds all of it.
+QString shownSummary(const QString& summary, bool written) {
+  QStringList lines = summary.split(QLatin1Char('\n'));
+  if (lines.size() <= kShownSummaryLines) return summary;
+  const QString detail = QStringLiteral("    ");
+  QStringList kept;
+  int dropped = 0;
+  const auto noteDropped = [&] {
+    if (dropped) kept << detail + QStringLiteral("(%1 more in the summary file)").arg(dropped);
+    dropped = 0;
+  };
+  for (const QString& line : lines) {
+    if (written && line.startsWith(detail)) {
+      ++dropped;
+      continue;
+    }
+    noteDropped();
+    kept << line;
+  }
+  noteDropped();
+  if (kept.size() > kShownSummaryLines) {
+    const int firstBlank = int(lines.indexOf(QString()));
+    kept = lines.mid(0, firstBlank < 0 ? 1 : firstBlank);
+    kept << QString();
+    for (const QString& line : lines.mid(kept.size()))
+      if (!line.isEmpty() && !line.startsWith(QLatin1Char(' ')) && !(written && line == lines.last())) kept << line;
+    if (written) kept << QString() << lines.last();
+  }
+  if (kept.size() > kShownSummaryLines) {
+    const QString where = written ? kept.last() : QString();
+    kept = kept.mid(0, kShownSummaryLines - 2);
+    kept << QStringLiteral("...") << where;
+  }
+  return kept.join(QLatin1Char('\n'));
+}
+
 // Converts on a thread of its own, so that the window keeps being drawn and its Cancel
 // answers while a reader works on a large or damaged file.
 db::jet::FolderResult convertWithProgress(const QStringList& files) {
@@ -133,13 +171,7 @@ bool OfferJetConversion() {
 
   const db::jet::FolderResult result = convertWithProgress(files);
 
-  QStringList lines = db::jet::summaryText(result).split(QLatin1Char('\n'));
-  if (lines.size() > kShownSummaryLines) {
-    const QString where = result.summaryPath.isEmpty() ? QString() : lines.last();
-    lines = lines.mid(0, kShownSummaryLines - 2);
-    lines << QStringLiteral("...") << where;
-  }
-  MsgBox(lines.join(QLatin1Char('\n')), result.allConverted() ? vb::vbInformation : vb::vbExclamation,
-         QLatin1String(kTitle));
+  MsgBox(shownSummary(db::jet::summaryText(result), !result.summaryPath.isEmpty()),
+         result.allConverted() ? vb::vbInformation : vb::vbExclamation, QLatin1String(kTitle));
   return true;
 }

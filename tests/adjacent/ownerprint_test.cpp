@@ -119,17 +119,49 @@ TEST_F(OwnerPrint, ListingColumnsAndHeader) {
   EXPECT_TRUE(page.contains("An Owner With A Very Long N ")) << page.toStdString();
   EXPECT_FALSE(page.contains("Name Indeed"));
   EXPECT_TRUE(page.contains("Voided Owner"));
-  QList<double> owners, locations;
+  QList<double> keys, owners, locations;
   for (const PdfWord& word : pdfWords(printer.last())) {
+    if (word.text == "12.-3-4" || word.text == "12.-3-5") keys << word.xMin;
     if (word.text == "An" || word.text == "Voided") owners << word.xMin;
     if (word.text == "1" || word.text == "2") locations << word.xMin;
   }
+  ASSERT_EQ(keys.size(), 2);
   ASSERT_EQ(owners.size(), 2);
   ASSERT_EQ(locations.size(), 2);
   EXPECT_NEAR(owners[0], owners[1], 0.5);
   EXPECT_NEAR(locations[0], locations[1], 0.5);
   // 29 characters from the owner column to the location column, 20 before it.
-  EXPECT_NEAR((locations[0] - owners[0]) / 29.0 * 20.0, owners[0] - 0.8 * 72, 1.0);
+  EXPECT_NEAR((locations[0] - owners[0]) / 29.0 * 20.0, owners[0] - keys[0], 1.0);
+}
+
+TEST_F(OwnerPrint, ListingRowsOfTheWidestValuesStayWholeOnA4AndOnLetter) {
+  // Key 20, owner 27 and a location of 45 characters: 94 at 9 pt, wider than 0.8 in
+  // margins leave on either paper.
+  const QString location = "Lot 17 Long Pond Road by the Corner of Elm St";
+  addRow("24-17", {{"ASBLS", "123.45-678-90.1234"}, {"AASSOC", "Wilhelmina Q Vandersloot-Hu"},
+                   {"ALOCN1", location}});
+  adjfrm* w = open("24-17");
+  PdfPrinter printer(folders.path("out"));
+  for (const auto& [paper, name] : {std::pair{QPageSize::A4, "A4"}, std::pair{QPageSize::Letter, "Letter"}}) {
+    SCOPED_TRACE(name);
+    printer.setPaper(paper);
+    answerPrintDialog("List Surrounding Parcels");
+    w->doprint_Click();
+    const QString row = "123.45-678-90.1234 Wilhelmina Q Vandersloot-Hu " + location;
+    QStringList lines = pdfText(printer.last()).split('\n');
+    for (QString& l : lines) l = l.simplified();
+    EXPECT_TRUE(lines.contains(row)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QString(76, '=')));
+    // At least half an inch on either side.
+    const double width = QPageSize(paper).size(QPageSize::Point).width();
+    for (const PdfWord& word : pdfWords(printer.last())) {
+      EXPECT_GE(word.xMin, 36 - 0.5) << word.text.toStdString();
+      EXPECT_LE(word.xMax, width - 36 + 0.5) << word.text.toStdString();
+    }
+    // The margins the next printout finds are the listing's 0.8 in.
+    EXPECT_FLOAT_EQ(marginLeft, 0.8f);
+    EXPECT_FLOAT_EQ(marginRight, 0.8f);
+  }
 }
 
 TEST_F(OwnerPrint, ListLabelsFillSheetsFromTheFirstCell) {

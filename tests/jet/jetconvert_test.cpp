@@ -117,8 +117,10 @@ class FakeSource : public RowSource {
   QString failure;  // every read fails with it when set
   std::map<QString, qint64> counts;  // what mdb-count says, where it is not the rows' number
   std::function<void()> reading;     // called before each table's rows are given
+  std::function<void()> listing;     // called as the table list is read
 
   bool tables(QStringList* names, QString* error) override {
+    if (listing) listing();
     if (!failure.isEmpty()) return *error = failure, false;
     for (const auto& [name, t] : tablesByName) *names << name;
     return true;
@@ -593,8 +595,11 @@ TEST_F(JetFolder, TheReadersAreNamedByTheirPackageAndStoppedWhenTheyLoopOrStall)
 
 TEST_F(JetFolder, CancelLeavesTheFileBeingConvertedAndEveryFileAfterItAsTheyWere) {
   const FakeTable table{{{"SEQ", "Long Integer"}}, {R"({"SEQ":1})"}};
-  for (const bool midway : {false, true}) {
-    SCOPED_TRACE(midway ? "while the second file is read" : "as the second file begins");
+  // Cancel as the second file begins, while its rows are read, and while its table list
+  // is read (where the reader stops with the cancellation as its error).
+  for (const int when : {0, 1, 2}) {
+    const bool midway = when > 0;
+    SCOPED_TRACE(when);
     QTemporaryDir folder;
     data = folder.path();
     std::atomic<bool> cancelled{false};
@@ -602,7 +607,11 @@ TEST_F(JetFolder, CancelLeavesTheFileBeingConvertedAndEveryFileAfterItAsTheyWere
     sources["actions.mdb"].tablesByName["ACTIONS"] = table;
     sources["bonds.mdb"].tablesByName["BONDS"] = table;
     sources["issues.mdb"].tablesByName["ISSUES"] = table;
-    if (midway) sources["bonds.mdb"].reading = [&] { cancelled = true; };
+    if (when == 1) sources["bonds.mdb"].reading = [&] { cancelled = true; };
+    if (when == 2) {
+      sources["bonds.mdb"].listing = [&] { cancelled = true; };
+      sources["bonds.mdb"].failure = "The conversion was cancelled.";
+    }
     for (const auto& [name, source] : sources) writeFile(file(name), kJetHeader + name.toUtf8());
     Watch watch;
     watch.cancelled = [&] { return cancelled.load(); };
@@ -620,6 +629,9 @@ TEST_F(JetFolder, CancelLeavesTheFileBeingConvertedAndEveryFileAfterItAsTheyWere
     }
     EXPECT_TRUE(summaryText(result).contains(file("issues.mdb") + ": not converted, left as it was. The conversion "
                                                                   "was cancelled before this file."));
+    // A file whose reading was stopped by Cancel is not called damaged.
+    if (midway) EXPECT_EQ(result.files[1].failure, "The conversion was cancelled.");
+    EXPECT_FALSE(summaryText(result).contains("may be damaged")) << summaryText(result).toStdString();
     EXPECT_EQ(entries(originalsFolder(data)), (QStringList{"actions.mdb", "conversion-summary.txt"}));
   }
 }

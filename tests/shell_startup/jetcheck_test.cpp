@@ -32,12 +32,13 @@ QString monitorFixture() {
          QStringLiteral("/jet/Monitor.mdb");
 }
 
-// The real file under the name of the program's table BONDS (its name padded with the
-// NULs at which the readers end it), so that it converts as the office's bonds file.
-QByteArray bondsCopy() {
+// The real file under the name of one of the program's tables, BONDS unless named (the
+// name padded with the NULs at which the readers end it), so that it converts as that
+// file of the office.
+QByteArray bondsCopy(const QString& table = "BONDS") {
   QByteArray bytes = TempFolders::readAll(monitorFixture());
   const auto utf16 = [](const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); };
-  return bytes.replace(utf16("Monitor_Authenticate"), utf16("BONDS" + QString(15, QChar(0))));
+  return bytes.replace(utf16("Monitor_Authenticate"), utf16(table + QString(20 - table.size(), QChar(0))));
 }
 
 class JetAtStartUp : public ::testing::Test {
@@ -119,6 +120,39 @@ TEST_F(JetAtStartUp, TheAdministratorIsAskedOnceAndGetsTheSummary) {
   boxes.clear();
   EXPECT_FALSE(OfferJetConversion());  // the next start finds nothing
   EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(JetAtStartUp, ALongSummaryShowsWhatBecameOfEveryFile) {
+  // Files whose columns this program does not know: their details are far more than the
+  // window shows. Four keep their tables' lines; nine keep one line each.
+  userRole = "ADMIN";
+  const QStringList all{"ACTIONS", "BONDS", "ISSUES", "MEETING", "PBAGENCY", "PBFEES", "PBMAPS", "PBSEQRA", "PBWETL"};
+  for (int count : {4, 9}) {
+    SCOPED_TRACE(count);
+    QDir(db::jet::originalsFolder(folders.data())).removeRecursively();
+    const QStringList tables = all.mid(0, count);
+    for (const QString& table : tables) {
+      QFile f(folders.data() + "/" + table.toLower() + ".mdb");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(bondsCopy(table));
+    }
+    MsgBoxScript boxes;
+    boxes.answer(vb::vbYes);
+    EXPECT_TRUE(OfferJetConversion());
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    const QString originals = db::jet::originalsFolder(folders.data());
+    const QString shown = boxes.calls()[1].text;
+    EXPECT_LE(shown.count('\n'), 40) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("...")) << shown.toStdString();
+    for (const QString& table : tables)
+      EXPECT_TRUE(shown.contains(folders.data() + "/" + table.toLower() + ".mdb: converted.\n" +
+                                 (count == 4 ? "  " + table + ": 0 rows copied" : QString())))
+          << shown.toStdString();
+    EXPECT_EQ(shown.contains("(13 more in the summary file)"), count == 4) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("This summary is written to " + originals + "/conversion-summary.txt"));
+    const QString file = QString::fromUtf8(TempFolders::readAll(originals + "/conversion-summary.txt"));
+    EXPECT_EQ(file.count("column LinePassword: not a column of this program"), count);
+  }
 }
 
 TEST_F(JetAtStartUp, ASharedParcelFileOutsideTheDataFolderIsNamedWithTheEndOfSharing) {

@@ -393,6 +393,8 @@ class Converter {
       for (const QString& leftover : {m_temp, m_temp + "-journal"}) QFile::remove(leftover);
   }
   void unreadable(const QString& why) {
+    // A reader stopped by Cancel says nothing about the file.
+    if (stopped()) return cancel();
     fail(QStringLiteral("mdbtools cannot read the file (it may be damaged, encrypted or protected by a password): ") + why);
   }
 
