@@ -101,7 +101,7 @@ LabelFrm::LabelFrm() {
   Text5->setFrameShape(QFrame::NoFrame);
   Text5->setStyleSheet(QStringLiteral("background: palette(button);"));
   Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  place(Text5, 120, 2520, 3000, 495);
+  place(Text5, 120, 2520, 3000, 1050);  // room for a third line: the note of a refused sheet
 
   // A frame holding two labelled boxes side by side.
   const auto framePair = [this](const char* name, const QString& title, int top, const char* caption1,

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <limits>
@@ -312,6 +313,9 @@ TEST_F(LabelDialog, DefinitionsBeyondASheetAreRefused) {
           << boxes.calls()[0].text.toStdString();
       EXPECT_TRUE(boxes.calls()[0].text.endsWith("The labels are set for the sheet Avery® 5160 instead."));
       EXPECT_TRUE(f->Text5->toPlainText().endsWith("(mine.txt does not fit on a sheet.)"));
+      // ... and the note is seen whole, not cut off below the sheet's size.
+      f->Text5->document()->setTextWidth(f->Text5->viewport()->width());
+      EXPECT_LE(f->Text5->document()->size().height(), f->Text5->viewport()->height());
     }
     f->Command3->click();
     EXPECT_EQ(labelsAcross, 3);
