@@ -6,6 +6,10 @@
 //   bench_parcels [parcels] [--keep folder]   (default 100 000; 1000000 for the million-row figures)
 // --keep copies the generated data folder there, so later runs can measure the same
 // parcels without generating them again:  bench_parcels --measure folder
+//   bench_parcels --cut-sync [roll] [at...]   (default 200 000; cut at 100 000 and 190 000)
+// times the first opening after a synchronisation of the roll killed once that many of its
+// parcels were in the parcel table: to the first window, to the take-back's window and to
+// its end, while another program writes to the table every 5 ms.
 // The parcels come from the shared test-data generator; the window is measured in a
 // process of its own, started on the generated data folder, so its first opening and its
 // memory are those of a program that has just started.
@@ -15,6 +19,10 @@
 #include "common/msgbox.h"
 #include "parcels/mdb.h"
 #include "parcels/sblfrm.h"
+#include "parcels/taxroll.h"
+#include "parcels/taxrollwait.h"
+#include "platform/db/connection.h"
+#include "platform/db/textindex.h"
 #include "platform/db/values.h"
 #include "support/casegen.h"
 #include "support/support.h"
@@ -27,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableView>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -165,6 +174,123 @@ int measure(const QString& dataFolder) {
   });
 }
 
+// ---- the first opening after a synchronisation cut off -----------------------------
+
+QString rollKey(int i) { return QStringLiteral("%1-0-0-1-1-0-0-0").arg(i); }
+
+// "--sync <folder>": the administrator's synchronisation of the folder's tax roll.
+int synchronise(const QString& folder) {
+  bench::printMessagesQuietly();
+  SetDataFolder(folder);
+  parcelDbPath = folder + QStringLiteral("/sbl.mdb");
+  sblVersion = 18;
+  isAdmin = true;
+  setPausesEnabled(false);
+  SynchronizeSBLRepository();
+  return 0;
+}
+
+// "--open-cut <folder>": the parcel service's first opening, as at the program's start.
+int openAfterCut(const QString& folder) {
+  bench::printMessagesQuietly();
+  parcelDbPath = folder + QStringLiteral("/sbl.mdb");
+  isAdmin = true;
+  QElapsedTimer clock;
+  const auto now = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
+  // The program shows a window at the first step of an index fill, and the take-back's own.
+  double firstWindow = -1, fillFirst = -1, fillLast = -1, backShown = -1, backEnd = -1;
+  qint64 filled = 0;
+  db::setTextIndexProgress([&](const QString&, qint64 done, qint64) {
+    if (firstWindow < 0) firstWindow = now();
+    if (fillFirst < 0) fillFirst = now();
+    fillLast = now();
+    filled = done;
+  });
+  TaxRollWait::setObserver([&](const QString&, double) {
+    if (firstWindow < 0) firstWindow = now();
+    if (backShown < 0) backShown = now();
+    backEnd = now();
+  });
+  const double refused = bench::longestRefusalWhile(parcelDbPath, QStringLiteral("SBL"), [&] {
+    clock.start();
+    mdb::instance();
+  });
+  const double total = now();
+  auto conn = db::Connection::open(parcelDbPath);
+  const int left = conn ? conn->scalar(QStringLiteral("SELECT count(*) FROM SBL")).toInt() : -1;
+  const bool logLeft = conn && conn->tableExists(QStringLiteral("SBL_SYNCLOG"));
+  std::printf("  first opening: %.0f ms in all; first window at %.0f ms; index fill %s; take-back window at %.0f ms, "
+              "done at %.0f ms; %d parcels left%s\n",
+              total, firstWindow,
+              fillFirst < 0 ? "none"
+                            : qPrintable(QStringLiteral("from %1 to %2 ms (%3 rows)")
+                                             .arg(fillFirst, 0, 'f', 0)
+                                             .arg(fillLast, 0, 'f', 0)
+                                             .arg(filled)),
+              backShown, backEnd, left, logLeft ? ", LOG STILL THERE" : "");
+  const double noWindow = firstWindow < 0 ? total : firstWindow;
+  return bench::reportTargets({
+      {QStringLiteral("first opening after a cut-off synchronisation: no window for"), noWindow, 1000,
+       QStringLiteral("ms")},
+      {QStringLiteral("first opening after a cut-off synchronisation: a writer kept out"), refused, 1000,
+       QStringLiteral("ms"), refused >= 0},
+  });
+}
+
+// A roll of `roll` parcels synchronised into a parcel file and the synchronisation killed
+// once `at` of its parcels are in the table; then the first opening, in a fresh process.
+int cutSync(int roll, int at) {
+  testsupport::TempFolders folders;
+  const QString sbl = folders.data() + QStringLiteral("/sbl.mdb");
+  {
+    auto rps = db::Connection::open(folders.data() + QStringLiteral("/rps.mdb"));
+    db::Transaction t(*rps);
+    for (int i = 1; i <= roll; ++i)
+      rps->execute(QStringLiteral("INSERT INTO RPS (RSBLF, RASSOC, RLOCN1, RCOORD1, RCOORD2) VALUES (?, ?, ?, '1', '2')"),
+                   {rollKey(i), QStringLiteral("OWNER %1").arg(i), QStringLiteral("%1 MAIN ST").arg(i)});
+    if (!t.commit()) return 1;
+    // One parcel of the office's own, which the writer below rewrites.
+    auto parcels = db::Connection::open(sbl);
+    parcels->execute(QStringLiteral("INSERT INTO SBL (SBLF, ASSOC) VALUES ('0-0-0-0-0-0-0-1', 'OWN')"));
+  }
+  QProcess sync;
+  sync.setProcessChannelMode(QProcess::ForwardedChannels);
+  QElapsedTimer clock;
+  clock.start();
+  sync.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sync"), folders.data()});
+  sqlite3* watch = nullptr;
+  sqlite3_open_v2(QFile::encodeName(sbl).constData(), &watch, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_busy_timeout(watch, 50);
+  int seen = 0;
+  while (sync.state() != QProcess::NotRunning && seen < at + 1) {
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_prepare_v2(watch, "SELECT count(*) FROM SBL", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+      seen = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    QThread::msleep(5);
+  }
+  sync.kill();  // SIGKILL: nothing of the program runs after it
+  sync.waitForFinished(-1);
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(watch, "SELECT count(*) FROM SBL", -1, &count, nullptr);
+  seen = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) - 1 : -1;
+  sqlite3_finalize(count);
+  sqlite3_close(watch);
+  std::printf("roll of %d parcels, synchronisation killed after %.0f ms with %d of its parcels written\n", roll,
+              double(clock.elapsed()), seen);
+  if (seen >= roll) {
+    std::fprintf(stderr, "the synchronisation ended before it was killed\n");
+    return 1;
+  }
+  std::fflush(stdout);
+  QProcess open;
+  open.setProcessChannelMode(QProcess::ForwardedChannels);
+  open.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-cut"), folders.data()});
+  if (!open.waitForFinished(-1) || open.exitStatus() != QProcess::NormalExit) return 1;
+  return open.exitCode();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,6 +299,17 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() > 2 && args[1] == QLatin1String("--measure")) return measure(args[2]);
   if (args.size() > 4 && args[1] == QLatin1String("--probe")) return bench::probeWrites(args[2], args[3], args[4]);
+  if (args.size() > 2 && args[1] == QLatin1String("--sync")) return synchronise(args[2]);
+  if (args.size() > 2 && args[1] == QLatin1String("--open-cut")) return openAfterCut(args[2]);
+  if (args.size() > 1 && args[1] == QLatin1String("--cut-sync")) {
+    const int roll = args.size() > 2 ? args[2].toInt() : 200000;
+    QList<int> at;
+    for (int i = 3; i < args.size(); ++i) at << args[i].toInt();
+    if (at.isEmpty()) at = {100000, 190000};
+    int worst = 0;
+    for (const int n : at) worst = std::max(worst, cutSync(roll, n));
+    return worst;
+  }
   if (args.size() > 2 && args[1] == QLatin1String("--upgrade")) {
     std::vector<bench::Target> targets;
     const bool ok = bench::measureUpgrade(args[2], {"sbl.mdb"}, &targets);

@@ -894,6 +894,8 @@ void RecordForm::lockCaseWindow() {
       b->setEnabled(QString::fromLatin1(n) == m_desc.ownButton);
   for (const char* n : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"})
     if (QWidget* w = caseWindow->findChild<QWidget*>(QString::fromLatin1(n))) w->setEnabled(false);
+  // Its File menu leads to another case (Locate - Search, New Record) as its buttons do.
+  if (auto* file = caseWindow->findChild<QMenu*>(QStringLiteral("File"))) file->menuAction()->setEnabled(false);
 }
 
 void RecordForm::Form_Activate() {

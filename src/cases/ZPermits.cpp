@@ -621,6 +621,7 @@ void ZPermits::enableWhenAlone() {
   for (const char* n : kRecordButtons)
     if (QWidget* b = findChild<QWidget*>(QString::fromLatin1(n))) b->setEnabled(true);
   for (QWidget* w : std::initializer_list<QWidget*>{Label25, Image1, SSTab1, Frame3, Frame17}) w->setEnabled(true);
+  File->menuAction()->setEnabled(state() == FormState::BrowseEmpty || state() == FormState::BrowseRows);
 }
 
 void ZPermits::storeCaseValues() {

@@ -7,6 +7,7 @@
 #include "parcels/taxrollwait.h"
 #include "platform/db/connection.h"
 #include "platform/db/textindex.h"
+#include "platform/db/upgrade.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/staging.h"
 #include "platform/files/safewrite.h"
@@ -173,7 +174,7 @@ namespace {
 // makes the whole synchronisation final; until then it can be undone, by the
 // workstation itself when a later run fails, or by the next one to find the table
 // left behind by a synchronisation that was cut off.
-const QString kLog = QStringLiteral("SBL_SYNCLOG");
+const QString kLog = db::takeBackLogOf(QStringLiteral("SBL"));
 const QStringList kLogged = {"SBLF", "ASSOC", "LOCN1", "CONTACT", "MAILING", "EASTCOORD", "NORTHCOORD"};
 
 QStringList writtenColumns(bool extended) { return extended ? kLogged : kLogged.mid(0, 3); }
@@ -213,10 +214,12 @@ qint64 nextRun(qint64 run, qint64 tookMs) {
 // transaction of its own, from the top down when `downwards`. The run's first and last
 // rowid are the two values of every statement that takes values. `first`, when given,
 // is called in each run's transaction before its statements; `progress` (rows done, of
-// `last`) after each run, when the file is free again.
+// `last`) after each run, when the file is free again. With `roomyGaps` the file stays
+// free between runs long enough for a writer of another program, which looks at a busy
+// file far less often than this program's own waiters do.
 bool inRuns(db::Connection& c, const QStringList& statements, qint64 last, bool downwards, QString* error,
             const std::function<bool(qint64 lo, qint64 hi)>& first = {},
-            const std::function<void(qint64 done, qint64 last)>& progress = {}) {
+            const std::function<void(qint64 done, qint64 last)>& progress = {}, bool roomyGaps = false) {
   qint64 run = kFirstRun;
   for (qint64 done = 0; done < last;) {
     const qint64 lo = downwards ? qMax<qint64>(1, last - done - run + 1) : done + 1;
@@ -234,10 +237,12 @@ bool inRuns(db::Connection& c, const QStringList& statements, qint64 last, bool 
       }
     }
     done += hi - lo + 1;
-    run = nextRun(run, took.elapsed());
+    const qint64 tookMs = took.elapsed();
+    run = nextRun(run, tookMs);
     if (progress) progress(done, last);
     // The file is free for a moment: a workstation waiting to save gets it now.
-    QThread::msleep(2);
+    if (roomyGaps) db::letWaitingWritersIn(tookMs);
+    else QThread::msleep(2);
   }
   return true;
 }
@@ -328,7 +333,9 @@ bool undoLogged(db::Connection& c, bool extended, QString* error, QList<KeptParc
       keptHere.prepend({row.value(0).toString(), row.value(1).toInt() == 1, row.value(2).toString()});
     return read;
   };
-  const bool done = inRuns(c, undo, last, true, error, noteKept, progress);
+  // Taken back while the office works: at the first opening after a synchronisation
+  // that was cut off, other programs on the file get their turn between the runs.
+  const bool done = inRuns(c, undo, last, true, error, noteKept, progress, true);
   // The runs taken back stay so: their parcels are told of even when a later run failed.
   *kept += keptHere;
   if (!done) return false;
@@ -391,9 +398,14 @@ bool UndoInterruptedSynchronisation(db::Connection& connection, QString* error) 
                         [&wait](qint64 done, qint64 last) { wait.setBar(TaskFrm::kFullWidth * double(done) / double(last)); });
   }
   tellKept(kept);
-  if (undone) return true;
-  if (error) *error = why;
-  return false;
+  if (!undone) {
+    if (error) *error = why;
+    return false;
+  }
+  // The search index waited for the take-back (see takeBackLogOf): it now gets only the
+  // parcels that stay.
+  db::fillTextIndexes(connection, {});
+  return true;
 }
 
 bool SblExtendedWriter::bringInStaged(QString* failedKey) {

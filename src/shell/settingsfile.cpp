@@ -58,7 +58,9 @@ Settings settingsOf(const QStringList& lines) {
 }
 
 // The first run: ask about sharing when the sibling suite is there, and write the
-// defaults. False when the file could not be written.
+// defaults. False when the file could not be written (a read-only program folder, a
+// full disk): the user is told which file and why, and the program goes on with the
+// defaults, which the next start tries to write again.
 bool writeFirstRunSettings(const QString& path, bool* share) {
   siblingInstalled = DetectSiblingSuite();
   *share = false;
@@ -66,7 +68,13 @@ bool writeFirstRunSettings(const QString& path, bool* share) {
     hasTAMRO::instance()->exec();
     *share = !dialogAnswer;
   }
-  return WriteTextLines(path, DefaultSettingsLines(*share));
+  QString why;
+  if (WriteTextLines(path, DefaultSettingsLines(*share), &why)) return true;
+  MsgBox(QStringLiteral("The settings file %1 could not be written: %2\nThe default settings are used for this "
+                        "session.")
+             .arg(QDir::toNativeSeparators(path), why),
+         vb::vbExclamation, QStringLiteral(" Settings"));
+  return false;
 }
 
 // A file that lost its last lines (a failed copy, a full disk) keeps what it has: the

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QGroupBox>
 #include <QTabWidget>
@@ -57,6 +58,8 @@ TEST_F(PerCaseWindow, OpeningLocksTheCaseWindowAndClosingTheLastFreesIt) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   for (const char* b : kRecordButtons) EXPECT_EQ(on(b), QString(b) == "iMaps") << b;
   for (const char* c : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"}) EXPECT_FALSE(on(c)) << c;
+  // The File menu's Locate - Search and New Record would lead it away as well.
+  EXPECT_FALSE(cw->File->menuAction()->isEnabled());
   EXPECT_TRUE(recordFormOpen[9]);
   EXPECT_EQ(OpenRecordForm(9), m);
   EXPECT_EQ(OpenRecordForm(5), nullptr);
@@ -85,6 +88,7 @@ TEST_F(PerCaseWindow, OpeningLocksTheCaseWindowAndClosingTheLastFreesIt) {
   for (const char* b : kRecordButtons) EXPECT_TRUE(on(b)) << b;
   cw->Form_Activate();
   for (const char* c : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"}) EXPECT_TRUE(on(c)) << c;
+  EXPECT_TRUE(cw->File->menuAction()->isEnabled());
 }
 
 TEST_F(PerCaseWindow, ShowsOnlyItsCaseAndFollowsTheCaseWindow) {

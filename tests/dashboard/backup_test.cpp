@@ -317,3 +317,38 @@ TEST(Backup, AnEarlierCopyInUseIsNotWrittenOver) {
   EXPECT_EQ(TempFolders::readAll(run.path("usb/databases/meeting.mdb")), copy);
   EXPECT_TRUE(open.commit());
 }
+
+// Another workstation may hold an earlier copy open without this machine seeing it (over
+// a share): each copy is a new file that takes the name, and what that workstation has
+// open keeps its own bytes. Hard links made beforehand stand for its handles.
+TEST(Backup, AnEarlierCopyIsReplacedNeverWrittenInto) {
+  ExitRun run;
+  MsgBoxScript boxes;
+  backupFolder = run.path("usb");
+  BackupDatabases(0, nullptr);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  ASSERT_EQ(boxes.calls()[0].title, " Completed");
+  const QStringList copies = {"meeting.mdb", "pics/A1.txt"};
+  QDir().mkpath(run.path("held"));
+  QList<QByteArray> before;
+  for (const QString& c : copies) {
+    const QString held = run.path("held/" + QString(c).replace('/', '_'));
+    ASSERT_EQ(::link(QFile::encodeName(run.path("usb/databases/" + c)).constData(), QFile::encodeName(held).constData()), 0);
+    before << TempFolders::readAll(held);
+  }
+  dashtest::addMeetings({dashtest::once(QDate(2024, 3, 5), "Added since")});
+  TempFolders::writeLines(run.data() + "/pics/A1.txt", {"picture, retaken"});
+
+  boxes.clear();
+  BackupDatabases(0, nullptr);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].title, " Completed");
+  for (int i = 0; i < copies.size(); ++i) {
+    const QString held = run.path("held/" + QString(copies[i]).replace('/', '_'));
+    EXPECT_EQ(TempFolders::readAll(held), before[i]) << copies[i].toStdString();
+    EXPECT_NE(TempFolders::readAll(run.path("usb/databases/" + copies[i])), before[i]) << copies[i].toStdString();
+  }
+  auto backup = db::Connection::open(run.path("usb/databases/meeting.mdb"));
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(backup->scalar("SELECT group_concat(MNAME) FROM MEETING").toString(), "Added since");
+}

@@ -32,8 +32,11 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -143,6 +146,40 @@ std::unique_ptr<QTimer> answerIfAsked(std::function<void(T*)> action) {
     if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) action(w);
   });
   timer->start(10);
+  return timer;
+}
+
+// While the returned timer lives, a modal window left waiting for an answer no part of
+// the case gives (a fault that lets a refused command go on into questions it never
+// reaches otherwise) fails the case, named, and is closed, so the table goes on instead
+// of hanging.
+std::unique_ptr<QTimer> failUnansweredWindows() {
+  constexpr qint64 kUnansweredMs = 5000;
+  auto timer = std::make_unique<QTimer>();
+  auto waiting = std::make_shared<QPointer<QWidget>>();
+  auto since = std::make_shared<QElapsedTimer>();
+  QObject::connect(timer.get(), &QTimer::timeout, [waiting, since] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) {
+      *waiting = nullptr;
+      return;
+    }
+    if (*waiting != w) {
+      *waiting = w;
+      since->start();
+      return;
+    }
+    if (since->elapsed() < kUnansweredMs) return;
+    QStringList texts;
+    for (const QLabel* label : w->findChildren<QLabel*>())
+      if (label->isVisible() && !label->text().isEmpty()) texts << label->text();
+    ADD_FAILURE() << "a window waited for an answer: " << w->metaObject()->className() << " \""
+                  << w->windowTitle().toStdString() << "\" " << texts.join(" | ").toStdString();
+    *waiting = nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+    else w->close();
+  });
+  timer->start(100);
   return timer;
 }
 
@@ -395,7 +432,10 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
     readOnlyUser = true;
     const auto before = checksums();
     boxes.clear();
-    h.run();
+    {
+      const auto watch = failUnansweredWindows();
+      h.run();
+    }
     notepadModified = false;  // closed without the question
     NotepadFrm::unload();
     closeWindows();
@@ -413,7 +453,10 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
     readOnlyUser = false;
     boxes.clear();
     const bool overDatabase = QString(h.name).contains("database");
-    h.run();
+    {
+      const auto watch = failUnansweredWindows();
+      h.run();
+    }
     notepadModified = false;
     NotepadFrm::unload();
     closeWindows();

@@ -7,9 +7,11 @@
 #include "shell/hasTAMRO.h"
 #include "common/mainfrm.h"
 #include "shell/settingsfile.h"
+#include "platform/files/safewrite.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using startuptest::Installation;
@@ -48,6 +50,28 @@ TEST(SettingsFile, FirstRunWithoutTheSiblingSuiteWritesTheDefaults) {
   EXPECT_TRUE(boxes.calls().empty());
   // The bytes: CR LF after every line.
   EXPECT_TRUE(TempFolders::readAll(inst.settingsFile()).endsWith("Building and Zoning Codes\r\n0\r\n"));
+}
+
+TEST(SettingsFile, AFirstRunThatCannotWriteTheSettingsSaysWhyAndGoesOnWithTheDefaults) {
+  struct Case { int error; const char* reason; };
+  const Case cases[] = {{ENOSPC, "The disk is full."}, {EROFS, "The disk is read-only."}, {EACCES, "Permission is denied."}};
+  for (const Case& c : cases) {
+    Installation inst;
+    MsgBoxScript boxes;
+    files::failWritesAfter(0, c.error);
+    const bool read = ReadSettingsFile(inst.settingsFile());
+    files::failWritesAfter(0, 0);
+    ASSERT_TRUE(read) << c.reason;
+    EXPECT_FALSE(QFile::exists(inst.settingsFile())) << c.reason;
+    EXPECT_EQ(dataFolder, inst.program() + "/databases") << c.reason;
+    EXPECT_EQ(letterFontName, "Times New Roman") << c.reason;
+    QStringList told;
+    for (const auto& call : boxes.calls())
+      if (call.title == " Settings") told << call.text;
+    ASSERT_EQ(told.size(), 1) << c.reason << " " << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(told[0], "The settings file " + QDir::toNativeSeparators(inst.settingsFile()) + " could not be written: " +
+                           c.reason + " Nothing was written.\nThe default settings are used for this session.");
+  }
 }
 
 TEST(SettingsFile, FirstRunWithTheSiblingSuiteAsksAboutSharing) {

@@ -6,6 +6,7 @@
 #include "parcels/taxroll.h"
 #include "parcels/taxrollwait.h"
 #include "platform/db/recordset.h"
+#include "platform/db/textindex.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -259,6 +260,10 @@ TEST_F(Workstations, ASynchronisationCutOffIsTakenBack) {
   }
   const QString untouched = added[4].value(0).toString();
 
+  // The search index waits for the take-back: filled first, it would index every parcel
+  // the take-back then takes out again, at every opening of the file until then.
+  QStringList order;
+  db::setTextIndexProgress([&](const QString&, qint64, qint64) { order << "index"; });
   // Between the steps another workstation saves, without waiting long.
   db::setBusyTimeoutMs(300);
   auto between = db::Connection::open(data("sbl.mdb"));
@@ -269,6 +274,7 @@ TEST_F(Workstations, ASynchronisationCutOffIsTakenBack) {
   TaxRollWait::setObserver([&](const QString& message, double twips) {
     if (message != "Taking back an interrupted synchronization..") return;
     bar << twips;
+    order << "take-back";
     if (twips > 0)
       EXPECT_TRUE(between->execute("INSERT INTO SBL (SBLF, ASSOC) VALUES (?, 'MINE')", {ownKey(saves++)}))
           << between->lastError().text.toStdString();
@@ -276,6 +282,9 @@ TEST_F(Workstations, ASynchronisationCutOffIsTakenBack) {
   boxes.clear();
   mdb::instance();  // the parcel service opens the file
   TaxRollWait::setObserver({});
+  db::setTextIndexProgress({});
+  ASSERT_TRUE(order.contains("index"));
+  EXPECT_EQ(order.indexOf("index"), order.lastIndexOf("take-back") + 1) << order.join(' ').toStdString();
   EXPECT_GE(saves, 2);
   ASSERT_FALSE(bar.isEmpty());
   EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
@@ -287,6 +296,8 @@ TEST_F(Workstations, ASynchronisationCutOffIsTakenBack) {
   EXPECT_EQ(parcels->scalar("SELECT count(*) FROM SBL WHERE SBLF = ?", {untouched}).toInt(), 0);
   EXPECT_EQ(parcels->scalar("SELECT NOTES FROM SBL WHERE SBLF = ?", {added[0].value(0)}).toString(), "their note");
   EXPECT_EQ(parcels->scalar("PRAGMA integrity_check").toString(), "ok");
+  for (const db::TextIndex& index : db::textIndexes())
+    if (index.table == "SBL") EXPECT_TRUE(db::textIndexReady(*parcels, index));
   ASSERT_EQ(boxes.calls().size(), 1u) << boxes.texts().join('|').toStdString();
   EXPECT_EQ(boxes.calls().front().title, " Synchronize SBL Repository");
   EXPECT_EQ(boxes.texts().front(),

@@ -213,6 +213,7 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qi
   }
   for (const TextIndex& index : textIndexes()) {
     if (!unfilled.contains(index.name) || !connection.tableExists(index.table)) continue;
+    if (connection.tableExists(takeBackLogOf(index.table))) continue;
     qint64 step = 2000;
     // A file indexed before the table of folded letters was kept goes on without it.
     const bool folds = connection.tableExists(foldsTable(index));
@@ -246,6 +247,8 @@ QStringList textIndexDeferStatements(Connection& connection, const QString& tabl
                  .arg(index.table, index.name);
   return out;
 }
+
+QString takeBackLogOf(const QString& table) { return table.toUpper() + QStringLiteral("_SYNCLOG"); }
 
 bool textIndexReady(Connection& connection, const TextIndex& index) {
   bool ok = false;

@@ -62,6 +62,12 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64 don
 // index (fillTextIndexes) once its transaction is done, in short steps; searches go
 // without the index until then. None when the file has no complete index of the table.
 QStringList textIndexDeferStatements(Connection& connection, const QString& table);
+// The table in which such a writer notes each row it changes until its work is final
+// ("SBL_SYNCLOG"). While it is there the rows past the index's mark may still be taken
+// back: the fill leaves them alone until the log is gone, so that an opening after a
+// writer that was cut off takes its rows back first, instead of indexing them all only
+// to take them out again.
+QString takeBackLogOf(const QString& table);
 // True when the file holds the index of that table complete.
 bool textIndexReady(Connection& connection, const TextIndex& index);
 
