@@ -57,8 +57,12 @@ bool forEachRow(Connection& connection, const QString& sql, const QVariantList& 
   return !failure;
 }
 
-bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
-              Error* error) {
+namespace {
+
+// Keys are added to what `keys` holds already reserved, so a caller that knows how many
+// may come makes room once.
+template <typename Keys>
+bool readKeysInto(Connection& connection, const QString& sql, const QVariantList& params, Keys* keys, Error* error) {
   keys->clear();
   Error failure;
   if (detail::sqliteHandle(connection.database())) {
@@ -80,6 +84,18 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
   }
   if (error) *error = failure;
   return !failure;
+}
+
+}  // namespace
+
+bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
+              Error* error) {
+  return readKeysInto(connection, sql, params, keys, error);
+}
+
+bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, QVector<qint64>* keys,
+              Error* error) {
+  return readKeysInto(connection, sql, params, keys, error);
 }
 
 bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList& params,

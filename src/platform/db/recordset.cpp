@@ -299,16 +299,16 @@ bool Recordset::Impl::load() {
     const QString keysSql = QStringLiteral("SELECT %1.rowid%2 FROM %3 %4").arg(source.qualifier, select, source.fromClause, source.rest);
     // Straight through SQLite, into room made at once for as many keys as the table can
     // hold: a million keys read row by row through the driver took most of a second.
-    std::vector<qint64> read;
+    QVector<qint64> read;
     bool ok = false;
     const qint64 highest =
         conn->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedName(table)), {}, &ok).toLongLong();
-    if (ok && highest > 0 && highest <= kMostKeysSetAside) read.reserve(size_t(highest));
+    if (ok && highest > 0 && highest <= kMostKeysSetAside) read.reserve(qsizetype(highest));
     Query::KeysRead got = Query::KeysRead::ByQuery;
     if (query.keys) got = query.keys(*conn, &read, &error);
     if (got == Query::KeysRead::Failed) return false;
     if (got == Query::KeysRead::ByQuery && !readKeys(*conn, keysSql, query.params, &read, &error)) return false;
-    keys = QVector<qint64>(read.begin(), read.end());
+    keys = std::move(read);
   } else {
     if (!detail::run(q, query.sql, query.params, &error)) return false;
     loadFields(q.record(), 0, tableColumns);
