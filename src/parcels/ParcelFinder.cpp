@@ -359,9 +359,9 @@ bool ParcelFinder::BuildFinderQuery() {
       bool any = false;
       for (int i = 2; i <= 6; ++i) any = any || !m_keyBoxes[i]->text().trimmed().isEmpty();
       if (!any) return false;
-      // Parts of keys are in too many keys for the text index; the keys themselves come
-      // with the parcels' order the other searches read, so a pass over them answers.
-      finderQuery = parcelsWhere(QStringLiteral("SBLF"), mdb::TrimSBL(mdb::MakeSBL(this)));
+      // Along the key's index: parts of keys are in too many keys for the text index.
+      finderQuery = {QStringLiteral("SELECT * FROM SBL WHERE SBLF LIKE ?") + like + QStringLiteral(" ORDER BY SBLF"),
+                     {contains(mdb::TrimSBL(mdb::MakeSBL(this)))}};
       return true;
     }
     case Kind::TaxRoll: {
