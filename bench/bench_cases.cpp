@@ -183,14 +183,23 @@ int measure(const QString& dataFolder) {
                                                  [w] { w->ISave_Click(); }));
 
   // ---- finding cases ---------------------------------------------------------------
-  const auto findTime = [w](const std::function<void()>& typeIn) {
+  // The median of a few finds; `first` gets the first of them (the find that reads what
+  // later ones keep) where asked.
+  const auto findTime = [w](const std::function<void()>& typeIn, double* first = nullptr) {
+    bool firstRun = true;
     return bench::medianMs(
         [w, typeIn] {
           if (w->iReset->isVisible()) w->iReset_Click();
           w->ILocate_Click();
           typeIn();
         },
-        [w] { w->ILocate_Click(); });
+        [w, first, &firstRun] {
+          QElapsedTimer clock;
+          clock.start();
+          w->ILocate_Click();
+          if (first && firstRun) *first = double(clock.nsecsElapsed()) / 1e6;
+          firstRun = false;
+        });
   };
   const QStringList keyParts = parcelKey.split('-');
   const double byNumber = findTime([w, &someCase] { RecordForm::setControlText(w->box(1), someCase); });
@@ -221,10 +230,13 @@ int measure(const QString& dataFolder) {
                             Contains{13, "PBOWNRADDR1", "road"}, Contains{13, "PBOWNRADDR1", "nowhere at all"},
                             Contains{7, "PBLOCN1", "st"}}) {
     bench::lastMessage().clear();
-    const double ms = findTime([w, &c] {
+    double first = 0;
+    const double median = findTime([w, &c] {
       RecordForm::setControlText(w->box(c.box), QString::fromLatin1(c.text));
       if (c.box2) RecordForm::setControlText(w->box(c.box2), QString::fromLatin1(c.text2));
-    });
+    }, &first);
+    // A find is as slow as its first: the first of a text may read what the later keep.
+    const double ms = std::max(median, first);
     // A find that found nothing leaves the window on the whole table, and says so.
     const int matches = bench::lastMessage().contains("Unable to locate") ? 0 : int(w->recordCount);
     const auto like = [](const char* field, const char* text) {
@@ -237,8 +249,9 @@ int measure(const QString& dataFolder) {
       what += QString(" and %1 contains \"%2\"").arg(c.field2, c.text2);
     }
     const double shell = shellMedianMs("SELECT * FROM PBPROJ WHERE " + where + " ORDER BY PBCASE");
-    std::printf("find %s: %.1f ms, %d cases (sqlite3 shell, plain LIKE %.1f ms, ratio %.2f)\n", qPrintable(what), ms,
-                matches, shell, ratio(ms, shell));
+    std::printf("find %s: %.1f ms (first %.1f ms, median %.1f ms), %d cases (sqlite3 shell, plain LIKE %.1f ms, "
+                "ratio %.2f)\n",
+                qPrintable(what), ms, first, median, matches, shell, ratio(ms, shell));
     const bool shortText = std::strlen(c.text) < 3 || (c.text2 && std::strlen(c.text2) < 3);
     (shortText ? slowestShort : slowestContains) = std::max(shortText ? slowestShort : slowestContains, ms);
   }
@@ -265,8 +278,8 @@ int measure(const QString& dataFolder) {
       {"first opening, first case and list", firstOpenMs, 300, "ms"},
       {"opening (warm)", openMs, million ? 150.0 : 100.0, "ms"},
       {"slowest header sort", slowestSort, 300, "ms"},
-      {"slowest \"contains\" find, three characters or more", slowestContains, 50, "ms"},
-      {"slowest \"contains\" find, one or two characters", slowestShort, 100, "ms"},
+      {"slowest \"contains\" find (first or median), three characters or more", slowestContains, 50, "ms"},
+      {"slowest \"contains\" find (first or median), one or two characters", slowestShort, 100, "ms"},
       {"peak memory of the process", peakMemoryMb(), 150, "MB"},
   });
 }

@@ -404,7 +404,7 @@ db::Query RecordForm::defaultRecordSource() const {
   // opening serve again while the file has not changed.
   static const QRegularExpression oneColumn(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
   if (m_desc.caseField.isEmpty() && oneColumn.match(m_desc.orderBy).hasMatch()) {
-    q.keys = [table = m_desc.table, column = m_desc.orderBy](db::Connection& connection, std::vector<qint64>* keys,
+    q.keys = [table = m_desc.table, column = m_desc.orderBy](db::Connection& connection, QVector<qint64>* keys,
                                                              db::Error* error) {
       return db::orderedTableKeys(connection, table, column, keys, error) == db::IndexedKeys::Read
                  ? db::Query::KeysRead::Read

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <sqlite3.h>
+#include <string>
 
 namespace db {
 
@@ -57,8 +58,12 @@ bool forEachRow(Connection& connection, const QString& sql, const QVariantList& 
   return !failure;
 }
 
-bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
-              Error* error) {
+namespace {
+
+// Keys are added to what `keys` holds already reserved, so a caller that knows how many
+// may come makes room once.
+template <typename Keys>
+bool readKeysInto(Connection& connection, const QString& sql, const QVariantList& params, Keys* keys, Error* error) {
   keys->clear();
   Error failure;
   if (detail::sqliteHandle(connection.database())) {
@@ -82,18 +87,32 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
   return !failure;
 }
 
+}  // namespace
+
+bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
+              Error* error) {
+  return readKeysInto(connection, sql, params, keys, error);
+}
+
+bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, QVector<qint64>* keys,
+              Error* error) {
+  return readKeysInto(connection, sql, params, keys, error);
+}
+
 bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList& params,
                  const std::function<void(qint64, bool, bool)>& take, Error* error) {
   Error failure;
   if (detail::sqliteHandle(connection.database())) {
-    // The value before, kept as bytes; a null is one run with the empty texts beside it.
-    QByteArray last;
+    // The value before, kept as bytes in one buffer reused (a million values are not a
+    // million allocations); a null is one run with the empty texts beside it.
+    std::string last;
     bool first = true;
     forEachRow(connection, sql, params, [&](sqlite3_stmt* row) {
       const char* value = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
       const int size = value ? sqlite3_column_bytes(row, 1) : 0;
-      const bool same = !first && size == last.size() && (size == 0 || sqlite3_strnicmp(value, last.constData(), size) == 0);
-      if (!same) last = QByteArray(value ? value : "", size);
+      const bool same =
+          !first && size_t(size) == last.size() && (size == 0 || sqlite3_strnicmp(value, last.data(), size) == 0);
+      if (!same) last.assign(value ? value : "", size_t(size));
       take(sqlite3_column_int64(row, 0), !same, size == 0);
       first = false;
       return true;

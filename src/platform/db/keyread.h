@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,8 @@ bool forEachRow(Connection& connection, const QString& sql, const QVariantList& 
 // False with the database's message in `error` (keys then empty). Values are bound in
 // order to the statement's "?" marks (see toBindable).
 bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, std::vector<qint64>* keys,
+              Error* error);
+bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, QVector<qint64>* keys,
               Error* error);
 
 // The rows of a query whose first column is the key and whose second is a value it is

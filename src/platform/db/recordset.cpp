@@ -299,16 +299,16 @@ bool Recordset::Impl::load() {
     const QString keysSql = QStringLiteral("SELECT %1.rowid%2 FROM %3 %4").arg(source.qualifier, select, source.fromClause, source.rest);
     // Straight through SQLite, into room made at once for as many keys as the table can
     // hold: a million keys read row by row through the driver took most of a second.
-    std::vector<qint64> read;
+    QVector<qint64> read;
     bool ok = false;
     const qint64 highest =
         conn->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedName(table)), {}, &ok).toLongLong();
-    if (ok && highest > 0 && highest <= kMostKeysSetAside) read.reserve(size_t(highest));
+    if (ok && highest > 0 && highest <= kMostKeysSetAside) read.reserve(qsizetype(highest));
     Query::KeysRead got = Query::KeysRead::ByQuery;
     if (query.keys) got = query.keys(*conn, &read, &error);
     if (got == Query::KeysRead::Failed) return false;
     if (got == Query::KeysRead::ByQuery && !readKeys(*conn, keysSql, query.params, &read, &error)) return false;
-    keys = QVector<qint64>(read.begin(), read.end());
+    keys = std::move(read);
   } else {
     if (!detail::run(q, query.sql, query.params, &error)) return false;
     loadFields(q.record(), 0, tableColumns);
@@ -351,11 +351,11 @@ bool Recordset::Impl::fetch(int start, int n, Window& into, const std::vector<bo
   }
   QVariantList params;
   params.reserve(size);
-  for (int i = 0; i < size; ++i) params << (i < n ? QVariant(keys[start + i]) : QVariant());
+  for (int i = 0; i < size; ++i) params << (i < n ? QVariant(keys.at(start + i)) : QVariant());
   if (!detail::execPrepared(q, params, &error)) return false;
   QHash<qint64, int> rowOf;
   rowOf.reserve(n);
-  for (int i = 0; i < n; ++i) rowOf.insert(keys[start + i], i);
+  for (int i = 0; i < n; ++i) rowOf.insert(keys.at(start + i), i);
   into.start = start;
   into.count = n;
   into.width = int(read.size());
@@ -555,7 +555,7 @@ bool Recordset::setAbsolutePosition(int position) {
 
 QVariant Recordset::bookmark() const {
   if (d->mode == EditMode::Add || !d->onRow()) return {};
-  return d->keyset ? QVariant(d->keys[d->pos]) : QVariant(qint64(d->pos) + 1);
+  return d->keyset ? QVariant(d->keys.at(d->pos)) : QVariant(qint64(d->pos) + 1);
 }
 
 bool Recordset::setBookmark(const QVariant& bookmark) {
@@ -573,7 +573,7 @@ bool Recordset::setBookmark(const QVariant& bookmark) {
       } else if (!d->keyIndexValid) {
         d->keyIndex.clear();
         d->keyIndex.reserve(d->keys.size());
-        for (int i = 0; i < d->keys.size(); ++i) d->keyIndex.insert(d->keys[i], i);
+        for (int i = 0; i < d->keys.size(); ++i) d->keyIndex.insert(d->keys.at(i), i);
         d->keyIndexValid = true;
         target = d->keyIndex.value(key, -1);
       } else {
@@ -618,7 +618,7 @@ bool Recordset::find(const QString& field, const QVariant& value) {
     QSet<qint64> found;
     for (const QVariantList& r : hits) found.insert(r[0].toLongLong());
     for (int i = start; i < n; ++i)
-      if (found.contains(d->keys[i])) return settle(i);
+      if (found.contains(d->keys.at(i))) return settle(i);
     return settle(n);
   }
   // Computed columns and in-memory row sets: compare as the database would.
@@ -663,7 +663,7 @@ QVariant Recordset::value(int index) const {
   const QVariant* cell = d->cell(d->pos, index);
   if (!cell) return QVariant();
   if (d->keyset && d->inTable[index]) {
-    const qint64 key = d->keys[d->pos];
+    const qint64 key = d->keys.at(d->pos);
     if (key != d->seenKey) {
       d->seen.clear();
       d->seenKey = key;
@@ -759,7 +759,7 @@ bool Recordset::update() {
   }
   QStringList sets;
   for (const QString& c : columns) sets << c + " = ?";
-  const qint64 key = d->keys[d->pos];
+  const qint64 key = d->keys.at(d->pos);
   if (d->refusedKey == key && d->seenKey != key) return d->fail(ErrorKind::Changed, kChangedElsewhere);
   params << key;
   QString unchanged;
@@ -823,7 +823,7 @@ bool Recordset::deleteCurrent() {
   d->dropPending();
   if (!d->onRow()) return d->fail(ErrorKind::NoCurrentRow, kNoCurrentRow);
   QSqlQuery q(d->conn->database());
-  if (!detail::run(q, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(d->table)), {d->keys[d->pos]}, &d->error))
+  if (!detail::run(q, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(d->table)), {d->keys.at(d->pos)}, &d->error))
     return d->failWrite();
   q.finish();
   d->keys.remove(d->pos);

@@ -58,9 +58,10 @@ struct Query {
   QVariantList params;  // bound in order to the statement's "?" marks (see toBindable)
   // Where set, reads the keys of the query's rows, in its order, by a quicker means than
   // running it (an index made for the search): the query still says which rows those are,
-  // and is run instead when this answers ByQuery.
+  // and is run instead when this answers ByQuery. The keys may share their storage with
+  // keys kept elsewhere (a list of a million rows is then not copied).
   enum class KeysRead { Read, Failed, ByQuery };
-  std::function<KeysRead(Connection&, std::vector<qint64>* keys, Error* error)> keys{};
+  std::function<KeysRead(Connection&, QVector<qint64>* keys, Error* error)> keys{};
 };
 
 class Recordset {

@@ -285,9 +285,12 @@ namespace {
 struct KeyOrder {
   QString file, table, column;
   qint64 state = -1;
-  std::vector<qint64> keys;
+  QVector<qint64> keys;  // shared with the row sets listing them
   qint64 highest = 0;
 };
+
+// Beyond this many rows the keys are let grow as they are read.
+constexpr qint64 kMostKeysSetAside = 50000000;
 
 // The orders last read, newest first: two of a file (a find's and a list's, or two
 // lists') and one of another (the minutes search's).
@@ -347,12 +350,18 @@ const KeyOrder* currentOrder(Connection& connection, const QString& table, const
   std::rotate(orders.begin(), place, place + 1);
   KeyOrder& order = orders[0];
   order = KeyOrder();
+  // Room for as many keys as the table can hold, made at once: growing a list of a
+  // million keys step by step copies it over and over into memory never touched before.
+  bool ok = false;
+  const qint64 highest =
+      connection.scalar(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(table), {}, &ok).toLongLong();
+  if (ok && highest > 0 && highest < kMostKeysSetAside) order.keys.reserve(qsizetype(highest) + 1);
   if (!readKeys(connection, QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY %2").arg(table, column), {}, &order.keys,
                 error)) {
     order = KeyOrder();
     return nullptr;
   }
-  order.highest = order.keys.empty() ? 0 : *std::max_element(order.keys.begin(), order.keys.end());
+  order.highest = order.keys.empty() ? 0 : *std::max_element(order.keys.cbegin(), order.keys.cend());
   order.file = file;
   order.table = table;
   order.column = column;
@@ -362,7 +371,8 @@ const KeyOrder* currentOrder(Connection& connection, const QString& table, const
 
 // Runs `read` in one read transaction of its own (or the connection's open one), so
 // what it reads comes from one state of the file.
-IndexedKeys readConsistently(Connection& connection, std::vector<qint64>* keys, Error* error,
+template <typename Keys>
+IndexedKeys readConsistently(Connection& connection, Keys* keys, Error* error,
                              const std::function<IndexedKeys(bool own, Error*)>& read) {
   Error local;
   if (!error) error = &local;
@@ -669,13 +679,15 @@ bool containsKeys(Connection& connection, const QString& table, const std::vecto
   return read == IndexedKeys::Read;
 }
 
-std::function<Query::KeysRead(Connection&, std::vector<qint64>*, Error*)> containsQueryKeys(
+std::function<Query::KeysRead(Connection&, QVector<qint64>*, Error*)> containsQueryKeys(
     const QString& table, const std::vector<ContainsTest>& tests, const QString& orderColumn, const QString& alsoWhere,
     const QVariantList& alsoParams) {
-  return [=](Connection& connection, std::vector<qint64>* keys, Error* error) {
-    return containsKeys(connection, table, tests, orderColumn, keys, error, alsoWhere, alsoParams)
-               ? Query::KeysRead::Read
-               : Query::KeysRead::Failed;
+  return [=](Connection& connection, QVector<qint64>* keys, Error* error) {
+    std::vector<qint64> found;
+    if (!containsKeys(connection, table, tests, orderColumn, &found, error, alsoWhere, alsoParams))
+      return Query::KeysRead::Failed;
+    *keys = QVector<qint64>(found.begin(), found.end());
+    return Query::KeysRead::Read;
   };
 }
 
@@ -703,7 +715,7 @@ IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, con
 }
 
 IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column,
-                             std::vector<qint64>* keys, Error* error) {
+                             QVector<qint64>* keys, Error* error) {
   keys->clear();
   return readConsistently(connection, keys, error, [&](bool own, Error* e) {
     const KeyOrder* order = currentOrder(connection, table, column, own, e);

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -111,7 +112,7 @@ bool containsKeys(Connection& connection, const QString& table, const std::vecto
                   const QString& alsoWhere = QString(), const QVariantList& alsoParams = {});
 
 // The same as a row set's quicker means of reading its query's keys (Query::keys).
-std::function<Query::KeysRead(Connection&, std::vector<qint64>*, Error*)> containsQueryKeys(
+std::function<Query::KeysRead(Connection&, QVector<qint64>*, Error*)> containsQueryKeys(
     const QString& table, const std::vector<ContainsTest>& tests, const QString& orderColumn,
     const QString& alsoWhere = QString(), const QVariantList& alsoParams = {});
 
@@ -133,8 +134,8 @@ IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, con
 
 // The table's keys in the order "ORDER BY column" gives them, kept from the last read
 // until the file changes (here or on another workstation): a list of every row opened
-// again on an unchanged file reads no key.
+// again on an unchanged file reads no key, and shares the kept keys' storage.
 IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column,
-                             std::vector<qint64>* keys, Error* error);
+                             QVector<qint64>* keys, Error* error);
 
 }  // namespace db
