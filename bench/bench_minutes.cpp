@@ -188,9 +188,9 @@ int measure(const QString& dataFolder) {
   const double rewrittenMemory = peakMemoryMb() - memoryBefore;
   const int rewrittenHits = s->hitCount();
   std::printf("first search after %d minutes memos were rewritten by another program: %.0f ms, %d hits (%d before), "
-              "peak memory grew by %.1f MB; %s\n",
+              "peak memory grew by %.1f MB; %s; %d meetings not searched yet (the list says so)\n",
               waiting, rewrittenMs, rewrittenHits, rareHits, rewrittenMemory,
-              s->catchingUp() ? "the window says the index is catching up" : "nothing left to decode");
+              s->catchingUp() ? "the window says the index is catching up" : "nothing left to decode", s->notSearched());
   QElapsedTimer caughtUp;
   caughtUp.start();
   double longestStep = 0;

@@ -87,7 +87,7 @@ scanmin::scanmin() {
   FindNextButton = dialogkit::button(this, "FindNextButton", QStringLiteral(" Find Again "), 5920, 135, 1400, 360);
   mexit = dialogkit::button(this, "mexit", QStringLiteral(" Exit Search"), 9025, 135, 1400, 360);
 
-  dialogkit::label(this, QStringLiteral("Meetings:"), 120, 630, 4000, 300);
+  m_listCaption = dialogkit::label(this, QStringLiteral("Meetings:"), 120, 630, 4150, 300);
   List1 = new QListView(this);
   List1->setObjectName(QStringLiteral("List1"));
   List1->setUniformItemSizes(true);
@@ -166,10 +166,14 @@ void scanmin::FindButton_Click() {
   bool ok = true;
   m_searching = true;
   m_cancel = false;
-  std::vector<qint64> hits = db::searchMinutes(*connection, text, useTable, &ok, [this] {
-    QApplication::processEvents();
-    return m_cancel;
-  });
+  int notSearched = 0;
+  std::vector<qint64> hits = db::searchMinutes(
+      *connection, text, useTable, &ok,
+      [this] {
+        QApplication::processEvents();
+        return m_cancel;
+      },
+      &notSearched);
   m_searching = false;
   QApplication::restoreOverrideCursor();
   if (useTable) {
@@ -187,8 +191,19 @@ void scanmin::FindButton_Click() {
            vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Search Minutes"));
     return;
   }
-  // A search without hits leaves the last result as it was.
-  if (hits.empty()) return;
+  // A search without hits leaves the last result as it was; one that could not look at
+  // every meeting says so, as it would beside a list.
+  if (hits.empty()) {
+    if (notSearched > 0)
+      MsgBox(QStringLiteral("No meeting found so far: the index is catching up, and %1 meetings could not be searched "
+                            "yet. Search again in a while for a complete answer.")
+                 .arg(notSearched),
+             vb::vbOKOnly | vb::vbInformation, QStringLiteral(" Search Minutes"));
+    return;
+  }
+  m_notSearched = notSearched;
+  m_listCaption->setText(notSearched > 0 ? QStringLiteral("Meetings found so far (%1 not searched yet):").arg(notSearched)
+                                         : QStringLiteral("Meetings:"));
   m_db = connection;
   m_usedTable = useTable;
   lines->setHits(m_db, std::move(hits));

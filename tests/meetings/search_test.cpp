@@ -314,3 +314,58 @@ TEST_F(Search, ASearchDoesNotWaitForMeetingsRewrittenElsewhere) {
   EXPECT_EQ(db::searchMinutes(*c, "asphalt", true, &ok), asphalt);
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
 }
+
+// However many meetings another program rewrote, a search tests only so many of them as
+// stored: those whose earlier text held the words first (each checked as it is now),
+// then the newest; it says how many it could not look at.
+TEST_F(Search, ASearchTestsOnlySoManyRewrittenMeetingsAsStoredAndSaysHowManyItLeft) {
+  auto c = file("meeting.mdb");
+  std::vector<qint64> keys;
+  for (int i = 0; i < 300; ++i)
+    keys.push_back(meeting("2024-03-05", 1000 - i % 13, QString("M%1").arg(i), rtfOf(QString("gravel %1 {\\b road}").arg(i))));
+  ASSERT_TRUE(db::refreshMinutesText(*c));
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+    other.setDatabaseName(dataFolder + "/meeting.mdb");
+    ASSERT_TRUE(other.open());
+    QSqlQuery q(other);
+    ASSERT_TRUE(q.exec("UPDATE MEETING SET MINUTES = replace(MINUTES, 'road', 'street')"));
+    ASSERT_TRUE(q.exec(QString("UPDATE MEETING SET MINUTES = replace(MINUTES, 'street', 'street asphalt') "
+                               "WHERE RECNO IN (%1, %2)").arg(keys[5]).arg(keys[290])));
+    q.finish();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("other-program");
+  ASSERT_EQ(db::staleMinutesTextCount(*c), 300);
+  const auto everywhere = [&](const char* text) {
+    bool ok = false;
+    auto found = db::searchMinutes(*c, text, false, &ok);
+    EXPECT_TRUE(ok);
+    return found;
+  };
+  struct Case {
+    const char* text;
+    int limit;
+    bool complete;              // finds what a search of every meeting decoded finds
+    std::vector<qint64> found;  // else these
+    int notSearched;
+  };
+  const Case cases[] = {
+      {"gravel 7", 20, true, {}, 280},           // 11 held it before: all tested
+      {"asphalt", 20, false, {keys[290]}, 280},  // new words: the 20 newest only
+      {"ROAD", 20, false, {}, 280},              // held before, gone now: not listed
+      {"asphalt", db::kMinutesTestedAsStored, true, {}, 0},
+      {"asphalt", 300, true, {}, 0},
+  };
+  for (const Case& k : cases) {
+    bool ok = false;
+    int notSearched = -1;
+    const auto found = db::searchMinutes(*c, k.text, true, &ok, {}, &notSearched, k.limit);
+    ASSERT_TRUE(ok) << k.text << c->lastError().text.toStdString();
+    EXPECT_EQ(found, k.complete ? everywhere(k.text) : k.found) << k.text << " " << k.limit;
+    EXPECT_EQ(notSearched, k.notSearched) << k.text << " " << k.limit;
+  }
+  EXPECT_EQ(everywhere("gravel 7").size(), 11u);
+  EXPECT_EQ(everywhere("asphalt").size(), 2u);
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 300);  // the searches decoded nothing
+}

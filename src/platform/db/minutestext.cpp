@@ -309,9 +309,12 @@ void setMinutesTextProgress(std::function<void(const QString&, qint64, qint64)> 
 
 int staleMinutesTextCount(Connection& connection) {
   bool ok = true;
+  // A meeting another program added past the fill's mark is marked stale as well: it
+  // counts once.
   const QVariant n = connection.scalar(
       QStringLiteral("SELECT (SELECT COUNT(*) FROM MINUTESSTALE) + "
-                     "(SELECT COUNT(*) FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL)"),
+                     "(SELECT COUNT(*) FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL "
+                     "AND RECNO NOT IN (SELECT RECNO FROM MINUTESSTALE))"),
       {}, &ok);
   return ok ? n.toInt() : 0;
 }
@@ -397,8 +400,9 @@ class CancelWatch {
 }  // namespace
 
 std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok,
-                                  const std::function<bool()>& cancelled) {
+                                  const std::function<bool()>& cancelled, int* untested, int storedLimit) {
   std::vector<qint64> hits;
+  if (untested) *untested = 0;
   const QString folded = foldForSearch(text);
   bool good = true;
   CancelWatch watch(connection, cancelled);
@@ -413,22 +417,29 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
   const int waiting = useTable ? staleMinutesTextCount(connection) : 0;
   if (useTable && waiting > 0) {
     // Meetings still waiting to be decoded (rewritten by another program, or past the
-    // fill's mark) are tested as stored; the others through their decoded text.
+    // fill's mark) are tested as stored, the others through their decoded text. Testing
+    // one as stored reads all of its memo, so only so many are: first those whose text
+    // before the change held the words (most likely still to), then the newest.
+    storedLimit = std::max(0, storedLimit);
     Error error;
     const bool indexed = textIndexUsable(folded);
-    const QString decoded =
-        indexed ? QStringLiteral("m.RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?)")
-                : QStringLiteral("m.RECNO IN (SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?) > 0)");
+    const QString decoded = indexed ? QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?")
+                                    : QStringLiteral("SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?) > 0");
     const QString sql =
-        QStringLiteral("SELECT m.RECNO FROM MEETING m WHERE CASE WHEN m.RECNO IN (SELECT RECNO FROM MINUTESSTALE "
-                       "UNION ALL SELECT RECNO FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL)) "
-                       "THEN m.MINUTES LIKE ?%1 ELSE %2 END ORDER BY m.MJUL, m.RECNO")
-            .arg(QLatin1String(kLikeEscape), decoded);
+        QStringLiteral("WITH waiting(RECNO) AS MATERIALIZED (SELECT RECNO FROM MINUTESSTALE UNION SELECT RECNO FROM "
+                       "MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL), "
+                       "earlier(RECNO) AS MATERIALIZED (%1), "
+                       "tested(RECNO) AS (SELECT RECNO FROM waiting ORDER BY RECNO IN earlier DESC, RECNO DESC LIMIT ?) "
+                       "SELECT m.RECNO FROM MEETING m WHERE m.RECNO IN (SELECT RECNO FROM earlier WHERE RECNO NOT IN "
+                       "waiting UNION ALL SELECT t.RECNO FROM tested t JOIN MEETING s ON s.RECNO = t.RECNO "
+                       "WHERE s.MINUTES LIKE ?%2) ORDER BY m.MJUL, m.RECNO")
+            .arg(decoded, QLatin1String(kLikeEscape));
     good = readKeys(connection, sql,
-                    {likePattern(text, LikeMatch::Contains),
-                     indexed ? QVariant(textIndexMatch({QStringLiteral("PLAIN")}, folded)) : QVariant(folded)},
+                    {indexed ? QVariant(textIndexMatch({QStringLiteral("PLAIN")}, folded)) : QVariant(folded),
+                     storedLimit, likePattern(text, LikeMatch::Contains)},
                     &hits, &error);
     if (!good) connection.setError(error);
+    if (untested) *untested = std::max(0, waiting - storedLimit);
   } else if (useTable) {
     // Through the index, which compares the folded text exactly: the meetings it names
     // put in date order by the meetings' keys in that order, kept while the file is
@@ -465,7 +476,10 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     }
   }
   if (watch.asked()) good = cancelledError();
-  if (!good) hits.clear();
+  if (!good) {
+    hits.clear();
+    if (untested) *untested = 0;
+  }
   if (ok) *ok = good;
   return hits;
 }
