@@ -369,3 +369,31 @@ TEST_F(Search, ASearchTestsOnlySoManyRewrittenMeetingsAsStoredAndSaysHowManyItLe
   EXPECT_EQ(everywhere("asphalt").size(), 2u);
   EXPECT_EQ(db::staleMinutesTextCount(*c), 300);  // the searches decoded nothing
 }
+
+// The index's meetings come in date order whether they are few (their dates read) or
+// many (the order of every meeting's date, kept while the file is unchanged), and a
+// change to the file is seen by the next search.
+TEST_F(Search, FewAndManyHitsComeInDateOrderAfterEveryChange) {
+  auto c = file("meeting.mdb");
+  for (int i = 0; i < 700; ++i)
+    meeting("2024-03-05", (i * 7919) % 1000, QString("M%1").arg(i),
+            rtfOf(QString("common {\\b word} %1").arg(i % 100 == 0 ? "rare" : "")));
+  ASSERT_TRUE(db::refreshMinutesText(*c));
+  const auto check = [&](const char* text, size_t count) {
+    bool ok1 = false, ok2 = false;
+    const auto indexed = db::searchMinutes(*c, text, true, &ok1);
+    const auto decoded = db::searchMinutes(*c, text, false, &ok2);
+    ASSERT_TRUE(ok1 && ok2) << c->lastError().text.toStdString();
+    EXPECT_EQ(indexed, decoded) << text;
+    EXPECT_EQ(indexed.size(), count) << text;
+  };
+  check("common word", 700);
+  check("RARE", 7);
+  check("common word", 700);  // the order kept
+  // Another program: a meeting added first in date order, one gone.
+  ASSERT_TRUE(c->execute("INSERT INTO MEETING (MJUL, MNAME, MINUTES) VALUES (-5, 'First', ?)", {rtfOf("common word rare")}));
+  ASSERT_TRUE(c->execute("DELETE FROM MEETING WHERE RECNO = 3"));
+  ASSERT_TRUE(db::refreshMinutesText(*c));
+  check("common word", 700);
+  check("rare", 8);
+}

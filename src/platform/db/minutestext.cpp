@@ -8,7 +8,11 @@
 #include "platform/rtf/rtf.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <thread>
@@ -397,6 +401,167 @@ class CancelWatch {
   bool m_said = false;
 };
 
+// ---- the meetings the index names, in date order -----------------------------------
+
+// Few enough meetings are put in date order by reading their dates; more, by the order
+// of every meeting's date, which the search keeps while the file is unchanged.
+constexpr size_t kFewHits = 500;
+constexpr char kDateOrderSql[] = "SELECT RECNO FROM MEETING ORDER BY MJUL, RECNO";
+
+struct DateOrder {
+  QString file;
+  qint64 state = -1;  // the file's change counter when read
+  std::vector<qint64> keys;
+};
+
+DateOrder& keptDateOrder() {
+  static DateOrder order;
+  return order;
+}
+
+// The file's change counter, read through the connection's own handle of it: the same
+// for every connection holding the read lock at the same time. -1 when unknown.
+qint64 changeCounter(sqlite3* handle) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return -1;
+  unsigned char header[28];
+  if (file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK) return -1;
+  return qint64(header[24]) << 24 | qint64(header[25]) << 16 | qint64(header[26]) << 8 | qint64(header[27]);
+}
+
+// Reads the date order through a connection of its own on another thread while the
+// search reads the index: in a program just started both come from the file, and neither
+// needs the other. It never waits for a lock: the search holds the read lock meanwhile,
+// and a workstation waiting to write would keep this reader out until the search gave up.
+class DateOrderReader {
+ public:
+  explicit DateOrderReader(const QString& file) : m_thread([this, path = file.toUtf8()] { run(path); }) {}
+  ~DateOrderReader() { stop(); }
+  // Stops it (the search did not need it).
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_db) sqlite3_interrupt(m_db);
+    }
+    if (m_thread.joinable()) m_thread.join();
+  }
+  // Waits for it: the order, or false when it could not be read.
+  bool take(DateOrder* order) {
+    if (m_thread.joinable()) m_thread.join();
+    if (!m_read) return false;
+    *order = std::move(m_order);
+    return true;
+  }
+
+ private:
+  void run(const QByteArray& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_db = db;
+    }
+    sqlite3_stmt* statement = nullptr;
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, kDateOrderSql, -1, &statement, nullptr) == SQLITE_OK;
+    int step = SQLITE_DONE;
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) m_order.keys.push_back(sqlite3_column_int64(statement, 0));
+    ok = ok && step == SQLITE_DONE;
+    m_order.state = ok ? changeCounter(db) : -1;  // while the read lock is held
+    sqlite3_finalize(statement);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_db = nullptr;
+    }
+    sqlite3_close(db);
+    m_read = ok && m_order.state >= 0;
+  }
+
+  std::mutex m_mutex;
+  sqlite3* m_db = nullptr;
+  DateOrder m_order;
+  bool m_read = false;
+  std::thread m_thread;
+};
+
+// The meetings the index names for `match`, by MJUL then key, read in one read
+// transaction of the connection's own. NotIndexed when the connection cannot take one
+// (a transaction of the caller's is open): the caller reads another way.
+IndexedKeys indexedHitsByDate(Connection& connection, const QString& match, std::vector<qint64>* hits, Error* error) {
+  hits->clear();
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  if (!handle || !sqlite3_get_autocommit(handle) || connection.path().isEmpty()) return IndexedKeys::NotIndexed;
+  const auto failed = [&] {
+    *error = connection.lastError();
+    connection.execute(QStringLiteral("ROLLBACK"));
+    hits->clear();
+    return IndexedKeys::Failed;
+  };
+  bool ok = connection.execute(QStringLiteral("BEGIN"));
+  if (ok) connection.scalar(QStringLiteral("PRAGMA schema_version"), {}, &ok);  // takes the read lock
+  if (!ok) return failed();
+  const qint64 state = changeCounter(handle);
+  const QString file = QString::fromUtf8(sqlite3_db_filename(handle, "main"));
+  DateOrder& kept = keptDateOrder();
+  const bool current = state >= 0 && kept.state == state && kept.file == file;
+  if (!current) kept = DateOrder();
+  std::unique_ptr<DateOrderReader> reader;
+  if (!current && state >= 0 && !file.isEmpty()) reader = std::make_unique<DateOrderReader>(file);
+  std::vector<qint64> keys;
+  if (!readKeys(connection, QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?"), {match},
+                &keys, error))
+    return failed();
+  if (keys.size() <= kFewHits) {
+    if (reader) reader->stop();
+    QJsonArray list;
+    for (const qint64 key : keys) list.append(key);
+    if (!keys.empty() &&
+        !readKeys(connection,
+                  QStringLiteral("SELECT m.RECNO FROM json_each(?) j CROSS JOIN MEETING m ON m.RECNO = j.value "
+                                 "ORDER BY m.MJUL, m.RECNO"),
+                  {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))}, hits, error))
+      return failed();
+  } else {
+    if (!current) {
+      DateOrder read;
+      if (!reader || !reader->take(&read) || read.state != state) {
+        read = DateOrder();
+        if (!readKeys(connection, QString::fromLatin1(kDateOrderSql), {}, &read.keys, error)) return failed();
+      }
+      kept = std::move(read);
+      kept.file = file;
+      kept.state = state;
+    }
+    std::sort(keys.begin(), keys.end());
+    const qint64 highest = keys.back();
+    if (keys.front() >= 0 && highest < (qint64(1) << 31)) {
+      // One bit a key: the walk over every meeting's key takes a few milliseconds.
+      std::vector<quint64> wanted(size_t(highest / 64 + 1));
+      for (const qint64 k : keys) wanted[size_t(k / 64)] |= quint64(1) << (k % 64);
+      hits->reserve(keys.size());
+      for (const qint64 k : kept.keys)
+        if (k >= 0 && k <= highest && (wanted[size_t(k / 64)] >> (k % 64) & 1)) hits->push_back(k);
+    } else {
+      for (const qint64 k : kept.keys)
+        if (std::binary_search(keys.begin(), keys.end(), k)) hits->push_back(k);
+    }
+    // Every key was read in the same state of the file as the order: one missing is a
+    // fault of the file (a decoded text left of a meeting gone).
+    if (hits->size() != keys.size()) {
+      hits->clear();
+      connection.execute(QStringLiteral("ROLLBACK"));
+      return IndexedKeys::NotIndexed;
+    }
+  }
+  if (!connection.execute(QStringLiteral("COMMIT"))) return failed();
+  return IndexedKeys::Read;
+}
+
 }  // namespace
 
 std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok,
@@ -441,16 +606,13 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     if (!good) connection.setError(error);
     if (untested) *untested = std::max(0, waiting - storedLimit);
   } else if (useTable) {
-    // Through the index, which compares the folded text exactly: the meetings it names
-    // put in date order by the meetings' keys in that order, kept while the file is
-    // unchanged (else the query walks MJUL's index); texts too short for the index are
-    // looked for in every meeting's text.
+    // Through the index, which compares the folded text exactly, the meetings it names
+    // put in date order (inside a transaction of the caller's, by the query walking
+    // MJUL's index); texts too short for the index are looked for in every meeting's text.
     Error error;
     const QString match = textIndexMatch({QStringLiteral("PLAIN")}, folded);
     IndexedKeys indexed = IndexedKeys::NotIndexed;
-    if (textIndexUsable(folded))
-      indexed = textIndexMatchKeys(connection, QStringLiteral("MINUTESTEXT_INDEX"), match, QStringLiteral("MEETING"),
-                                   QStringLiteral("MJUL, RECNO"), &hits, &error);
+    if (textIndexUsable(folded)) indexed = indexedHitsByDate(connection, match, &hits, &error);
     good = indexed == IndexedKeys::Read ? true
            : indexed == IndexedKeys::Failed ? false
            : textIndexUsable(folded)
