@@ -21,9 +21,9 @@
 using dialogkit::place;
 
 namespace {
-// A search first decodes what it can in this time (a few hundred meetings); the rest is
+// A search first decodes what it can in this time (a hundred meetings or so); the rest is
 // decoded beside the work, a step of kCatchUpStepMs at a time.
-constexpr qint64 kSearchDecodeMs = 250;
+constexpr qint64 kSearchDecodeMs = 100;
 constexpr qint64 kCatchUpStepMs = 50;
 
 QString lineOf(const db::MinutesHit& hit) {
@@ -177,8 +177,9 @@ void scanmin::FindButton_Click() {
   m_searching = false;
   QApplication::restoreOverrideCursor();
   if (useTable) {
+    // The next step of decoding comes after the answer shows.
     m_db = connection;
-    catchUp();
+    m_catchUp->start(0);
   }
   if (m_closeAfterSearch) {
     m_closeAfterSearch = false;

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -438,8 +439,9 @@ class DateOrderReader {
  public:
   explicit DateOrderReader(const QString& file) : m_thread([this, path = file.toUtf8()] { run(path); }) {}
   ~DateOrderReader() { stop(); }
-  // Stops it (the search did not need it).
+  // Stops it (the search failed or was cancelled).
   void stop() {
+    m_stop = true;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_db) sqlite3_interrupt(m_db);
@@ -469,8 +471,9 @@ class DateOrderReader {
     bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(db, kDateOrderSql, -1, &statement, nullptr) == SQLITE_OK;
     int step = SQLITE_DONE;
-    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) m_order.keys.push_back(sqlite3_column_int64(statement, 0));
-    ok = ok && step == SQLITE_DONE;
+    while (ok && !m_stop && (step = sqlite3_step(statement)) == SQLITE_ROW)
+      m_order.keys.push_back(sqlite3_column_int64(statement, 0));
+    ok = ok && !m_stop && step == SQLITE_DONE;
     m_order.state = ok ? changeCounter(db) : -1;  // while the read lock is held
     sqlite3_finalize(statement);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -482,6 +485,7 @@ class DateOrderReader {
     m_read = ok && m_order.state >= 0;
   }
 
+  std::atomic<bool> m_stop{false};
   std::mutex m_mutex;
   sqlite3* m_db = nullptr;
   DateOrder m_order;
@@ -510,14 +514,21 @@ IndexedKeys indexedHitsByDate(Connection& connection, const QString& match, std:
   DateOrder& kept = keptDateOrder();
   const bool current = state >= 0 && kept.state == state && kept.file == file;
   if (!current) kept = DateOrder();
+  // Once the index has named more than a few, the order is read beside the rest.
   std::unique_ptr<DateOrderReader> reader;
-  if (!current && state >= 0 && !file.isEmpty()) reader = std::make_unique<DateOrderReader>(file);
   std::vector<qint64> keys;
-  if (!readKeys(connection, QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?"), {match},
-                &keys, error))
+  if (!forEachRow(connection, QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?"), {match},
+                  [&](sqlite3_stmt* row) {
+                    keys.push_back(sqlite3_column_int64(row, 0));
+                    if (keys.size() == kFewHits + 1 && !current && state >= 0 && !file.isEmpty())
+                      reader = std::make_unique<DateOrderReader>(file);
+                    return true;
+                  },
+                  error)) {
+    connection.setError(*error);
     return failed();
+  }
   if (keys.size() <= kFewHits) {
-    if (reader) reader->stop();
     QJsonArray list;
     for (const qint64 key : keys) list.append(key);
     if (!keys.empty() &&
