@@ -91,6 +91,10 @@ scanmin::scanmin() {
   List1 = new QListView(this);
   List1->setObjectName(QStringLiteral("List1"));
   List1->setUniformItemSizes(true);
+  // A word found in a hundred thousand meetings: the first lines show at once, the rest
+  // of the list is laid out in steps after.
+  List1->setLayoutMode(QListView::Batched);
+  List1->setBatchSize(5000);
   List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   List1->setSelectionMode(QAbstractItemView::NoSelection);
   lines = new MinutesHitList(this);

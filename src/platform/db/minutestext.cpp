@@ -385,6 +385,7 @@ class CancelWatch {
       : m_handle(cancelled ? detail::sqliteHandle(connection.database()) : nullptr), m_cancelled(cancelled) {
     if (m_handle) sqlite3_progress_handler(m_handle, 20000, &CancelWatch::ask, this);
     m_said = cancelled && cancelled();
+    m_lastAsked.start();
   }
   ~CancelWatch() {
     if (m_handle) sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
@@ -392,14 +393,21 @@ class CancelWatch {
   bool asked() const { return m_said; }
 
  private:
+  // Asked every few milliseconds at most: the question runs the event loop, which cost
+  // a search over many meetings as much again as its own work when asked at every call.
   static int ask(void* self) {
     auto* watch = static_cast<CancelWatch*>(self);
-    watch->m_said = watch->m_said || watch->m_cancelled();
+    if (!watch->m_said && watch->m_lastAsked.elapsed() >= kAskEveryMs) {
+      watch->m_said = watch->m_cancelled();
+      watch->m_lastAsked.start();
+    }
     return watch->m_said ? 1 : 0;
   }
+  static constexpr qint64 kAskEveryMs = 20;
   sqlite3* m_handle;
   std::function<bool()> m_cancelled;
   bool m_said = false;
+  QElapsedTimer m_lastAsked;
 };
 
 // ---- the meetings the index names, in date order -----------------------------------
@@ -506,6 +514,9 @@ IndexedKeys indexedHitsByDate(Connection& connection, const QString& match, std:
     hits->clear();
     return IndexedKeys::Failed;
   };
+  // A common word's entries in the index fill a few megabytes, more than the engine's
+  // default cache: without this every search read them all from the file again.
+  sqlite3_exec(handle, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
   bool ok = connection.execute(QStringLiteral("BEGIN"));
   if (ok) connection.scalar(QStringLiteral("PRAGMA schema_version"), {}, &ok);  // takes the read lock
   if (!ok) return failed();
