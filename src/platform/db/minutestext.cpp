@@ -610,16 +610,24 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     storedLimit = std::max(0, storedLimit);
     Error error;
     const bool indexed = textIndexUsable(folded);
-    const QString decoded = indexed ? QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?")
-                                    : QStringLiteral("SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?) > 0");
+    const QString decoded = indexed ? QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?1")
+                                    : QStringLiteral("SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?1) > 0");
+    // Every part reads only as many of the waiting meetings as it needs, by key: a
+    // search after a hundred thousand were rewritten reads no list of them all.
     const QString sql =
-        QStringLiteral("WITH waiting(RECNO) AS MATERIALIZED (SELECT RECNO FROM MINUTESSTALE UNION SELECT RECNO FROM "
-                       "MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL), "
-                       "earlier(RECNO) AS MATERIALIZED (%1), "
-                       "tested(RECNO) AS (SELECT RECNO FROM waiting ORDER BY RECNO IN earlier DESC, RECNO DESC LIMIT ?) "
-                       "SELECT m.RECNO FROM MEETING m WHERE m.RECNO IN (SELECT RECNO FROM earlier WHERE RECNO NOT IN "
-                       "waiting UNION ALL SELECT t.RECNO FROM tested t JOIN MEETING s ON s.RECNO = t.RECNO "
-                       "WHERE s.MINUTES LIKE ?%2) ORDER BY m.MJUL, m.RECNO")
+        QStringLiteral(
+            "WITH mark(UPTO) AS (SELECT COALESCE((SELECT UPTO FROM MINUTESTEXTFILL), 9223372036854775807)), "
+            "earlier(RECNO) AS MATERIALIZED (%1), "
+            "candidates(RECNO) AS (SELECT RECNO FROM earlier WHERE RECNO IN (SELECT RECNO FROM MINUTESSTALE) "
+            "OR RECNO > (SELECT UPTO FROM mark)), "
+            "newest(RECNO) AS (SELECT RECNO FROM (SELECT RECNO FROM MINUTESSTALE ORDER BY RECNO DESC LIMIT ?2) UNION "
+            "SELECT RECNO FROM (SELECT RECNO FROM MEETING WHERE RECNO > (SELECT UPTO FROM mark) AND MINUTES IS NOT NULL "
+            "ORDER BY RECNO DESC LIMIT ?2)), "
+            "tested(RECNO) AS (SELECT RECNO FROM (SELECT RECNO, 1 AS K FROM candidates UNION ALL SELECT RECNO, 0 FROM "
+            "newest) GROUP BY RECNO ORDER BY max(K) DESC, RECNO DESC LIMIT ?2) "
+            "SELECT m.RECNO FROM MEETING m WHERE m.RECNO IN (SELECT RECNO FROM earlier WHERE NOT (RECNO IN (SELECT "
+            "RECNO FROM MINUTESSTALE) OR RECNO > (SELECT UPTO FROM mark)) UNION ALL SELECT t.RECNO FROM tested t "
+            "JOIN MEETING s ON s.RECNO = t.RECNO WHERE s.MINUTES LIKE ?3%2) ORDER BY m.MJUL, m.RECNO")
             .arg(decoded, QLatin1String(kLikeEscape));
     good = readKeys(connection, sql,
                     {indexed ? QVariant(textIndexMatch({QStringLiteral("PLAIN")}, folded)) : QVariant(folded),
