@@ -8,8 +8,6 @@
 #include "platform/rtf/rtf.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -540,13 +538,16 @@ IndexedKeys indexedHitsByDate(Connection& connection, const QString& match, std:
     return failed();
   }
   if (keys.size() <= kFewHits) {
-    QJsonArray list;
-    for (const qint64 key : keys) list.append(key);
+    // The keys are the engine's own whole numbers, written into the statement.
+    QStringList rows;
+    rows.reserve(qsizetype(keys.size()));
+    for (const qint64 key : keys) rows << QStringLiteral("(%1)").arg(key);
     if (!keys.empty() &&
         !readKeys(connection,
-                  QStringLiteral("SELECT m.RECNO FROM json_each(?) j CROSS JOIN MEETING m ON m.RECNO = j.value "
-                                 "ORDER BY m.MJUL, m.RECNO"),
-                  {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))}, hits, error))
+                  QStringLiteral("WITH found(K) AS (VALUES %1) SELECT m.RECNO FROM found f CROSS JOIN MEETING m "
+                                 "ON m.RECNO = f.K ORDER BY m.MJUL, m.RECNO")
+                      .arg(rows.join(u',')),
+                  {}, hits, error))
       return failed();
   } else {
     if (!current) {
