@@ -351,7 +351,13 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
     return false;
   if (filled && spentAll()) return true;
   qint64 from = 0;
-  for (int step = 100;;) {
+  // The batch that takes about kStepMs is learnt across calls; a call with a budget takes
+  // batches that fit it: a first batch of a fixed size held a busy machine's event loop
+  // for half a second.
+  static std::atomic<int> learnt{100};
+  for (int step = learnt;;) {
+    const int batch =
+        budgetMs >= 0 ? std::max(5, int(qint64(step) * std::clamp<qint64>(budgetMs, 1, kStepMs) / kStepMs)) : step;
     QElapsedTimer clock;
     clock.start();
     int count = 0;
@@ -360,7 +366,7 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
                     QStringLiteral("SELECT s.RECNO, m.MINUTES, t.DIGEST FROM MINUTESSTALE s "
                                    "LEFT JOIN MEETING m ON m.RECNO = s.RECNO LEFT JOIN MINUTESTEXT t ON t.RECNO = s.RECNO "
                                    "WHERE s.RECNO > ? ORDER BY s.RECNO LIMIT ?"),
-                    {from, step}, false, &last, &count, [&] {
+                    {from, batch}, false, &last, &count, [&] {
                       // The write lock is held: no meeting of the range was marked meanwhile.
                       return connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO > ? AND RECNO <= ?"),
                                                 {from, last});
@@ -368,8 +374,10 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
       return false;
     from = last;
     told(count);
-    if (count < step || spentAll()) return true;
-    step = nextStep(step, clock.elapsed());
+    if (count == batch)
+      learnt = step = int(std::clamp<qint64>(qint64(batch) * kStepMs / std::max<qint64>(1, clock.elapsed()), 20,
+                                             std::min<qint64>(step + step / 2, 5000)));
+    if (count < batch || spentAll()) return true;
   }
 }
 
