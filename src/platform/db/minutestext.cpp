@@ -568,7 +568,7 @@ IndexedKeys indexedHitsByDate(Connection& connection, const QString& match, std:
       kept.file = file;
       kept.state = state;
     }
-    std::sort(keys.begin(), keys.end());
+    if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
     const qint64 highest = keys.back();
     if (keys.front() >= 0 && highest < (qint64(1) << 31)) {
       // One bit a key: the walk over every meeting's key takes a few milliseconds.
