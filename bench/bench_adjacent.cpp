@@ -3,7 +3,8 @@
 // same file), building the index, a whole Continue pass, opening a case of 1 000 rows,
 // and the tax roll's synchronisation into the parcel table with the searches right
 // after it. Exits with 2 when a target is missed.
-//   bench_adjacent [parcels]     (default 100 000)
+//   bench_adjacent [parcels] [--keep folder]    (default 100 000)
+// --keep copies the data folder there once the parcels are placed and indexed.
 #include "adjacent/Surrounding.h"
 #include "adjacent/adjfrm.h"
 #include "benchutil.h"
@@ -60,7 +61,8 @@ QString literal(QString sql, const QVariantList& params) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+  const QStringList args = app.arguments();
+  const int count = args.size() > 1 && args[1] != QLatin1String("--keep") ? args[1].toInt() : 100000;
   testsupport::TempFolders folders;
   setMsgBoxHook([](const MsgBoxCall& call) {
     std::printf("message: %s\n", qPrintable(call.text));
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
       [&] { db::ensureParcelIndex(*parcels); }, 3);
   std::printf("index: %d entries\n", parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE")).toInt());
   target("building the index from nothing", buildMs, 3000);
+  bench::keepGeneratedFolder(args, folders.data());
 
   // The square query over 50 random targets of the dense part per distance.
   QRandomGenerator rng(4711);

@@ -5,7 +5,8 @@
 // (Find to the first occurrence selected; first and warm, beside the sqlite3 shell
 // running the same query), the first open of the file made without the decoded minutes
 // (as an earlier version leaves it), the first search after another program rewrote
-// every minutes memo (it does not wait for them to be decoded again), and the memory
+// every minutes memo (it does not wait for them to be decoded again, and tests only so
+// many as stored, saying how many it could not look at), and the memory
 // each of those took. The meetings are generated first; the window and
 // the search are measured in a process of their own, started on the generated data
 // folder. Exits non-zero when a goal is missed.
@@ -188,9 +189,9 @@ int measure(const QString& dataFolder) {
   const double rewrittenMemory = peakMemoryMb() - memoryBefore;
   const int rewrittenHits = s->hitCount();
   std::printf("first search after %d minutes memos were rewritten by another program: %.0f ms, %d hits (%d before), "
-              "peak memory grew by %.1f MB; %s\n",
+              "peak memory grew by %.1f MB; %s; %d meetings not searched yet (the list says so)\n",
               waiting, rewrittenMs, rewrittenHits, rareHits, rewrittenMemory,
-              s->catchingUp() ? "the window says the index is catching up" : "nothing left to decode");
+              s->catchingUp() ? "the window says the index is catching up" : "nothing left to decode", s->notSearched());
   QElapsedTimer caughtUp;
   caughtUp.start();
   double longestStep = 0;

@@ -21,9 +21,9 @@
 using dialogkit::place;
 
 namespace {
-// A search first decodes what it can in this time (a few hundred meetings); the rest is
+// A search first decodes what it can in this time (a hundred meetings or so); the rest is
 // decoded beside the work, a step of kCatchUpStepMs at a time.
-constexpr qint64 kSearchDecodeMs = 250;
+constexpr qint64 kSearchDecodeMs = 100;
 constexpr qint64 kCatchUpStepMs = 50;
 
 QString lineOf(const db::MinutesHit& hit) {
@@ -87,10 +87,14 @@ scanmin::scanmin() {
   FindNextButton = dialogkit::button(this, "FindNextButton", QStringLiteral(" Find Again "), 5920, 135, 1400, 360);
   mexit = dialogkit::button(this, "mexit", QStringLiteral(" Exit Search"), 9025, 135, 1400, 360);
 
-  dialogkit::label(this, QStringLiteral("Meetings:"), 120, 630, 4000, 300);
+  m_listCaption = dialogkit::label(this, QStringLiteral("Meetings:"), 120, 630, 4150, 300);
   List1 = new QListView(this);
   List1->setObjectName(QStringLiteral("List1"));
   List1->setUniformItemSizes(true);
+  // A word found in a hundred thousand meetings: the first lines show at once, the rest
+  // of the list is laid out in steps after.
+  List1->setLayoutMode(QListView::Batched);
+  List1->setBatchSize(5000);
   List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   List1->setSelectionMode(QAbstractItemView::NoSelection);
   lines = new MinutesHitList(this);
@@ -166,15 +170,20 @@ void scanmin::FindButton_Click() {
   bool ok = true;
   m_searching = true;
   m_cancel = false;
-  std::vector<qint64> hits = db::searchMinutes(*connection, text, useTable, &ok, [this] {
-    QApplication::processEvents();
-    return m_cancel;
-  });
+  int notSearched = 0;
+  std::vector<qint64> hits = db::searchMinutes(
+      *connection, text, useTable, &ok,
+      [this] {
+        QApplication::processEvents();
+        return m_cancel;
+      },
+      &notSearched);
   m_searching = false;
   QApplication::restoreOverrideCursor();
   if (useTable) {
+    // The next step of decoding comes after the answer shows.
     m_db = connection;
-    catchUp();
+    m_catchUp->start(0);
   }
   if (m_closeAfterSearch) {
     m_closeAfterSearch = false;
@@ -187,8 +196,19 @@ void scanmin::FindButton_Click() {
            vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Search Minutes"));
     return;
   }
-  // A search without hits leaves the last result as it was.
-  if (hits.empty()) return;
+  // A search without hits leaves the last result as it was; one that could not look at
+  // every meeting says so, as it would beside a list.
+  if (hits.empty()) {
+    if (notSearched > 0)
+      MsgBox(QStringLiteral("No meeting found so far: the index is catching up, and %1 meetings could not be searched "
+                            "yet. Search again in a while for a complete answer.")
+                 .arg(notSearched),
+             vb::vbOKOnly | vb::vbInformation, QStringLiteral(" Search Minutes"));
+    return;
+  }
+  m_notSearched = notSearched;
+  m_listCaption->setText(notSearched > 0 ? QStringLiteral("Meetings found so far (%1 not searched yet):").arg(notSearched)
+                                         : QStringLiteral("Meetings:"));
   m_db = connection;
   m_usedTable = useTable;
   lines->setHits(m_db, std::move(hits));

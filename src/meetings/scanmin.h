@@ -70,6 +70,9 @@ class scanmin final : public QWidget, public DefaultInstance<scanmin> {
   // little at a time while it is open, saying so; searches meanwhile test their stored
   // minutes as they are.
   bool catchingUp() const;
+  // How many meetings waiting to be decoded the last search did not look at: its answer
+  // may be incomplete, and the window says so above the list.
+  int notSearched() const { return m_notSearched; }
   // Stops the search running (Find pressed again, Escape, closing the window).
   void cancelSearch() { m_cancel = m_searching; }
 
@@ -90,5 +93,7 @@ class scanmin final : public QWidget, public DefaultInstance<scanmin> {
   void catchUp();
   QTimer* m_catchUp = nullptr;
   QLabel* m_catchingUp = nullptr;
+  QLabel* m_listCaption = nullptr;
+  int m_notSearched = 0;
   bool m_searching = false, m_cancel = false, m_closeAfterSearch = false;
 };

@@ -314,3 +314,86 @@ TEST_F(Search, ASearchDoesNotWaitForMeetingsRewrittenElsewhere) {
   EXPECT_EQ(db::searchMinutes(*c, "asphalt", true, &ok), asphalt);
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
 }
+
+// However many meetings another program rewrote, a search tests only so many of them as
+// stored: those whose earlier text held the words first (each checked as it is now),
+// then the newest; it says how many it could not look at.
+TEST_F(Search, ASearchTestsOnlySoManyRewrittenMeetingsAsStoredAndSaysHowManyItLeft) {
+  auto c = file("meeting.mdb");
+  std::vector<qint64> keys;
+  for (int i = 0; i < 300; ++i)
+    keys.push_back(meeting("2024-03-05", 1000 - i % 13, QString("M%1").arg(i), rtfOf(QString("gravel %1 {\\b road}").arg(i))));
+  ASSERT_TRUE(db::refreshMinutesText(*c));
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+    other.setDatabaseName(dataFolder + "/meeting.mdb");
+    ASSERT_TRUE(other.open());
+    QSqlQuery q(other);
+    ASSERT_TRUE(q.exec("UPDATE MEETING SET MINUTES = replace(MINUTES, 'road', 'street')"));
+    ASSERT_TRUE(q.exec(QString("UPDATE MEETING SET MINUTES = replace(MINUTES, 'street', 'street asphalt') "
+                               "WHERE RECNO IN (%1, %2)").arg(keys[5]).arg(keys[290])));
+    q.finish();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("other-program");
+  ASSERT_EQ(db::staleMinutesTextCount(*c), 300);
+  const auto everywhere = [&](const char* text) {
+    bool ok = false;
+    auto found = db::searchMinutes(*c, text, false, &ok);
+    EXPECT_TRUE(ok);
+    return found;
+  };
+  struct Case {
+    const char* text;
+    int limit;
+    bool complete;              // finds what a search of every meeting decoded finds
+    std::vector<qint64> found;  // else these
+    int notSearched;
+  };
+  const Case cases[] = {
+      {"gravel 7", 20, true, {}, 280},           // 11 held it before: all tested
+      {"asphalt", 20, false, {keys[290]}, 280},  // new words: the 20 newest only
+      {"ROAD", 20, false, {}, 280},              // held before, gone now: not listed
+      {"asphalt", db::kMinutesTestedAsStored, true, {}, 0},
+      {"asphalt", 300, true, {}, 0},
+  };
+  for (const Case& k : cases) {
+    bool ok = false;
+    int notSearched = -1;
+    const auto found = db::searchMinutes(*c, k.text, true, &ok, {}, &notSearched, k.limit);
+    ASSERT_TRUE(ok) << k.text << c->lastError().text.toStdString();
+    EXPECT_EQ(found, k.complete ? everywhere(k.text) : k.found) << k.text << " " << k.limit;
+    EXPECT_EQ(notSearched, k.notSearched) << k.text << " " << k.limit;
+  }
+  EXPECT_EQ(everywhere("gravel 7").size(), 11u);
+  EXPECT_EQ(everywhere("asphalt").size(), 2u);
+  EXPECT_EQ(db::staleMinutesTextCount(*c), 300);  // the searches decoded nothing
+}
+
+// The index's meetings come in date order whether they are few (their dates read) or
+// many (the order of every meeting's date, kept while the file is unchanged), and a
+// change to the file is seen by the next search.
+TEST_F(Search, FewAndManyHitsComeInDateOrderAfterEveryChange) {
+  auto c = file("meeting.mdb");
+  for (int i = 0; i < 700; ++i)
+    meeting("2024-03-05", (i * 7919) % 1000, QString("M%1").arg(i),
+            rtfOf(QString("common {\\b word} %1").arg(i % 100 == 0 ? "rare" : "")));
+  ASSERT_TRUE(db::refreshMinutesText(*c));
+  const auto check = [&](const char* text, size_t count) {
+    bool ok1 = false, ok2 = false;
+    const auto indexed = db::searchMinutes(*c, text, true, &ok1);
+    const auto decoded = db::searchMinutes(*c, text, false, &ok2);
+    ASSERT_TRUE(ok1 && ok2) << c->lastError().text.toStdString();
+    EXPECT_EQ(indexed, decoded) << text;
+    EXPECT_EQ(indexed.size(), count) << text;
+  };
+  check("common word", 700);
+  check("RARE", 7);
+  check("common word", 700);  // the order kept
+  // Another program: a meeting added first in date order, one gone.
+  ASSERT_TRUE(c->execute("INSERT INTO MEETING (MJUL, MNAME, MINUTES) VALUES (-5, 'First', ?)", {rtfOf("common word rare")}));
+  ASSERT_TRUE(c->execute("DELETE FROM MEETING WHERE RECNO = 3"));
+  ASSERT_TRUE(db::refreshMinutesText(*c));
+  check("common word", 700);
+  check("rare", 8);
+}

@@ -9,6 +9,9 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <thread>
@@ -309,9 +312,12 @@ void setMinutesTextProgress(std::function<void(const QString&, qint64, qint64)> 
 
 int staleMinutesTextCount(Connection& connection) {
   bool ok = true;
+  // A meeting another program added past the fill's mark is marked stale as well: it
+  // counts once.
   const QVariant n = connection.scalar(
       QStringLiteral("SELECT (SELECT COUNT(*) FROM MINUTESSTALE) + "
-                     "(SELECT COUNT(*) FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL)"),
+                     "(SELECT COUNT(*) FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL "
+                     "AND RECNO NOT IN (SELECT RECNO FROM MINUTESSTALE))"),
       {}, &ok);
   return ok ? n.toInt() : 0;
 }
@@ -345,7 +351,13 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
     return false;
   if (filled && spentAll()) return true;
   qint64 from = 0;
-  for (int step = 100;;) {
+  // The batch that takes about kStepMs is learnt across calls; a call with a budget takes
+  // batches that fit it: a first batch of a fixed size held a busy machine's event loop
+  // for half a second.
+  static std::atomic<int> learnt{100};
+  for (int step = learnt;;) {
+    const int batch =
+        budgetMs >= 0 ? std::max(5, int(qint64(step) * std::clamp<qint64>(budgetMs, 1, kStepMs) / kStepMs)) : step;
     QElapsedTimer clock;
     clock.start();
     int count = 0;
@@ -354,7 +366,7 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
                     QStringLiteral("SELECT s.RECNO, m.MINUTES, t.DIGEST FROM MINUTESSTALE s "
                                    "LEFT JOIN MEETING m ON m.RECNO = s.RECNO LEFT JOIN MINUTESTEXT t ON t.RECNO = s.RECNO "
                                    "WHERE s.RECNO > ? ORDER BY s.RECNO LIMIT ?"),
-                    {from, step}, false, &last, &count, [&] {
+                    {from, batch}, false, &last, &count, [&] {
                       // The write lock is held: no meeting of the range was marked meanwhile.
                       return connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO > ? AND RECNO <= ?"),
                                                 {from, last});
@@ -362,8 +374,10 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
       return false;
     from = last;
     told(count);
-    if (count < step || spentAll()) return true;
-    step = nextStep(step, clock.elapsed());
+    if (count == batch)
+      learnt = step = int(std::clamp<qint64>(qint64(batch) * kStepMs / std::max<qint64>(1, clock.elapsed()), 20,
+                                             std::min<qint64>(step + step / 2, 5000)));
+    if (count < batch || spentAll()) return true;
   }
 }
 
@@ -377,6 +391,7 @@ class CancelWatch {
       : m_handle(cancelled ? detail::sqliteHandle(connection.database()) : nullptr), m_cancelled(cancelled) {
     if (m_handle) sqlite3_progress_handler(m_handle, 20000, &CancelWatch::ask, this);
     m_said = cancelled && cancelled();
+    m_lastAsked.start();
   }
   ~CancelWatch() {
     if (m_handle) sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
@@ -384,21 +399,206 @@ class CancelWatch {
   bool asked() const { return m_said; }
 
  private:
+  // Asked every few milliseconds at most: the question runs the event loop, which cost
+  // a search over many meetings as much again as its own work when asked at every call.
   static int ask(void* self) {
     auto* watch = static_cast<CancelWatch*>(self);
-    watch->m_said = watch->m_said || watch->m_cancelled();
+    if (!watch->m_said && watch->m_lastAsked.elapsed() >= kAskEveryMs) {
+      watch->m_said = watch->m_cancelled();
+      watch->m_lastAsked.start();
+    }
     return watch->m_said ? 1 : 0;
   }
+  static constexpr qint64 kAskEveryMs = 20;
   sqlite3* m_handle;
   std::function<bool()> m_cancelled;
   bool m_said = false;
+  QElapsedTimer m_lastAsked;
 };
+
+// ---- the meetings the index names, in date order -----------------------------------
+
+// Few enough meetings are put in date order by reading their dates; more, by the order
+// of every meeting's date, which the search keeps while the file is unchanged.
+constexpr size_t kFewHits = 500;
+constexpr char kDateOrderSql[] = "SELECT RECNO FROM MEETING ORDER BY MJUL, RECNO";
+
+struct DateOrder {
+  QString file;
+  qint64 state = -1;  // the file's change counter when read
+  std::vector<qint64> keys;
+};
+
+DateOrder& keptDateOrder() {
+  static DateOrder order;
+  return order;
+}
+
+// The file's change counter, read through the connection's own handle of it: the same
+// for every connection holding the read lock at the same time. -1 when unknown.
+qint64 changeCounter(sqlite3* handle) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return -1;
+  unsigned char header[28];
+  if (file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK) return -1;
+  return qint64(header[24]) << 24 | qint64(header[25]) << 16 | qint64(header[26]) << 8 | qint64(header[27]);
+}
+
+// Reads the date order through a connection of its own on another thread while the
+// search reads the index: in a program just started both come from the file, and neither
+// needs the other. It never waits for a lock: the search holds the read lock meanwhile,
+// and a workstation waiting to write would keep this reader out until the search gave up.
+class DateOrderReader {
+ public:
+  explicit DateOrderReader(const QString& file) : m_thread([this, path = file.toUtf8()] { run(path); }) {}
+  ~DateOrderReader() { stop(); }
+  // Stops it (the search failed or was cancelled).
+  void stop() {
+    m_stop = true;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_db) sqlite3_interrupt(m_db);
+    }
+    if (m_thread.joinable()) m_thread.join();
+  }
+  // Waits for it: the order, or false when it could not be read.
+  bool take(DateOrder* order) {
+    if (m_thread.joinable()) m_thread.join();
+    if (!m_read) return false;
+    *order = std::move(m_order);
+    return true;
+  }
+
+ private:
+  void run(const QByteArray& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_db = db;
+    }
+    sqlite3_stmt* statement = nullptr;
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, kDateOrderSql, -1, &statement, nullptr) == SQLITE_OK;
+    int step = SQLITE_DONE;
+    while (ok && !m_stop && (step = sqlite3_step(statement)) == SQLITE_ROW)
+      m_order.keys.push_back(sqlite3_column_int64(statement, 0));
+    ok = ok && !m_stop && step == SQLITE_DONE;
+    m_order.state = ok ? changeCounter(db) : -1;  // while the read lock is held
+    sqlite3_finalize(statement);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_db = nullptr;
+    }
+    sqlite3_close(db);
+    m_read = ok && m_order.state >= 0;
+  }
+
+  std::atomic<bool> m_stop{false};
+  std::mutex m_mutex;
+  sqlite3* m_db = nullptr;
+  DateOrder m_order;
+  bool m_read = false;
+  std::thread m_thread;
+};
+
+// The meetings the index names for `match`, by MJUL then key, read in one read
+// transaction of the connection's own. NotIndexed when the connection cannot take one
+// (a transaction of the caller's is open): the caller reads another way.
+IndexedKeys indexedHitsByDate(Connection& connection, const QString& match, std::vector<qint64>* hits, Error* error) {
+  hits->clear();
+  sqlite3* handle = detail::sqliteHandle(connection.database());
+  if (!handle || !sqlite3_get_autocommit(handle) || connection.path().isEmpty()) return IndexedKeys::NotIndexed;
+  const auto failed = [&] {
+    *error = connection.lastError();
+    connection.execute(QStringLiteral("ROLLBACK"));
+    hits->clear();
+    return IndexedKeys::Failed;
+  };
+  // A common word's entries in the index fill a few megabytes, more than the engine's
+  // default cache: without this every search read them all from the file again.
+  sqlite3_exec(handle, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  bool ok = connection.execute(QStringLiteral("BEGIN"));
+  if (ok) connection.scalar(QStringLiteral("PRAGMA schema_version"), {}, &ok);  // takes the read lock
+  if (!ok) return failed();
+  const qint64 state = changeCounter(handle);
+  const QString file = QString::fromUtf8(sqlite3_db_filename(handle, "main"));
+  DateOrder& kept = keptDateOrder();
+  const bool current = state >= 0 && kept.state == state && kept.file == file;
+  if (!current) kept = DateOrder();
+  // Once the index has named more than a few, the order is read beside the rest.
+  std::unique_ptr<DateOrderReader> reader;
+  std::vector<qint64> keys;
+  if (!forEachRow(connection, QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?"), {match},
+                  [&](sqlite3_stmt* row) {
+                    keys.push_back(sqlite3_column_int64(row, 0));
+                    if (keys.size() == kFewHits + 1 && !current && state >= 0 && !file.isEmpty())
+                      reader = std::make_unique<DateOrderReader>(file);
+                    return true;
+                  },
+                  error)) {
+    connection.setError(*error);
+    return failed();
+  }
+  if (keys.size() <= kFewHits) {
+    // The keys are the engine's own whole numbers, written into the statement.
+    QStringList rows;
+    rows.reserve(qsizetype(keys.size()));
+    for (const qint64 key : keys) rows << QStringLiteral("(%1)").arg(key);
+    if (!keys.empty() &&
+        !readKeys(connection,
+                  QStringLiteral("WITH found(K) AS (VALUES %1) SELECT m.RECNO FROM found f CROSS JOIN MEETING m "
+                                 "ON m.RECNO = f.K ORDER BY m.MJUL, m.RECNO")
+                      .arg(rows.join(u',')),
+                  {}, hits, error))
+      return failed();
+  } else {
+    if (!current) {
+      DateOrder read;
+      if (!reader || !reader->take(&read) || read.state != state) {
+        read = DateOrder();
+        if (!readKeys(connection, QString::fromLatin1(kDateOrderSql), {}, &read.keys, error)) return failed();
+      }
+      kept = std::move(read);
+      kept.file = file;
+      kept.state = state;
+    }
+    if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+    const qint64 highest = keys.back();
+    if (keys.front() >= 0 && highest < (qint64(1) << 31)) {
+      // One bit a key: the walk over every meeting's key takes a few milliseconds.
+      std::vector<quint64> wanted(size_t(highest / 64 + 1));
+      for (const qint64 k : keys) wanted[size_t(k / 64)] |= quint64(1) << (k % 64);
+      hits->reserve(keys.size());
+      for (const qint64 k : kept.keys)
+        if (k >= 0 && k <= highest && (wanted[size_t(k / 64)] >> (k % 64) & 1)) hits->push_back(k);
+    } else {
+      for (const qint64 k : kept.keys)
+        if (std::binary_search(keys.begin(), keys.end(), k)) hits->push_back(k);
+    }
+    // Every key was read in the same state of the file as the order: one missing is a
+    // fault of the file (a decoded text left of a meeting gone).
+    if (hits->size() != keys.size()) {
+      hits->clear();
+      connection.execute(QStringLiteral("ROLLBACK"));
+      return IndexedKeys::NotIndexed;
+    }
+  }
+  if (!connection.execute(QStringLiteral("COMMIT"))) return failed();
+  return IndexedKeys::Read;
+}
 
 }  // namespace
 
 std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok,
-                                  const std::function<bool()>& cancelled) {
+                                  const std::function<bool()>& cancelled, int* untested, int storedLimit) {
   std::vector<qint64> hits;
+  if (untested) *untested = 0;
   const QString folded = foldForSearch(text);
   bool good = true;
   CancelWatch watch(connection, cancelled);
@@ -413,33 +613,45 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
   const int waiting = useTable ? staleMinutesTextCount(connection) : 0;
   if (useTable && waiting > 0) {
     // Meetings still waiting to be decoded (rewritten by another program, or past the
-    // fill's mark) are tested as stored; the others through their decoded text.
+    // fill's mark) are tested as stored, the others through their decoded text. Testing
+    // one as stored reads all of its memo, so only so many are: first those whose text
+    // before the change held the words (most likely still to), then the newest.
+    storedLimit = std::max(0, storedLimit);
     Error error;
     const bool indexed = textIndexUsable(folded);
-    const QString decoded =
-        indexed ? QStringLiteral("m.RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?)")
-                : QStringLiteral("m.RECNO IN (SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?) > 0)");
+    const QString decoded = indexed ? QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?1")
+                                    : QStringLiteral("SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?1) > 0");
+    // Every part reads only as many of the waiting meetings as it needs, by key: a
+    // search after a hundred thousand were rewritten reads no list of them all.
     const QString sql =
-        QStringLiteral("SELECT m.RECNO FROM MEETING m WHERE CASE WHEN m.RECNO IN (SELECT RECNO FROM MINUTESSTALE "
-                       "UNION ALL SELECT RECNO FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL)) "
-                       "THEN m.MINUTES LIKE ?%1 ELSE %2 END ORDER BY m.MJUL, m.RECNO")
-            .arg(QLatin1String(kLikeEscape), decoded);
+        QStringLiteral(
+            "WITH mark(UPTO) AS (SELECT COALESCE((SELECT UPTO FROM MINUTESTEXTFILL), 9223372036854775807)), "
+            "earlier(RECNO) AS MATERIALIZED (%1), "
+            "candidates(RECNO) AS (SELECT RECNO FROM earlier WHERE RECNO IN (SELECT RECNO FROM MINUTESSTALE) "
+            "OR RECNO > (SELECT UPTO FROM mark)), "
+            "newest(RECNO) AS (SELECT RECNO FROM (SELECT RECNO FROM MINUTESSTALE ORDER BY RECNO DESC LIMIT ?2) UNION "
+            "SELECT RECNO FROM (SELECT RECNO FROM MEETING WHERE RECNO > (SELECT UPTO FROM mark) AND MINUTES IS NOT NULL "
+            "ORDER BY RECNO DESC LIMIT ?2)), "
+            "tested(RECNO) AS (SELECT RECNO FROM (SELECT RECNO, 1 AS K FROM candidates UNION ALL SELECT RECNO, 0 FROM "
+            "newest) GROUP BY RECNO ORDER BY max(K) DESC, RECNO DESC LIMIT ?2) "
+            "SELECT m.RECNO FROM MEETING m WHERE m.RECNO IN (SELECT RECNO FROM earlier WHERE NOT (RECNO IN (SELECT "
+            "RECNO FROM MINUTESSTALE) OR RECNO > (SELECT UPTO FROM mark)) UNION ALL SELECT t.RECNO FROM tested t "
+            "JOIN MEETING s ON s.RECNO = t.RECNO WHERE s.MINUTES LIKE ?3%2) ORDER BY m.MJUL, m.RECNO")
+            .arg(decoded, QLatin1String(kLikeEscape));
     good = readKeys(connection, sql,
-                    {likePattern(text, LikeMatch::Contains),
-                     indexed ? QVariant(textIndexMatch({QStringLiteral("PLAIN")}, folded)) : QVariant(folded)},
+                    {indexed ? QVariant(textIndexMatch({QStringLiteral("PLAIN")}, folded)) : QVariant(folded),
+                     storedLimit, likePattern(text, LikeMatch::Contains)},
                     &hits, &error);
     if (!good) connection.setError(error);
+    if (untested) *untested = std::max(0, waiting - storedLimit);
   } else if (useTable) {
-    // Through the index, which compares the folded text exactly: the meetings it names
-    // put in date order by the meetings' keys in that order, kept while the file is
-    // unchanged (else the query walks MJUL's index); texts too short for the index are
-    // looked for in every meeting's text.
+    // Through the index, which compares the folded text exactly, the meetings it names
+    // put in date order (inside a transaction of the caller's, by the query walking
+    // MJUL's index); texts too short for the index are looked for in every meeting's text.
     Error error;
     const QString match = textIndexMatch({QStringLiteral("PLAIN")}, folded);
     IndexedKeys indexed = IndexedKeys::NotIndexed;
-    if (textIndexUsable(folded))
-      indexed = textIndexMatchKeys(connection, QStringLiteral("MINUTESTEXT_INDEX"), match, QStringLiteral("MEETING"),
-                                   QStringLiteral("MJUL, RECNO"), &hits, &error);
+    if (textIndexUsable(folded)) indexed = indexedHitsByDate(connection, match, &hits, &error);
     good = indexed == IndexedKeys::Read ? true
            : indexed == IndexedKeys::Failed ? false
            : textIndexUsable(folded)
@@ -465,7 +677,10 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     }
   }
   if (watch.asked()) good = cancelledError();
-  if (!good) hits.clear();
+  if (!good) {
+    hits.clear();
+    if (untested) *untested = 0;
+  }
   if (ok) *ok = good;
   return hits;
 }

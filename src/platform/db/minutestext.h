@@ -65,14 +65,23 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int don
 // How many meetings are waiting to be decoded (0 when the text is current).
 int staleMinutesTextCount(Connection& connection);
 
+// How many of the meetings waiting to be decoded one search tests as stored, at most:
+// testing one reads its whole memo, and a search answers within a second however many
+// another program rewrote.
+inline constexpr int kMinutesTestedAsStored = 20000;
+
 // The meetings whose decoded minutes contain `text` (compared folded): their keys, by
 // MJUL then key. Uses the table when `useTable`, otherwise decodes every meeting in
-// memory. Meetings still waiting to be decoded are found by a plain test of their stored
-// minutes (letters A-Z in either case; a word split by the rich text's codes is missed
-// until it is decoded). `ok` is false (lastError set) when the query failed or
-// `cancelled` (asked now and then while the search runs) said so.
+// memory. Of the meetings still waiting to be decoded, at most `storedLimit` are found by
+// a plain test of their stored minutes (letters A-Z in either case; a word split by the
+// rich text's codes is missed until it is decoded): first those whose text before their
+// last change held `text`, then the newest. `untested` is told how many waiting meetings
+// the search did not look at (its answer may be incomplete then). `ok` is false
+// (lastError set) when the query failed or `cancelled` (asked now and then while the
+// search runs) said so.
 std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok,
-                                  const std::function<bool()>& cancelled = {});
+                                  const std::function<bool()>& cancelled = {}, int* untested = nullptr,
+                                  int storedLimit = kMinutesTestedAsStored);
 
 // A meeting as the search lists it.
 struct MinutesHit {

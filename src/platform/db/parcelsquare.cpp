@@ -372,7 +372,12 @@ QVariantList hintedSquareParams(const Square& q) { return plainSquareParams(q) +
 
 std::vector<QVariantList> parcelsInSquare(Connection& c, const Square& square, bool useIndex, bool* ok) {
   if (!useIndex || !hasParcelIndex(c)) return c.rows(plainSquareSql(), plainSquareParams(square), ok);
-  if (detail::sqliteHandle(c.database())) {
+  if (sqlite3* handle = detail::sqliteHandle(c.database())) {
+    // A wide square's parcels lie scattered over the file, a page or so each: with the
+    // engine's small default cache every search read them all again from the file. This
+    // one holds what a few wide searches read (memory is taken only as used); a larger
+    // one cost more to drop each time another workstation wrote to the file.
+    sqlite3_exec(handle, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     std::vector<QVariantList> out;
     switch (readHinted(c, square, &out)) {
       case HintedRead::Done:
