@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   }
   QByteArray priv, pub;
   upd::MakeKeyPair(&priv, &pub);
-  const QByteArray list = "1.0.0\r\nbig.bin,1.0.0,big.bin,," + hash.result().toHex() + "\r\n";
+  const QByteArray list = "1.0.0\r\nbig.bin,1.0.0,big.bin,," + hash.result().toHex() + "," +
+                          QByteArray::number(megabytes * 1024 * 1024) + "\r\n";
   {
     QFile f(published + "/v.dat");
     f.open(QIODevice::WriteOnly);
