@@ -52,7 +52,8 @@ double meanOf(const std::vector<double>& ms) {
 
 // The same query with its values written in, for the sqlite3 shell.
 QString literal(QString sql, const QVariantList& params) {
-  for (const QVariant& v : params) sql.replace(sql.indexOf(QLatin1Char('?')), 1, QString::number(v.toDouble(), 'g', 17));
+  for (const QVariant& v : params)
+    sql.replace(sql.indexOf(QLatin1Char('?')), 1, QString::number(v.toDouble(), 'g', 17));
   return sql;
 }
 
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
   QRandomGenerator rng(4711);
   std::vector<std::pair<double, double>> points;
   for (int i = 0; i < 50; ++i)
-    points.push_back({centreNorth - 1500 + rng.generateDouble() * 3000, centreEast - 1500 + rng.generateDouble() * 3000});
+    points.push_back(
+        {centreNorth - 1500 + rng.generateDouble() * 3000, centreEast - 1500 + rng.generateDouble() * 3000});
   for (const int feet : {250, 500, 750, 2000}) {
     const double half = Surrounding::halfWidthOf(feet);
     std::vector<double> indexed, plain;
@@ -125,8 +127,9 @@ int main(int argc, char** argv) {
       db::parcelsInSquare(*parcels, square, false);
       plain.push_back(t.nsecsElapsed() / 1e6);
       const QString plainSql = literal(db::plainSquareSql(), db::plainSquareParams(square)) + QStringLiteral(";\n");
-      for (const QString& sql : {literal(db::hintedSquareSql(), db::hintedSquareParams(square)) + QStringLiteral(" ORDER BY 1"),
-                                 literal(db::indexedSquareSql(), db::indexedSquareParams(square))})
+      for (const QString& sql :
+           {literal(db::hintedSquareSql(), db::hintedSquareParams(square)) + QStringLiteral(" ORDER BY 1"),
+            literal(db::indexedSquareSql(), db::indexedSquareParams(square))})
         script += QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n.timer off\n") + plainSql;
     }
     QProcess shell;
@@ -147,8 +150,9 @@ int main(int argc, char** argv) {
     target(QStringLiteral("square query of %1 ft, median").arg(feet), a.median, feet == 2000 ? 20 : 5, c.median);
     if (feet == 2000) target(QStringLiteral("square query of %1 ft, worst").arg(feet), a.worst, 50);
     std::printf("  without the index: median %.2f ms (%.1f x)\n", b.median, b.median / a.median);
-    std::printf("  sqlite3 shell, the search's statement ordered: median %.2f ms, mean %.2f ms (ours: mean %.2f ms, %.2f x)\n",
-                c.median, meanOf(cli), meanOf(indexed), meanOf(cli) > 0 ? meanOf(indexed) / meanOf(cli) : 0.0);
+    std::printf(
+        "  sqlite3 shell, the search's statement ordered: median %.2f ms, mean %.2f ms (ours: mean %.2f ms, %.2f x)\n",
+        c.median, meanOf(cli), meanOf(indexed), meanOf(cli) > 0 ? meanOf(indexed) / meanOf(cli) : 0.0);
     std::printf("  sqlite3 shell, joined by key and ordered in SQL: median %.2f ms, mean %.2f ms\n", d.median,
                 meanOf(cliByKey));
   }
@@ -157,7 +161,8 @@ int main(int argc, char** argv) {
   const QString caseNumber = QStringLiteral("26-1");
   auto adj = db::Connection::open(folders.data() + QStringLiteral("/pbadj.mdb"));
   const auto nearCentre = parcels->rows(
-      QStringLiteral("SELECT SBLF FROM SBL WHERE NORTHCOORD > ? AND NORTHCOORD < ? AND EASTCOORD > ? AND EASTCOORD < ? LIMIT 1"),
+      QStringLiteral(
+          "SELECT SBLF FROM SBL WHERE NORTHCOORD > ? AND NORTHCOORD < ? AND EASTCOORD > ? AND EASTCOORD < ? LIMIT 1"),
       {centreNorth - 20, centreNorth + 20, centreEast - 20, centreEast + 20});
   const QString targetKey = nearCentre.empty() ? QString() : nearCentre.front().front().toString();
   currentCase = caseNumber;
@@ -186,14 +191,17 @@ int main(int argc, char** argv) {
   adj->execute(QStringLiteral("DELETE FROM ADJ"));
   testsupport::generateAdjacentRows(folders.data(), caseNumber, 1000);
   adjfrm::unload();
-  const double openMs = bench::medianMs([] { if (adjfrm::exists()) adjfrm::unload(); },
-                                        [] {
-                                          adjfrm* w = adjfrm::instance();
-                                          w->show();
-                                          w->Form_Activate();
-                                          QApplication::processEvents();
-                                        },
-                                        5);
+  const double openMs = bench::medianMs(
+      [] {
+        if (adjfrm::exists()) adjfrm::unload();
+      },
+      [] {
+        adjfrm* w = adjfrm::instance();
+        w->show();
+        w->Form_Activate();
+        QApplication::processEvents();
+      },
+      5);
   std::printf("case of %d rows: %s\n", adjfrm::existing()->listModel->rowCount(),
               qPrintable(adjfrm::existing()->Label40->text()));
   target("adjfrm opening a case of 1 000 rows", openMs, 300);
@@ -204,7 +212,8 @@ int main(int argc, char** argv) {
     auto roll = db::Connection::open(folders.data() + QStringLiteral("/rps.mdb"));
     db::Transaction t(*roll);
     QSqlQuery insert(roll->database());
-    insert.prepare(QStringLiteral("INSERT INTO RPS (RSBLF, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2) VALUES (?, ?, ?, ?, ?, ?)"));
+    insert.prepare(QStringLiteral(
+        "INSERT INTO RPS (RSBLF, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2) VALUES (?, ?, ?, ?, ?, ?)"));
     int i = 0;
     for (const QVariantList& r : parcels->rows(QStringLiteral("SELECT SBLF FROM SBL"))) {
       for (const QVariant& v : {r[0], QVariant(QStringLiteral("ROLL OWNER")), QVariant(QStringLiteral("1 ROLL RD")),
@@ -236,9 +245,10 @@ int main(int argc, char** argv) {
     }
     const double first = ms.front();
     const Figures f = figuresOf(ms);
-    std::printf("after the synchronisation (%s): index %d entries for %d parcels with a point\n", pass,
-                parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE")).toInt(),
-                parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL WHERE NORTHCOORD > 0 AND EASTCOORD > 0")).toInt());
+    std::printf(
+        "after the synchronisation (%s): index %d entries for %d parcels with a point\n", pass,
+        parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL_RTREE")).toInt(),
+        parcels->scalar(QStringLiteral("SELECT count(*) FROM SBL WHERE NORTHCOORD > 0 AND EASTCOORD > 0")).toInt());
     target(QStringLiteral("first 2000 ft search after a sync (%1)").arg(QString::fromUtf8(pass)), first, 50);
     target(QStringLiteral("slowest 2000 ft search after a sync (%1)").arg(QString::fromUtf8(pass)), f.worst, 50);
   };

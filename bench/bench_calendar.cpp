@@ -9,7 +9,10 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  struct Variant { const char* name; int bars; };
+  struct Variant {
+    const char* name;
+    int bars;
+  };
   for (const Variant v : {Variant{"no bars (dashboard)", 0}, Variant{"both bars", 2}}) {
     Calendar cal;
     cal.setLocked(true);
@@ -22,13 +25,15 @@ int main(int argc, char** argv) {
     cal.setLocked(false);
     cal.show();
     const int changes = 1000;
-    const double ms = bench::medianMs([&]() {
-      for (int i = 0; i < changes; ++i) {
-        cal.setCalMonth(i % 12 + 1);
-        for (int day = 1; day <= cal.GetMonthDays(); ++day) cal.DayMarking(day, 5, true, QStringLiteral("meeting"));
-        cal.Refresh();
-      }
-    }, 3);
+    const double ms = bench::medianMs(
+        [&]() {
+          for (int i = 0; i < changes; ++i) {
+            cal.setCalMonth(i % 12 + 1);
+            for (int day = 1; day <= cal.GetMonthDays(); ++day) cal.DayMarking(day, 5, true, QStringLiteral("meeting"));
+            cal.Refresh();
+          }
+        },
+        3);
     std::printf("%-22s %d month changes with every day marked: %.1f ms, %.3f ms per change\n", v.name, changes, ms,
                 ms / changes);
   }

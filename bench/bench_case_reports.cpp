@@ -86,10 +86,12 @@ int main(int argc, char** argv) {
   const int fullYear = year < 28 ? 2000 + year : 1900 + year;
 
   const auto timeReport = [&](const char* what, const std::function<void()>& run, const QString& sql) {
-    const double ms = bench::medianMs([] { Editor::unload(); }, [&] {
-      run();
-      QApplication::processEvents();
-    }, 3);
+    const double ms = bench::medianMs([] { Editor::unload(); },
+                                      [&] {
+                                        run();
+                                        QApplication::processEvents();
+                                      },
+                                      3);
     const int lines = reportLines();
     const double shell = shellMs(database, sql);
     std::printf("%s: %.0f ms, %d cases, %d lines; sqlite3 shell %.0f ms, ratio %.1f; peak %ld MB\n", what, ms,
@@ -98,23 +100,33 @@ int main(int argc, char** argv) {
   const QString columns =
       "PBCASE, PBFILEDATE, FILEMONTH, FILEDATE, FILEYEAR, PBPROJDESC, PBSTATUS, PBAPPNAME1, PBOWNRNAME1, PBLOCN1, SEC, "
       "SUD, BLK, LOT, LOD, SUB";
-  timeReport("month report", [&] { w->PrintMonthlyCases(month, fullYear, 1); },
-             QString("SELECT %1 FROM PBPROJ WHERE FILEMONTH = %2 AND FILEYEAR IN (%3, %4) ORDER BY FILEDATE, PBCASE")
-                 .arg(columns).arg(month).arg(year).arg(fullYear));
-  timeReport("year report", [&] { w->PrintMonthlyCases(13, fullYear, 1); },
-             QString("SELECT %1 FROM PBPROJ WHERE FILEYEAR IN (%2, %3) ORDER BY PBFILEDATE, PBCASE")
-                 .arg(columns).arg(year).arg(fullYear));
-  timeReport("status report, every case", [&] {
-               testsupport::onNextModalOf("dtrange", [](QWidget* d) {
-                 auto* r = static_cast<dtrange*>(d);
-                 r->DTPicker1->setDate(QDate(1900, 1, 1));
-                 r->DTPicker2->setDate(QDate(2099, 1, 1));
-                 QMetaObject::invokeMethod(r->ok, "click", Qt::QueuedConnection);
-               });
-               w->PrintCasesByDate(1);
-             },
-             QString("SELECT %1 FROM PBPROJ WHERE PBFILEDATE > '1899-12-31' AND PBFILEDATE < '2099-01-02' "
-                     "ORDER BY PBFILEDATE, PBCASE").arg(columns));
+  timeReport(
+      "month report", [&] { w->PrintMonthlyCases(month, fullYear, 1); },
+      QString("SELECT %1 FROM PBPROJ WHERE FILEMONTH = %2 AND FILEYEAR IN (%3, %4) ORDER BY FILEDATE, PBCASE")
+          .arg(columns)
+          .arg(month)
+          .arg(year)
+          .arg(fullYear));
+  timeReport(
+      "year report", [&] { w->PrintMonthlyCases(13, fullYear, 1); },
+      QString("SELECT %1 FROM PBPROJ WHERE FILEYEAR IN (%2, %3) ORDER BY PBFILEDATE, PBCASE")
+          .arg(columns)
+          .arg(year)
+          .arg(fullYear));
+  timeReport(
+      "status report, every case",
+      [&] {
+        testsupport::onNextModalOf("dtrange", [](QWidget* d) {
+          auto* r = static_cast<dtrange*>(d);
+          r->DTPicker1->setDate(QDate(1900, 1, 1));
+          r->DTPicker2->setDate(QDate(2099, 1, 1));
+          QMetaObject::invokeMethod(r->ok, "click", Qt::QueuedConnection);
+        });
+        w->PrintCasesByDate(1);
+      },
+      QString("SELECT %1 FROM PBPROJ WHERE PBFILEDATE > '1899-12-31' AND PBFILEDATE < '2099-01-02' "
+              "ORDER BY PBFILEDATE, PBCASE")
+          .arg(columns));
   Editor::unload();
   if (argc > 2 && QByteArray(argv[2]) == "reports") return 0;
 
@@ -128,11 +140,13 @@ int main(int argc, char** argv) {
     letter += QString("Page %1 of the letter. ").arg(page + 1) + tokens.mid(page * 19, 19).join(' ') + "\n";
     for (int line = 0; line < 40; ++line) letter += "The board reviewed the application and its site plan in full.\n";
   }
-  const double plugMs = bench::medianMs([&] {
-    RichTextBox box;
-    box.setText(letter);
-    w->PlugVars(&box);
-  }, 5);
+  const double plugMs = bench::medianMs(
+      [&] {
+        RichTextBox box;
+        box.setText(letter);
+        w->PlugVars(&box);
+      },
+      5);
   std::printf("PlugVars, 20-page letter with %lld tokens: %.1f ms (setting the text included)\n",
               static_cast<long long>(tokens.size()), plugMs);
 
@@ -161,20 +175,24 @@ int main(int argc, char** argv) {
   std::printf("pics folder: %lld files made in %.0f ms\n", static_cast<long long>(QDir(pics).count()),
               double(fill.elapsed()));
   std::printf("  a lookup in a folder changed a moment ago (read whole): %.1f ms\n",
-              bench::medianMs([&] { library::lookup({pics, "01", key}, 50); }, 11));
+              bench::medianMs(
+                  [&] {
+                    library::lookup({pics, "01", key}, 50);
+                  },
+                  11));
   QThread::sleep(4);  // the folder settles
   QElapsedTimer first;
   first.start();
   library::lookup({pics, "01", key}, 50);
-  std::printf("  the first lookup in the settled folder (its names indexed): %.1f ms\n", double(first.nsecsElapsed()) / 1e6);
+  std::printf("  the first lookup in the settled folder (its names indexed): %.1f ms\n",
+              double(first.nsecsElapsed()) / 1e6);
   std::printf("Pictures: %.1f ms\n", bench::medianMs([w] { w->IPic_Click(); }, 11));
   libraryFileNumber = 50;
   std::printf("Next: %.1f ms\n", bench::medianMs([w] { w->NextDoc(); }, 11));
   std::printf("Previous: %.1f ms\n", bench::medianMs([w] { w->PrevDoc(); }, 11));
   const QString source = folders.path("small.png");
   dot.save(source);
-  std::printf("Add (a 4x4 picture): %.1f ms\n",
-              bench::medianMs([&] { w->AddToLibrary(key, source); }, 11));
+  std::printf("Add (a 4x4 picture): %.1f ms\n", bench::medianMs([&] { w->AddToLibrary(key, source); }, 11));
   std::printf("Next right after an Add: %.1f ms\n", bench::medianMs([w] { w->NextDoc(); }, 11));
   PicView::unload();
   ZPermits::unload();

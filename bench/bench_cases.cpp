@@ -57,7 +57,8 @@ int measure(const QString& dataFolder) {
   currentUser = "clerk";
   const auto setup = db::Connection::open(dataFolder + "/pbproj.mdb");
   const int count = setup->scalar("SELECT COUNT(*) FROM PBPROJ").toInt();
-  const QString someCase = setup->scalar("SELECT PBCASE FROM PBPROJ ORDER BY rowid LIMIT 1 OFFSET ?", {count / 3}).toString();
+  const QString someCase =
+      setup->scalar("SELECT PBCASE FROM PBPROJ ORDER BY rowid LIMIT 1 OFFSET ?", {count / 3}).toString();
   const auto parcelFile = db::Connection::open(parcelDbPath);
   const int parcelCount = parcelFile->scalar("SELECT COUNT(*) FROM SBL").toInt();
   const QString parcelKey =
@@ -74,22 +75,36 @@ int measure(const QString& dataFolder) {
   firstClock.start();
   openWindow();
   const double firstOpenMs = double(firstClock.nsecsElapsed()) / 1e6;
-  const double openMs = bench::medianMs([] { if (ZPermits::exists()) ZPermits::unload(); }, openWindow, 5);
+  const double openMs = bench::medianMs(
+      [] {
+        if (ZPermits::exists()) ZPermits::unload();
+      },
+      openWindow, 5);
   ZPermits* w = ZPermits::existing();
   std::printf("first opening in a fresh process, first case and list: %.1f ms\n", firstOpenMs);
   std::printf("open, first case and list (warm, median of 5): %.1f ms (%d lines)\n", openMs, w->listModel->rowCount());
 
   std::printf("  of which: row set requery %.1f ms, list fill %.1f ms\n",
               bench::medianMs([w] { w->datPrimaryRS.requery(); }, 3),
-              bench::medianMs([w] { QString e; w->listModel->fill(w->datPrimaryRS, &e); }, 3));
-  std::printf("  the list's query alone, read through Qt: %.1f ms\n", bench::medianMs([w] {
-                QSqlQuery q(w->datPrimaryRS.connection()->database());
-                q.setForwardOnly(true);
-                q.exec("SELECT rowid, PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE");
-                int n = 0;
-                while (q.next())
-                  for (int c = 0; c < 7; ++c) n += q.value(c).isNull() ? 0 : 1;
-              }, 3));
+              bench::medianMs(
+                  [w] {
+                    QString e;
+                    w->listModel->fill(w->datPrimaryRS, &e);
+                  },
+                  3));
+  std::printf(
+      "  the list's query alone, read through Qt: %.1f ms\n",
+      bench::medianMs(
+          [w] {
+            QSqlQuery q(w->datPrimaryRS.connection()->database());
+            q.setForwardOnly(true);
+            q.exec(
+                "SELECT rowid, PBCASE, PBFILEDATE, PBPROJNAME, PBAPPNAME1, PBAPPTEL, PBSTATUS FROM PBPROJ ORDER BY PBCASE");
+            int n = 0;
+            while (q.next())
+              for (int c = 0; c < 7; ++c) n += q.value(c).isNull() ? 0 : 1;
+          },
+          3));
   // The shell's own time for a query, the median of a few runs (the machine may be
   // busy); 0 without the shell.
   const auto shellMedianMs = [&dataFolder](const QString& query) {
@@ -105,37 +120,45 @@ int measure(const QString& dataFolder) {
               ratio(openMs, shellList));
 
   std::printf("navigation step: %.2f ms\n", bench::medianMs([w] { w->IMoveNext_Click(); }, 51));
-  std::printf("Detail -> List: %.1f ms\n",
-              bench::medianMs([w] { if (w->iBrowse->Caption() == "Detail") w->iBrowse_Click(); },
-                              [w] {
-                                w->iBrowse_Click();
-                                QApplication::processEvents();
-                              }));
+  std::printf("Detail -> List: %.1f ms\n", bench::medianMs(
+                                               [w] {
+                                                 if (w->iBrowse->Caption() == "Detail") w->iBrowse_Click();
+                                               },
+                                               [w] {
+                                                 w->iBrowse_Click();
+                                                 QApplication::processEvents();
+                                               }));
   double slowestSort = 0;
-  static const char* const sortFields[] = {"PBCASE", "PBCASE", "PBFILEDATE", "PBPROJNAME", "PBAPPNAME1", "PBAPPTEL",
-                                           "PBSTATUS"};
+  static const char* const sortFields[] = {"PBCASE",     "PBCASE",   "PBFILEDATE", "PBPROJNAME",
+                                           "PBAPPNAME1", "PBAPPTEL", "PBSTATUS"};
   for (int column = 2; column <= w->listModel->columnCount(); ++column) {
-    const double ms = bench::medianMs([w, column] {
-      w->ListView3_ColumnClick(column);
-      QApplication::processEvents();
-      (void)w->ListView3->grab();
-    }, 5);
-    const double shell = shellMedianMs(QString("SELECT rowid FROM PBPROJ ORDER BY %1 DESC").arg(sortFields[column - 1]));
-    std::printf("header sort, column %d (both directions): %.1f ms (sqlite3 shell, keys in that order %.1f ms, ratio %.2f)\n",
-                column, ms, shell, ratio(ms, shell));
+    const double ms = bench::medianMs(
+        [w, column] {
+          w->ListView3_ColumnClick(column);
+          QApplication::processEvents();
+          (void)w->ListView3->grab();
+        },
+        5);
+    const double shell =
+        shellMedianMs(QString("SELECT rowid FROM PBPROJ ORDER BY %1 DESC").arg(sortFields[column - 1]));
+    std::printf(
+        "header sort, column %d (both directions): %.1f ms (sqlite3 shell, keys in that order %.1f ms, ratio %.2f)\n",
+        column, ms, shell, ratio(ms, shell));
     slowestSort = std::max(slowestSort, ms);
   }
   QRandomGenerator rng(7);
   // Lines the list has not read yet coming into view (a jump of the scroll bar).
-  std::printf("list scroll to unread lines: %.1f ms\n", bench::medianMs([w, &rng] {
-                w->ListView3->scrollTo(w->listModel->index(rng.bounded(w->listModel->rowCount()), 0),
-                                       QAbstractItemView::PositionAtTop);
-                w->ListView3->viewport()->repaint();
-              }, 21));
+  std::printf("list scroll to unread lines: %.1f ms\n",
+              bench::medianMs(
+                  [w, &rng] {
+                    w->ListView3->scrollTo(w->listModel->index(rng.bounded(w->listModel->rowCount()), 0),
+                                           QAbstractItemView::PositionAtTop);
+                    w->ListView3->viewport()->repaint();
+                  },
+                  21));
 
-  std::printf("list click: %.2f ms\n", bench::medianMs([w, &rng] {
-                w->ListView3_ItemClick(rng.bounded(w->listModel->rowCount()));
-              }, 21));
+  std::printf("list click: %.2f ms\n",
+              bench::medianMs([w, &rng] { w->ListView3_ItemClick(rng.bounded(w->listModel->rowCount())); }, 21));
   std::printf("Reset: %.1f ms\n", bench::medianMs([w] {
                 w->iReset_Click();
                 QApplication::processEvents();
@@ -152,35 +175,39 @@ int measure(const QString& dataFolder) {
     t.commit();
   }
   w->iReset_Click();
-  std::printf("New past 1 000 taken numbers: %.1f ms\n", bench::medianMs([w] {
-                                                             if (w->state() == FormState::Add) w->ICancel_Click();
-                                                             caseCounter = "50000";
-                                                           },
-                                                           [w] { w->INew_Click(); }));
+  std::printf("New past 1 000 taken numbers: %.1f ms\n", bench::medianMs(
+                                                             [w] {
+                                                               if (w->state() == FormState::Add) w->ICancel_Click();
+                                                               caseCounter = "50000";
+                                                             },
+                                                             [w] { w->INew_Click(); }));
   const QString proposed = RecordForm::controlText(w->box(1));
   w->ICancel_Click();
   // A case on a registered parcel: the checks, the store, the parcel's history and the counter.
   const auto fillCase = [w, &parcelKey] {
     mdb::ExtractSBL(w, parcelKey);
-    const std::pair<int, const char*> values[] = {{7, "1 Bench St"}, {8, "Bench Applicant"}, {9, "2 Bench Rd"},
-                                                  {12, "BENCH OWNER"}, {13, "3 Bench Ln"}};
+    const std::pair<int, const char*> values[] = {
+        {7, "1 Bench St"}, {8, "Bench Applicant"}, {9, "2 Bench Rd"}, {12, "BENCH OWNER"}, {13, "3 Bench Ln"}};
     for (const auto& [box, text] : values) RecordForm::setControlText(w->box(box), QString::fromLatin1(text));
     w->Combo10->setEditText("Initial Submission");
   };
   autoResolveDuplicates = false;
-  std::printf("Add (checks, store, parcel update, counter): %.1f ms\n", bench::medianMs([w, &fillCase] {
-                                                                          w->INew_Click();
-                                                                          fillCase();
-                                                                        },
-                                                                        [w] { w->IAdd_Click(); }));
+  std::printf("Add (checks, store, parcel update, counter): %.1f ms\n", bench::medianMs(
+                                                                            [w, &fillCase] {
+                                                                              w->INew_Click();
+                                                                              fillCase();
+                                                                            },
+                                                                            [w] { w->IAdd_Click(); }));
   std::printf("  (first proposal %s; the window after Add shows %s, %s)\n", qPrintable(proposed),
-              qPrintable(RecordForm::controlText(w->box(1))), w->state() == FormState::BrowseRows ? "browsing" : "NOT STORED");
+              qPrintable(RecordForm::controlText(w->box(1))),
+              w->state() == FormState::BrowseRows ? "browsing" : "NOT STORED");
   int edits = 0;
-  std::printf("Save: %.1f ms\n", bench::medianMs([w, &edits] {
-                                                   w->IEdit_Click();
-                                                   RecordForm::setControlText(w->box(13), "Edited " + QString::number(++edits));
-                                                 },
-                                                 [w] { w->ISave_Click(); }));
+  std::printf("Save: %.1f ms\n", bench::medianMs(
+                                     [w, &edits] {
+                                       w->IEdit_Click();
+                                       RecordForm::setControlText(w->box(13), "Edited " + QString::number(++edits));
+                                     },
+                                     [w] { w->ISave_Click(); }));
 
   // ---- finding cases ---------------------------------------------------------------
   // The median of a few finds; `first` gets the first of them (the find that reads what
@@ -212,8 +239,9 @@ int measure(const QString& dataFolder) {
   std::printf("find by case number: %.1f ms (sqlite3 shell %.1f ms)\n", byNumber,
               shellMedianMs("SELECT * FROM PBPROJ WHERE PBCASE = '" + someCase + "' ORDER BY PBCASE"));
   std::printf("find by section, block and lot: %.1f ms, %d cases (sqlite3 shell %.1f ms)\n", byKey, keyMatches,
-              shellMedianMs(QString("SELECT * FROM PBPROJ WHERE SEC = '%1' AND BLK = '%2' AND LOT = '%3' ORDER BY PBCASE")
-                                .arg(keyParts.value(0), keyParts.value(3), keyParts.value(4))));
+              shellMedianMs(
+                  QString("SELECT * FROM PBPROJ WHERE SEC = '%1' AND BLK = '%2' AND LOT = '%3' ORDER BY PBCASE")
+                      .arg(keyParts.value(0), keyParts.value(3), keyParts.value(4))));
   // "Contains" boxes: the location, the applicant's name, the owner's address; rare and
   // common texts, one matching nearly every case ("pat"), two boxes at once, and a text
   // of two characters.
@@ -224,17 +252,19 @@ int measure(const QString& dataFolder) {
     const char *field2 = nullptr, *text2 = nullptr;
   };
   double slowestContains = 0, slowestShort = 0;
-  for (const Contains& c : {Contains{7, "PBLOCN1", "oak"}, Contains{7, "PBLOCN1", "12 elm"}, Contains{8, "PBAPPNAME1", "smith"},
-                            Contains{8, "PBAPPNAME1", "o'brien"}, Contains{8, "PBAPPNAME1", "pat"},
-                            Contains{7, "PBLOCN1", "oak", 8, "PBAPPNAME1", "smith"},
-                            Contains{13, "PBOWNRADDR1", "road"}, Contains{13, "PBOWNRADDR1", "nowhere at all"},
-                            Contains{7, "PBLOCN1", "st"}}) {
+  for (const Contains& c :
+       {Contains{7, "PBLOCN1", "oak"}, Contains{7, "PBLOCN1", "12 elm"}, Contains{8, "PBAPPNAME1", "smith"},
+        Contains{8, "PBAPPNAME1", "o'brien"}, Contains{8, "PBAPPNAME1", "pat"},
+        Contains{7, "PBLOCN1", "oak", 8, "PBAPPNAME1", "smith"}, Contains{13, "PBOWNRADDR1", "road"},
+        Contains{13, "PBOWNRADDR1", "nowhere at all"}, Contains{7, "PBLOCN1", "st"}}) {
     bench::lastMessage().clear();
     double first = 0;
-    const double median = findTime([w, &c] {
-      RecordForm::setControlText(w->box(c.box), QString::fromLatin1(c.text));
-      if (c.box2) RecordForm::setControlText(w->box(c.box2), QString::fromLatin1(c.text2));
-    }, &first);
+    const double median = findTime(
+        [w, &c] {
+          RecordForm::setControlText(w->box(c.box), QString::fromLatin1(c.text));
+          if (c.box2) RecordForm::setControlText(w->box(c.box2), QString::fromLatin1(c.text2));
+        },
+        &first);
     // A find is as slow as its first: the first of a text may read what the later keep.
     const double ms = std::max(median, first);
     // A find that found nothing leaves the window on the whole table, and says so.
@@ -249,9 +279,10 @@ int measure(const QString& dataFolder) {
       what += QString(" and %1 contains \"%2\"").arg(c.field2, c.text2);
     }
     const double shell = shellMedianMs("SELECT * FROM PBPROJ WHERE " + where + " ORDER BY PBCASE");
-    std::printf("find %s: %.1f ms (first %.1f ms, median %.1f ms), %d cases (sqlite3 shell, plain LIKE %.1f ms, "
-                "ratio %.2f)\n",
-                qPrintable(what), ms, first, median, matches, shell, ratio(ms, shell));
+    std::printf(
+        "find %s: %.1f ms (first %.1f ms, median %.1f ms), %d cases (sqlite3 shell, plain LIKE %.1f ms, "
+        "ratio %.2f)\n",
+        qPrintable(what), ms, first, median, matches, shell, ratio(ms, shell));
     const bool shortText = std::strlen(c.text) < 3 || (c.text2 && std::strlen(c.text2) < 3);
     (shortText ? slowestShort : slowestContains) = std::max(shortText ? slowestShort : slowestContains, ms);
   }

@@ -65,15 +65,14 @@ int main(int argc, char** argv) {
   std::printf("200-page minutes: %d paragraphs, %.2f MB\n", 12000, doc.size() / 1e6);
 
   // Opening as the program does: the file named in workPath, the window shown and drawn.
-  const double openMs = bench::medianMs(
-      [&] { NotepadFrm::unload(); },
-      [&] {
-        workPath = path;
-        NotepadFrm* pad = NotepadFrm::instance();
-        pad->show();
-        settle();
-      },
-      5);
+  const double openMs = bench::medianMs([&] { NotepadFrm::unload(); },
+                                        [&] {
+                                          workPath = path;
+                                          NotepadFrm* pad = NotepadFrm::instance();
+                                          pad->show();
+                                          settle();
+                                        },
+                                        5);
   std::printf("  notepad opens and shows it:         %8.1f ms\n", openMs);
 
   NotepadFrm* pad = NotepadFrm::instance();
@@ -121,8 +120,9 @@ int main(int argc, char** argv) {
   QByteArray fifty = minutes(1);
   fifty.chop(1);
   for (int n = 0; fifty.size() < 50'000'000; ++n)
-    fifty += "\\pard Paragraph " + QByteArray::number(n) +
-             " of a very long record, written by a word processor with \\b bold\\b0  and \\i italic\\i0  words.\\par\r\n";
+    fifty +=
+        "\\pard Paragraph " + QByteArray::number(n) +
+        " of a very long record, written by a word processor with \\b bold\\b0  and \\i italic\\i0  words.\\par\r\n";
   fifty += "}";
   QByteArray runs = kHead;
   for (int i = 0; i < 200000; ++i) runs += "\\b a\\b0\\i b\\i0 ";

@@ -106,8 +106,7 @@ int main(int argc, char** argv) {
   std::sort(toolRuns.begin(), toolRuns.end());
   const double toolMs = toolRuns.empty() ? 0 : toolRuns[toolRuns.size() / 2];
   const double oursMs = report(13, yearText, 2);
-  if (toolRuns.empty())
-    std::printf("the whole year with sqlite3: the tool is missing or failed\n");
+  if (toolRuns.empty()) std::printf("the whole year with sqlite3: the tool is missing or failed\n");
   else
     std::printf("the whole year with sqlite3: %.0f ms; ours %.0f ms; ratio %.1f\n", toolMs, oursMs,
                 oursMs / qMax(1.0, toolMs));

@@ -25,12 +25,13 @@
 
 namespace {
 
-const char* const kStreets[] = {"OAK ST", "OAKWOOD DR", "MAIN ST", "ELM ST", "MAPLE AVE", "PINE RD", "CEDAR LN",
-                                "HILL RD", "LAKE RD", "RIVER RD", "CHURCH ST", "MILL RD", "SCHOOL ST", "PARK AVE",
-                                "WASHINGTON AVE", "BROADWAY", "ROUTE 9W", "KINGS HWY", "OLD POST RD", "SPRING ST",
-                                "BIRCH HILL RD", "VALLEY VIEW DR", "SUNSET BLVD", "ORCHARD LN", "MEADOW WAY"};
-const char* const kNames[] = {"SMITH", "JOHNSON", "O'BRIEN", "WILLIAMS", "BROWN", "JONES", "MILLER", "DAVIS",
-                              "GARCIA", "WILSON", "MOORE", "TAYLOR", "ANDERSON", "THOMAS", "JACKSON", "WHITE"};
+const char* const kStreets[] = {"OAK ST",        "OAKWOOD DR",     "MAIN ST",     "ELM ST",      "MAPLE AVE",
+                                "PINE RD",       "CEDAR LN",       "HILL RD",     "LAKE RD",     "RIVER RD",
+                                "CHURCH ST",     "MILL RD",        "SCHOOL ST",   "PARK AVE",    "WASHINGTON AVE",
+                                "BROADWAY",      "ROUTE 9W",       "KINGS HWY",   "OLD POST RD", "SPRING ST",
+                                "BIRCH HILL RD", "VALLEY VIEW DR", "SUNSET BLVD", "ORCHARD LN",  "MEADOW WAY"};
+const char* const kNames[] = {"SMITH",  "JOHNSON", "O'BRIEN", "WILLIAMS", "BROWN",    "JONES",  "MILLER",  "DAVIS",
+                              "GARCIA", "WILSON",  "MOORE",   "TAYLOR",   "ANDERSON", "THOMAS", "JACKSON", "WHITE"};
 
 bool fill(const QString& path, int count) {
   db::Error error;
@@ -41,9 +42,10 @@ bool fill(const QString& path, int count) {
   db::Transaction t(*conn);
   QSqlQuery insert(d);
   const bool parcels = conn->tableExists("SBL");
-  insert.prepare(parcels ? "INSERT INTO SBL (SBLF, ASSOC, LOCN1, PERMIT, OTHER, FAILED, VIOL, MAILING) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
-                      : "INSERT INTO RPS (RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1) VALUES (?, ?, ?, ?, ?, ?)");
+  insert.prepare(parcels
+                     ? "INSERT INTO SBL (SBLF, ASSOC, LOCN1, PERMIT, OTHER, FAILED, VIOL, MAILING) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+                     : "INSERT INTO RPS (RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1) VALUES (?, ?, ?, ?, ?, ?)");
   for (int i = 0; i < count; ++i) {
     const int section = 1 + i / 5000, block = 1 + (i / 100) % 50, lot = 1 + i % 100;
     const QString key = QStringLiteral("%1-0-0-%2-%3-0-0-0").arg(section).arg(block).arg(lot);
@@ -52,9 +54,12 @@ bool fill(const QString& path, int count) {
     const QString owner = QString::fromLatin1(kNames[rng.bounded(int(std::size(kNames)))]) + QStringLiteral(" PAT");
     if (parcels) {
       const int flag = rng.bounded(20);
-      for (const QVariant& v : QVariantList{key, owner, location, QStringLiteral("2008-%1").arg(i % 300),
-                                            int(flag == 1), flag == 2 ? 1 : flag == 3 ? 2 : 0, int(flag == 4),
-                                            location})
+      for (const QVariant& v :
+           QVariantList{key, owner, location, QStringLiteral("2008-%1").arg(i % 300), int(flag == 1),
+                        flag == 2   ? 1
+                        : flag == 3 ? 2
+                                    : 0,
+                        int(flag == 4), location})
         insert.addBindValue(v);
     } else {
       for (const QVariant& v : QVariantList{key, QStringLiteral("%1-%2-%3").arg(section).arg(block).arg(lot), owner,
@@ -70,7 +75,7 @@ void report(const char* what, ParcelFinder* f, const std::function<void()>& setB
   setBoxes();
   const double ms = bench::medianMs([&] {
     f->search();
-    QApplication::processEvents();  // lay the list out
+    QApplication::processEvents();        // lay the list out
     f->ListView1->viewport()->repaint();  // and draw its rows
   });
   std::printf("%-40s %7d rows  %7.1f ms\n", what, f->matchCount, ms);

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
       if (i > 1) writer.newPage();
       painter.setFont(QFont("Liberation Serif", 12));
       for (int line = 0; line < 40; ++line)
-        painter.drawText(600, 600 + line * 200, QString("Page %1, line %2 of the minutes of the board").arg(i).arg(line));
+        painter.drawText(600, 600 + line * 200,
+                         QString("Page %1, line %2 of the minutes of the board").arg(i).arg(line));
     }
   }
   DocViewer viewer;

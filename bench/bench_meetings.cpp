@@ -34,20 +34,19 @@ bool fill(db::Connection& conn, int meetings) {
   for (int i = 0; i < meetings; ++i) {
     const bool r = i < recurring;
     const QDate date = QDate(2015, 1, 1).addDays(random.bounded(20 * 365));
-    const QVariantList values = {
-        date.toString("MMyyyy"),
-        DateToDayNumber(date.year(), date.month(), date.day()),
-        date.toString("yyyy-MM-dd"),
-        QString("%1:30 PM").arg(1 + i % 12, 2, 10, QChar('0')),
-        "1",
-        QString("Meeting %1").arg(i),
-        "Town Hall",
-        r ? "R" : "O",
-        r ? QString("%1%2").arg(i % 4 + 1).arg(i % 7 + 1) : QString(""),
-        r && i % 2 ? QString("02050811") : QString(""),
-        "Clerk",
-        "BENCH",
-        "2024-01-01 10:00:00"};
+    const QVariantList values = {date.toString("MMyyyy"),
+                                 DateToDayNumber(date.year(), date.month(), date.day()),
+                                 date.toString("yyyy-MM-dd"),
+                                 QString("%1:30 PM").arg(1 + i % 12, 2, 10, QChar('0')),
+                                 "1",
+                                 QString("Meeting %1").arg(i),
+                                 "Town Hall",
+                                 r ? "R" : "O",
+                                 r ? QString("%1%2").arg(i % 4 + 1).arg(i % 7 + 1) : QString(""),
+                                 r && i % 2 ? QString("02050811") : QString(""),
+                                 "Clerk",
+                                 "BENCH",
+                                 "2024-01-01 10:00:00"};
     for (int v = 0; v < values.size(); ++v) q.bindValue(v, values[v]);
     if (!q.exec()) {
       std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));

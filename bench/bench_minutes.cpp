@@ -44,8 +44,8 @@ namespace {
 // About 5 KB of text in eight paragraphs, some of it bold, with accented words; `extra`
 // is put into the fourth paragraph.
 QString minutesRtf(int variant, const QString& extra) {
-  static const char* const words[] = {"board", "motion", "variance", "setback", "drainage", "parking", "hearing",
-                                      "résumé", "café", "applicant", "neighbour", "zoning", "élan", "survey"};
+  static const char* const words[] = {"board",  "motion", "variance",  "setback",   "drainage", "parking", "hearing",
+                                      "résumé", "café",   "applicant", "neighbour", "zoning",   "élan",    "survey"};
   QTextDocument doc;
   QTextCursor c(&doc);
   QTextCharFormat plain, bold;
@@ -93,9 +93,10 @@ int measure(const QString& dataFolder) {
   const double upgradeMs = double(upgrade.elapsed());
   const double upgradeMemory = peakMemoryMb() - memoryAtStart;
   const int count = meetings->scalar("SELECT COUNT(*) FROM MEETING").toInt();
-  std::printf("opening the file without the decoded minutes (upgrade, %d memos decoded): %.0f ms, peak memory grew by "
-              "%.1f MB\n",
-              meetings->scalar("SELECT COUNT(*) FROM MINUTESTEXT").toInt(), upgradeMs, upgradeMemory);
+  std::printf(
+      "opening the file without the decoded minutes (upgrade, %d memos decoded): %.0f ms, peak memory grew by "
+      "%.1f MB\n",
+      meetings->scalar("SELECT COUNT(*) FROM MINUTESTEXT").toInt(), upgradeMs, upgradeMemory);
   const QString bigCase = "00-0000";
   ZPermits* z = ZPermits::instance();
   z->show();
@@ -110,7 +111,11 @@ int measure(const QString& dataFolder) {
   firstOpen.start();
   openWindow();
   const double firstOpenMs = double(firstOpen.nsecsElapsed()) / 1e6;
-  const double openMs = bench::medianMs([] { if (meetingsfrm::exists()) meetingsfrm::unload(); }, openWindow, 5);
+  const double openMs = bench::medianMs(
+      [] {
+        if (meetingsfrm::exists()) meetingsfrm::unload();
+      },
+      openWindow, 5);
   meetingsfrm* w = meetingsfrm::existing();
   std::printf("meetings window on %s: first opening %.1f ms, warm %.1f ms (%d lines)\n", qPrintable(bigCase),
               firstOpenMs, openMs, w->listModel->rowCount());
@@ -156,12 +161,14 @@ int measure(const QString& dataFolder) {
                                         QApplication::processEvents();
                                       });
     QString phrase = text.toCaseFolded();
-    const double shell = shellMs(QString("SELECT RECNO FROM MEETING WHERE +RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX "
-                                         "WHERE MINUTESTEXT_INDEX MATCH '{PLAIN}: \"%1\"') ORDER BY MJUL, RECNO")
-                                     .arg(phrase));
-    std::printf("search %s: first %.1f ms, warm %.1f ms, %d hits, selected \"%s\" (sqlite3 shell, same query %.1f ms, "
-                "ratio %.2f)\n",
-                word, firstMs, ms, s->hitCount(), qPrintable(s->RichTextBox1->selText()), shell, ratio(ms, shell));
+    const double shell =
+        shellMs(QString("SELECT RECNO FROM MEETING WHERE +RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX "
+                        "WHERE MINUTESTEXT_INDEX MATCH '{PLAIN}: \"%1\"') ORDER BY MJUL, RECNO")
+                    .arg(phrase));
+    std::printf(
+        "search %s: first %.1f ms, warm %.1f ms, %d hits, selected \"%s\" (sqlite3 shell, same query %.1f ms, "
+        "ratio %.2f)\n",
+        word, firstMs, ms, s->hitCount(), qPrintable(s->RichTextBox1->selText()), shell, ratio(ms, shell));
     const QString kind = s->hitCount() > 100 ? "common" : "rare";
     targets.push_back({"minutes search, " + kind + " word, first", firstMs, searchGoal, "ms", true, firstMs, shell});
     targets.push_back({"minutes search, " + kind + " word (warm)", ms, searchGoal, "ms", true, ms, shell});
@@ -188,10 +195,11 @@ int measure(const QString& dataFolder) {
   const double rewrittenMs = double(rewritten.elapsed());
   const double rewrittenMemory = peakMemoryMb() - memoryBefore;
   const int rewrittenHits = s->hitCount();
-  std::printf("first search after %d minutes memos were rewritten by another program: %.0f ms, %d hits (%d before), "
-              "peak memory grew by %.1f MB; %s; %d meetings not searched yet (the list says so)\n",
-              waiting, rewrittenMs, rewrittenHits, rareHits, rewrittenMemory,
-              s->catchingUp() ? "the window says the index is catching up" : "nothing left to decode", s->notSearched());
+  std::printf(
+      "first search after %d minutes memos were rewritten by another program: %.0f ms, %d hits (%d before), "
+      "peak memory grew by %.1f MB; %s; %d meetings not searched yet (the list says so)\n",
+      waiting, rewrittenMs, rewrittenHits, rareHits, rewrittenMemory,
+      s->catchingUp() ? "the window says the index is catching up" : "nothing left to decode", s->notSearched());
   QElapsedTimer caughtUp;
   caughtUp.start();
   double longestStep = 0;
@@ -201,9 +209,10 @@ int measure(const QString& dataFolder) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     longestStep = std::max(longestStep, double(step.nsecsElapsed()) / 1e6);
   }
-  std::printf("  the window decoded the rest beside the work in %.0f ms, the event loop held at most %.0f ms at once; "
-              "%d left\n",
-              double(caughtUp.elapsed()), longestStep, db::staleMinutesTextCount(*meetings));
+  std::printf(
+      "  the window decoded the rest beside the work in %.0f ms, the event loop held at most %.0f ms at once; "
+      "%d left\n",
+      double(caughtUp.elapsed()), longestStep, db::staleMinutesTextCount(*meetings));
   // The same with a word of every memo changed, so that all of the index is rewritten
   // (at 20 000 meetings: the large run would take too long).
   if (!large) {
@@ -264,7 +273,10 @@ int main(int argc, char** argv) {
   {
     db::Transaction t(*meetings);
     for (int i = 0; i < count; ++i) {
-      const QString caseNumber = i < 2000 ? bigCase : QString("%1-%2").arg(10 + (i % 999 + 1) % 80, 2, 10, QChar('0')).arg(i % 999 + 1, 4, 10, QChar('0'));
+      const QString caseNumber =
+          i < 2000
+              ? bigCase
+              : QString("%1-%2").arg(10 + (i % 999 + 1) % 80, 2, 10, QChar('0')).arg(i % 999 + 1, 4, 10, QChar('0'));
       const QDate date = QDate(2005, 1, 1).addDays(i % 7000);
       QString minutes = i % 5 == 4 ? minutesRtf(i % 40, QString()) : variants[size_t(i % 40)];
       if (i % 4000 == 17) minutes = minutesRtf(i % 40, "zanzibar");  // the rare word
@@ -280,9 +292,10 @@ int main(int argc, char** argv) {
               variants[0].size() / 1024.0);
 
   // As an earlier version left the file: no decoded minutes.
-  for (const char* sql : {"DROP TABLE MINUTESTEXT_INDEX", "DROP TABLE MINUTESTEXT", "DROP TABLE MINUTESSTALE",
-                          "DROP TABLE MINUTESTEXTFILL", "DROP TRIGGER MINUTESTEXT_ADDED",
-                          "DROP TRIGGER MINUTESTEXT_REWRITTEN", "DROP TRIGGER MINUTESTEXT_DELETED", "PRAGMA user_version=5"})
+  for (const char* sql :
+       {"DROP TABLE MINUTESTEXT_INDEX", "DROP TABLE MINUTESTEXT", "DROP TABLE MINUTESSTALE",
+        "DROP TABLE MINUTESTEXTFILL", "DROP TRIGGER MINUTESTEXT_ADDED", "DROP TRIGGER MINUTESTEXT_REWRITTEN",
+        "DROP TRIGGER MINUTESTEXT_DELETED", "PRAGMA user_version=5"})
     if (!meetings->execute(sql)) std::printf("%s: %s\n", sql, qPrintable(meetings->lastError().text));
   std::fflush(stdout);
   cases.reset();

@@ -156,9 +156,11 @@ int measure(const QString& dataFolder) {
     std::vector<double> shell = bench::sqliteShellQueryMs(dataFolder + QStringLiteral("/sbl.mdb"), sql, 3);
     std::sort(shell.begin(), shell.end());
     const QString shellMs = shell.empty() ? QStringLiteral("   n/a") : QString::number(shell[shell.size() / 2], 'f', 1);
-    const QString ratio = shell.empty() ? QStringLiteral("n/a") : QString::number(ms / std::max(0.1, shell[shell.size() / 2]), 'f', 2);
-    std::printf("Quick Locate %-40s %7.1f ms  (%6d rows)  sqlite3 shell, same search with plain LIKE: %7s ms, ratio %s\n",
-                s.what, ms, rows, qPrintable(shellMs), qPrintable(ratio));
+    const QString ratio =
+        shell.empty() ? QStringLiteral("n/a") : QString::number(ms / std::max(0.1, shell[shell.size() / 2]), 'f', 2);
+    std::printf(
+        "Quick Locate %-40s %7.1f ms  (%6d rows)  sqlite3 shell, same search with plain LIKE: %7s ms, ratio %s\n",
+        s.what, ms, rows, qPrintable(shellMs), qPrintable(ratio));
   }
   sblfrm::unload();
 
@@ -219,15 +221,16 @@ int openAfterCut(const QString& folder) {
   auto conn = db::Connection::open(parcelDbPath);
   const int left = conn ? conn->scalar(QStringLiteral("SELECT count(*) FROM SBL")).toInt() : -1;
   const bool logLeft = conn && conn->tableExists(QStringLiteral("SBL_SYNCLOG"));
-  std::printf("  first opening: %.0f ms in all; first window at %.0f ms; index fill %s; take-back window at %.0f ms, "
-              "done at %.0f ms; %d parcels left%s\n",
-              total, firstWindow,
-              fillFirst < 0 ? "none"
-                            : qPrintable(QStringLiteral("from %1 to %2 ms (%3 rows)")
-                                             .arg(fillFirst, 0, 'f', 0)
-                                             .arg(fillLast, 0, 'f', 0)
-                                             .arg(filled)),
-              backShown, backEnd, left, logLeft ? ", LOG STILL THERE" : "");
+  std::printf(
+      "  first opening: %.0f ms in all; first window at %.0f ms; index fill %s; take-back window at %.0f ms, "
+      "done at %.0f ms; %d parcels left%s\n",
+      total, firstWindow,
+      fillFirst < 0 ? "none"
+                    : qPrintable(QStringLiteral("from %1 to %2 ms (%3 rows)")
+                                     .arg(fillFirst, 0, 'f', 0)
+                                     .arg(fillLast, 0, 'f', 0)
+                                     .arg(filled)),
+      backShown, backEnd, left, logLeft ? ", LOG STILL THERE" : "");
   const double noWindow = firstWindow < 0 ? total : firstWindow;
   return bench::reportTargets({
       {QStringLiteral("first opening after a cut-off synchronisation: no window for"), noWindow, 1000,
@@ -246,7 +249,8 @@ int cutSync(int roll, int at) {
     auto rps = db::Connection::open(folders.data() + QStringLiteral("/rps.mdb"));
     db::Transaction t(*rps);
     for (int i = 1; i <= roll; ++i)
-      rps->execute(QStringLiteral("INSERT INTO RPS (RSBLF, RASSOC, RLOCN1, RCOORD1, RCOORD2) VALUES (?, ?, ?, '1', '2')"),
+      rps->execute(QStringLiteral(
+                       "INSERT INTO RPS (RSBLF, RASSOC, RLOCN1, RCOORD1, RCOORD2) VALUES (?, ?, ?, '1', '2')"),
                    {rollKey(i), QStringLiteral("OWNER %1").arg(i), QStringLiteral("%1 MAIN ST").arg(i)});
     if (!t.commit()) return 1;
     // One parcel of the office's own, which the writer below rewrites.

@@ -70,12 +70,15 @@ int main(int argc, char** argv) {
     fields.append({c.name, false});
     letter += QString("%%1 %$%1 %@%1 %&%1\n").arg(c.name);
   }
-  const auto value = [](const QString& f) -> QVariant { return f.endsWith("DATE") ? QVariant(QDate(2024, 3, 5)) : QVariant(f + " value"); };
+  const auto value = [](const QString& f) -> QVariant {
+    return f.endsWith("DATE") ? QVariant(QDate(2024, 3, 5)) : QVariant(f + " value");
+  };
   RichTextBox box;
-  const double merge = bench::medianMs([&] { box.setText(letter); }, [&] {
-    FillCommonCodes(&box);
-    FillFieldPlaceholders(&box, fields, value, false);
-  });
+  const double merge = bench::medianMs([&] { box.setText(letter); },
+                                       [&] {
+                                         FillCommonCodes(&box);
+                                         FillFieldPlaceholders(&box, fields, value, false);
+                                       });
   std::printf("letter merge: %d tokens, %.1f ms (median of 7)\n", int(fields.size() * 4 + 6), merge);
 
   // 2. A 200-page report.
@@ -90,9 +93,8 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   for (int i = 0; i < 12000; ++i)
-    CopyTextToClipboard(QString("%1  03/05/2024  10:30 AM  Planning board meeting number %2  Town Hall room B\n")
-                            .arg(i, 6)
-                            .arg(i));
+    CopyTextToClipboard(
+        QString("%1  03/05/2024  10:30 AM  Planning board meeting number %2  Town Hall room B\n").arg(i, 6).arg(i));
   const double built = clock.nsecsElapsed() / 1e6;
   marginLeft = marginTop = marginRight = marginBottom = 0.8f;
   reserveFooter = true;

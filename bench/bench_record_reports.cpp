@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
       ->execute("INSERT INTO PBPROJ (PBCASE, PBPROJNAME) VALUES ('24-17', 'Lot split')");
   const QDate first(2020, 1, 1);
   fill(folders.data() + "/pbmaps.mdb",
-       "INSERT INTO PBMAPS (MPCASE, MPDATE, MPORIGINATOR, MPDOC, MPRES) VALUES ('24-17', ?, ?, ?, ?)", rows, [&](int i) {
+       "INSERT INTO PBMAPS (MPCASE, MPDATE, MPORIGINATOR, MPDOC, MPRES) VALUES ('24-17', ?, ?, ?, ?)", rows,
+       [&](int i) {
          return QVariantList{first.addDays(i % 3000), QString("Engineer %1 and partners").arg(i),
                              QString("Subdivision plat sheet %1 of 3 final").arg(i % 3 + 1), "Filed with county"};
        });
@@ -84,10 +85,12 @@ int main(int argc, char** argv) {
 
   mapsfrm* maps = openWindow<mapsfrm>();
   const auto mapsList = maps->descriptor().printChoices.front().run;
-  const double mapsMs = bench::medianMs([] { Editor::unload(); }, [&] {
-    mapsList(maps);
-    QApplication::processEvents();
-  }, 3);
+  const double mapsMs = bench::medianMs([] { Editor::unload(); },
+                                        [&] {
+                                          mapsList(maps);
+                                          QApplication::processEvents();
+                                        },
+                                        3);
   RichTextBox* body = Editor::existing()->RichTextBox1;
   const int lines = body->document()->blockCount();
   const int previewPages = body->document()->pageCount();
@@ -111,9 +114,10 @@ int main(int argc, char** argv) {
   wetl->descriptor().printChoices.front().run(wetl);
   const double wetlMs = double(clock.nsecsElapsed()) / 1e6;
   const int pages = testsupport::pdfPages(printer.last());
-  std::printf("wetland list, %d permits: printed to a PDF of %d pages in %.0f ms (target 5000, the wait window's "
-              "2 s included); peak %ld MB\n",
-              rows, pages, wetlMs, peakMb());
+  std::printf(
+      "wetland list, %d permits: printed to a PDF of %d pages in %.0f ms (target 5000, the wait window's "
+      "2 s included); peak %ld MB\n",
+      rows, pages, wetlMs, peakMb());
 
   const auto ms = QStringLiteral("ms");
   std::vector<bench::Target> targets = {
@@ -134,9 +138,10 @@ int main(int argc, char** argv) {
   lo.waitForFinished(600000);
   const double loMs = double(clock.nsecsElapsed()) / 1e6;
   const int loPages = testsupport::pdfPages(outDir + "/maps.pdf");
-  std::printf("LibreOffice, the maps report as RTF to PDF: %.0f ms, %d pages; the maps list in the preview %.0f ms "
-              "(ratio %.2f)\n",
-              loMs, loPages, mapsMs, loMs > 0 ? mapsMs / loMs : 0.0);
+  std::printf(
+      "LibreOffice, the maps report as RTF to PDF: %.0f ms, %d pages; the maps list in the preview %.0f ms "
+      "(ratio %.2f)\n",
+      loMs, loPages, mapsMs, loMs > 0 ? mapsMs / loMs : 0.0);
   bench::Target peer{QStringLiteral("maps list / LibreOffice RTF to PDF"), loMs > 0 ? mapsMs / loMs : 0.0, 1,
                      QStringLiteral("x"), loPages > 0};
   peer.project = mapsMs;

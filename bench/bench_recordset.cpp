@@ -34,7 +34,8 @@ bool fill(db::Connection& conn, const db::Table& table, int rows) {
   }
   db::Transaction transaction(conn);
   QSqlQuery q(conn.database());
-  if (!q.prepare(QString("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table.name, names.join(','), marks.join(',')))) return false;
+  if (!q.prepare(QString("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table.name, names.join(','), marks.join(','))))
+    return false;
   QRandomGenerator random(2008);
   // Case numbers in shuffled order, so ORDER BY PBCASE has work to do.
   std::vector<int> order(rows);
@@ -47,7 +48,8 @@ bool fill(db::Connection& conn, const db::Table& table, int rows) {
       QVariant v;
       if (c.name == table.key) v = QString("%1-%2").arg(order[i] % 30, 2, 10, QChar('0')).arg(order[i]);
       else if (c.kind == db::Kind::Text) v = QString("%1 %2").arg(c.name).arg(random.bounded(100000)).left(c.width);
-      else if (c.kind == db::Kind::Date) v = QString("2008-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0'));
+      else if (c.kind == db::Kind::Date)
+        v = QString("2008-%1-%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0'));
       else if (c.kind == db::Kind::Memo) v = QString("Description of case %1").arg(order[i]);
       q.bindValue(bind++, v);
     }
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
   t.restart();
   int walked = 0;
   chars = 0;
-  for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++walked) chars += rs.text("PBCASE").size() + rs.text("PBLOCN1").size();
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++walked)
+    chars += rs.text("PBCASE").size() + rs.text("PBLOCN1").size();
   report("full walk + 2 reads a row", ms(t), QString("%1 rows").arg(walked));
 
   t.restart();
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
   t.restart();
   rs.moveFirst();
   const bool found = rs.find("PBCASE", last);
-  report("Find last case from the first row", ms(t), found ? "found at " + QString::number(rs.absolutePosition()) : "not found");
+  report("Find last case from the first row", ms(t),
+         found ? "found at " + QString::number(rs.absolutePosition()) : "not found");
   return walked == count ? 0 : 1;
 }

@@ -34,23 +34,29 @@ bool fill(const QString& file, const QString& table, const QStringList& f, int r
       "SELECT %1, 'A', date('2020-01-01', '+' || (i % 1500) || ' days'), '', 'Originator ' || i, "
       "'Agency ' || (i % 40), 'Document number ' || i, 'Response text of row ' || i, 'clerk', "
       "'2024-01-01 10:00:00' FROM n");
-  const QString big = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                          .arg(2000) + insert + values.arg(QStringLiteral("'%1'").arg(kBigCase));
-  const QString rest = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                           .arg(rows - 2000) + insert + values.arg(QStringLiteral("printf('24-%04d', i % 5000)"));
-  return db->execute(QStringLiteral("BEGIN")) && db->execute(rest) && db->execute(big) && db->execute(QStringLiteral("COMMIT"));
+  const QString big =
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(2000) +
+      insert + values.arg(QStringLiteral("'%1'").arg(kBigCase));
+  const QString rest =
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(rows - 2000) +
+      insert + values.arg(QStringLiteral("printf('24-%04d', i % 5000)"));
+  return db->execute(QStringLiteral("BEGIN")) && db->execute(rest) && db->execute(big) &&
+         db->execute(QStringLiteral("COMMIT"));
 }
 
 template <class W>
 void measure(const char* name) {
-  const double openMs = bench::medianMs([] { if (W::exists()) W::unload(); },
-                                        [] {
-                                          W* w = W::instance();
-                                          w->show();
-                                          w->Form_Activate();
-                                          QApplication::processEvents();
-                                        },
-                                        5);
+  const double openMs = bench::medianMs(
+      [] {
+        if (W::exists()) W::unload();
+      },
+      [] {
+        W* w = W::instance();
+        w->show();
+        w->Form_Activate();
+        QApplication::processEvents();
+      },
+      5);
   W* w = W::existing();
   std::printf("%s: open on the big case with its list: %.1f ms (%d lines)\n", name, openMs, w->listModel->rowCount());
   int line = 0;
@@ -88,7 +94,11 @@ int main(int argc, char** argv) {
   isAdmin = true;
   QElapsedTimer clock;
   clock.start();
-  const struct { const char* file; const char* table; QStringList fields; } tables[] = {
+  const struct {
+    const char* file;
+    const char* table;
+    QStringList fields;
+  } tables[] = {
       {"pbseqra.mdb", "PBSEQRA", {"SCASE", "STATUS", "SDATE", "SRDATE", "SORIGINATOR", "STO", "SDOC", "SRES"}},
       {"pbagency.mdb", "PBAGENCY", {"ACASE", "ASTATUS", "ACDATE", "ARDATE", "AORIGINATOR", "ATO", "AGDOC", "AGRES"}},
       {"pbmaps.mdb", "PBMAPS", {"MPCASE", "STATUS", "MPDATE", "MPRDATE", "MPORIGINATOR", "MPTO", "MPDOC", "MPRES"}},

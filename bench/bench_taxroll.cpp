@@ -152,10 +152,11 @@ Run measure(const QString& root, const QString& name, int records, bool scattere
   auto conn = db::Connection::open(target);
   r.complete = conn && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM RPS")).toInt() == records;
   QFile::remove(csv);
-  std::printf("%-22s analyse %6.2f s, import %6.2f s (cpu %6.2f s, %5.2f us a record), again %6.2f s; "
-              "sqlite3 .import %6.2f s (cpu %6.2f s, %5.2f us a record)\n",
-              qPrintable(name), r.analyseWall, r.importWall, r.importCpu, r.importCpu * 1e6 / records, r.againWall,
-              r.peerWall, r.peerCpu, r.peerCpu * 1e6 / records);
+  std::printf(
+      "%-22s analyse %6.2f s, import %6.2f s (cpu %6.2f s, %5.2f us a record), again %6.2f s; "
+      "sqlite3 .import %6.2f s (cpu %6.2f s, %5.2f us a record)\n",
+      qPrintable(name), r.analyseWall, r.importWall, r.importCpu, r.importCpu * 1e6 / records, r.againWall, r.peerWall,
+      r.peerCpu, r.peerCpu * 1e6 / records);
   std::fflush(stdout);
   return r;
 }
@@ -184,20 +185,26 @@ int main(int argc, char** argv) {
 
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 99.0; };
   std::vector<bench::Target> targets = {
-      {QStringLiteral("scattered: import / sqlite3 (wall)"), ratio(scattered.importWall, scattered.peerWall), 1.3, QStringLiteral("x")},
-      {QStringLiteral("scattered: import / sqlite3 (cpu)"), ratio(scattered.importCpu, scattered.peerCpu), 1.3, QStringLiteral("x")},
+      {QStringLiteral("scattered: import / sqlite3 (wall)"), ratio(scattered.importWall, scattered.peerWall), 1.3,
+       QStringLiteral("x")},
+      {QStringLiteral("scattered: import / sqlite3 (cpu)"), ratio(scattered.importCpu, scattered.peerCpu), 1.3,
+       QStringLiteral("x")},
       {QStringLiteral("scattered: analyse + import / sqlite3 (wall)"),
        ratio(scattered.analyseWall + scattered.importWall, scattered.peerWall), 1.6, QStringLiteral("x")},
       {QStringLiteral("scattered: cpu a record / that of 20 000"),
        ratio(scattered.importCpu / scattered.records, small.importCpu / small.records), 1.3, QStringLiteral("x")},
-      {QStringLiteral("sorted: import / sqlite3 (wall)"), ratio(sorted.importWall, sorted.peerWall), 1.3, QStringLiteral("x")},
-      {QStringLiteral("sorted: import / sqlite3 (cpu)"), ratio(sorted.importCpu, sorted.peerCpu), 1.3, QStringLiteral("x")},
+      {QStringLiteral("sorted: import / sqlite3 (wall)"), ratio(sorted.importWall, sorted.peerWall), 1.3,
+       QStringLiteral("x")},
+      {QStringLiteral("sorted: import / sqlite3 (cpu)"), ratio(sorted.importCpu, sorted.peerCpu), 1.3,
+       QStringLiteral("x")},
       // Against the shell's best case, the rows handed to it in key order: the wall time
       // of the sorting pass's files depends on what else the disk does, its work not.
-      {QStringLiteral("scattered import / sqlite3 of the sorted rows (cpu)"), ratio(scattered.importCpu, sorted.peerCpu), 1.3, QStringLiteral("x")},
+      {QStringLiteral("scattered import / sqlite3 of the sorted rows (cpu)"),
+       ratio(scattered.importCpu, sorted.peerCpu), 1.3, QStringLiteral("x")},
       {QStringLiteral("peak memory"), peak, 100, QStringLiteral("MB")},
   };
-  std::printf("scattered import / sqlite3 of the sorted rows (wall): %.2f\n", ratio(scattered.importWall, sorted.peerWall));
+  std::printf("scattered import / sqlite3 of the sorted rows (wall): %.2f\n",
+              ratio(scattered.importWall, sorted.peerWall));
   const bool complete = small.complete && scattered.complete && sorted.complete;
   if (!complete) std::printf("a run did not complete\n");
   for (bench::Target& t : targets) t.measured = complete;

@@ -73,7 +73,8 @@ bool round(const QString& program, int processes, int saves, bool engineWait, do
   const QString file = dir.filePath(QStringLiteral("shared.mdb")), start = dir.filePath(QStringLiteral("start"));
   {
     auto conn = db::Connection::open(file, nullptr, db::Connection::Mode::CreateIfMissing);
-    if (!conn || !conn->execute(QStringLiteral("CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME VARCHAR(60), N INTEGER)")))
+    if (!conn ||
+        !conn->execute(QStringLiteral("CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME VARCHAR(60), N INTEGER)")))
       return false;
     db::Transaction t(*conn);
     for (int i = 1; i <= kRows; ++i) conn->execute(QStringLiteral("INSERT INTO ITEMS (NAME, N) VALUES ('', 0)"));
@@ -102,8 +103,7 @@ bool round(const QString& program, int processes, int saves, bool engineWait, do
       const QList<QByteArray> words = line.split(' ');
       if (words.first() == "waits")
         for (qsizetype i = 1; i < words.size(); ++i) waits.push_back(words[i].toDouble());
-      else if (words.first() == "failures" && words.size() > 1)
-        failures += words[1].toInt();
+      else if (words.first() == "failures" && words.size() > 1) failures += words[1].toInt();
     }
     if (w->exitCode() != 0) ++failures;
   }

@@ -122,9 +122,10 @@ inline int probeWrites(const QString& file, const QString& table, const QString&
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
   sqlite3_busy_timeout(db, 0);
-  const QByteArray write = QStringLiteral("UPDATE \"%1\" SET rowid = rowid WHERE rowid = (SELECT min(rowid) FROM \"%1\")")
-                               .arg(table)
-                               .toUtf8();
+  const QByteArray write =
+      QStringLiteral("UPDATE \"%1\" SET rowid = rowid WHERE rowid = (SELECT min(rowid) FROM \"%1\")")
+          .arg(table)
+          .toUtf8();
   std::printf("ready\n");
   std::fflush(stdout);
   QElapsedTimer clock;
@@ -201,7 +202,7 @@ inline void printMessagesQuietly() {
 struct Target {
   QString what;
   double value, most;
-  QString unit;     // "ms", "x", "MB", ...
+  QString unit;  // "ms", "x", "MB", ...
   bool measured = true;
   double project = -1, peer = -1;
 };
@@ -215,22 +216,27 @@ inline int reportTargets(const std::vector<Target>& targets) {
   std::printf("\ntargets:\n");
   FILE* table = nullptr;
   if (const QByteArray path = qgetenv("VEXA_BENCH_TABLE"); !path.isEmpty()) table = std::fopen(path.constData(), "a");
-  const QString benchmark = QCoreApplication::instance()
-                                ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-                                : QStringLiteral("benchmark");
+  const QString benchmark = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                                         : QStringLiteral("benchmark");
   for (const Target& t : targets) {
     const bool ok = t.measured && t.value <= t.most;
     missed += ok ? 0 : 1;
     std::printf("  %-44s %10s %-3s target at most %8.1f %-3s %s\n", qPrintable(t.what),
                 t.measured ? qPrintable(QString::number(t.value, 'f', 1)) : "-", qPrintable(t.unit), t.most,
-                qPrintable(t.unit), !t.measured ? "NOT MEASURED" : ok ? "met" : "MISSED");
+                qPrintable(t.unit),
+                !t.measured ? "NOT MEASURED"
+                : ok        ? "met"
+                            : "MISSED");
     if (table) {
       const auto number = [](double v) { return v < 0 ? QStringLiteral("-") : QString::number(v, 'f', 1); };
       std::fprintf(table, "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(benchmark),
-                   qPrintable(QString(t.what).replace(QLatin1Char('\t'), QLatin1Char(' '))), qPrintable(number(t.project)),
-                   qPrintable(number(t.peer)), t.measured ? qPrintable(QString::number(t.value, 'f', 2)) : "-",
-                   qPrintable(t.unit), qPrintable(QString::number(t.most, 'g', 6)),
-                   !t.measured ? "not measured" : ok ? "met" : "MISSED");
+                   qPrintable(QString(t.what).replace(QLatin1Char('\t'), QLatin1Char(' '))),
+                   qPrintable(number(t.project)), qPrintable(number(t.peer)),
+                   t.measured ? qPrintable(QString::number(t.value, 'f', 2)) : "-", qPrintable(t.unit),
+                   qPrintable(QString::number(t.most, 'g', 6)),
+                   !t.measured ? "not measured"
+                   : ok        ? "met"
+                               : "MISSED");
     }
   }
   if (table) std::fclose(table);

@@ -18,10 +18,11 @@
 
 namespace {
 int usage() {
-  std::fprintf(stderr, "usage: updsign keygen <private-key-file>\n"
-                       "       updsign fill <v.dat> <component-folder>\n"
-                       "       updsign sign <private-key-file> <v.dat>\n"
-                       "       updsign hash <file>\n");
+  std::fprintf(stderr,
+               "usage: updsign keygen <private-key-file>\n"
+               "       updsign fill <v.dat> <component-folder>\n"
+               "       updsign sign <private-key-file> <v.dat>\n"
+               "       updsign hash <file>\n");
   return 2;
 }
 bool readFile(const QString& path, QByteArray* bytes) {

@@ -88,26 +88,25 @@ void adjfrm::addOwnerPrinting(RecordFormDescriptor& s) {
       f->raise();
     };
   };
-  s.printChoices = {
-      {QStringLiteral("List Surrounding Parcels"),
-       [](RecordForm* f) {
-         self(f)->PrintSurroundingList();
-         printMode = 0;
-         f->raise();
-       }},
-      {QStringLiteral("Labels for Mailing"), labelThen(&adjfrm::lablisting, true)},
-      {QStringLiteral("Single Label (current record)"), labelThen(&adjfrm::PrintSingleLabel, false)},
-      {QStringLiteral("Letter to Owner (current record)"),
-       [](RecordForm* f) {
-         self(f)->PrintOwnerLetters(2);
-         printMode = 0;
-         f->raise();
-       }},
-      {QStringLiteral("Bulk Letters for Mailing"), [](RecordForm* f) {
-         self(f)->PrintOwnerLetters(1);
-         printMode = 0;
-         f->raise();
-       }}};
+  s.printChoices = {{QStringLiteral("List Surrounding Parcels"),
+                     [](RecordForm* f) {
+                       self(f)->PrintSurroundingList();
+                       printMode = 0;
+                       f->raise();
+                     }},
+                    {QStringLiteral("Labels for Mailing"), labelThen(&adjfrm::lablisting, true)},
+                    {QStringLiteral("Single Label (current record)"), labelThen(&adjfrm::PrintSingleLabel, false)},
+                    {QStringLiteral("Letter to Owner (current record)"),
+                     [](RecordForm* f) {
+                       self(f)->PrintOwnerLetters(2);
+                       printMode = 0;
+                       f->raise();
+                     }},
+                    {QStringLiteral("Bulk Letters for Mailing"), [](RecordForm* f) {
+                       self(f)->PrintOwnerLetters(1);
+                       printMode = 0;
+                       f->raise();
+                     }}};
 }
 
 bool adjfrm::PrintOwnerLetters(int mode) {
@@ -132,8 +131,8 @@ bool adjfrm::PrintOwnerLetters(int mode) {
   const auto letter = [&]() {
     body->clear();
     if (const RichTextBox::LoadResult read = body->loadRtf(bytes); !read.loaded())
-      return failedWith(QStringLiteral("The form file ") + formsFolder + QStringLiteral("/surrounding.rtf cannot be read.") +
-                        read.tooLargeDetail());
+      return failedWith(QStringLiteral("The form file ") + formsFolder +
+                        QStringLiteral("/surrounding.rtf cannot be read.") + read.tooLargeDetail());
     SplitAddress(getdata(QStringLiteral("AASSOC")), getdata(QStringLiteral("AMAILING")));
     if (const PlugVarsFn caseFill = RegisteredPlugVars(kCaseWindow)) caseFill(body);
     PlugVars(body);
@@ -180,9 +179,9 @@ bool adjfrm::PrintSurroundingList() {
   const QString crlf = QStringLiteral("\r\n");
   const int count = int(datPrimaryRS.recordCount());
   QString text = QStringLiteral("PROPERTY: ") + caseProperty + crlf + QStringLiteral("   OWNER: ") + caseOwner + crlf +
-                 QStringLiteral(" PROJECT: ") + caseProject + crlf + crlf + QStringLiteral("SURROUNDING PARCELS FROM SBL ") +
-                 caseSbl + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")") + crlf +
-                 QString(76, QLatin1Char('=')) + crlf;
+                 QStringLiteral(" PROJECT: ") + caseProject + crlf + crlf +
+                 QStringLiteral("SURROUNDING PARCELS FROM SBL ") + caseSbl + QStringLiteral(" (") +
+                 QString::number(count) + QStringLiteral(")") + crlf + QString(76, QLatin1Char('=')) + crlf;
   const auto fitted = [this](const char* field, int width) {
     QString value = getdata(QString::fromLatin1(field));
     PadRight(value, width);
@@ -205,8 +204,9 @@ bool adjfrm::PrintSurroundingList() {
   // find afterwards stay 0.8 in.
   constexpr int kNarrowest = print::kTwipsPerInch / 2;
   const double paperTwips = print::targetPaper().size(QPageSize::Point).width() * 20.0;
-  const int side = print::sideMarginToFit(paperTwips, print::lineWidthTwips(courier, QString(kListingWidth, QLatin1Char('M'))),
-                                          int(std::lround(marginLeft * 1440.0)), kNarrowest);
+  const int side =
+      print::sideMarginToFit(paperTwips, print::lineWidthTwips(courier, QString(kListingWidth, QLatin1Char('M'))),
+                             int(std::lround(marginLeft * 1440.0)), kNarrowest);
   const bool printed = printJob(body, side);
   Editor::unload();
   setBusy(false);
@@ -230,12 +230,16 @@ bool adjfrm::lablisting() {
   const double step = count < 2 ? TaskFrm::kFullWidth : double(TaskFrm::kFullWidth) / count;
   double width = 0;
   int done = 0;
-  const bool printed = count > 0 && query::PrintLabels(count, [&](int index, RichTextBox*) {
+  const bool printed =
+      count > 0 && query::PrintLabels(
+                       count,
+                       [&](int index, RichTextBox*) {
                          if (index == 0) datPrimaryRS.moveFirst();
                          else datPrimaryRS.moveNext();
                          SplitAddress(getdata(QStringLiteral("AASSOC")), getdata(QStringLiteral("AMAILING")));
                          advance(width, step);
-                       }, &done);
+                       },
+                       &done);
   RestorePosition();
   TaskFrm::unload();
   setBusy(false);

@@ -201,11 +201,13 @@ Surrounding::Outcome Surrounding::writeParcels(const std::vector<QVariantList>& 
   db::Transaction transaction(*adj);
   if (!transaction.isActive()) return fail(transaction.error().text);
   QSqlQuery insert(adj->database()), update(adj->database());
-  insert.prepare(QStringLiteral("INSERT INTO ADJ (ACASE, STATUS, ASBLF, ASBLS, AASSOC, AMAILING, ALOCN1, AGISLINKR, "
-                                "ANOTES, WPHONE, BYUSER, TSTAMP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  insert.prepare(
+      QStringLiteral("INSERT INTO ADJ (ACASE, STATUS, ASBLF, ASBLS, AASSOC, AMAILING, ALOCN1, AGISLINKR, "
+                     "ANOTES, WPHONE, BYUSER, TSTAMP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
   // A parcel listed already keeps what the user wrote about it: notes and phone.
-  update.prepare(QStringLiteral("UPDATE ADJ SET STATUS = ?, ASBLS = ?, AASSOC = ?, AMAILING = ?, ALOCN1 = ?, "
-                                "AGISLINKR = ?, BYUSER = ?, TSTAMP = ? WHERE SEQ = ?"));
+  update.prepare(
+      QStringLiteral("UPDATE ADJ SET STATUS = ?, ASBLS = ?, AASSOC = ?, AMAILING = ?, ALOCN1 = ?, "
+                     "AGISLINKR = ?, BYUSER = ?, TSTAMP = ? WHERE SEQ = ?"));
   const QString target = targetKey.toUpper();
   const QVariant user = adjValue(QStringLiteral("BYUSER"), currentUser.left(18));
   const QVariant stamp = adjValue(QStringLiteral("TSTAMP"), Now());
@@ -228,8 +230,18 @@ Surrounding::Outcome Surrounding::writeParcels(const std::vector<QVariantList>& 
       for (const QVariant& v : {active, shown, contact, mailing, location, link, user, stamp}) q.addBindValue(v);
       q.addBindValue(listed.value(key.toUpper()));
     } else {
-      const QVariantList values{adjValue(QStringLiteral("ACASE"), m_case), active, adjValue(QStringLiteral("ASBLF"), key),
-                                shown, contact, mailing, location, link, QString(), QString(), user, stamp};
+      const QVariantList values{adjValue(QStringLiteral("ACASE"), m_case),
+                                active,
+                                adjValue(QStringLiteral("ASBLF"), key),
+                                shown,
+                                contact,
+                                mailing,
+                                location,
+                                link,
+                                QString(),
+                                QString(),
+                                user,
+                                stamp};
       for (const QVariant& v : values) q.addBindValue(v);
     }
     if (!q.exec()) return fail(q.lastError().text());

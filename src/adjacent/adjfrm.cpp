@@ -97,7 +97,8 @@ RecordFormDescriptor adjfrm::adjacentDescriptor() {
   s.deleteCaption = QStringLiteral("Remove");
   s.deleteTip = QStringLiteral(" Remove the highlighted parcel from the list ");
   s.quitCaption = QStringLiteral("&Exit Adjacents");
-  s.captions = {{"recinfod", "Record Info"}, {"iPrint", "Print"}, {"IDoc", "Docs"}, {"IPic", "Pics"}, {"iReset", "Reread"}};
+  s.captions = {
+      {"recinfod", "Record Info"}, {"iPrint", "Print"}, {"IDoc", "Docs"}, {"IPic", "Pics"}, {"iReset", "Reread"}};
   s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;  // no command here
   s.recordOnlyFileMenu = true;
   s.separatorBeforePrint = false;
@@ -105,30 +106,31 @@ RecordFormDescriptor adjfrm::adjacentDescriptor() {
   return s;
 }
 
-adjfrm::adjfrm() : RecordForm([] {
-    RecordFormDescriptor s = adjacentDescriptor();
-    s.buildDetail = [](RecordForm* f, QWidget* d) { static_cast<adjfrm*>(f)->buildAdjacentDetail(d); };
-    s.afterShow = [](RecordForm* f) { static_cast<adjfrm*>(f)->showAdjacentValues(); };
-    s.afterClear = [](RecordForm* f) {
-      auto* w = static_cast<adjfrm*>(f);
-      for (QLineEdit* e : {w->Text5, w->Text8, w->Text9}) e->clear();
-      w->Text7->clear();
-    };
-    s.validateRecord = [](RecordForm* f) { static_cast<adjfrm*>(f)->ValidateRecord(); };
-    s.beforeStore = [](RecordForm* f) {
-      // The row's parcel is the key in the boxes, in both forms; a store makes it current.
-      const QString key = mdb::MakeSBL(f);
-      f->datPrimaryRS.setValue(QStringLiteral("STATUS"), QStringLiteral("A"));
-      f->datPrimaryRS.setValue(QStringLiteral("ASBLF"), key);
-      f->datPrimaryRS.setValue(QStringLiteral("ASBLS"), mdb::mysbl2SBL(key));
-    };
-    s.addOntoExisting = [](RecordForm* f) { return static_cast<adjfrm*>(f)->rewriteListedParcel(); };
-    s.confirmRemoval = [](RecordForm*) { return remconfirm::confirm(); };
-    s.onActivate = [](RecordForm* f) { static_cast<adjfrm*>(f)->onActivation(); };
-    s.afterRequeryEmpty = [](RecordForm* f) { static_cast<adjfrm*>(f)->afterEmptyRequery(); };
-    addOwnerPrinting(s);
-    return s;
-  }()) {
+adjfrm::adjfrm()
+    : RecordForm([] {
+        RecordFormDescriptor s = adjacentDescriptor();
+        s.buildDetail = [](RecordForm* f, QWidget* d) { static_cast<adjfrm*>(f)->buildAdjacentDetail(d); };
+        s.afterShow = [](RecordForm* f) { static_cast<adjfrm*>(f)->showAdjacentValues(); };
+        s.afterClear = [](RecordForm* f) {
+          auto* w = static_cast<adjfrm*>(f);
+          for (QLineEdit* e : {w->Text5, w->Text8, w->Text9}) e->clear();
+          w->Text7->clear();
+        };
+        s.validateRecord = [](RecordForm* f) { static_cast<adjfrm*>(f)->ValidateRecord(); };
+        s.beforeStore = [](RecordForm* f) {
+          // The row's parcel is the key in the boxes, in both forms; a store makes it current.
+          const QString key = mdb::MakeSBL(f);
+          f->datPrimaryRS.setValue(QStringLiteral("STATUS"), QStringLiteral("A"));
+          f->datPrimaryRS.setValue(QStringLiteral("ASBLF"), key);
+          f->datPrimaryRS.setValue(QStringLiteral("ASBLS"), mdb::mysbl2SBL(key));
+        };
+        s.addOntoExisting = [](RecordForm* f) { return static_cast<adjfrm*>(f)->rewriteListedParcel(); };
+        s.confirmRemoval = [](RecordForm*) { return remconfirm::confirm(); };
+        s.onActivate = [](RecordForm* f) { static_cast<adjfrm*>(f)->onActivation(); };
+        s.afterRequeryEmpty = [](RecordForm* f) { static_cast<adjfrm*>(f)->afterEmptyRequery(); };
+        addOwnerPrinting(s);
+        return s;
+      }()) {
   completeDetail();
   arrangeStandardControls();
   ApplyFieldWidths();
@@ -165,8 +167,8 @@ void adjfrm::buildAdjacentDetail(QWidget* d) {
                               3690, 1560, 360);
   finda = dialogkit::button(d, "finda", QStringLiteral("Address Locator"), QStringLiteral(" Find Specific Address  "),
                             1740, 3690, 1560, 360);
-  iClear = dialogkit::button(d, "iClear", QStringLiteral("Clear List"), QStringLiteral(" Clear the current list "), 3360,
-                             3690, 1560, 360);
+  iClear = dialogkit::button(d, "iClear", QStringLiteral("Clear List"), QStringLiteral(" Clear the current list "),
+                             3360, 3690, 1560, 360);
   iAuto = dialogkit::button(d, "iAuto", QStringLiteral("Auto Calculate "),
                             QStringLiteral(" Find Adjacents Automatically   "), 4980, 3690, 1560, 360);
 
@@ -179,7 +181,8 @@ void adjfrm::buildAdjacentDetail(QWidget* d) {
   place(Check2, 1440, 4560, 3000, 285);
   caption(d, QStringLiteral("Mailing Address:"), 120, 4920, 1260);
   Text8 = dialogkit::textBox(d, "Text8", QStringLiteral(" Destination address"), 1440, 4890, 6960, 330, 80);
-  mexit = dialogkit::button(d, "mexit", QStringLiteral(" Exit Adjacents"), QStringLiteral(" Exit"), 8520, 4860, 1620, 390);
+  mexit =
+      dialogkit::button(d, "mexit", QStringLiteral(" Exit Adjacents"), QStringLiteral(" Exit"), 8520, 4860, 1620, 390);
 
   dialogkit::label(d, QStringLiteral("Remarks / Notes:"), 120, 5310);
   Text7 = dialogkit::memo(d, "Text7", 120, 5550, 10020, 1380);
@@ -209,9 +212,9 @@ void adjfrm::arrangeStandardControls() {
     QWidget* w;
     int width;
   };
-  const Cmd bar[] = {{INew, 780},      {IAdd, 780},      {iDelete, 900},   {IMoveFirst, 480},
-                     {IMovePrev, 480}, {Label40, 1860},  {IMoveNext, 480}, {IMoveLast, 480},
-                     {IEdit, 780},     {ISave, 780},     {recinfod, 1140}, {ICancel, 900}};
+  const Cmd bar[] = {{INew, 780},      {IAdd, 780},     {iDelete, 900},   {IMoveFirst, 480},
+                     {IMovePrev, 480}, {Label40, 1860}, {IMoveNext, 480}, {IMoveLast, 480},
+                     {IEdit, 780},     {ISave, 780},    {recinfod, 1140}, {ICancel, 900}};
   int left = 120;
   for (const Cmd& c : bar) {
     c.w->setParent(central);
@@ -310,8 +313,7 @@ void adjfrm::iClear_Click() {
   if (TaskFrm* still = TaskFrm::existing()) still->setProgress(TaskFrm::kFullWidth);
   QApplication::processEvents();
   TaskFrm::unload();
-  if (!cleared)
-    MsgBox(QStringLiteral("The list could not be cleared.") + crlf() + why, vb::vbOKOnly | vb::vbCritical);
+  if (!cleared) MsgBox(QStringLiteral("The list could not be cleared.") + crlf() + why, vb::vbOKOnly | vb::vbCritical);
   RequeryRecords();
   norm();
   m_busy = false;

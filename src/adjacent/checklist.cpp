@@ -45,7 +45,9 @@ QString notRequiredWord() { return QStringLiteral("N/R"); }
 
 // The slot after the last item: item "~", status "/".
 void putEndMarker(int slot) { checklistItems[slot] = {QStringLiteral("~"), QStringLiteral("/")}; }
-bool isEndMarker(const ChecklistSlot& slot) { return slot.item == QLatin1String("~") && slot.status == QLatin1String("/"); }
+bool isEndMarker(const ChecklistSlot& slot) {
+  return slot.item == QLatin1String("~") && slot.status == QLatin1String("/");
+}
 
 QString checklistFile() { return dataFolder + QStringLiteral("/checklist.mdb"); }
 
@@ -145,8 +147,8 @@ checklist::checklist() {
   notrequired->setObjectName(QStringLiteral("notrequired"));
 
   const int buttonTop = kHeight - 570;
-  iPrint = button(this, "iPrint", QStringLiteral("Print "), QStringLiteral(" Print Checklist "), 120, buttonTop, 1200,
-                  390);
+  iPrint =
+      button(this, "iPrint", QStringLiteral("Print "), QStringLiteral(" Print Checklist "), 120, buttonTop, 1200, 390);
   iPrint->setPictureNormal(printerPicture());
   iNote = button(this, "iNote", QString(), QStringLiteral(" Notepad"), 1440, buttonTop, 600, 390);
   iNote->setPictureNormal(notePicture());
@@ -219,7 +221,8 @@ void checklist::ReloadChecklist() {
   ListView2->clear();
   ListView2->setColumnCount(listColumnCount);
   ListView2->setHeaderLabels({listColumnCaptions[1], listColumnCaptions[2]});
-  for (int c = 0; c < listColumnCount; ++c) ListView2->header()->resizeSection(c, dialogkit::px(listColumnWidths[c + 1]));
+  for (int c = 0; c < listColumnCount; ++c)
+    ListView2->header()->resizeSection(c, dialogkit::px(listColumnWidths[c + 1]));
 
   m_rowSeq = m_loadedSeq = m_loadedItems = m_loadedStatus = QVariant();
   m_unreadable = false;
@@ -293,8 +296,8 @@ void checklist::newFromTemplate() {
     }
   }
   if (!problem.isEmpty())
-    MsgBox(QStringLiteral("The checklist template ") + path + QStringLiteral(" cannot be read, so the new checklist is empty.\r\n") +
-               problem,
+    MsgBox(QStringLiteral("The checklist template ") + path +
+               QStringLiteral(" cannot be read, so the new checklist is empty.\r\n") + problem,
            vb::vbExclamation, QStringLiteral(" Checklist"));
   for (int k = 0; k < items.size(); ++k) checklistItems[k + 1] = {items.at(k), notRequiredWord()};
   putEndMarker(items.size() + 1);
@@ -395,8 +398,8 @@ bool checklist::CaseExists(const QString& caseNumber, bool* failed) {
   auto connection = openChecklistDb();
   bool ok = false;
   if (connection) {
-    const QVariant seq =
-        connection->scalar(QStringLiteral("SELECT SEQ FROM CHECKLIST WHERE \"CASE\" = ? ORDER BY SEQ"), {caseNumber}, &ok);
+    const QVariant seq = connection->scalar(QStringLiteral("SELECT SEQ FROM CHECKLIST WHERE \"CASE\" = ? ORDER BY SEQ"),
+                                            {caseNumber}, &ok);
     if (ok) {
       m_rowSeq = seq;
       return !seq.isNull();
@@ -473,7 +476,8 @@ bool checklist::writeRow() {
 }
 
 QString checklist::changedElsewhere() {
-  return db::kChangedElsewhere + QStringLiteral("\r\nClose the checklist with Cancel and open it again to see what was saved.");
+  return db::kChangedElsewhere +
+         QStringLiteral("\r\nClose the checklist with Cancel and open it again to see what was saved.");
 }
 
 void checklist::iContinue_Click() {

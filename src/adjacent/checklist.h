@@ -93,7 +93,7 @@ class checklist : public QDialog, public DefaultInstance<checklist> {
   static QString changedElsewhere();
   void closeWindow();
 
-  QVariant m_rowSeq;        // SEQ of the case's stored row (Null: none found)
+  QVariant m_rowSeq;  // SEQ of the case's stored row (Null: none found)
   // The stored row as this window read it (SEQ Null: there was none); a save writes only
   // while the table still holds it, and so does the note for the note it read.
   QVariant m_loadedSeq, m_loadedItems, m_loadedStatus;

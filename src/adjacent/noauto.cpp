@@ -24,10 +24,11 @@ noauto::noauto() {
                                 "from the target parcel."),
                  1200, 240, 5460, 1260);
   Label3->setWordWrap(true);
-  Label2 = label(this, "Label2",
-                 QStringLiteral("In the last case, you can enter the surrounding parcels manually by adding them to the "
-                                "list. You can use the tools such as the SBL and Address Locator."),
-                 1200, 1440, 5460, 780);
+  Label2 =
+      label(this, "Label2",
+            QStringLiteral("In the last case, you can enter the surrounding parcels manually by adding them to the "
+                           "list. You can use the tools such as the SBL and Address Locator."),
+            1200, 1440, 5460, 780);
   Label2->setWordWrap(true);
   iOK = button(this, "iOK", QStringLiteral("OK"), 2850, 2460, 1215, 405);
   iOK->setDefault(true);

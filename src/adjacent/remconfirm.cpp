@@ -9,8 +9,9 @@ remconfirm::remconfirm() : DeletionPrompt("remconfirm", 0) {
   // A removal can be undone by adding the parcel again: no warning in bold here.
   Label1->hide();
   Label2->hide();
-  Label3->setText(QStringLiteral("Do you want to remove the highlighted parcel from the list? You can always add it "
-                                 "back or add others to the list later on."));
+  Label3->setText(
+      QStringLiteral("Do you want to remove the highlighted parcel from the list? You can always add it "
+                     "back or add others to the list later on."));
   dialogkit::place(Label3, 1200, 360, 4980, 1080);
 }
 

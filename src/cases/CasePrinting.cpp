@@ -80,8 +80,9 @@ void ZPermits::plugCaseValues(RichTextBox* box) {
   ReplaceToken(QStringLiteral("%zp"), addresseeCityStateZip, 1, box);
   ReplaceToken(QStringLiteral("%stat"), caseStatusText, 1, box);
   reportRecordset = &datPrimaryRS;
-  const QString key =
-      datPrimaryRS.hasCurrentRow() ? mdb::currentSBL([this](const QString& f) { return datPrimaryRS.value(f); }) : QString();
+  const QString key = datPrimaryRS.hasCurrentRow()
+                          ? mdb::currentSBL([this](const QString& f) { return datPrimaryRS.value(f); })
+                          : QString();
   ReplaceToken(QStringLiteral("%sbl"), key.isEmpty() ? QString() : mdb::mysbl2SBL(key), 1, box);
 }
 
@@ -110,7 +111,9 @@ LetterCase ZPermits::letterCaseOf(const QString& number) {
     ReplaceToken(QStringLiteral("%nm"), addresseeName, 1, box);
     ReplaceToken(QStringLiteral("%ad"), addresseeStreet, 1, box);
     ReplaceToken(QStringLiteral("%zp"), addresseeCityStateZip, 1, box);
-    ReplaceToken(QStringLiteral("%stat"), row->hasCurrentRow() ? statusVerbose(value(QStringLiteral("PBSTATUS")).toString()) : QString(), 1, box);
+    ReplaceToken(QStringLiteral("%stat"),
+                 row->hasCurrentRow() ? statusVerbose(value(QStringLiteral("PBSTATUS")).toString()) : QString(), 1,
+                 box);
     const QString key = row->hasCurrentRow() ? mdb::currentSBL(value) : QString();
     ReplaceToken(QStringLiteral("%sbl"), key.isEmpty() ? QString() : mdb::mysbl2SBL(key), 1, box);
     ReplaceToken(QStringLiteral("%proj"), number, 1, box);
@@ -163,7 +166,8 @@ void ZPermits::labexpexpired(int& mode) {
       MsgBox(QStringLiteral("The cases could not be read:\r\n") + datPrimaryRS.lastError().text, vb::vbExclamation,
              QStringLiteral(" Error"));
     else
-      MsgBox(QStringLiteral("No records meet the criteria."), vb::vbInformation, QStringLiteral(" Record(s) not Found"));
+      MsgBox(QStringLiteral("No records meet the criteria."), vb::vbInformation,
+             QStringLiteral(" Record(s) not Found"));
     dialogAnswer = true;
     RestorePosition();
     return;
@@ -192,7 +196,7 @@ void ZPermits::labexpexpired(int& mode) {
       advance();
     });
   } else if (cPrint::PrinterSetup(marginLeft * 1440.0, marginTop * 1440.0, marginRight * 1440.0,
-                                   marginBottom * 1440.0)) {
+                                  marginBottom * 1440.0)) {
     // One printout with a page per letter, so a PDF holds the whole run.
     RichTextBox* body = preview->RichTextBox1;
     for (bool more = datPrimaryRS.moveFirst(); more && !datPrimaryRS.eof(); more = datPrimaryRS.moveNext()) {

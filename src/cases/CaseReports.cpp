@@ -45,9 +45,9 @@ const QString& separatorLine() {
 
 // The columns the report lines read, by name; the parcel key's parts among them.
 const QStringList& reportColumns() {
-  static const QStringList columns = {"PBCASE",  "PBFILEDATE",  "FILEMONTH", "FILEDATE", "FILEYEAR", "PBPROJDESC",
-                                      "PBSTATUS", "PBAPPNAME1", "PBOWNRNAME1", "PBLOCN1", "SEC",      "SUD",
-                                      "BLK",     "LOT",         "LOD",       "SUB"};
+  static const QStringList columns = {"PBCASE",   "PBFILEDATE", "FILEMONTH",   "FILEDATE", "FILEYEAR", "PBPROJDESC",
+                                      "PBSTATUS", "PBAPPNAME1", "PBOWNRNAME1", "PBLOCN1",  "SEC",      "SUD",
+                                      "BLK",      "LOT",        "LOD",         "SUB"};
   return columns;
 }
 
@@ -82,11 +82,12 @@ QString monthlyLines(const ReportRow& row) {
   if (date.isEmpty()) {
     // Rows stored without a file date keep the date their month, day and year give.
     const QString year = row.text(QStringLiteral("FILEYEAR"));
-    date = NormalizeDate(row.text(QStringLiteral("FILEMONTH")) + QLatin1Char('/') + row.text(QStringLiteral("FILEDATE")) +
-                         QLatin1Char('/') + (year.size() > 2 ? year.right(2) : year));
+    date =
+        NormalizeDate(row.text(QStringLiteral("FILEMONTH")) + QLatin1Char('/') + row.text(QStringLiteral("FILEDATE")) +
+                      QLatin1Char('/') + (year.size() > 2 ? year.right(2) : year));
   }
-  const QString description = row.text(QStringLiteral("PBPROJDESC")).trimmed().isEmpty() ? QString()
-                                                                                     : row.text(QStringLiteral("PBPROJDESC"));
+  const QString description =
+      row.text(QStringLiteral("PBPROJDESC")).trimmed().isEmpty() ? QString() : row.text(QStringLiteral("PBPROJDESC"));
   return FitColumn(row.text(QStringLiteral("PBCASE")), 12) + FitColumn(date, 12) +
          padded(QLatin1Char(' ') + (description.isEmpty() ? QStringLiteral("--") : description), 30) +
          QStringLiteral("  ") + statusVerbose(row.text(QStringLiteral("PBSTATUS"))) + QLatin1Char('\n') +
@@ -96,8 +97,8 @@ QString monthlyLines(const ReportRow& row) {
 
 // The date layout: case 13, parcel 20, date 20, status; owner 33, location 45; a rule.
 QString dateLines(const ReportRow& row) {
-  return FitColumn(row.text(QStringLiteral("PBCASE")), 13) + FitColumn(row.parcel(), 20) + FitColumn(row.fileDate(), 20) +
-         statusVerbose(row.text(QStringLiteral("PBSTATUS"))) + QLatin1Char('\n') +
+  return FitColumn(row.text(QStringLiteral("PBCASE")), 13) + FitColumn(row.parcel(), 20) +
+         FitColumn(row.fileDate(), 20) + statusVerbose(row.text(QStringLiteral("PBSTATUS"))) + QLatin1Char('\n') +
          FitColumn(row.text(QStringLiteral("PBOWNRNAME1")), 33) + padded(row.text(QStringLiteral("PBLOCN1")), 45) +
          separatorLine();
 }
@@ -144,8 +145,8 @@ namespace {
 // lines, the total.
 struct ListReport {
   db::Query query;
-  QString heading;     // "%sh" of the head template
-  QString headFile;    // apphead.rtf, exphead.rtf
+  QString heading;   // "%sh" of the head template
+  QString headFile;  // apphead.rtf, exphead.rtf
   bool withHead = true;
   QString (*lines)(const ReportRow&) = nullptr;
 };
@@ -198,7 +199,8 @@ static bool runListReport(ZPermits* w, const ListReport& report) {
       workPath = report.heading;
       w->PlugVars(body);  // "%sh" is the heading; the shown case fills the rest
     } else {
-      AppendReportText(body, report.heading + QStringLiteral("\n(The heading template ") + path + QStringLiteral(" is missing.)\n\n"));
+      AppendReportText(body, report.heading + QStringLiteral("\n(The heading template ") + path +
+                                 QStringLiteral(" is missing.)\n\n"));
     }
     work->clear();
   }
@@ -243,12 +245,15 @@ bool ZPermits::PrintMonthlyCases(int month, int year, int withHead) {
                     {shortYear, year}};
   else
     report.query = {QStringLiteral("SELECT ") + fields +
-                        QStringLiteral(" FROM PBPROJ WHERE FILEMONTH = ? AND FILEYEAR IN (?, ?) ORDER BY FILEDATE, PBCASE"),
+                        QStringLiteral(
+                            " FROM PBPROJ WHERE FILEMONTH = ? AND FILEYEAR IN (?, ?) ORDER BY FILEDATE, PBCASE"),
                     {month, shortYear, year}};
   QString monthName;
   if (month >= 1 && month <= 12)
-    monthName = (monthNames[month].isEmpty() ? QLocale(QLocale::English).monthName(month) : monthNames[month]).toUpper();
-  report.heading = QStringLiteral("PLANNING BOARD APPLICATIONS FOR ") + monthName + QLatin1Char(' ') + QString::number(year);
+    monthName =
+        (monthNames[month].isEmpty() ? QLocale(QLocale::English).monthName(month) : monthNames[month]).toUpper();
+  report.heading =
+      QStringLiteral("PLANNING BOARD APPLICATIONS FOR ") + monthName + QLatin1Char(' ') + QString::number(year);
   report.headFile = QStringLiteral("apphead.rtf");
   report.withHead = withHead == 1;
   report.lines = monthlyLines;
@@ -266,7 +271,8 @@ bool ZPermits::PrintCasesByDate(int mode) {
   }
   const QDate first = ParseDate(Pass1->text().trimmed()), second = ParseDate(Pass2->text().trimmed());
   if (!first.isValid() || !second.isValid()) {
-    MsgBox(QStringLiteral("The dates of the report are not valid dates."), vb::vbExclamation, QStringLiteral(" Report"));
+    MsgBox(QStringLiteral("The dates of the report are not valid dates."), vb::vbExclamation,
+           QStringLiteral(" Report"));
     dialogAnswer = true;
     return false;
   }
@@ -274,7 +280,8 @@ bool ZPermits::PrintCasesByDate(int mode) {
   const QString fields = columnList();
   if (mode == 1) {
     const QString type = Pass3->text().trimmed();
-    QString sql = QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM PBPROJ WHERE PBFILEDATE > ? AND PBFILEDATE < ?");
+    QString sql =
+        QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM PBPROJ WHERE PBFILEDATE > ? AND PBFILEDATE < ?");
     QVariantList params{first, second};
     if (!type.isEmpty()) {
       sql += QStringLiteral(" AND PRMFOR = ?");
@@ -319,8 +326,8 @@ bool ZPermits::PrintApplicationDetail(int kind) {
     return false;
   }
   if (read.status == RichTextBox::LoadStatus::Damaged)
-    MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" is damaged; it is used without what could not be read:\n") +
-               read.message,
+    MsgBox(QStringLiteral("The form file ") + path +
+               QStringLiteral(" is damaged; it is used without what could not be read:\n") + read.message,
            vb::vbExclamation, QStringLiteral(" Error Loading"));
   SplitAddress(controlText(box(20)), controlText(box(21)));
   PlugVars(body);

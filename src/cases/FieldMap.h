@@ -8,8 +8,7 @@
 #include <QString>
 
 struct FieldEntry {
-  FieldEntry(QString f, int b, int w, QString c = {})
-      : field(std::move(f)), box(b), width(w), control(std::move(c)) {}
+  FieldEntry(QString f, int b, int w, QString c = {}) : field(std::move(f)), box(b), width(w), control(std::move(c)) {}
   QString field;
   int box = 0;      // index in the window's box array ("Text1(box)"); 0 = none
   int width = 0;    // characters; -1 memo

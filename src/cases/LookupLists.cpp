@@ -59,7 +59,8 @@ QString FormsListFilePath(int index) {
   if (name.isEmpty()) return {};
   // The list is data: a name may only point at a file inside the forms folder.
   const QString folder = QDir::cleanPath(QFileInfo(formsFolder).absoluteFilePath());
-  const QString path = QDir::cleanPath(folder + QLatin1Char('/') + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+  const QString path =
+      QDir::cleanPath(folder + QLatin1Char('/') + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
   if (QDir::isAbsolutePath(name) || !path.startsWith(folder + QLatin1Char('/'))) return {};
   const QString real = QFileInfo(path).canonicalFilePath();
   const QString realFolder = QFileInfo(folder).canonicalFilePath();

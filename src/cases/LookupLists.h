@@ -12,8 +12,8 @@ class QComboBox;
 // A forms list: a count line, then pairs of display name and file name. Fills
 // formsListFiles 1..20 with the kept file names (the rest are emptied).
 struct FormsList {
-  bool found = false;   // the file exists and reads as text
-  QStringList names;    // as written, blanks included; only those whose file name is kept
+  bool found = false;  // the file exists and reads as text
+  QStringList names;   // as written, blanks included; only those whose file name is kept
 };
 FormsList ReadFormsList(const QString& path);
 // The forms folder's file of entry `index` (0-based) of the forms list read last, or ""

@@ -100,7 +100,8 @@ void keepDisabledTextReadable(QWidget* controls) {
 // ---------------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------------
-RecordForm::RecordForm(RecordFormDescriptor descriptor, QWidget* parent) : QMainWindow(parent), m_desc(std::move(descriptor)) {
+RecordForm::RecordForm(RecordFormDescriptor descriptor, QWidget* parent)
+    : QMainWindow(parent), m_desc(std::move(descriptor)) {
   setObjectName(m_desc.objectName);
   setWindowTitle(m_desc.caption);
   setFont(dialogkit::formFont());
@@ -154,8 +155,9 @@ void RecordForm::buildStandardControls() {
   File->setObjectName(QStringLiteral("File"));
   newr = addCommand(File, "newr", QStringLiteral("&New Record"));
   addr = addCommand(File, "addr", QStringLiteral("&Add Record"));
-  delr = addCommand(File, "delr", caption("delr", m_desc.recordOnlyFileMenu ? QStringLiteral("Void Record")
-                                                                             : QStringLiteral("&Void Record")));
+  delr = addCommand(File, "delr",
+                    caption("delr", m_desc.recordOnlyFileMenu ? QStringLiteral("Void Record")
+                                                              : QStringLiteral("&Void Record")));
   saver = addCommand(File, "saver", QStringLiteral("&Save Changes"));
   File->addSeparator();
   find = addCommand(File, "find", QStringLiteral("&Locate - Search"));
@@ -219,7 +221,12 @@ void RecordForm::buildStandardControls() {
   Frame17 = new QGroupBox(central);
   Frame17->setObjectName(QStringLiteral("Frame17"));
   place(Frame17, m_desc.detailLeft + 4140, top, W - m_desc.detailLeft - 4200, 1080);
-  struct B { TulnXPButton** slot; const char* name; const char* caption; const char* tip; };
+  struct B {
+    TulnXPButton** slot;
+    const char* name;
+    const char* caption;
+    const char* tip;
+  };
   // The editing commands' captions and tips are the same in every record window.
   const B row1[] = {{&INew, "INew", "&New", " Add a New Record to the Database"},
                     {&IAdd, "IAdd", "&Add", " Add the current screen to the database "},
@@ -236,10 +243,12 @@ void RecordForm::buildStandardControls() {
                     {&iPrint, "iPrint", " Print ", nullptr}};
   const int bw = qMin(1260, (W - m_desc.detailLeft - 4200 - 180) / 6 - 30);
   for (int i = 0; i < 6; ++i) {
-    *row1[i].slot = dialogkit::button(Frame17, row1[i].name, QString::fromLatin1(row1[i].caption), 90 + i * (bw + 30), 180, bw, 330);
+    *row1[i].slot = dialogkit::button(Frame17, row1[i].name, QString::fromLatin1(row1[i].caption), 90 + i * (bw + 30),
+                                      180, bw, 330);
     (*row1[i].slot)->setToolTipText(QString::fromLatin1(row1[i].tip));
-    *row2[i].slot = dialogkit::button(Frame17, row2[i].name, caption(row2[i].name, QString::fromLatin1(row2[i].caption)),
-                                      90 + i * (bw + 30), 600, bw, 330);
+    *row2[i].slot =
+        dialogkit::button(Frame17, row2[i].name, caption(row2[i].name, QString::fromLatin1(row2[i].caption)),
+                          90 + i * (bw + 30), 600, bw, 330);
     if (row2[i].tip) (*row2[i].slot)->setToolTipText(QString::fromLatin1(row2[i].tip));
   }
   iPrint->setToolTipText(m_desc.printTip);
@@ -331,9 +340,7 @@ QWidget* RecordForm::control(const QString& name) const {
   return w;
 }
 
-QWidget* RecordForm::box(int index) const {
-  return control(QStringLiteral("%1(%2)").arg(m_desc.boxArray).arg(index));
-}
+QWidget* RecordForm::box(int index) const { return control(QStringLiteral("%1(%2)").arg(m_desc.boxArray).arg(index)); }
 
 void RecordForm::setBoxLimit(int index, int limit) {
   m_boxLimits.insert(index, limit);
@@ -427,7 +434,8 @@ void RecordForm::BindRecordset() {
   }
   const QString path = dataFolder + QLatin1Char('/') + m_desc.databaseFile;
   if (m_desc.windowCode == kCaseWindow) currentDatabase = path;
-  formConnStrings[m_desc.windowCode] = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QLatin1Char(';');
+  formConnStrings[m_desc.windowCode] =
+      QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QLatin1Char(';');
   formRecordSources[m_desc.windowCode] = defaultRecordSource();
   datPrimaryRS.close();
   m_boundPath = path;
@@ -448,8 +456,7 @@ bool RecordForm::openRecordset() {
   datPrimaryRS.close();
   if (error.kind == db::ErrorKind::FileMissing)
     MsgBox(QStringLiteral("DB ") + db::dataSourceOf(formConnStrings[code]) + QStringLiteral(" not found."));
-  else
-    MsgBox(error.text, vb::vbExclamation);
+  else MsgBox(error.text, vb::vbExclamation);
   return false;
 }
 
@@ -609,7 +616,8 @@ void RecordForm::reportStoreFailure(const db::Error& failure) {
   if (error.kind == db::ErrorKind::Changed) {
     // The row set keeps the values this window read: another Save is refused again
     // until the person has seen the record as it is now saved.
-    MsgBox(QStringLiteral("The record could not be stored.") + lineBreak() + error.text, vb::vbOKOnly | vb::vbExclamation);
+    MsgBox(QStringLiteral("The record could not be stored.") + lineBreak() + error.text,
+           vb::vbOKOnly | vb::vbExclamation);
     // Outside an edit (void, unvoid) there is no input to keep: the saved record is shown.
     if (m_state != FormState::Edit ||
         MsgBox(QStringLiteral("Load the record as it is now saved? What you typed here will be replaced."),
@@ -769,7 +777,8 @@ void RecordForm::iDelete_Click() {
   const db::Error error = datPrimaryRS.lastError();
   TaskFrm::unload();
   if (!deleted) {
-    MsgBox(QStringLiteral("The record could not be deleted.") + lineBreak() + error.text, vb::vbOKOnly | vb::vbCritical);
+    MsgBox(QStringLiteral("The record could not be deleted.") + lineBreak() + error.text,
+           vb::vbOKOnly | vb::vbCritical);
     m_busy = false;
     return;
   }
@@ -791,7 +800,8 @@ void RecordForm::ShowRecordInfo() {
   info->Text2->setPlainText(stamp.isNull() || !when.isValid()
                                 ? QString()
                                 : english.toString(when, QStringLiteral("dddd, MMMM dd, yyyy")) + lineBreak() +
-                                      QStringLiteral("Recorded time: ") + english.toString(when, QStringLiteral("hh:mm AP")));
+                                      QStringLiteral("Recorded time: ") +
+                                      english.toString(when, QStringLiteral("hh:mm AP")));
   info->exec();
 }
 
@@ -817,13 +827,14 @@ void RecordForm::iBrowse_Click() {
   ListView3->setVisible(toList);
   if (toList) ListView3->raise();
   iBrowse->setCaption(toList ? QStringLiteral("Detail") : QStringLiteral("List"));
-  static const char* const names[] = {"ILocate", "INew", "ISave", "IAdd", "IEdit", "iNote", "recinfod", "ICancel",
-                                      "IMoveFirst", "IMovePrev", "IMoveNext", "IMoveLast", "Line10", "Label40"};
+  static const char* const names[] = {"ILocate",   "INew",      "ISave",   "IAdd",       "IEdit",
+                                      "iNote",     "recinfod",  "ICancel", "IMoveFirst", "IMovePrev",
+                                      "IMoveNext", "IMoveLast", "Line10",  "Label40"};
   for (const char* n : names) {
     QWidget* w = control(QString::fromLatin1(n));
     if (!w) continue;
-    const bool hiddenAnyway = (w == ILocate && !m_desc.hasFind) ||
-                              (readOnlyUser && (w == INew || w == IAdd || w == IEdit || w == ISave));
+    const bool hiddenAnyway =
+        (w == ILocate && !m_desc.hasFind) || (readOnlyUser && (w == INew || w == IAdd || w == IEdit || w == ISave));
     w->setVisible(!toList && !hiddenAnyway);
   }
   if (toList) {
@@ -855,10 +866,10 @@ void RecordForm::ListView3_ItemClick(int line) {
   // deleted it or given it another number since the list was read.
   bool present = false;
   if (auto connection = datPrimaryRS.connection()) {
-    const QVariant found = connection->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_desc.table +
-                                                  QStringLiteral(" WHERE rowid = ? AND ") + m_desc.itemTextField +
-                                                  QStringLiteral(" = ?"),
-                                              {l.key, l.texts.value(0)});
+    const QVariant found =
+        connection->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_desc.table +
+                               QStringLiteral(" WHERE rowid = ? AND ") + m_desc.itemTextField + QStringLiteral(" = ?"),
+                           {l.key, l.texts.value(0)});
     present = found.toInt() > 0;
   }
   if (present && datPrimaryRS.setBookmark(l.key) && datPrimaryRS.hasCurrentRow()) {
@@ -1000,7 +1011,9 @@ void RecordForm::buildHelpCommands() {
 
 void RecordForm::sminutes_Click() { ShowForm(QStringLiteral("scanmin")); }
 
-void RecordForm::dohelp_Click() { ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), m_desc.helpTopic); }
+void RecordForm::dohelp_Click() {
+  ShowHelpTopic(this, programFolder + QStringLiteral("/Quilla.chm"), m_desc.helpTopic);
+}
 
 void RecordForm::contact_Click() { ShowContactPage(); }
 

@@ -39,17 +39,20 @@ void RecordForm::coordinateLookup(const QString& field, int width) {
     if (!current || ReadOnlyUserRefused()) return;
     const QString tag = FormatCoordinateTag(latitude, longitude, width);
     if (tag.isEmpty()) {
-      MsgBox(QStringLiteral("The position ") + latitude + QLatin1Char(',') + longitude +
-                 QStringLiteral(" cannot be stored: the latitude and the longitude must be numbers, together at most %1 characters.").arg(width),
-             vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Tag Position"));
+      MsgBox(
+          QStringLiteral("The position ") + latitude + QLatin1Char(',') + longitude +
+              QStringLiteral(
+                  " cannot be stored: the latitude and the longitude must be numbers, together at most %1 characters.")
+                  .arg(width),
+          vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Tag Position"));
       return;
     }
     // Only the position is written: the row's user and time stamp stay as they were.
     if (!datPrimaryRS.setValue(field, tag) || !datPrimaryRS.update()) {
       const db::Error why = datPrimaryRS.lastError();
       datPrimaryRS.cancelUpdate();
-      MsgBox(QStringLiteral("The position could not be stored:") + lineBreak() + why.text, vb::vbOKOnly | vb::vbCritical,
-             QStringLiteral(" Tag Position"));
+      MsgBox(QStringLiteral("The position could not be stored:") + lineBreak() + why.text,
+             vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Tag Position"));
       // What another workstation saved is shown, so the next try is made against it.
       if (why.kind == db::ErrorKind::Changed) ShowCurrentRecord();
       return;

@@ -59,7 +59,7 @@ struct RecordFormDescriptor {
   int windowCode = 0;
   QString libraryCode;
   int helpTopic = 0;
-  QString ownButton;   // its record button on the case window ("iMaps"); "" for the case window
+  QString ownButton;  // its record button on the case window ("iMaps"); "" for the case window
   // Its labels that show the case's project name and number (per-case windows).
   QString projectLabel, caseLabel;
 
@@ -76,7 +76,7 @@ struct RecordFormDescriptor {
   // --- field map and boxes ---
   std::function<FieldMap()> loadFieldMap;
   QString boxArray = QStringLiteral("Text1");  // "Text3" in the fees window
-  int boxCount = 0;  // highest box index the lock, unlock and clear routines walk (from 0)
+  int boxCount = 0;                            // highest box index the lock, unlock and clear routines walk (from 0)
   // Named input controls besides the box array (combos, checks, options, pickers,
   // buttons of the inputs): enabled and disabled with the boxes.
   QStringList inputControls;
@@ -97,7 +97,7 @@ struct RecordFormDescriptor {
   bool hasFind = false;              // a query-by-example state (the case window)
   QPoint deleteAfterCtrlU;           // where iDelete comes into view (twips)
   int deleteTopWhenEmpty = 7465;
-  bool setsActiveFormCode = false;   // the case window, fees, bonds and adjacent owners
+  bool setsActiveFormCode = false;  // the case window, fees, bonds and adjacent owners
   QString duplicateTitle = QStringLiteral(" Duplicate Record");
   QString duplicateText = QStringLiteral("This record already exists.");
 
@@ -112,7 +112,7 @@ struct RecordFormDescriptor {
   bool addsToLibraryFromMenu = false;
 
   // --- placeholders ---
-  bool placeholdersWithTime = false;          // the "%~" forms
+  bool placeholdersWithTime = false;                 // the "%~" forms
   std::function<void(RichTextBox*)> plugVarsExtras;  // "%nm", "%ad", "%zp", "%sbl"
   // The case the window's template letters take their case values from, when it is not
   // the one the case window shows (the fees and bonds windows: the row's own case).

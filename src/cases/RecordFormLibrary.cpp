@@ -26,8 +26,9 @@
 void RecordForm::buildLibraryCommands() {
   medit = new QMenu(QStringLiteral("&Edit"), this);
   medit->setObjectName(QStringLiteral("medit"));
-  QAction* loadp = addCommand(medit, "loadp", m_desc.addsToLibraryFromMenu ? QStringLiteral("Add to Library..")
-                                                                           : QStringLiteral("Add to Library"));
+  QAction* loadp =
+      addCommand(medit, "loadp",
+                 m_desc.addsToLibraryFromMenu ? QStringLiteral("Add to Library..") : QStringLiteral("Add to Library"));
   medit->addSeparator()->setObjectName(QStringLiteral("sep9"));
   QAction* nextFile = addCommand(medit, "nextFile", QStringLiteral("Next Library File"));
   QAction* prevfile = addCommand(medit, "prevfile", QStringLiteral("Previous File"));
@@ -96,9 +97,7 @@ void RecordForm::showFirstLibraryFile(bool documents) {
 namespace {
 // The library viewer, when it is open: its Add and Scan dialogs and messages belong to
 // it, and it stays in front of the record window afterwards.
-QWidget* openViewer() {
-  return PicView::exists() && PicView::existing()->isVisible() ? PicView::existing() : nullptr;
-}
+QWidget* openViewer() { return PicView::exists() && PicView::existing()->isVisible() ? PicView::existing() : nullptr; }
 
 void bringViewerBack() {
   if (QWidget* viewer = openViewer()) {
@@ -177,8 +176,8 @@ void RecordForm::loadp_Click() {
   const bool pictures = libraryPicMode;
   QWidget* owner = openViewer();
   QFileDialog picker(owner ? owner : this, pictures ? QStringLiteral("Load a picture") : QStringLiteral("Load a File"));
-  picker.setNameFilters({pictures ? pictureFilter() : QStringLiteral("Files (*.doc *.txt *.pdf)"),
-                         QStringLiteral("All Files (*)")});
+  picker.setNameFilters(
+      {pictures ? pictureFilter() : QStringLiteral("Files (*.doc *.txt *.pdf)"), QStringLiteral("All Files (*)")});
   picker.setFileMode(QFileDialog::ExistingFile);
   picker.setOption(QFileDialog::DontUseNativeDialog, true);
   picker.setOption(QFileDialog::ReadOnly, true);
@@ -211,7 +210,8 @@ bool RecordForm::AddToLibrary(const QString& key, const QString& source, bool sc
   workPath = added.path;
   bringViewerBack();  // the message goes over the viewer, not over this window
   if (scanned)
-    MsgBox(QStringLiteral("Scanned image added to collection."), vb::vbInformation, QStringLiteral(" Image Added to Library"));
+    MsgBox(QStringLiteral("Scanned image added to collection."), vb::vbInformation,
+           QStringLiteral(" Image Added to Library"));
   else
     MsgBox(QDir::toNativeSeparators(source) + QStringLiteral(" added to collection."), vb::vbInformation,
            QStringLiteral(" File Added to Library"));

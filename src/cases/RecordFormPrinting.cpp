@@ -22,8 +22,8 @@ void RecordForm::PlugVars(RichTextBox* target) {
   for (const FieldEntry& e : m_map.entries())
     fields.append(FieldPlaceholder{e.field, m_desc.richPlaceholderFields.contains(e.field, Qt::CaseInsensitive)});
   if (m_desc.placeholderFieldCount > 0) fields = fields.mid(0, m_desc.placeholderFieldCount);
-  FillFieldPlaceholders(target, fields, [this](const QString& f) { return datPrimaryRS.value(f); },
-                        m_desc.placeholdersWithTime);
+  FillFieldPlaceholders(
+      target, fields, [this](const QString& f) { return datPrimaryRS.value(f); }, m_desc.placeholdersWithTime);
 }
 
 // =================================================================================

@@ -19,15 +19,13 @@
 namespace {
 const QList<StateRule>& commonStates() {
   static const QList<StateRule> rules = {
-      {"INew", "+ + - - -"},       {"ILocate", "- + + - -"},    {"iBrowse", "- + + - -"},
-      {"IAdd", "- - - + -"},       {"IEdit", "- + - - -"},      {"ISave", "- - - - +"},
-      {"ICancel", "- - + + +"},    {"iDelete", "- + - - -"},    {"IDoc", "- + - - -"},
-      {"IPic", "- + - - -"},       {"iNote", "- + - . -"},      {"recinfod", "- + - . -"},
-      {"iPrint", "- + - . -"},     {"IMoveFirst", "- . - - -"}, {"IMovePrev", "- . - - -"},
-      {"IMoveNext", "- . - - -"},  {"IMoveLast", "- . - - -"},  {"File", "+ + - - -"},
-      {"help", "+ + . - -"},       {"About", "+ + . . ."},      {"newr", "+ + . . ."},
-      {"addr", "- - . . ."},       {"saver", "- - . . ."},      {"delr", "- + . . ."},
-      {"find", "- + . . ."},       {"doprint", "- + . . ."},    {"Quit", "+ + . . ."},
+      {"INew", "+ + - - -"},      {"ILocate", "- + + - -"},    {"iBrowse", "- + + - -"},   {"IAdd", "- - - + -"},
+      {"IEdit", "- + - - -"},     {"ISave", "- - - - +"},      {"ICancel", "- - + + +"},   {"iDelete", "- + - - -"},
+      {"IDoc", "- + - - -"},      {"IPic", "- + - - -"},       {"iNote", "- + - . -"},     {"recinfod", "- + - . -"},
+      {"iPrint", "- + - . -"},    {"IMoveFirst", "- . - - -"}, {"IMovePrev", "- . - - -"}, {"IMoveNext", "- . - - -"},
+      {"IMoveLast", "- . - - -"}, {"File", "+ + - - -"},       {"help", "+ + . - -"},      {"About", "+ + . . ."},
+      {"newr", "+ + . . ."},      {"addr", "- - . . ."},       {"saver", "- - . . ."},     {"delr", "- + . . ."},
+      {"find", "- + . . ."},      {"doprint", "- + . . ."},    {"Quit", "+ + . . ."},
   };
   return rules;
 }

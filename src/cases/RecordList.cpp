@@ -99,10 +99,13 @@ bool RecordListModel::fill(const db::Recordset& rows, QString* error) {
   read.items.resize(size_t(first));
   for (int i = 0; i < first; ++i) read.items[size_t(i)].key = std::as_const(m_keys)[i];
   QVariantList stored(m_fields.size());
-  const bool ok = readByKey(lines, m_fields, [&](int line, const QSqlQuery& row) {
-    for (int f = 0; f < m_fields.size(); ++f) stored[f] = row.value(f + 1);
-    setLine(read.items[size_t(line)], stored);
-  }, error);
+  const bool ok = readByKey(
+      lines, m_fields,
+      [&](int line, const QSqlQuery& row) {
+        for (int f = 0; f < m_fields.size(); ++f) stored[f] = row.value(f + 1);
+        setLine(read.items[size_t(line)], stored);
+      },
+      error);
   if (!ok) {
     clear();
     return false;
@@ -163,7 +166,8 @@ bool RecordListModel::readByKey(const std::vector<int>& lines, const QStringList
     if (error) *error = QStringLiteral("The list's database is no longer open.");
     return false;
   }
-  const QString select = QStringLiteral("SELECT rowid, ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"") +
+  const QString select = QStringLiteral("SELECT rowid, ") + fields.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM \"") +
                          QString(m_table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
   std::unordered_map<qint64, int> lineOfKey;
   for (size_t from = 0; from < lines.size(); from += kLinesPerRead) {
@@ -206,10 +210,13 @@ RecordListModel::Block* RecordListModel::block(int number) const {
   }
   QVariantList stored(m_fields.size());
   QString error;
-  if (!readByKey(lines, m_fields, [&](int line, const QSqlQuery& row) {
-        for (int f = 0; f < m_fields.size(); ++f) stored[f] = row.value(f + 1);
-        setLine(read.items[size_t(line - first)], stored);
-      }, &error)) {
+  if (!readByKey(
+          lines, m_fields,
+          [&](int line, const QSqlQuery& row) {
+            for (int f = 0; f < m_fields.size(); ++f) stored[f] = row.value(f + 1);
+            setLine(read.items[size_t(line - first)], stored);
+          },
+          &error)) {
     // A busy file shows the lines empty this time; they are read again when next shown.
     qWarning("The list could not be read: %s", qPrintable(error));
     static Block unread;
@@ -282,7 +289,8 @@ bool RecordListModel::sortKeysInDatabase(const QString& field, bool descending, 
   // gone from the table and sorts as an empty value would.
   std::vector<int> runOf(size_t(n), -1);
   int runs = 0;
-  const QString table = QLatin1Char('"') + QString(m_table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+  const QString table =
+      QLatin1Char('"') + QString(m_table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
   const QString direction = descending ? QStringLiteral(" DESC") : QString();
   QString sql;
   QVariantList params;
@@ -295,19 +303,23 @@ bool RecordListModel::sortKeysInDatabase(const QString& field, bool descending, 
       marks += i ? QStringLiteral(",?") : QStringLiteral("?");
       params << current[i];
     }
-    sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3) ORDER BY %1%4").arg(field, table, marks, direction);
+    sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3) ORDER BY %1%4")
+              .arg(field, table, marks, direction);
   } else {
     // Along the column's index; rows of the table the list does not hold are passed over.
     sql = QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY %1%3").arg(field, table, direction);
   }
   db::Error failure;
   int emptyRun = -1;  // the run of empty values, where lines of gone rows belong too
-  const bool ok = db::readKeyRuns(*connection, sql, params, [&](qint64 key, bool newRun, bool empty) {
-    if (newRun) ++runs;
-    if (empty) emptyRun = runs;
-    const int line = at(key);
-    if (line >= 0) runOf[size_t(line)] = runs;
-  }, &failure);
+  const bool ok = db::readKeyRuns(
+      *connection, sql, params,
+      [&](qint64 key, bool newRun, bool empty) {
+        if (newRun) ++runs;
+        if (empty) emptyRun = runs;
+        const int line = at(key);
+        if (line >= 0) runOf[size_t(line)] = runs;
+      },
+      &failure);
   if (!ok) {
     if (error) *error = failure.text;
     return false;
@@ -348,16 +360,21 @@ void RecordListModel::sortLinesInMemory(int column, bool descending) {
     for (size_t i = 0; i < n; ++i) all[i] = int(i);
     QString error;
     QVariantList more(sorted.rowFields.size());
-    const bool ok = readByKey(all, fields, [&](int line, const QSqlQuery& row) {
-      const QVariant v = row.value(1);
-      if (byDate) {
-        const QDate d = storedDate(v);
-        if (d.isValid()) days[size_t(line)] = d.toJulianDay();
-        return;
-      }
-      for (int f = 0; f < more.size(); ++f) more[f] = row.value(f + 2);
-      texts[size_t(line)] = sorted.rowValue ? sorted.rowValue(v, more) : sorted.value ? sorted.value(v) : v.toString();
-    }, &error);
+    const bool ok = readByKey(
+        all, fields,
+        [&](int line, const QSqlQuery& row) {
+          const QVariant v = row.value(1);
+          if (byDate) {
+            const QDate d = storedDate(v);
+            if (d.isValid()) days[size_t(line)] = d.toJulianDay();
+            return;
+          }
+          for (int f = 0; f < more.size(); ++f) more[f] = row.value(f + 2);
+          texts[size_t(line)] = sorted.rowValue ? sorted.rowValue(v, more)
+                                : sorted.value  ? sorted.value(v)
+                                                : v.toString();
+        },
+        &error);
     if (!ok) {
       qWarning("The list could not be sorted: %s", qPrintable(error));
       return;
@@ -430,7 +447,9 @@ void RecordListModel::refreshLine(const QVariant& key, const std::function<QVari
 
 int RecordListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_keys.size()); }
 
-int RecordListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+int RecordListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(m_columns.size());
+}
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};

@@ -34,7 +34,7 @@ class RecordListModel final : public QAbstractTableModel {
   struct Line {
     QVariant key;  // the row's bookmark
     QStringList texts;
-    QDate date;    // of the date column, for sorting
+    QDate date;         // of the date column, for sorting
     bool read = false;  // texts and date hold the row's values
   };
 
@@ -83,11 +83,11 @@ class RecordListModel final : public QAbstractTableModel {
   bool sortKeysInDatabase(const QString& field, bool descending, QString* error);
   void sortLinesInMemory(int column, bool descending);
   QList<ListColumn> m_columns;
-  QStringList m_fields;        // each field once, however many columns show it
-  QList<int> m_fieldOfColumn;  // index into m_fields
+  QStringList m_fields;                    // each field once, however many columns show it
+  QList<int> m_fieldOfColumn;              // index into m_fields
   QList<QList<int>> m_moreFieldsOfColumn;  // a column's rowFields, as indexes into m_fields
-  int m_dateColumn = -1;       // the column the lines' dates are of
-  QVector<qint64> m_keys;      // the lines' row keys, in list order
+  int m_dateColumn = -1;                   // the column the lines' dates are of
+  QVector<qint64> m_keys;                  // the lines' row keys, in list order
   // A row set read whole (no table to read by key) is listed whole, here.
   std::vector<Line> m_whole;
   mutable ListBlocks<Line> m_blocks{kBlocksKept};

@@ -35,12 +35,10 @@ QString dateColumn(const QVariant& stored) {
 QString timeColumn(const QVariant& stored) {
   if (stored.isNull() || !stored.isValid()) return {};
   QString text;
-  if (stored.typeId() == QMetaType::QTime)
-    text = stored.toTime().toString(QStringLiteral("HH:mm:ss"));
+  if (stored.typeId() == QMetaType::QTime) text = stored.toTime().toString(QStringLiteral("HH:mm:ss"));
   else if (stored.typeId() == QMetaType::QDateTime)
     text = stored.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
-  else
-    text = stored.toString().trimmed();
+  else text = stored.toString().trimmed();
   if (text.isEmpty()) return {};
   return FormatTime12(text);
 }
@@ -48,7 +46,8 @@ QString timeColumn(const QVariant& stored) {
 // "24-17(Lot split)": the case the window shows and its project.
 QString caseAndProject(RecordForm* form) {
   QString project;
-  if (QWidget* label = form->control(form->descriptor().projectLabel)) project = RecordForm::controlText(label).trimmed();
+  if (QWidget* label = form->control(form->descriptor().projectLabel))
+    project = RecordForm::controlText(label).trimmed();
   return form->windowCase() + QLatin1Char('(') + project + QLatin1Char(')');
 }
 
@@ -83,8 +82,9 @@ bool loadTemplate(RichTextBox* box, const QString& name, const QString& what) {
     return false;
   }
   if (result.status == RichTextBox::LoadStatus::Damaged)
-    MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" is damaged; it is used without what could not be read:") +
-               QStringLiteral("\r\n") + result.message,
+    MsgBox(QStringLiteral("The form file ") + path +
+               QStringLiteral(" is damaged; it is used without what could not be read:") + QStringLiteral("\r\n") +
+               result.message,
            vb::vbExclamation, QStringLiteral(" Error Loading"));
   return true;
 }
@@ -98,8 +98,8 @@ bool buildList(RecordForm* form, const RecordReport& report, Editor* preview) {
   AppendReportHead(form, preview, report.headTemplate, report.title + caseText, report.headMissingMessage);
   db::Recordset rows;
   if (!form->datPrimaryRS.connection() || !rows.open(form->datPrimaryRS.connection(), form->datPrimaryRS.query())) {
-    MsgBox(QStringLiteral("The records cannot be read:") + QStringLiteral("\r\n") + rows.lastError().text, vb::vbExclamation,
-           QStringLiteral(" Report"));
+    MsgBox(QStringLiteral("The records cannot be read:") + QStringLiteral("\r\n") + rows.lastError().text,
+           vb::vbExclamation, QStringLiteral(" Report"));
     return false;
   }
   const ReportValue value = [&rows](const QString& field) { return rows.value(field); };
@@ -132,7 +132,8 @@ bool buildDetail(RecordForm* form, const RecordReport& report, Editor* preview) 
   RichTextBox* body = preview->RichTextBox1;
   if (report.detailTemplate.isEmpty()) return false;
   QByteArray bytes;
-  if (report.detailMustBeRtf && !ReadRtfForm(formsFolder + QLatin1Char('/') + report.detailTemplate, bytes)) return false;
+  if (report.detailMustBeRtf && !ReadRtfForm(formsFolder + QLatin1Char('/') + report.detailTemplate, bytes))
+    return false;
   if (!loadTemplate(body, report.detailTemplate, QStringLiteral("detail report"))) return false;
   // "%sh" names nothing in a detail report.
   workPath.clear();
@@ -223,9 +224,8 @@ QString ReportLine(const QList<ReportColumn>& columns, const ReportValue& value)
   for (qsizetype i = 0; i < columns.size(); ++i) {
     const ReportColumn& c = columns.at(i);
     // A cut value keeps a blank before the column after it, unless blanks stand between.
-    const bool spaced = i + 1 == columns.size() ||
-                        (columns.at(i + 1).kind == ReportColumn::Kind::Literal &&
-                         columns.at(i + 1).field.startsWith(QLatin1Char(' ')));
+    const bool spaced = i + 1 == columns.size() || (columns.at(i + 1).kind == ReportColumn::Kind::Literal &&
+                                                    columns.at(i + 1).field.startsWith(QLatin1Char(' ')));
     if (c.kind == ReportColumn::Kind::Literal) {
       line += c.field;
       continue;
@@ -294,10 +294,11 @@ bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode) {
 }
 
 QList<RecordFormDescriptor::PrintChoice> RecordReportChoices(const QString& listTitle, const QString& detailTitle,
-                                                            const RecordReport& report) {
+                                                             const RecordReport& report) {
   QList<RecordFormDescriptor::PrintChoice> choices{
       {listTitle, [report](RecordForm* f) { PrintRecordReport(f, report, 1); }}};
-  if (!detailTitle.isEmpty()) choices.append({detailTitle, [report](RecordForm* f) { PrintRecordReport(f, report, 2); }});
+  if (!detailTitle.isEmpty())
+    choices.append({detailTitle, [report](RecordForm* f) { PrintRecordReport(f, report, 2); }});
   return choices;
 }
 

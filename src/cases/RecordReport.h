@@ -98,7 +98,7 @@ bool PrintRecordReport(RecordForm* form, const RecordReport& report, int mode);
 // The print command's built-ins over `report`: the list report under `listTitle` and,
 // with a `detailTitle`, the detail report of the shown row.
 QList<RecordFormDescriptor::PrintChoice> RecordReportChoices(const QString& listTitle, const QString& detailTitle,
-                                                            const RecordReport& report);
+                                                             const RecordReport& report);
 
 // Reads the letter template `path` into `bytes`. False, after the message box
 // " Error Loading" naming the file, when it is missing, empty or not an RTF file.

@@ -54,22 +54,37 @@ const char* const kRecordButtons[] = {"ifees",   "iMeetings", "iReview", "iBonds
                                       "iParcel", "iWetlands", "iIssues", "iSEQRA", "iAdjacents"};
 
 // Design lists, shown until a list file replaces them.
-const QStringList kCombo1 = {"New Structure",      "Addition",          "Replacement",     "Alteration", "Demolition",
+const QStringList kCombo1 = {"New Structure",      "Addition",           "Replacement",     "Alteration", "Demolition",
                              "Sub-division minor", "Sub-division major", "Lot Realignment", "Signage"};
-const QStringList kCombo2 = {"Accessory",          "Residential",          "Res. One Family",   "Res. Two Family",
-                             "Res. Multi Family",  "Res. Apartments",      "Res. Town House",   "Res. Others",
-                             "Non-Residential",    "Non-Res. Hotel/Motel", "Non-Res. Resort",   "Non-Res. Retail/Store",
-                             "Non-Res. Religious", "Non-Res. Bar/Restaurant", "Non-Res. Service", "Non-Res. Bank",
-                             "Non-Res. Entertainment", "Non-Res. Office",  "Non-Res. Others"};
+const QStringList kCombo2 = {"Accessory",
+                             "Residential",
+                             "Res. One Family",
+                             "Res. Two Family",
+                             "Res. Multi Family",
+                             "Res. Apartments",
+                             "Res. Town House",
+                             "Res. Others",
+                             "Non-Residential",
+                             "Non-Res. Hotel/Motel",
+                             "Non-Res. Resort",
+                             "Non-Res. Retail/Store",
+                             "Non-Res. Religious",
+                             "Non-Res. Bar/Restaurant",
+                             "Non-Res. Service",
+                             "Non-Res. Bank",
+                             "Non-Res. Entertainment",
+                             "Non-Res. Office",
+                             "Non-Res. Others"};
 const QStringList kCombo3 = {"Deck / Patio", "Attached Garage", "Detached Garage", "Driveway",        "Shed", "Fence",
                              "AG Pool",      "IG Pool",         "Boat Landing",    "Ham/Radio Tower", "Sign"};
-const QStringList kCombo4 = {"Agricultural", "Residential", "Agricultural Residential", "Rural Residential",
-                             "Suburban Residential", "Historical", "Commercial", "Industrial", "Floodplain"};
+const QStringList kCombo4 = {"Agricultural",      "Residential",          "Agricultural Residential",
+                             "Rural Residential", "Suburban Residential", "Historical",
+                             "Commercial",        "Industrial",           "Floodplain"};
 const QStringList kCombo6 = {"Frame", "Concrete", "Metal", "Combo"};
 const QStringList kCombo7 = {"Brick", "Metal", "Vinyl Siding", "Aluminum Siding", "Stone", "Concrete", "Other"};
-const QStringList kCombo8 = {"White",      "Off-white",  "Tan",        "Light Yellow", "Dark Yellow", "Light Red",
-                             "Dark Red",   "Light Blue", "Dark Blue",  "Light Brown",  "Dark Brown",  "Earth Tone",
-                             "Light Grey", "Dark Grey",  "Multi-color", "Chrome",      "Glass",       "Other"};
+const QStringList kCombo8 = {"White",      "Off-white",  "Tan",         "Light Yellow", "Dark Yellow", "Light Red",
+                             "Dark Red",   "Light Blue", "Dark Blue",   "Light Brown",  "Dark Brown",  "Earth Tone",
+                             "Light Grey", "Dark Grey",  "Multi-color", "Chrome",       "Glass",       "Other"};
 
 QString crlf() { return QStringLiteral("\r\n"); }
 
@@ -159,9 +174,9 @@ RecordFormDescriptor ZPermits::caseDescriptor() {
   const QStringList opts = namesOf("Option", {1, 2, 3, 4, 5, 6, 7, 8});
   s.inputControls = QStringList{"iSBLLoc", "finda", "image6", "Image5", "DTPicker3"} + combos + checks + opts;
   s.enabledWhileLocked = {QStringLiteral("Image7")};
-  s.offInBrowse = QStringList{"image6", "Check1", "Check2", "Check3", "Check11", "Check7", "Check6", "Image5",
-                              "DTPicker3"} +
-                  namesOf("Combo", {1, 2, 3, 4, 6, 7, 8}) + opts;
+  s.offInBrowse =
+      QStringList{"image6", "Check1", "Check2", "Check3", "Check11", "Check7", "Check6", "Image5", "DTPicker3"} +
+      namesOf("Combo", {1, 2, 3, 4, 6, 7, 8}) + opts;
   s.listColumns = {{"SEQ", 10, "PBCASE", listText},
                    {" Case ", 1400, "PBCASE", listText},
                    {" Date ", 1200, "PBFILEDATE", listDate, true},
@@ -192,24 +207,25 @@ RecordFormDescriptor ZPermits::caseDescriptor() {
 // ---------------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------------
-ZPermits::ZPermits() : RecordForm([] {
-    RecordFormDescriptor s = caseDescriptor();
-    // The hooks reach the window through the form they are given.
-    s.buildDetail = [](RecordForm* f, QWidget* d) { static_cast<ZPermits*>(f)->buildCaseDetail(d); };
-    s.afterShow = [](RecordForm* f) { static_cast<ZPermits*>(f)->showCaseValues(); };
-    s.afterClear = [](RecordForm* f) { static_cast<ZPermits*>(f)->clearCaseValues(); };
-    s.afterThermo = [](RecordForm* f) { static_cast<ZPermits*>(f)->showParcelAlert(); };
-    s.afterRequeryRows = [](RecordForm* f) { static_cast<ZPermits*>(f)->hopToCase(); };
-    s.afterRequeryEmpty = [](RecordForm* f) { static_cast<ZPermits*>(f)->hopOnEmptyTable(); };
-    s.onActivate = [](RecordForm* f) { static_cast<ZPermits*>(f)->enableWhenAlone(); };
-    s.beforeStore = [](RecordForm* f) { static_cast<ZPermits*>(f)->storeCaseValues(); };
-    s.afterNew = [](RecordForm* f) { static_cast<ZPermits*>(f)->INew_Number(); };
-    s.validateRecord = [](RecordForm* f) { static_cast<ZPermits*>(f)->ValidateRecord(); };
-    s.retryDuplicateAdd = [](RecordForm* f) { return static_cast<ZPermits*>(f)->retryDuplicateAdd(); };
-    s.afterStore = [](RecordForm* f, bool added) { static_cast<ZPermits*>(f)->afterCaseStored(added); };
-    s.buildFindQuery = [](RecordForm* f) { static_cast<ZPermits*>(f)->BuildFindQuery(); };
-    return s;
-  }()) {
+ZPermits::ZPermits()
+    : RecordForm([] {
+        RecordFormDescriptor s = caseDescriptor();
+        // The hooks reach the window through the form they are given.
+        s.buildDetail = [](RecordForm* f, QWidget* d) { static_cast<ZPermits*>(f)->buildCaseDetail(d); };
+        s.afterShow = [](RecordForm* f) { static_cast<ZPermits*>(f)->showCaseValues(); };
+        s.afterClear = [](RecordForm* f) { static_cast<ZPermits*>(f)->clearCaseValues(); };
+        s.afterThermo = [](RecordForm* f) { static_cast<ZPermits*>(f)->showParcelAlert(); };
+        s.afterRequeryRows = [](RecordForm* f) { static_cast<ZPermits*>(f)->hopToCase(); };
+        s.afterRequeryEmpty = [](RecordForm* f) { static_cast<ZPermits*>(f)->hopOnEmptyTable(); };
+        s.onActivate = [](RecordForm* f) { static_cast<ZPermits*>(f)->enableWhenAlone(); };
+        s.beforeStore = [](RecordForm* f) { static_cast<ZPermits*>(f)->storeCaseValues(); };
+        s.afterNew = [](RecordForm* f) { static_cast<ZPermits*>(f)->INew_Number(); };
+        s.validateRecord = [](RecordForm* f) { static_cast<ZPermits*>(f)->ValidateRecord(); };
+        s.retryDuplicateAdd = [](RecordForm* f) { return static_cast<ZPermits*>(f)->retryDuplicateAdd(); };
+        s.afterStore = [](RecordForm* f, bool added) { static_cast<ZPermits*>(f)->afterCaseStored(added); };
+        s.buildFindQuery = [](RecordForm* f) { static_cast<ZPermits*>(f)->BuildFindQuery(); };
+        return s;
+      }()) {
   completeDetail();
   buildFindTools();
   activeFormCode = kCaseWindow;
@@ -276,13 +292,23 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   s1->setToolTip(QStringLiteral("Sublot 1"));
   s2->setToolTip(QStringLiteral("Sublot 2"));
   // Their places and the tax roll button's picture come with the find tools.
-  dialogkit::button(page0, "iSBLLoc", QStringLiteral("SBL Locator"), 7760, 990, 700, 315)->setToolTipText(QStringLiteral(" Find parcel by SBL"));
-  dialogkit::button(page0, "finda", QStringLiteral("Address Locator"), 8500, 990, 700, 315)->setToolTipText(QStringLiteral(" Find Specific SBL  "));
-  dialogkit::button(page0, "image6", QString(), 9240, 990, 900, 315)->setToolTipText(QStringLiteral(" Fill in owner and location from the tax roll "));
-  dialogkit::button(page0, "Image7", QStringLiteral("GPS"), 10180, 990, 700, 315)->setToolTipText(QStringLiteral(" Coordinates and web map"));
+  dialogkit::button(page0, "iSBLLoc", QStringLiteral("SBL Locator"), 7760, 990, 700, 315)
+      ->setToolTipText(QStringLiteral(" Find parcel by SBL"));
+  dialogkit::button(page0, "finda", QStringLiteral("Address Locator"), 8500, 990, 700, 315)
+      ->setToolTipText(QStringLiteral(" Find Specific SBL  "));
+  dialogkit::button(page0, "image6", QString(), 9240, 990, 900, 315)
+      ->setToolTipText(QStringLiteral(" Fill in owner and location from the tax roll "));
+  dialogkit::button(page0, "Image7", QStringLiteral("GPS"), 10180, 990, 700, 315)
+      ->setToolTipText(QStringLiteral(" Coordinates and web map"));
   p.box(69, QStringLiteral("Project Name:"), 120, 1410, 1560, 4800);
   p.box(59, QStringLiteral("Map No:"), 6600, 1410, 1100, 2600);
-  struct Who { const char* frame; const char* caption; int name, addr, mail, tel; const char* check; const char* checkText; };
+  struct Who {
+    const char* frame;
+    const char* caption;
+    int name, addr, mail, tel;
+    const char* check;
+    const char* checkText;
+  };
   const Who people[] = {{"Frame1", " Applicant ", 8, 9, 11, 10, "Check7", "Same as Owner below"},
                         {"Frame2", " Owner ", 12, 13, 15, 14, "Check1", "Same as Applicant info above"},
                         {"Frame4", " Proxy / Attorney ", 16, 17, 19, 18, "Check2", "Same as Applicant info above"},
@@ -290,7 +316,8 @@ void ZPermits::buildCaseDetail(QWidget* d) {
                          "Same as Applicant info above"}};
   for (int i = 0; i < 4; ++i) {
     const Who& w = people[i];
-    QGroupBox* f = p.frame(w.frame, QString::fromLatin1(w.caption), 120 + (i % 2) * 5640, 1890 + (i / 2) * 2280, 5520, 2160);
+    QGroupBox* f =
+        p.frame(w.frame, QString::fromLatin1(w.caption), 120 + (i % 2) * 5640, 1890 + (i / 2) * 2280, 5520, 2160);
     Placer q{f};
     q.box(w.name, QStringLiteral("Name:"), 60, 300, 1020, 4320);
     q.box(w.addr, QStringLiteral("Address:"), 60, 690, 1020, 4320);
@@ -307,7 +334,8 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   Combo2 = r.combo("Combo2", QStringLiteral("Proposed Use:"), kCombo2, 120, 570, 1800, 2700);
   Combo3 = r.combo("Combo3", QStringLiteral("Accesory / Structure:"), kCombo3, 120, 990, 1800, 2700);
   Combo4 = r.combo("Combo4", QStringLiteral("Current Zoning:"), kCombo4, 120, 1410, 1800, 2700);
-  r.memo(24, QStringLiteral("Describe project, if changes, describe current use and proposed changes:"), 120, 1860, 4620, 2220);
+  r.memo(24, QStringLiteral("Describe project, if changes, describe current use and proposed changes:"), 120, 1860,
+         4620, 2220);
   r.memo(58, QStringLiteral("Variances, Restrictions, and notes"), 120, 4650, 4620, 2400);
   r.box(22, QStringLiteral("Cost of project:"), 4860, 150, 1800, 1500);
   r.box(23, QStringLiteral("Value after project:"), 4860, 570, 1800, 1500);
@@ -325,7 +353,8 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   QLineEdit* improved = l.box(32, QString(), 4680, 1860, 0, 800);
   improved->setToolTip(QStringLiteral("Percent"));
   // The caption keeps its run of blanks: it breaks over two lines beside its box.
-  QLabel* improvedCaption = dialogkit::label(lot, "", QStringLiteral("Improved Lot       Coverage:"), 2520, 1800, 2100, 420);
+  QLabel* improvedCaption =
+      dialogkit::label(lot, "", QStringLiteral("Improved Lot       Coverage:"), 2520, 1800, 2100, 420);
   improvedCaption->setWordWrap(true);
   improvedCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   improvedCaption->setBuddy(improved);
@@ -345,10 +374,12 @@ void ZPermits::buildCaseDetail(QWidget* d) {
 
   // ---- Structure ----
   Placer t{page2};
-  const struct { int box; const char* caption; } left[] = {
-      {36, "Usable Floor Area:"}, {61, "Struct. Height:"},      {35, "Number of Stories:"},
-      {38, "Load per floor:"},    {37, "Number of Units:"},     {40, "Number of Bedrooms:"},
-      {41, "Number of bathrooms:"}, {42, "Number of Buildings:"}, {43, "Handicapped Units:"}};
+  const struct {
+    int box;
+    const char* caption;
+  } left[] = {{36, "Usable Floor Area:"},   {61, "Struct. Height:"},      {35, "Number of Stories:"},
+              {38, "Load per floor:"},      {37, "Number of Units:"},     {40, "Number of Bedrooms:"},
+              {41, "Number of bathrooms:"}, {42, "Number of Buildings:"}, {43, "Handicapped Units:"}};
   int y = 150;
   for (const auto& l : left) {
     t.box(l.box, QString::fromLatin1(l.caption), 120, y, 2000, 1300);
@@ -373,9 +404,15 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   t.memo(56, QStringLiteral("Other:"), 7380, 2430, 3900, 930);
   QGroupBox* utility = t.frame("Frame10", QStringLiteral("Utility"), 4200, 3480, 7200, 2280);
   Placer u{utility};
-  const struct { int box; const char* caption; const char* priv; const char* pub; } utilities[] = {
-      {51, "Electric:", "Option5", "Option6"}, {49, "Water:", "Option2", "Option1"},
-      {52, "Gas:", "Option7", "Option8"},      {50, "Sewage:", "Option3", "Option4"}};
+  const struct {
+    int box;
+    const char* caption;
+    const char* priv;
+    const char* pub;
+  } utilities[] = {{51, "Electric:", "Option5", "Option6"},
+                   {49, "Water:", "Option2", "Option1"},
+                   {52, "Gas:", "Option7", "Option8"},
+                   {50, "Sewage:", "Option3", "Option4"}};
   int uy = 300;
   for (const auto& x : utilities) {
     u.box(x.box, QString::fromLatin1(x.caption), 60, uy, 1000, 2400);
@@ -406,13 +443,17 @@ void ZPermits::buildCaseDetail(QWidget* d) {
   Combo9->hide();
 
   // ---- left pane ----
-  const struct { TulnXPButton** slot; const char* name; const char* caption; int top; } pane[] = {
-      {&iMeetings, "iMeetings", "Meetings", 1350}, {&ifees, "ifees", "Fees", 2325},
-      {&iReview, "iReview", "Referrals", 2895},    {&iBonds, "iBonds", "Bonds", 3465},
-      {&iActions, "iActions", "Actions", 4035},    {&iMaps, "iMaps", "Maps", 4605},
-      {&iWetlands, "iWetlands", "Wetlands", 5175}, {&iIssues, "iIssues", "Issues", 5745},
-      {&iSEQRA, "iSEQRA", "SEQRA", 6315},          {&iAdjacents, "iAdjacents", "Adjacents", 6885},
-      {&iParcel, "iParcel", "Parcel", 8670}};
+  const struct {
+    TulnXPButton** slot;
+    const char* name;
+    const char* caption;
+    int top;
+  } pane[] = {{&iMeetings, "iMeetings", "Meetings", 1350}, {&ifees, "ifees", "Fees", 2325},
+              {&iReview, "iReview", "Referrals", 2895},    {&iBonds, "iBonds", "Bonds", 3465},
+              {&iActions, "iActions", "Actions", 4035},    {&iMaps, "iMaps", "Maps", 4605},
+              {&iWetlands, "iWetlands", "Wetlands", 5175}, {&iIssues, "iIssues", "Issues", 5745},
+              {&iSEQRA, "iSEQRA", "SEQRA", 6315},          {&iAdjacents, "iAdjacents", "Adjacents", 6885},
+              {&iParcel, "iParcel", "Parcel", 8670}};
   for (const auto& b : pane) {
     *b.slot = dialogkit::button(central, b.name, QString::fromLatin1(b.caption), 75, b.top, 1500, 330);
     (*b.slot)->setToolTipText(QStringLiteral(" ") + QString::fromLatin1(b.caption) + QStringLiteral(" "));
@@ -468,8 +509,10 @@ void ZPermits::LoadCaseLists() {
   // The lists are short; a file far beyond that is not a list, and is not read whole.
   constexpr qint64 kMaxBytes = 1 << 20;
   constexpr int kMaxItems = 2000, kMaxItemLength = 200;
-  const struct { const char* file; QComboBox* combo; } lists[] = {
-      {"zpt.txt", Combo1}, {"zpu.txt", Combo2}, {"zps.txt", Combo3}, {"zpz.txt", Combo4}};
+  const struct {
+    const char* file;
+    QComboBox* combo;
+  } lists[] = {{"zpt.txt", Combo1}, {"zpu.txt", Combo2}, {"zps.txt", Combo3}, {"zpz.txt", Combo4}};
   for (const auto& l : lists) {
     QFile f(dataFolder + QLatin1Char('/') + QString::fromLatin1(l.file));
     if (!f.open(QIODevice::ReadOnly)) continue;
@@ -500,7 +543,8 @@ void ZPermits::clearCaseValues() {
   Combo9->setEditText(QString::fromLatin1(kSelectText));
   Label28->setStyleSheet(QString());
   Label28->setPalette(palette());
-  if (QWidget* caseBox = box(1)) caseBox->setStyleSheet(QStringLiteral("background: white; color: black;"));  // readable when disabled too
+  if (QWidget* caseBox = box(1))
+    caseBox->setStyleSheet(QStringLiteral("background: white; color: black;"));  // readable when disabled too
   Label14->hide();
   DTPicker3->blockSignals(true);
   DTPicker3->setDate(Today());
@@ -670,19 +714,18 @@ void ZPermits::closeEvent(QCloseEvent* event) {
 // The doors to the case's record windows
 // ---------------------------------------------------------------------------------
 const QList<ZPermits::RecordDoor>& ZPermits::recordDoors() {
-  static const QList<RecordDoor> doors = {
-      {"iMeetings", kMeetingsWindow, "meetingsfrm"},
-      {"ifees", kFeesWindow, "feesfrm"},
-      {"iReview", kAgencyWindow, "Agencyfrm"},
-      {"iBonds", kBondsWindow, "bondsfrm"},
-      {"iActions", kActionsWindow, "actionfrm"},
-      {"iMaps", kMapsWindow, "mapsfrm"},
-      {"iWetlands", kWetlandsWindow, "wetlfrm"},
-      {"iIssues", kIssuesWindow, "issuesfrm"},
-      {"iSEQRA", kSeqraWindow, "SEQRAfrm"},
-      {"iAdjacents", kAdjacentWindow, "adjfrm"},
-      {"iContinue", -1, "checklist"},
-      {"sminutes", -1, "scanmin"}};
+  static const QList<RecordDoor> doors = {{"iMeetings", kMeetingsWindow, "meetingsfrm"},
+                                          {"ifees", kFeesWindow, "feesfrm"},
+                                          {"iReview", kAgencyWindow, "Agencyfrm"},
+                                          {"iBonds", kBondsWindow, "bondsfrm"},
+                                          {"iActions", kActionsWindow, "actionfrm"},
+                                          {"iMaps", kMapsWindow, "mapsfrm"},
+                                          {"iWetlands", kWetlandsWindow, "wetlfrm"},
+                                          {"iIssues", kIssuesWindow, "issuesfrm"},
+                                          {"iSEQRA", kSeqraWindow, "SEQRAfrm"},
+                                          {"iAdjacents", kAdjacentWindow, "adjfrm"},
+                                          {"iContinue", -1, "checklist"},
+                                          {"sminutes", -1, "scanmin"}};
   return doors;
 }
 
@@ -930,8 +973,8 @@ bool ZPermits::SaveCaseCounter() {
   const QString path = dataFolder + (numbered ? QStringLiteral("/pnb.txt") : QStringLiteral("/zhi.txt"));
   QString why;
   if (WriteTextLines(path, {caseNumberLast}, &why)) return true;
-  MsgBox(QStringLiteral("The case number counter could not be written to ") + path + QStringLiteral(": ") + why + crlf() +
-             QStringLiteral("The next number will be proposed from the cases already stored."),
+  MsgBox(QStringLiteral("The case number counter could not be written to ") + path + QStringLiteral(": ") + why +
+             crlf() + QStringLiteral("The next number will be proposed from the cases already stored."),
          vb::vbOKOnly | vb::vbExclamation, QStringLiteral(" Case Number Counter"));
   return false;
 }
@@ -987,16 +1030,20 @@ void ZPermits::ValidateRecord() {
   dialogAnswer = false;
   m_addParcelAfterStore = m_updateParcelAfterStore = false;
   QString missing;
-  const struct { int box; const char* label; } required[] = {
-      {1, "--Case Number"}, {8, "--Applicant"}, {9, "--Applicant Address"}, {7, "--Property Location"}};
+  const struct {
+    int box;
+    const char* label;
+  } required[] = {{1, "--Case Number"}, {8, "--Applicant"}, {9, "--Applicant Address"}, {7, "--Property Location"}};
   for (const auto& r : required)
     if (typedText(r.box).isEmpty()) missing += QString::fromLatin1(r.label) + crlf();
-  if (Combo10->currentText().trimmed().startsWith(QLatin1Char('<'))) missing += QStringLiteral("--Application Status") + crlf();
-  if (typedText(2).isEmpty() || typedText(3).isEmpty() || typedText(4).isEmpty()) missing += QStringLiteral("--S-B-L") + crlf();
+  if (Combo10->currentText().trimmed().startsWith(QLatin1Char('<')))
+    missing += QStringLiteral("--Application Status") + crlf();
+  if (typedText(2).isEmpty() || typedText(3).isEmpty() || typedText(4).isEmpty())
+    missing += QStringLiteral("--S-B-L") + crlf();
   if (!missing.isEmpty()) {
     dialogAnswer = true;
-    response = MsgBox(QStringLiteral("Missing: ") + missing + crlf() + QStringLiteral("Please ensure required") + crlf() +
-                          QStringLiteral("fields are filled in correctly."),
+    response = MsgBox(QStringLiteral("Missing: ") + missing + crlf() + QStringLiteral("Please ensure required") +
+                          crlf() + QStringLiteral("fields are filled in correctly."),
                       vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Missing Information"));
     return;
   }
@@ -1094,9 +1141,12 @@ void ZPermits::UpdateParcelRepository() {
   QString key = caseKey;
   using Values = std::vector<std::pair<QString, QVariant>>;
   auto newRow = [&](const QString& lastField, const QString& lastValue) {
-    return Values{{QStringLiteral("SBLF"), key.left(40)}, {QStringLiteral("ASSOC"), owner},
-                  {QStringLiteral("LOCN1"), location},   {QStringLiteral("OTHER"), 0},
-                  {QStringLiteral("FAILED"), 0},          {QStringLiteral("VIOL"), 0},
+    return Values{{QStringLiteral("SBLF"), key.left(40)},
+                  {QStringLiteral("ASSOC"), owner},
+                  {QStringLiteral("LOCN1"), location},
+                  {QStringLiteral("OTHER"), 0},
+                  {QStringLiteral("FAILED"), 0},
+                  {QStringLiteral("VIOL"), 0},
                   {lastField, lastValue}};
   };
   // The key of a case without a real parcel gets its one row, then is kept like any parcel.
@@ -1169,7 +1219,8 @@ void ZPermits::BuildFindQuery() {
     } else if (e.box == 2) {
       // The section box shows SEC and, after the first dot, SUD: it is read as the store reads it.
       const int dot = text.indexOf(QLatin1Char('.'));
-      const QString sec = dot < 0 ? text : text.left(dot).trimmed(), sud = dot < 0 ? QString() : text.mid(dot + 1).trimmed();
+      const QString sec = dot < 0 ? text : text.left(dot).trimmed(),
+                    sud = dot < 0 ? QString() : text.mid(dot + 1).trimmed();
       if (!sec.isEmpty()) equals(QStringLiteral("SEC"), sec);
       if (!sud.isEmpty()) equals(QStringLiteral("SUD"), sud);
     } else {
@@ -1194,8 +1245,8 @@ void ZPermits::BuildFindQuery() {
   const QVariantList equalValues = values;
   if (!containing.empty()) conditions << db::containsCondition(containing, &values);
   db::Query found{QStringLiteral("SELECT * FROM PBPROJ WHERE ") + conditions.join(QStringLiteral(" AND ")) +
-                     QStringLiteral(" ORDER BY PBCASE"),
-                 values};
+                      QStringLiteral(" ORDER BY PBCASE"),
+                  values};
   if (!containing.empty())
     found.keys = db::containsQueryKeys(m_desc.table, containing, QStringLiteral("PBCASE"), equal, equalValues);
   formRecordSources[kCaseWindow] = found;

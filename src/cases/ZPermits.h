@@ -75,10 +75,10 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   // True when a case holds exactly this number. A lookup that fails shows the
   // database's message and answers true with `failed` set, so nothing takes the number.
   bool PermitExists(const QString& caseNumber, bool* failed = nullptr);
-  void INew_Number();        // New's proposal of a free number
-  void ValidateRecord();     // the checks before Add and Save (dialogAnswer True refuses)
-  void DTPicker3_Change();   // the file date picked
-  bool SaveCaseCounter();    // false (after a message) when the counter file cannot be written
+  void INew_Number();       // New's proposal of a free number
+  void ValidateRecord();    // the checks before Add and Save (dialogAnswer True refuses)
+  void DTPicker3_Change();  // the file date picked
+  bool SaveCaseCounter();   // false (after a message) when the counter file cannot be written
 
   // ---- finding cases: the find query and the parcel finders ---------------------
   // The query of the values typed into the find state (dialogAnswer True: nothing typed).
@@ -108,7 +108,7 @@ class ZPermits : public RecordForm, public DefaultInstance<ZPermits>, public Pic
   // ---- entering cases ------------------------------------------------------------
   QString typedText(int index) const;  // the trimmed text of Text1(index)
   bool refuseBadStoreInput();
-  bool resolveTakenNumber();   // the duplicate loop; false when the case is refused
+  bool resolveTakenNumber();  // the duplicate loop; false when the case is refused
   bool retryDuplicateAdd();
   void afterCaseStored(bool added);
   void UpdateParcelRepository();

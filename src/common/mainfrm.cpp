@@ -173,13 +173,20 @@ void resetProgramValues() {
   siblingInstalled = false;
   siblingFolder.clear();
   siblingExe.clear();
-  townName.clear(); townAddress.clear(); townCity.clear();
-  townState.clear(); townZip.clear(); townPhone.clear();
+  townName.clear();
+  townAddress.clear();
+  townCity.clear();
+  townState.clear();
+  townZip.clear();
+  townPhone.clear();
   backupOption = 0;
   letterFontName.clear();
   letterFontSize = 0;
   letterhead.clear();
-  defDataFolder.clear(); backupFolder.clear(); onlineCodesUrl.clear(); localCodesPath.clear();
+  defDataFolder.clear();
+  backupFolder.clear();
+  onlineCodesUrl.clear();
+  localCodesPath.clear();
   browseTarget.clear();
   useDefaultBrowser.clear();
   defaultBrowserExe.clear();
@@ -209,7 +216,9 @@ void resetProgramValues() {
   isAdmin = false;
   readOnlyUser = false;
   selectedUserIndex = 0;
-  editedUserName.clear(); editedUserPassword.clear(); editedUserRole.clear();
+  editedUserName.clear();
+  editedUserPassword.clear();
+  editedUserRole.clear();
   editingOwnPassword = false;
 
   currentCase.clear();
@@ -225,7 +234,10 @@ void resetProgramValues() {
   coordLookupMode = 0;
   lookupLatitude.clear();
   lookupLongitude.clear();
-  parcelOwner.clear(); parcelLocation.clear(); parcelMailing.clear(); parcelPermit.clear();
+  parcelOwner.clear();
+  parcelLocation.clear();
+  parcelMailing.clear();
+  parcelPermit.clear();
   sblVersion = 0;
   postitForChecklist = false;
   minutesSaved = false;
@@ -261,7 +273,9 @@ void resetProgramValues() {
   fill(labelDefinitionFiles, QString());
   labelPreviewBitmap.clear();
   fill(receiptValues, QString());
-  addresseeName.clear(); addresseeStreet.clear(); addresseeCityStateZip.clear();
+  addresseeName.clear();
+  addresseeStreet.clear();
+  addresseeCityStateZip.clear();
   fill(fieldMapNames, QString());
   fill(fieldMapControls, short(0));
   fill(fieldMapWidths, short(0));
@@ -272,8 +286,12 @@ void resetProgramValues() {
   listColumnCount = 0;
   fill(listColumnCaptions, QString());
   fill(listColumnWidths, 0);
-  currentProject.clear(); caseStatusText.clear(); caseSbl.clear();
-  caseProperty.clear(); caseOwner.clear(); caseProject.clear();
+  currentProject.clear();
+  caseStatusText.clear();
+  caseSbl.clear();
+  caseProperty.clear();
+  caseOwner.clear();
+  caseProject.clear();
   caseTab = 0;
   libraryFileNumber = 0;
   reportRecordset = nullptr;
@@ -319,7 +337,7 @@ void EnableCaseWindowButtons(int /*code*/) {
     if (recordFormOpen[i]) return;
   QWidget* caseWindow = FindWindow(QStringLiteral("ZPermits"));
   if (!caseWindow) return;
-  static const char* const names[] = {"ifees",   "iMeetings", "iReview",  "iBonds",  "iActions",  "iMaps",
+  static const char* const names[] = {"ifees",   "iMeetings", "iReview", "iBonds", "iActions",  "iMaps",
                                       "iParcel", "iWetlands", "iIssues", "iSEQRA", "iAdjacents"};
   for (const char* name : names)
     if (QWidget* button = caseWindow->findChild<QWidget*>(QString::fromLatin1(name))) button->setEnabled(true);
@@ -407,13 +425,11 @@ bool FileExists(const QString& path) {
       case EBUSY:
       case ETXTBSY:
       case EISDIR:
-      case ELOOP:
-        return true;  // there, but not ours to read: still present
+      case ELOOP: return true;  // there, but not ours to read: still present
       case ENOENT:
       case ENOTDIR:
       case ENODEV:
-      case ENXIO:
-        return false;
+      case ENXIO: return false;
       case ENOMEDIUM:
       case EAGAIN: {
         int answer = MsgBox(QStringLiteral("Make sure the disk is in the drive."), vb::vbOKCancel | vb::vbExclamation,
@@ -554,7 +570,11 @@ void LoadBoardMembers() {
 }
 
 void LoadCaseCounters() {
-  struct Counter { const char* file; const char* fallback; QString* value; };
+  struct Counter {
+    const char* file;
+    const char* fallback;
+    QString* value;
+  };
   const Counter counters[] = {{"pnb.txt", "-1", &caseNumberStart}, {"zhi.txt", "200", &caseNumberLast}};
   for (const Counter& c : counters) {
     const QString path = dataFolder + QLatin1Char('/') + QLatin1String(c.file);
@@ -589,7 +609,7 @@ double Val(const QString& text) {
   int digits = 0;
   int firstSignificant = 0;  // decimal exponent of the first non-zero digit (0: none yet)
   bool significant = false;
-  int integerDigits = 0;     // significant digits before the point
+  int integerDigits = 0;  // significant digits before the point
   int digitsBeforePoint = 0;
   for (;; ++i) {
     skipBlanks();
@@ -736,7 +756,8 @@ QString FormatMoney(QString& amount, int width) {
     const int frac = static_cast<int>(cents % 100);
     QString digits = whole == 0 ? QString() : QString::number(whole);
     for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
-    QString text = QStringLiteral("$") + digits + QLatin1Char('.') + QString::number(frac).rightJustified(2, QLatin1Char('0'));
+    QString text =
+        QStringLiteral("$") + digits + QLatin1Char('.') + QString::number(frac).rightJustified(2, QLatin1Char('0'));
     if (value < 0 && cents != 0) text.prepend(QLatin1Char('-'));
     amount = text;
   }
@@ -789,7 +810,8 @@ QDate ParseDate(const QString& input) {
   const QString text = input.trimmed();
   if (text.isEmpty()) return {};
   static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T].*)?$"));
-  if (auto m = iso.match(text); m.hasMatch()) return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  if (auto m = iso.match(text); m.hasMatch())
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
   static const QRegularExpression mdy(QStringLiteral("^(\\d{1,2})[/-](\\d{1,2})[/-](\\d{1,4})(?:\\s.*)?$"));
   if (auto m = mdy.match(text); m.hasMatch()) {
     int y = m.captured(3).toInt();
@@ -802,8 +824,7 @@ QDate ParseDate(const QString& input) {
 namespace {
 QTime parseTime(const QString& input) {
   const QString text = input.trimmed().toUpper();
-  static const QRegularExpression re(
-      QStringLiteral("(?:^|\\s)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM|A|P)?\\s*$"));
+  static const QRegularExpression re(QStringLiteral("(?:^|\\s)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(AM|PM|A|P)?\\s*$"));
   auto m = re.match(text);
   if (!m.hasMatch()) return {};
   int h = m.captured(1).toInt();

@@ -131,7 +131,7 @@ extern QString caseCounter;  // counter part of the next proposed case number
 extern bool fileDatePicked;  // the find state's file date was picked, so the find uses it
 
 // Printing, templates and labels
-extern int pageNumber;  // page counter of printed documents: the value of "##"
+extern int pageNumber;                                          // page counter of printed documents: the value of "##"
 extern float marginLeft, marginTop, marginRight, marginBottom;  // inches
 extern bool reserveFooter;
 extern QString footerRtf;

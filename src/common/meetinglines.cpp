@@ -24,7 +24,8 @@ QString Lines(const Meeting& m) {
                   column(m.location, kLocation) + QLatin1Char('\n') + indent + FitColumn(m.bookedBy, kBookedBy) +
                   column(remarks.first(), kNotes) + QLatin1Char('\n');
   const QString notesColumn(kIndent + kBookedBy, QLatin1Char(' '));
-  for (qsizetype i = 1; i < remarks.size(); ++i) lines += notesColumn + column(remarks.at(i), kNotes) + QLatin1Char('\n');
+  for (qsizetype i = 1; i < remarks.size(); ++i)
+    lines += notesColumn + column(remarks.at(i), kNotes) + QLatin1Char('\n');
   return lines;
 }
 

@@ -50,9 +50,7 @@ void keepTitleRoom(QMessageBox* box, int width) {
 
 class TitleRoom : public QObject {
  public:
-  TitleRoom(QMessageBox* box, int width) : QObject(box), m_width(width) {
-    setObjectName(QStringLiteral("TitleRoom"));
-  }
+  TitleRoom(QMessageBox* box, int width) : QObject(box), m_width(width) { setObjectName(QStringLiteral("TitleRoom")); }
   int m_width;
 
  protected:
@@ -88,12 +86,17 @@ int showDialog(const MsgBoxCall& call) {
     case vb::vbInformation: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
   }
-  struct B { QMessageBox::StandardButton button; int answer; };
+  struct B {
+    QMessageBox::StandardButton button;
+    int answer;
+  };
   std::vector<B> buttons;
   switch (call.buttons()) {
     case vb::vbOKCancel: buttons = {{QMessageBox::Ok, vb::vbOK}, {QMessageBox::Cancel, vb::vbCancel}}; break;
     case vb::vbAbortRetryIgnore:
-      buttons = {{QMessageBox::Abort, vb::vbAbort}, {QMessageBox::Retry, vb::vbRetry}, {QMessageBox::Ignore, vb::vbIgnore}};
+      buttons = {{QMessageBox::Abort, vb::vbAbort},
+                 {QMessageBox::Retry, vb::vbRetry},
+                 {QMessageBox::Ignore, vb::vbIgnore}};
       break;
     case vb::vbYesNoCancel:
       buttons = {{QMessageBox::Yes, vb::vbYes}, {QMessageBox::No, vb::vbNo}, {QMessageBox::Cancel, vb::vbCancel}};

@@ -131,8 +131,7 @@ void FitOnScreen(QWidget* window) {
     frame.moveCenter(over.center());
   }
   const QRect fitted = FitFrameInto(frame, area);
-  if (fitted.topLeft() != window->pos() || !window->testAttribute(Qt::WA_Moved))
-    window->move(fitted.topLeft());
+  if (fitted.topLeft() != window->pos() || !window->testAttribute(Qt::WA_Moved)) window->move(fitted.topLeft());
 }
 
 void KeepWindowsOnScreen() {

@@ -116,7 +116,10 @@ QString unquote(const QString& raw) {
     if (c == QLatin1Char('"')) break;
     if (c == QLatin1Char('\\') && i + 1 < raw.size()) {
       const QChar e = raw.at(++i);
-      out += e == QLatin1Char('r') ? QChar('\r') : e == QLatin1Char('n') ? QChar('\n') : e == QLatin1Char('t') ? QChar('\t') : e;
+      out += e == QLatin1Char('r')   ? QChar('\r')
+             : e == QLatin1Char('n') ? QChar('\n')
+             : e == QLatin1Char('t') ? QChar('\t')
+                                     : e;
     } else {
       out += c;
     }
@@ -231,7 +234,8 @@ bool RegWriteString(RegistryHive hive, const QString& keyPath, const QString& na
 
 bool RegWriteDword(RegistryHive hive, const QString& keyPath, const QString& name, qint32 value) {
   return writeRaw(hive, keyPath, name,
-                  QStringLiteral("dword:") + QString::number(static_cast<quint32>(value), 16).rightJustified(8, QLatin1Char('0')));
+                  QStringLiteral("dword:") +
+                      QString::number(static_cast<quint32>(value), 16).rightJustified(8, QLatin1Char('0')));
 }
 
 void FileSettingWrite(const QString& name, const QString& text) {

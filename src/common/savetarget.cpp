@@ -47,8 +47,8 @@ bool isDatabase(const QString& file) {
 bool installed(const QString& file) {
   if (programFolder.trimmed().isEmpty()) return false;
   const QString root = QDir(programFolder).absolutePath();
-  static const char* const kFiles[] = {"vexa",      "Updater",    "convert-jet", "vexaRepair", "custom",
-                                       "v.dat",     "v.dat.sig",  "Quilla.qch",  "Quilla.chm"};
+  static const char* const kFiles[] = {"vexa",  "Updater",   "convert-jet", "vexaRepair", "custom",
+                                       "v.dat", "v.dat.sig", "Quilla.qch",  "Quilla.chm"};
   for (const char* name : kFiles)
     if (sameFile(file, root + QLatin1Char('/') + QLatin1String(name))) return true;
   for (const char* folder : {"help", "settings", "wrk"})
@@ -88,7 +88,10 @@ bool isExecutable(const QString& file) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return false;
   const QByteArray head = f.read(4);
-  return head == QByteArrayLiteral("\x7f" "ELF") || head.startsWith("#!") || head.startsWith("MZ");
+  return head == QByteArrayLiteral(
+                     "\x7f"
+                     "ELF") ||
+         head.startsWith("#!") || head.startsWith("MZ");
 }
 }  // namespace
 
@@ -103,7 +106,8 @@ QString SaveTargetRefusal(const QString& path) {
                    sameFile(file, RegistryFilePath()) || within(file, programFolder + QStringLiteral("/settings"));
   if (installed(file))
     return QStringLiteral("The file ") + shown +
-           QStringLiteral(" belongs to the program's installation: a document cannot be saved over it. Nothing was saved.");
+           QStringLiteral(
+               " belongs to the program's installation: a document cannot be saved over it. Nothing was saved.");
   if (isExecutable(file))
     return QStringLiteral("The file ") + shown +
            QStringLiteral(" is a program: a document cannot be saved over it. Nothing was saved.");

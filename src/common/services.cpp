@@ -42,11 +42,11 @@ constexpr int kOpenerWaitMs = 5000;  // how long the desktop's opener may take t
 // File kinds that run code when the desktop opens them.
 bool namesProgram(const QString& target) {
   static const QStringList programSuffixes = {
-      QStringLiteral("exe"),     QStringLiteral("bat"),  QStringLiteral("com"),  QStringLiteral("cmd"),
-      QStringLiteral("msi"),     QStringLiteral("vbs"),  QStringLiteral("ps1"),  QStringLiteral("lnk"),
-      QStringLiteral("sh"),      QStringLiteral("bash"), QStringLiteral("csh"),  QStringLiteral("ksh"),
-      QStringLiteral("zsh"),     QStringLiteral("py"),   QStringLiteral("pl"),   QStringLiteral("rb"),
-      QStringLiteral("jar"),     QStringLiteral("run"),  QStringLiteral("bin"),  QStringLiteral("desktop"),
+      QStringLiteral("exe"),     QStringLiteral("bat"),  QStringLiteral("com"), QStringLiteral("cmd"),
+      QStringLiteral("msi"),     QStringLiteral("vbs"),  QStringLiteral("ps1"), QStringLiteral("lnk"),
+      QStringLiteral("sh"),      QStringLiteral("bash"), QStringLiteral("csh"), QStringLiteral("ksh"),
+      QStringLiteral("zsh"),     QStringLiteral("py"),   QStringLiteral("pl"),  QStringLiteral("rb"),
+      QStringLiteral("jar"),     QStringLiteral("run"),  QStringLiteral("bin"), QStringLiteral("desktop"),
       QStringLiteral("appimage")};
   const QFileInfo fi(target);
   if (programSuffixes.contains(fi.suffix().toLower())) return true;
@@ -286,8 +286,9 @@ bool RunNamedProgram(const QString& absolutePath, const QStringList& arguments) 
 // --------------------------------------------------------------------------------
 QString HelpTopicPage(const QString& helpFile, int context) {
   const QString folder = helpFolderOf(helpFile);
-  const QString page = folder + (context == 0 ? QStringLiteral("/index.html")
-                                              : QStringLiteral("/") + QString::number(context) + QStringLiteral(".html"));
+  const QString page =
+      folder + (context == 0 ? QStringLiteral("/index.html")
+                             : QStringLiteral("/") + QString::number(context) + QStringLiteral(".html"));
   return QFileInfo(page).isFile() ? page : QString();
 }
 
@@ -344,8 +345,8 @@ void ShowHelpTopic(QWidget* owner, const QString& helpFile, int context) {
 // Folders, user, drives
 // --------------------------------------------------------------------------------
 QString BrowseForFolder(const QString& prompt) {
-  QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), prompt, QString(),
-                                                     QFileDialog::ShowDirsOnly);
+  QString folder =
+      QFileDialog::getExistingDirectory(QApplication::activeWindow(), prompt, QString(), QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return QString();
   folder = QDir::cleanPath(folder);
   return folder;  // cleanPath keeps "/" for the root and drops every other trailing "/"
@@ -395,17 +396,21 @@ void ReadSystemFolders() {
 
 void ReadWindowsUser() {
   QString name;
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) name = TrimAtNul(QString::fromLocal8Bit(pw->pw_name));
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+    name = TrimAtNul(QString::fromLocal8Bit(pw->pw_name));
   if (name.isEmpty()) name = QStringLiteral("Unknown");
   currentUser = name.left(8);
 }
 
 QString DriveTypeWord(const QString& fsType, const QString& device) {
-  static const QStringList network = {
-      QStringLiteral("nfs"),        QStringLiteral("nfs4"),        QStringLiteral("cifs"),       QStringLiteral("smb3"),
-      QStringLiteral("smbfs"),      QStringLiteral("sshfs"),       QStringLiteral("fuse.sshfs"), QStringLiteral("afs"),
-      QStringLiteral("9p"),         QStringLiteral("ceph"),        QStringLiteral("glusterfs"),  QStringLiteral("fuse.glusterfs"),
-      QStringLiteral("davfs"),      QStringLiteral("fuse.davfs"),  QStringLiteral("ncpfs"),      QStringLiteral("fuse.rclone")};
+  static const QStringList network = {QStringLiteral("nfs"),        QStringLiteral("nfs4"),
+                                      QStringLiteral("cifs"),       QStringLiteral("smb3"),
+                                      QStringLiteral("smbfs"),      QStringLiteral("sshfs"),
+                                      QStringLiteral("fuse.sshfs"), QStringLiteral("afs"),
+                                      QStringLiteral("9p"),         QStringLiteral("ceph"),
+                                      QStringLiteral("glusterfs"),  QStringLiteral("fuse.glusterfs"),
+                                      QStringLiteral("davfs"),      QStringLiteral("fuse.davfs"),
+                                      QStringLiteral("ncpfs"),      QStringLiteral("fuse.rclone")};
   const QString type = fsType.toLower();
   if (network.contains(type)) return QStringLiteral("Network/Remote ");
   if (type == QLatin1String("iso9660") || type == QLatin1String("udf")) return QStringLiteral("CDROM ");
@@ -414,7 +419,8 @@ QString DriveTypeWord(const QString& fsType, const QString& device) {
   if (device.startsWith(QLatin1String("/dev/"))) {
     // A partition's folder lies inside its disk's folder, which says whether the disk
     // is removable; disks on a USB bus count as removable too.
-    const QString sys = QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(device).fileName()).canonicalFilePath();
+    const QString sys =
+        QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(device).fileName()).canonicalFilePath();
     if (!sys.isEmpty()) {
       for (const QString& folder : {sys, QFileInfo(sys).absolutePath()}) {
         QFile f(folder + QStringLiteral("/removable"));

@@ -72,7 +72,8 @@ QStringList stagingFolders(const QString& folder) {
   const QFileInfoList entries = QDir(folder).entryInfoList({QString::fromLatin1(kStagingPattern)},
                                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QFileInfo& entry : entries)
-    if (entry.isDir() && !entry.isSymLink() && HasUpdateJournal(entry.absoluteFilePath())) found << entry.absoluteFilePath();
+    if (entry.isDir() && !entry.isSymLink() && HasUpdateJournal(entry.absoluteFilePath()))
+      found << entry.absoluteFilePath();
   return found;
 }
 
@@ -170,10 +171,8 @@ QStringList TakeBackUpdate(const QString& stagingFolder, const UpdateJournal& jo
       if (exists(backup) && ::rename(encoded(backup).constData(), encoded(e.target).constData()) != 0) {
         struct stat st {};
         const int mode = ::stat(encoded(backup).constData(), &st) == 0 ? int(st.st_mode & 07777) : e.mode;
-        if (errno == EXDEV && copyInto(backup, e.target, mode))
-          QFile::remove(backup);
-        else
-          notPutBack << e.target;
+        if (errno == EXDEV && copyInto(backup, e.target, mode)) QFile::remove(backup);
+        else notPutBack << e.target;
       }
     } else if (hashOf(e.target) == e.sha256) {
       // A file the update added; one that is not its bytes belongs to someone else.
@@ -233,15 +232,14 @@ bool HasInterruptedUpdate(const QString& folder) { return !stagingFolders(folder
 QString InterruptedUpdateText(const InterruptedUpdate& found) {
   const QString intro = QStringLiteral("An update of this installation was interrupted");
   switch (found.outcome) {
-    case InterruptedUpdate::None:
-      return QString();
+    case InterruptedUpdate::None: return QString();
     case InterruptedUpdate::Completed:
       return intro + QStringLiteral(" while it replaced the program's files.\r\nIt has now been completed.");
     case InterruptedUpdate::TakenBack:
-      return intro + QStringLiteral(" while it replaced the program's files.\r\n"
-                                    "Every file it had replaced was put back as it was before the update.");
-    case InterruptedUpdate::NotPutBack:
-      break;
+      return intro + QStringLiteral(
+                         " while it replaced the program's files.\r\n"
+                         "Every file it had replaced was put back as it was before the update.");
+    case InterruptedUpdate::NotPutBack: break;
   }
   QString text = intro + QStringLiteral(", and these files could not be put back as they were:\r\n");
   for (const QString& f : found.notPutBack) text += QDir::toNativeSeparators(f) + QStringLiteral("\r\n");

@@ -120,19 +120,37 @@ const QStringList kLanguages[6] = {
      "Luna nuevo,Primo quarto,Plenilunio,Ultimo quarto", "# dia a,# dia dietro,# dias a,# dias dietro,el",
      "Ariete,Toro,Gemelli,Cancro,Leone,Vergine,Bilancia,Scorpione,Sagitario,Capricorno,Acquario,Pesci"},
 };
-enum Line { DayNames, Miscellaneous, MonthNames, QuarterNames, SeasonNames, MoonPhaseNames, MoonPhaseText, ZodiacNames };
-const char* const kLineNames[] = {"DayNames",       "Miscellaneous", "MonthNames",   "QuarterNames",
-                                  "SeasonNames",    "MoonPhaseNames", "MoonPhaseText", "ZodiacNames"};
+enum Line {
+  DayNames,
+  Miscellaneous,
+  MonthNames,
+  QuarterNames,
+  SeasonNames,
+  MoonPhaseNames,
+  MoonPhaseText,
+  ZodiacNames
+};
+const char* const kLineNames[] = {"DayNames",    "Miscellaneous",  "MonthNames",    "QuarterNames",
+                                  "SeasonNames", "MoonPhaseNames", "MoonPhaseText", "ZodiacNames"};
 const int kSeparators[] = {6, 4, 11, 3, 3, 3, 4, 11};
 
 const char* const kQuarterTags[] = {"", "01-01 31-03", "01-04 30-06", "01-07 30-09", "01-10 31-12"};
 const char* const kSeasonTags[] = {"", "21-03 20-06", "21-06 21-09", "22-09 20-12", "21-12 20-03"};
-const char* const kZodiacTags[] = {"",           "21-03 20-04", "21-04 20-05", "21-05 20-06", "21-06 22-07",
-                                   "23-07 22-08", "23-08 22-09", "23-09 22-10", "23-10 22-11", "23-11 21-12",
-                                   "22-12 20-01", "21-01 20-02", "21-02 20-03"};
-const char* const kZodiacLatin[] = {"",      "Aries",       "Taurus",    "Gemini",   "Cancer",
-                                    "Leo",   "Virgo",       "Libra",     "Scorpio",  "Sagittarius",
-                                    "Capricorn", "Aguarius", "Pisces"};
+const char* const kZodiacTags[] = {"",
+                                   "21-03 20-04",
+                                   "21-04 20-05",
+                                   "21-05 20-06",
+                                   "21-06 22-07",
+                                   "23-07 22-08",
+                                   "23-08 22-09",
+                                   "23-09 22-10",
+                                   "23-10 22-11",
+                                   "23-11 21-12",
+                                   "22-12 20-01",
+                                   "21-01 20-02",
+                                   "21-02 20-03"};
+const char* const kZodiacLatin[] = {"",      "Aries",   "Taurus",      "Gemini",    "Cancer",   "Leo",   "Virgo",
+                                    "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aguarius", "Pisces"};
 
 // Rounding of every computed position: to the nearest integer, halves to even.
 int roundEven(double v) { return int(std::nearbyint(v)); }
@@ -475,8 +493,8 @@ QString Calendar::GetMoonPhaseInfo(const QDate& isDate, QPixmap* isIcon) const {
   const int k = days == 1 ? 1 : days == -1 ? 2 : days > 1 ? 3 : 4;
   const QString r = ListItem(LanguageLine(MoonPhaseText), k);
   const int hash = r.indexOf(QLatin1Char('#'));
-  const QString relative = (hash < 0 ? r : r.left(hash) + QString::number(std::abs(days)) + r.mid(hash + 1)) +
-                           QLatin1Char(' ');
+  const QString relative =
+      (hash < 0 ? r : r.left(hash) + QString::number(std::abs(days)) + r.mid(hash + 1)) + QLatin1Char(' ');
   const QString article = (p == 2 || p == 4) ? ListItem(LanguageLine(MoonPhaseText), 5) + QLatin1Char(' ') : QString();
   return relative + article + a.toLower();
 }
@@ -761,10 +779,12 @@ void Calendar::Repaint() {
   if (m_locked) return;
   // Marks belong to the days of the shown month: a repaint of the same month keeps
   // them, so the host's marks are not lost to a resize or a picked day.
-  const bool sameMonth = m_builtYear == m_calYear && m_builtMonth == m_calMonth && m_builtFirstWeekDay == m_firstWeekDay;
+  const bool sameMonth =
+      m_builtYear == m_calYear && m_builtMonth == m_calMonth && m_builtFirstWeekDay == m_firstWeekDay;
   std::array<std::pair<int, std::array<QString, 6>>, 32> kept{};
   if (sameMonth)
-    for (int day = 1; day <= m_monthDays; ++day) kept[day] = {m_cells[CellOfDay(day)].MarkBits, m_cells[CellOfDay(day)].MarkTips};
+    for (int day = 1; day <= m_monthDays; ++day)
+      kept[day] = {m_cells[CellOfDay(day)].MarkBits, m_cells[CellOfDay(day)].MarkTips};
   m_cells = {};
 
   const QSize size = this->size().expandedTo(QSize(1, 1));
@@ -782,7 +802,8 @@ void Calendar::Repaint() {
   const bool lowerLimit = m_calYear == 1583 && m_calMonth == 1;
   const bool upperLimit = m_calYear == 9999 && m_calMonth == 12;
   int prev = lowerLimit ? 0 : GetMonthDays(m_calMonth - 1) - (m_firstColumn - 2);
-  if (m_picture.isNull() && GradientStyle() != 0) DrawGradient(p, QRect(QPoint(0, 0), size), BackColor(), GradientColor(), GradientStyle());
+  if (m_picture.isNull() && GradientStyle() != 0)
+    DrawGradient(p, QRect(QPoint(0, 0), size), BackColor(), GradientColor(), GradientStyle());
   WeekdayHeaders();
 
   // A day the month lacks moves to its last day, so that CalDay, CalMonth and CalYear
@@ -915,7 +936,8 @@ void Calendar::DrawGradient(QPainter& p, const QRect& r, int a, int b, int style
 }
 
 void Calendar::DrawArrow(QPainter& p, int direction, int x, int y) {
-  static const int pts[5][6] = {{}, {0, 6, 12, 0, 12, 12}, {12, 6, 0, 0, 0, 12}, {7, 0, 13, 12, 0, 12}, {7, 12, 13, 1, 0, 1}};
+  static const int pts[5][6] = {
+      {}, {0, 6, 12, 0, 12, 12}, {12, 6, 0, 0, 0, 12}, {7, 0, 13, 12, 0, 12}, {7, 12, 13, 1, 0, 1}};
   const int* q = pts[qBound(1, direction, 4)];
   QPainterPath path;
   path.moveTo(x + q[0], y + q[1]);
@@ -995,9 +1017,9 @@ void Calendar::DrawInfoBar(QPainter& p) {
 // Cells and marks
 // =====================================================================================
 QColor Calendar::WeekdayForeColor(int weekday) const {
-  static const Prop props[] = {Prop::CellForeColorSunday,    Prop::CellForeColorSunday,   Prop::CellForeColorMonday,
-                               Prop::CellForeColorTuesday,   Prop::CellForeColorWednesday, Prop::CellForeColorThursday,
-                               Prop::CellForeColorFriday,    Prop::CellForeColorSaturday};
+  static const Prop props[] = {Prop::CellForeColorSunday,  Prop::CellForeColorSunday,    Prop::CellForeColorMonday,
+                               Prop::CellForeColorTuesday, Prop::CellForeColorWednesday, Prop::CellForeColorThursday,
+                               Prop::CellForeColorFriday,  Prop::CellForeColorSaturday};
   if (weekday < 1 || weekday > 7) return QColor();
   return colour(m_values[int(props[weekday])].toInt());
 }
@@ -1138,7 +1160,8 @@ void Calendar::DrawFrame(QPainter& p) {
   const int f = FrameStyle() == 1 ? 8 : 0;
   const int W = m_cellWidth, H = m_cellHeight;
   p.setPen(colour(FrameColor()));
-  const int t0 = roundEven(m_cells[0].CellTop), t49 = roundEven(m_cells[49].CellTop), l7 = roundEven(m_cells[7].CellLeft);
+  const int t0 = roundEven(m_cells[0].CellTop), t49 = roundEven(m_cells[49].CellTop),
+            l7 = roundEven(m_cells[7].CellLeft);
   p.drawLine(f, t0 + H, l7 + W - f / 2, t0 + H);
   p.drawLine(W, t0 + f, W, t49 + H);
   p.drawLine(f, t49 + H, l7 + W - f / 2, t49 + H);
@@ -1219,7 +1242,8 @@ void Calendar::DrawTodayButton(QPainter& p) {
     }
   }
   for (int row = 2; row <= 16; ++row)
-    p.drawImage(QRect(r.left() + 10 + roundEven(row * 0.53), r.top() + 14 + row - 2, 17, 1), scratch, QRect(0, row, 18, 1));
+    p.drawImage(QRect(r.left() + 10 + roundEven(row * 0.53), r.top() + 14 + row - 2, 17, 1), scratch,
+                QRect(0, row, 18, 1));
   QString tip = FormatDate(Today(), true);
   if (!tip.isEmpty()) tip[0] = tip[0].toUpper();
   m_buttons[0].text = ListItem(LanguageLine(Miscellaneous), 5) + QLatin1Char(' ') + tip;
@@ -1369,7 +1393,8 @@ void Calendar::mousePressEvent(QMouseEvent* event) {
   m_dayPicked = false;
   int vbButton = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 4;
   const Qt::KeyboardModifiers mods = event->modifiers();
-  int shift = (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
+  int shift =
+      (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
   const int index = hitIndex(event->position());
   if (index < 0) {
     if (button != Qt::LeftButton) return;
@@ -1486,8 +1511,8 @@ void Calendar::mouseMoveEvent(QMouseEvent* event) {
   } else {
     const int n = LockInfoBar() ? 4 : 8;
     const QPoint at = pos.toPoint();
-    m_pressInside = m_pressedButton >= 0 ? HitButton(m_buttons, at, n, m_pressedButton) == 0
-                                         : HitButton(m_buttons, at, n, -1) >= 0;
+    m_pressInside =
+        m_pressedButton >= 0 ? HitButton(m_buttons, at, n, m_pressedButton) == 0 : HitButton(m_buttons, at, n, -1) >= 0;
     if (m_pressPending && m_pressedButton >= 0 && !m_monthChangePending)
       DrawButtonEdge(p, m_pressedButton, m_pressInside, !m_barsRestored);
     const int under = HitButton(m_buttons, at, 8, -1);

@@ -36,14 +36,53 @@ class Calendar : public QWidget {
   // The look properties that only store a value and repaint or redraw; each has a
   // getter and setter of its own name below.
   enum class Prop {
-    Appearance, ArrowColor, BackColor, BorderStyle, ButtonColor, ButtonGradientColor, ButtonGradientStyle,
-    CellDayOfYearBackColor, CellDayOfYearForeColor, CellDayOfYearStyle, CellDaysBackColor, CellDaysStyle,
-    CellForeColorFriday, CellForeColorMonday, CellForeColorSaturday, CellForeColorSunday, CellForeColorThursday,
-    CellForeColorTuesday, CellForeColorWednesday, CellHeaderBackColor, CellHeaderStyle, CellOtherMonthBackColor,
-    CellOtherMonthForeColor, CellOtherMonthStyle, CellOtherMonthView, CellSelectBackColor, CellSelectForeColor,
-    CellSelectHeaderForeColor, CellSelectStyle, DateFormat, FrameStyle, FrameColor, GradientColor, GradientStyle,
-    GridColor, GridStyle, Hemisphere, LabelBackColor, LabelBackStyle, LabelBorderStyle, LabelFontBold,
-    LabelForeColor, LockInfoBar, SelectedDayMark, ShowDayOfYear, ShowToolTipText, WeekNumberForeColor,
+    Appearance,
+    ArrowColor,
+    BackColor,
+    BorderStyle,
+    ButtonColor,
+    ButtonGradientColor,
+    ButtonGradientStyle,
+    CellDayOfYearBackColor,
+    CellDayOfYearForeColor,
+    CellDayOfYearStyle,
+    CellDaysBackColor,
+    CellDaysStyle,
+    CellForeColorFriday,
+    CellForeColorMonday,
+    CellForeColorSaturday,
+    CellForeColorSunday,
+    CellForeColorThursday,
+    CellForeColorTuesday,
+    CellForeColorWednesday,
+    CellHeaderBackColor,
+    CellHeaderStyle,
+    CellOtherMonthBackColor,
+    CellOtherMonthForeColor,
+    CellOtherMonthStyle,
+    CellOtherMonthView,
+    CellSelectBackColor,
+    CellSelectForeColor,
+    CellSelectHeaderForeColor,
+    CellSelectStyle,
+    DateFormat,
+    FrameStyle,
+    FrameColor,
+    GradientColor,
+    GradientStyle,
+    GridColor,
+    GridStyle,
+    Hemisphere,
+    LabelBackColor,
+    LabelBackStyle,
+    LabelBorderStyle,
+    LabelFontBold,
+    LabelForeColor,
+    LockInfoBar,
+    SelectedDayMark,
+    ShowDayOfYear,
+    ShowToolTipText,
+    WeekNumberForeColor,
     Count
   };
   static constexpr int PropCount = int(Prop::Count);
@@ -78,26 +117,58 @@ class Calendar : public QWidget {
   // ---- properties ----
   QVariant value(Prop p) const { return m_values[int(p)]; }
   void setValue(Prop p, const QVariant& v);
-#define VEXA_CAL_INT(name) \
+#define VEXA_CAL_INT(name)                                       \
   int name() const { return m_values[int(Prop::name)].toInt(); } \
   void set##name(int v) { setValue(Prop::name, v); }
-#define VEXA_CAL_BOOL(name) \
+#define VEXA_CAL_BOOL(name)                                        \
   bool name() const { return m_values[int(Prop::name)].toBool(); } \
   void set##name(bool v) { setValue(Prop::name, v); }
-  VEXA_CAL_INT(Appearance) VEXA_CAL_INT(ArrowColor) VEXA_CAL_INT(BackColor) VEXA_CAL_INT(BorderStyle)
-  VEXA_CAL_INT(ButtonColor) VEXA_CAL_INT(ButtonGradientColor) VEXA_CAL_INT(ButtonGradientStyle)
-  VEXA_CAL_INT(CellDayOfYearBackColor) VEXA_CAL_INT(CellDayOfYearForeColor) VEXA_CAL_INT(CellDayOfYearStyle)
-  VEXA_CAL_INT(CellDaysBackColor) VEXA_CAL_INT(CellDaysStyle) VEXA_CAL_INT(CellForeColorFriday)
-  VEXA_CAL_INT(CellForeColorMonday) VEXA_CAL_INT(CellForeColorSaturday) VEXA_CAL_INT(CellForeColorSunday)
-  VEXA_CAL_INT(CellForeColorThursday) VEXA_CAL_INT(CellForeColorTuesday) VEXA_CAL_INT(CellForeColorWednesday)
-  VEXA_CAL_INT(CellHeaderBackColor) VEXA_CAL_INT(CellHeaderStyle) VEXA_CAL_INT(CellOtherMonthBackColor)
-  VEXA_CAL_INT(CellOtherMonthForeColor) VEXA_CAL_INT(CellOtherMonthStyle) VEXA_CAL_BOOL(CellOtherMonthView)
-  VEXA_CAL_INT(CellSelectBackColor) VEXA_CAL_INT(CellSelectForeColor) VEXA_CAL_INT(CellSelectHeaderForeColor)
-  VEXA_CAL_INT(CellSelectStyle) VEXA_CAL_INT(DateFormat) VEXA_CAL_INT(FrameStyle) VEXA_CAL_INT(FrameColor)
-  VEXA_CAL_INT(GradientColor) VEXA_CAL_INT(GradientStyle) VEXA_CAL_INT(GridColor) VEXA_CAL_INT(GridStyle)
-  VEXA_CAL_INT(Hemisphere) VEXA_CAL_INT(LabelBackColor) VEXA_CAL_INT(LabelBackStyle) VEXA_CAL_INT(LabelBorderStyle)
-  VEXA_CAL_BOOL(LabelFontBold) VEXA_CAL_INT(LabelForeColor) VEXA_CAL_BOOL(LockInfoBar)
-  VEXA_CAL_BOOL(SelectedDayMark) VEXA_CAL_BOOL(ShowDayOfYear) VEXA_CAL_BOOL(ShowToolTipText)
+  VEXA_CAL_INT(Appearance)
+  VEXA_CAL_INT(ArrowColor)
+  VEXA_CAL_INT(BackColor)
+  VEXA_CAL_INT(BorderStyle)
+  VEXA_CAL_INT(ButtonColor)
+  VEXA_CAL_INT(ButtonGradientColor)
+  VEXA_CAL_INT(ButtonGradientStyle)
+  VEXA_CAL_INT(CellDayOfYearBackColor)
+  VEXA_CAL_INT(CellDayOfYearForeColor)
+  VEXA_CAL_INT(CellDayOfYearStyle)
+  VEXA_CAL_INT(CellDaysBackColor)
+  VEXA_CAL_INT(CellDaysStyle)
+  VEXA_CAL_INT(CellForeColorFriday)
+  VEXA_CAL_INT(CellForeColorMonday)
+  VEXA_CAL_INT(CellForeColorSaturday)
+  VEXA_CAL_INT(CellForeColorSunday)
+  VEXA_CAL_INT(CellForeColorThursday)
+  VEXA_CAL_INT(CellForeColorTuesday)
+  VEXA_CAL_INT(CellForeColorWednesday)
+  VEXA_CAL_INT(CellHeaderBackColor)
+  VEXA_CAL_INT(CellHeaderStyle)
+  VEXA_CAL_INT(CellOtherMonthBackColor)
+  VEXA_CAL_INT(CellOtherMonthForeColor)
+  VEXA_CAL_INT(CellOtherMonthStyle)
+  VEXA_CAL_BOOL(CellOtherMonthView)
+  VEXA_CAL_INT(CellSelectBackColor)
+  VEXA_CAL_INT(CellSelectForeColor)
+  VEXA_CAL_INT(CellSelectHeaderForeColor)
+  VEXA_CAL_INT(CellSelectStyle)
+  VEXA_CAL_INT(DateFormat)
+  VEXA_CAL_INT(FrameStyle)
+  VEXA_CAL_INT(FrameColor)
+  VEXA_CAL_INT(GradientColor)
+  VEXA_CAL_INT(GradientStyle)
+  VEXA_CAL_INT(GridColor)
+  VEXA_CAL_INT(GridStyle)
+  VEXA_CAL_INT(Hemisphere)
+  VEXA_CAL_INT(LabelBackColor)
+  VEXA_CAL_INT(LabelBackStyle)
+  VEXA_CAL_INT(LabelBorderStyle)
+  VEXA_CAL_BOOL(LabelFontBold)
+  VEXA_CAL_INT(LabelForeColor)
+  VEXA_CAL_BOOL(LockInfoBar)
+  VEXA_CAL_BOOL(SelectedDayMark)
+  VEXA_CAL_BOOL(ShowDayOfYear)
+  VEXA_CAL_BOOL(ShowToolTipText)
   VEXA_CAL_INT(WeekNumberForeColor)
 #undef VEXA_CAL_INT
 #undef VEXA_CAL_BOOL
@@ -155,7 +226,7 @@ class Calendar : public QWidget {
   static int ListItemCount(const QString& list);
   static QString ListItem(const QString& list, int n);
   static QString LineRule(int k, bool countOnly, int* count = nullptr);
-  QString LanguageLine(int line) const;  // line 0..7 of the language in use
+  QString LanguageLine(int line) const;                     // line 0..7 of the language in use
   static const QStringList& BuiltInLanguage(int language);  // 1..5: the eight lines
   static int LanguageFromLocale(const QLocale& locale);
   static void StepMonth(int& month, int& year, bool forward);

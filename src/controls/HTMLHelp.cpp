@@ -30,7 +30,8 @@ const char* const kHelpListValue = "Files";
 
 QList<QPair<QString, QString>> registeredFiles() {
   QString text;
-  RegReadString(RegistryHive::LocalMachine, QString::fromLatin1(kHelpListKey), QString::fromLatin1(kHelpListValue), text);
+  RegReadString(RegistryHive::LocalMachine, QString::fromLatin1(kHelpListKey), QString::fromLatin1(kHelpListValue),
+                text);
   QList<QPair<QString, QString>> files;
   for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     const int tab = line.indexOf(QLatin1Char('\t'));
@@ -60,9 +61,7 @@ QString NormalizeHelpPath(QString path) {
   return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-QString htmlColour(long ole) {
-  return QColor(int(ole & 0xFF), int((ole >> 8) & 0xFF), int((ole >> 16) & 0xFF)).name();
-}
+QString htmlColour(long ole) { return QColor(int(ole & 0xFF), int((ole >> 8) & 0xFF), int((ole >> 16) & 0xFF)).name(); }
 
 // Popup texts of a text file: ".topic <number>" starts the text of that number.
 QString popupText(const QByteArray& data, long id) {
@@ -106,7 +105,8 @@ QHelpEngine* HTMLHelp::EngineFor(const QString& qchPath) {
   const QString ns = QHelpEngineCore::namespaceName(path);
   if (ns.isEmpty()) return nullptr;
   // The collection that lists the file lives in the user's private folder.
-  const QString key = QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+  const QString key =
+      QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
   const QString collection = TempFolderPath() + QStringLiteral("help-") + key + QStringLiteral(".qhc");
   if (engines().isEmpty()) qAddPostRoutine(deleteEngines);
   auto* engine = new QHelpEngine(collection);
@@ -320,7 +320,9 @@ void HTMLHelp::HHUnRegister(QString path) {
   }
   auto files = registeredFiles();
   files.erase(std::remove_if(files.begin(), files.end(),
-                             [this](const auto& f) { return f.first.compare(m_regFileName, Qt::CaseInsensitive) == 0; }),
+                             [this](const auto& f) {
+                               return f.first.compare(m_regFileName, Qt::CaseInsensitive) == 0;
+                             }),
               files.end());
   writeRegisteredFiles(files);
   HHCheckRegistry(path);

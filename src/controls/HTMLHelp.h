@@ -15,15 +15,15 @@ class QHelpEngine;
 class HTMLHelp {
  public:
   // ---- properties (a new object holds empty texts, zeros and False) ----
-  QString HHWindow;     // the help window has one kind; kept for callers that name one
-  QString HHTopicURL;   // topic path inside the help file, e.g. "360.html"
-  long HHTopicID = 0;   // context number of a topic
-  QString HHMsgTitle;   // shown when a look-up finds nothing
+  QString HHWindow;    // the help window has one kind; kept for callers that name one
+  QString HHTopicURL;  // topic path inside the help file, e.g. "360.html"
+  long HHTopicID = 0;  // context number of a topic
+  QString HHMsgTitle;  // shown when a look-up finds nothing
   QString HHMsgText;
-  QString HHKeyword;    // ";"-separated keywords
-  QString HHDefaultURL; // topic shown when a look-up finds nothing
-  QString HHALink;      // ";"-separated associative names
-  QString CHMFile;      // the help file: a full path, or a bare name completed by EnsureFileExists
+  QString HHKeyword;     // ";"-separated keywords
+  QString HHDefaultURL;  // topic shown when a look-up finds nothing
+  QString HHALink;       // ";"-separated associative names
+  QString CHMFile;       // the help file: a full path, or a bare name completed by EnsureFileExists
   bool HHShowOnTop = false;
   // Popups
   QString HHPopupFile;  // text file inside the help file (ends in "txt")

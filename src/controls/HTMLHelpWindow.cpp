@@ -108,7 +108,8 @@ HTMLHelpWindow::HTMLHelpWindow(QHelpEngine* engine, QWidget* owner) : QWidget(ow
   ConnectHelpPage(this, m_page, back, forward);
   connect(contents, &QHelpContentWidget::linkActivated, this, &HTMLHelpWindow::showTopic);
   // The topics show at once under the file's title.
-  connect(engine->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents]() { contents->expandToDepth(0); });
+  connect(engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+          [contents]() { contents->expandToDepth(0); });
   contents->expandToDepth(0);
   connect(index, &QHelpIndexWidget::documentActivated, this,
           [this](const QHelpLink& link, const QString&) { showTopic(link.url); });

@@ -41,8 +41,10 @@ int vbKeyCode(const QKeyEvent* e) {
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
   switch (k) {
     case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
     case Qt::Key_Shift: return 16;
     case Qt::Key_Control: return 17;
     case Qt::Key_Alt: return 18;
@@ -79,7 +81,8 @@ Qt::CursorShape cursorFor(int pointer) {
   switch (pointer) {
     case 2: return Qt::CrossCursor;
     case 3: return Qt::IBeamCursor;
-    case 5: case 15: return Qt::SizeAllCursor;
+    case 5:
+    case 15: return Qt::SizeAllCursor;
     case 6: return Qt::SizeBDiagCursor;
     case 7: return Qt::SizeVerCursor;
     case 8: return Qt::SizeFDiagCursor;
@@ -169,17 +172,14 @@ void TulnXPButton::changeEvent(QEvent* event) {
       repaint0();
       emit PropertyChanged(QStringLiteral("ENAB"));
       break;
-    case QEvent::FontChange:
-      fontChanged();
-      break;
+    case QEvent::FontChange: fontChanged(); break;
     case QEvent::PaletteChange:
       if (m_colorScheme != 2) {
         SetColors();
         PaintButton(m_lastState, true);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -213,7 +213,9 @@ void TulnXPButton::paintEvent(QPaintEvent*) {
   if (!m_surface.isNull()) p.drawImage(0, 0, m_surface);
 }
 
-bool TulnXPButton::hitButton(const QPoint& pos) const { return m_region.isEmpty() ? rect().contains(pos) : m_region.contains(pos); }
+bool TulnXPButton::hitButton(const QPoint& pos) const {
+  return m_region.isEmpty() ? rect().contains(pos) : m_region.contains(pos);
+}
 
 QSize TulnXPButton::sizeHint() const {
   QSize s = QPushButton::sizeHint();
@@ -274,14 +276,24 @@ void TulnXPButton::editFont(const std::function<void(QFont&)>& change) {
   setFont(f);  // the font change lays the caption out again and repaints
 }
 
-void TulnXPButton::setFontBold(bool on) { editFont([on](QFont& f) { f.setBold(on); }); }
-void TulnXPButton::setFontItalic(bool on) { editFont([on](QFont& f) { f.setItalic(on); }); }
-void TulnXPButton::setFontUnderline(bool on) { editFont([on](QFont& f) { f.setUnderline(on); }); }
-void TulnXPButton::setFontSize(int points) { editFont([points](QFont& f) { f.setPointSize(points); }); }
+void TulnXPButton::setFontBold(bool on) {
+  editFont([on](QFont& f) { f.setBold(on); });
+}
+void TulnXPButton::setFontItalic(bool on) {
+  editFont([on](QFont& f) { f.setItalic(on); });
+}
+void TulnXPButton::setFontUnderline(bool on) {
+  editFont([on](QFont& f) { f.setUnderline(on); });
+}
+void TulnXPButton::setFontSize(int points) {
+  editFont([points](QFont& f) { f.setPointSize(points); });
+}
 
 int TulnXPButton::FontSize() const { return roundEven(font().pointSizeF()); }
 
-void TulnXPButton::setFontName(const QString& name) { editFont([&name](QFont& f) { f.setFamily(name); }); }
+void TulnXPButton::setFontName(const QString& name) {
+  editFont([&name](QFont& f) { f.setFamily(name); });
+}
 
 void TulnXPButton::setColorScheme(int scheme) {
   m_colorScheme = scheme;
@@ -548,17 +560,11 @@ void TulnXPButton::keyPressEvent(QKeyEvent* event) {
   emit KeyDown(code, shift);
   m_lastKeyDown = code & 0xFF;
   switch (code) {
-    case 32:
-      PaintButton(2, false);
-      break;
+    case 32: PaintButton(2, false); break;
     case 37:
-    case 38:
-      focusNextPrevChild(false);
-      break;
+    case 38: focusNextPrevChild(false); break;
     case 39:
-    case 40:
-      focusNextPrevChild(true);
-      break;
+    case 40: focusNextPrevChild(true); break;
     default:
       // Enter on a dialog's button and everything the window handles itself.
       if (code == original && code != 0) QPushButton::keyPressEvent(event);
@@ -770,9 +776,10 @@ void TulnXPButton::LayoutCaption() {
     r.right = r.left;
     r.bottom = r.top;
   } else {
-    const QRect measured = QFontMetrics(font()).boundingRect(
-        QRect(r.left, r.top, std::max(r.right - r.left, 1), 100000),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
+    const QRect measured =
+        QFontMetrics(font()).boundingRect(QRect(r.left, r.top, std::max(r.right - r.left, 1), 100000),
+                                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                                          caption);
     r.right = r.left + measured.width();
     r.bottom = r.top + measured.height();
   }
@@ -780,7 +787,9 @@ void TulnXPButton::LayoutCaption() {
   m_captionWidth = r.right - r.left;
   m_captionHeight = r.bottom - r.top;
   switch (m_picturePosition) {
-    case 0: case 2: case 4: m_captionRect = r.moved((W - r.right) / 2, (H - r.bottom) / 2); break;
+    case 0:
+    case 2:
+    case 4: m_captionRect = r.moved((W - r.right) / 2, (H - r.bottom) / 2); break;
     case 1: m_captionRect = r.moved((W - r.right - pw - 4) / 2, (H - r.bottom) / 2); break;
     case 3: m_captionRect = r.moved((W - r.right) / 2, (H - r.bottom - ph - 4) / 2); break;
     default: break;
@@ -945,8 +954,7 @@ void TulnXPButton::PaintButton(int state, bool force) {
   m_lastState = state;
   m_lastCaption = text();
   m_paintedDefault = isDefault();
-  if (m_surface.size() != QSize(m_width, m_height))
-    m_surface = QImage(m_width, m_height, QImage::Format_RGB32);
+  if (m_surface.size() != QSize(m_width, m_height)) m_surface = QImage(m_width, m_height, QImage::Format_RGB32);
   m_surface.fill(Qt::black);
 
   const bool hoverFace = m_mouseIsOver && m_colorScheme == 2;
@@ -1053,9 +1061,7 @@ void TulnXPButton::drawStyleUp(int m, bool D) {
         DrawBevel(c.HighlightColor, c.DarkShadowColor, c.LightColor, c.ShadowColor, 0, false);
       }
       break;
-    case 3:
-      drawStyle3(0);
-      break;
+    case 3: drawStyle3(0); break;
     case 4:
       fill(1, 1, W - 2, H - 2, c.LightColor);
       DrawCaption(m);
@@ -1161,9 +1167,7 @@ void TulnXPButton::drawStylePressed(bool D) {
         DrawBevel(c.DarkShadowColor, c.HighlightColor, c.ShadowColor, c.LightColor, 0, false);
       }
       break;
-    case 3:
-      drawStyle3(1);
-      break;
+    case 3: drawStyle3(1); break;
     case 4: {
       const quint32 s16 = sh(c.ShadowColor, -16), s32 = sh(c.ShadowColor, -32), s64 = sh(c.ShadowColor, -64);
       fill(1, 1, W - 2, H - 2, s16);
@@ -1232,8 +1236,7 @@ void TulnXPButton::drawStylePressed(bool D) {
       DrawCaption(7);
       DrawFocus();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -1251,9 +1254,7 @@ void TulnXPButton::drawStyleDisabled() {
       DrawCaption(3);
       DrawBevel(c.HighlightColor, c.DarkShadowColor, c.LightColor, c.ShadowColor, 0, false);
       break;
-    case 3:
-      drawStyle3(2);
-      break;
+    case 3: drawStyle3(2); break;
     case 4: {
       fill(1, 1, W - 2, H - 2, c.LightColor);
       DrawCaption(3);
@@ -1278,9 +1279,7 @@ void TulnXPButton::drawStyleDisabled() {
       DrawCaption(3);
       if (m_buttonType == 7) DrawBevel(c.HighlightColor, c.ShadowColor, 0, 0, 0, true);
       break;
-    case 9:
-      DrawCaption(4);
-      break;
+    case 9: DrawCaption(4); break;
     case 11:
       if (!m_background.isNull()) QPainter(&m_surface).drawImage(0, 0, m_background);
       DrawCaption(3);
@@ -1293,8 +1292,7 @@ void TulnXPButton::drawStyleDisabled() {
       fill(2, 4, 2, H - 6, c.HighlightColor);
       DrawCaption(6);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -1332,12 +1330,8 @@ void TulnXPButton::DrawCaption(int mode) {
       putText(m_pressedCaptionRect, c.HighlightColor);
       putText(m_captionRect, c.ShadowColor);
       break;
-    case 4:
-      putText(m_captionRect, c.ShadowColor);
-      break;
-    case 5:
-      putText(m_captionRect, ShiftColor(c.BaseColor, -104, true));
-      break;
+    case 4: putText(m_captionRect, c.ShadowColor); break;
+    case 5: putText(m_captionRect, ShiftColor(c.BaseColor, -104, true)); break;
     case 6:
       putText(m_pressedCaptionRect, c.HighlightColor);
       putText(m_captionRect, c.FaceColor);
@@ -1346,9 +1340,7 @@ void TulnXPButton::DrawCaption(int mode) {
       putText(m_pressedCaptionRect, ShiftColor(c.ShadowColor, -50, false));
       putText(m_captionRect, c.HighlightColor);
       break;
-    default:
-      putText(m_captionRect, m_textColour);
-      break;
+    default: putText(m_captionRect, m_textColour); break;
   }
 }
 
@@ -1417,8 +1409,7 @@ void TulnXPButton::DrawPictureFx(int d, const QPixmap& picture) {
   else if (d == -1 && m_colorScheme != 2) base = m_pal.AccentLightColor;
   const int first = m_specialEffect == 2 ? 40 : -40;
   const int x = m_pictureX, y = m_pictureY, w = m_pictureWidth, h = m_pictureHeight;
-  BlendPicture(x + 1 + d, y + 1 + d, w, h, picture, m_pal.MaskRGB, ShiftColor(base, first, false), false, false,
-               false);
+  BlendPicture(x + 1 + d, y + 1 + d, w, h, picture, m_pal.MaskRGB, ShiftColor(base, first, false), false, false, false);
   if (m_specialEffect == 1 || m_specialEffect == 2)
     BlendPicture(x - 1 + d, y - 1 + d, w, h, picture, m_pal.MaskRGB, ShiftColor(base, -first, false), false, false,
                  false);

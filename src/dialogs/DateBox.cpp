@@ -42,8 +42,8 @@ bool DateBox::commitTyped() {
 
 void DateBox::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
-  const bool dateChar = text.size() == 1 && (text.at(0).isDigit() || text == QLatin1String("/") ||
-                                             text == QLatin1String("-"));
+  const bool dateChar =
+      text.size() == 1 && (text.at(0).isDigit() || text == QLatin1String("/") || text == QLatin1String("-"));
   const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   if (dateChar && plain && m_typed.size() < 10) {
     m_typed += text;
@@ -69,12 +69,8 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
       case Qt::Key_Return:
-      case Qt::Key_Enter:
-        commitTyped();
-        break;  // and the dialog hears Enter as usual
-      default:
-        commitTyped();
-        break;
+      case Qt::Key_Enter: commitTyped(); break;  // and the dialog hears Enter as usual
+      default: commitTyped(); break;
     }
   }
   QDateEdit::keyPressEvent(event);

@@ -19,8 +19,7 @@ void place(QWidget* widget, int left, int top, int width, int height) {
 }
 
 void fixClientSize(QWidget* window, int width, int height) {
-  window->setWindowFlags((window->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
-                         ~Qt::WindowContextHelpButtonHint);
+  window->setWindowFlags((window->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
   window->setFixedSize(px(width), px(height));
 }
 
@@ -65,8 +64,8 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top, int width
   return l;
 }
 
-QLineEdit* textBox(QWidget* parent, const char* name, const QString& toolTip, int left, int top, int width,
-                   int height, int maxLength) {
+QLineEdit* textBox(QWidget* parent, const char* name, const QString& toolTip, int left, int top, int width, int height,
+                   int maxLength) {
   auto* t = new QLineEdit(parent);
   t->setObjectName(QString::fromLatin1(name));
   t->setToolTip(toolTip);
@@ -130,8 +129,7 @@ void centreOn(QWidget* window, const QWidget* owner) {
   if (owner && owner->isVisible()) area = owner->frameGeometry();
   else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
     area = screen->availableGeometry();
-  else
-    return;
+  else return;
   window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 

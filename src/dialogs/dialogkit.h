@@ -26,8 +26,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 // An unnamed caption; without a size it is as large as its text.
 QLabel* label(QWidget* parent, const QString& text, int left, int top, int width = 0, int height = 0);
 // maxLength 0 leaves the length open.
-QLineEdit* textBox(QWidget* parent, const char* name, const QString& toolTip, int left, int top, int width,
-                   int height, int maxLength = 0);
+QLineEdit* textBox(QWidget* parent, const char* name, const QString& toolTip, int left, int top, int width, int height,
+                   int maxLength = 0);
 // A box of several lines with a vertical scroll bar; Tab moves on to the next control.
 QPlainTextEdit* memo(QWidget* parent, const char* name, int left, int top, int width, int height);
 TulnXPButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
@@ -37,8 +37,7 @@ TulnXPButton* button(QWidget* parent, const char* name, const QString& caption, 
 
 // The five parcel key boxes Text1(2) .. Text1(6) (section, block, lot, sublots) in a
 // row from (left, top), with their tips and limits and the captions above them.
-void keyBoxes(QWidget* parent, int left, int top,
-              const QString& caption = QStringLiteral("Section   Block       Lot"));
+void keyBoxes(QWidget* parent, int left, int top, const QString& caption = QStringLiteral("Section   Block       Lot"));
 // Key box Text1(index), index 2..6, or nullptr.
 QLineEdit* keyBox(QWidget* parent, int index);
 

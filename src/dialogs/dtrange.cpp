@@ -68,7 +68,8 @@ void dtrange::okClick() {
   const QDate start = DTPicker1->date();
   const QDate end = DTPicker2->date();
   if (start > end) {
-    MsgBox(QStringLiteral("Date before cannot be prior to date after."), vb::vbCritical, QStringLiteral("Invalid Dates"));
+    MsgBox(QStringLiteral("Date before cannot be prior to date after."), vb::vbCritical,
+           QStringLiteral("Invalid Dates"));
     return;
   }
   hide();

@@ -15,16 +15,18 @@ dupe::dupe() {
   fixClientSize(this, 6600, 3300);
   Image1 = label(this, "Image1", QString(), 240, 300, 720, 720);
   Image1->setPixmap(picture(Picture::Database, px(720)));
-  Label1 = label(this, "Label1",
-                 QStringLiteral("The Case Number entered already exist. You cannot add a new case with the same number."),
-                 1200, 240, 5160, 480);
+  Label1 =
+      label(this, "Label1",
+            QStringLiteral("The Case Number entered already exist. You cannot add a new case with the same number."),
+            1200, 240, 5160, 480);
   Label1->setWordWrap(true);
-  Label2 = label(this, "Label2",
-                 QStringLiteral("If your operation does not utilize pre-numbered cases, the program can resolve duplicate "
-                                "case numbers simply by incrementing your case number automatically. If you want for the "
-                                "program to resolve this automatically, simply check the box \"Resolve duplicate numbers "
-                                "automatically.\""),
-                 1200, 840, 5160, 1200);
+  Label2 =
+      label(this, "Label2",
+            QStringLiteral("If your operation does not utilize pre-numbered cases, the program can resolve duplicate "
+                           "case numbers simply by incrementing your case number automatically. If you want for the "
+                           "program to resolve this automatically, simply check the box \"Resolve duplicate numbers "
+                           "automatically.\""),
+            1200, 840, 5160, 1200);
   Label2->setWordWrap(true);
   Check1 = new QCheckBox(QStringLiteral("Resolve Duplicate Numbers Automatically"), this);
   Check1->setObjectName(QStringLiteral("Check1"));

@@ -87,9 +87,10 @@ frmAbout::frmAbout() {
   connect(Command1, &TulnXPButton::Click, this, &QDialog::accept);
 
   Label2 = label(Picture1, "Label2", QStringLiteral("Notice:"), 240, 0, 720, 255);
-  Label4 = label(Picture1, "Label4",
-                 QStringLiteral("This program keeps the records of the planning board. Unauthorised use is prohibited."),
-                 960, 0, 5700, 255);
+  Label4 =
+      label(Picture1, "Label4",
+            QStringLiteral("This program keeps the records of the planning board. Unauthorised use is prohibited."),
+            960, 0, 5700, 255);
   for (QLabel* l : {Label2, Label4}) {
     QFont small = l->font();
     small.setPointSizeF(small.pointSizeF() - 1);

@@ -35,8 +35,7 @@ QString osRelease() {
   if (f.open(QIODevice::ReadOnly | QIODevice::Text))
     while (!f.atEnd()) {
       const QString line = QString::fromLocal8Bit(f.readLine()).trimmed();
-      if (line.startsWith(QLatin1String("PRETTY_NAME=")))
-        return line.mid(12).remove(QLatin1Char('"'));
+      if (line.startsWith(QLatin1String("PRETTY_NAME="))) return line.mid(12).remove(QLatin1Char('"'));
     }
   return QSysInfo::prettyProductName();
 }
@@ -57,10 +56,12 @@ QStringList AppInfoLines() {
   const QString app = settingsAppName;
   const QString section = QStringLiteral("Settings");
   return {townName,
-          QStringLiteral("Application executable ") + ReadStoredSetting(app, section, QStringLiteral("AE"), QStringLiteral("NI")),
+          QStringLiteral("Application executable ") +
+              ReadStoredSetting(app, section, QStringLiteral("AE"), QStringLiteral("NI")),
           QStringLiteral("Path where executable resides ") +
               ReadStoredSetting(app, section, QStringLiteral("EP"), QStringLiteral("NI")),
-          QStringLiteral("Version Installed ") + ReadStoredSetting(app, section, QStringLiteral("VERSION"), QStringLiteral("NI")),
+          QStringLiteral("Version Installed ") +
+              ReadStoredSetting(app, section, QStringLiteral("VERSION"), QStringLiteral("NI")),
           QStringLiteral("Version Built ") + ProgramVersionText(),
           QStringLiteral("Base directory for Databases ") + dataFolder,
           QStringLiteral("Base directory for     Forms ") + formsFolder,
@@ -83,7 +84,8 @@ QStringList SystemReportLines() {
   r << QStringLiteral("Qt version            ") + QString::fromLatin1(qVersion());
   r << QStringLiteral("Processor             ") + procValue(QStringLiteral("cpuinfo"), QStringLiteral("model name"));
   r << QStringLiteral("Processors            ") + QString::number(QThread::idealThreadCount());
-  r << QStringLiteral("Memory total          ") + kilobytesAsMegabytes(procValue(QStringLiteral("meminfo"), QStringLiteral("MemTotal")));
+  r << QStringLiteral("Memory total          ") +
+           kilobytesAsMegabytes(procValue(QStringLiteral("meminfo"), QStringLiteral("MemTotal")));
   r << QStringLiteral("Memory available      ") +
            kilobytesAsMegabytes(procValue(QStringLiteral("meminfo"), QStringLiteral("MemAvailable")));
   r << QString() << QStringLiteral("Disks") << kRule;
@@ -91,11 +93,14 @@ QStringList SystemReportLines() {
     if (!s.isValid() || !s.isReady() || s.bytesTotal() <= 0) continue;
     r << s.rootPath() + QStringLiteral("  ") + QString::fromLatin1(s.fileSystemType()) + QStringLiteral("  ") +
              QString::fromLocal8Bit(s.device()) + QStringLiteral("  size ") + megabytes(s.bytesTotal()) +
-             QStringLiteral("  free ") + megabytes(s.bytesAvailable()) + (s.isReadOnly() ? QStringLiteral("  read-only") : QString());
+             QStringLiteral("  free ") + megabytes(s.bytesAvailable()) +
+             (s.isReadOnly() ? QStringLiteral("  read-only") : QString());
   }
   r << QString() << QStringLiteral("Program") << kRule;
-  r << QStringLiteral("Program folder        ") + programFolder + QStringLiteral("  (") + DriveTypeText(programFolder) + QLatin1Char(')');
-  r << QStringLiteral("Data folder           ") + dataFolder + QStringLiteral("  (") + DriveTypeText(dataFolder) + QLatin1Char(')');
+  r << QStringLiteral("Program folder        ") + programFolder + QStringLiteral("  (") + DriveTypeText(programFolder) +
+           QLatin1Char(')');
+  r << QStringLiteral("Data folder           ") + dataFolder + QStringLiteral("  (") + DriveTypeText(dataFolder) +
+           QLatin1Char(')');
   r << QString() << QStringLiteral("Display") << kRule;
   r << QStringLiteral("Platform              ") + QGuiApplication::platformName();
   for (const QScreen* screen : QGuiApplication::screens())

@@ -125,10 +125,8 @@ void DocViewer::goTo(int page) {
   page = std::clamp(page, 1, pageCount());
   if (page == m_page) return;
   m_page = page;
-  if (m_fit)
-    setZoom(1.0, true);  // pages of one document may differ in size
-  else
-    render();
+  if (m_fit) setZoom(1.0, true);  // pages of one document may differ in size
+  else render();
   emit pageChanged(m_page, pageCount());
 }
 
@@ -224,8 +222,6 @@ bool DocViewer::print() {
 
 void DocViewer::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
-  if (m_open && m_fit)
-    setZoom(1.0, true);
-  else if (!m_open)
-    m_view->resize(viewport()->size());
+  if (m_open && m_fit) setZoom(1.0, true);
+  else if (!m_open) m_view->resize(viewport()->size());
 }

@@ -30,7 +30,7 @@
 using namespace dialogkit;
 
 namespace {
-constexpr int kBarHeight = 615;  // twips below the page body for the check box and buttons
+constexpr int kBarHeight = 615;       // twips below the page body for the check box and buttons
 constexpr float kPrintMargin = 0.8f;  // inches on each side of what Print prints
 }
 
@@ -198,7 +198,7 @@ void Editor::iPrint2FileClick() {
   }
   const QFileInfo saved(path);
   response = MsgBox(QStringLiteral("Text written to a file called '") + saved.fileName() +
-                        QStringLiteral("'\ninside the folder ") +
-                        QDir::toNativeSeparators(saved.absolutePath()) + QStringLiteral("."),
+                        QStringLiteral("'\ninside the folder ") + QDir::toNativeSeparators(saved.absolutePath()) +
+                        QStringLiteral("."),
                     vb::vbInformation, QStringLiteral(" Text Written"));
 }

@@ -20,7 +20,7 @@
 namespace {
 // The button pictures, kept in the library's resources (toolbar.qrc).
 QIcon picture(FormatBar::Kind kind) {
-  static const char* const names[] = {"save", "open", "new",       "print", "",     "undo", "cut",    "copy",  "paste",
+  static const char* const names[] = {"save", "open",   "new",       "print", "",     "undo", "cut",    "copy", "paste",
                                       "bold", "italic", "underline", "font",  "size", "left", "center", "right"};
   return QIcon(QStringLiteral(":/toolbar/%1.png").arg(QString::fromLatin1(names[kind])));
 }
@@ -32,16 +32,26 @@ static void initToolbarPictures() { Q_INIT_RESOURCE(toolbar); }
 RichTextBox* ActiveRichTextBox() { return qobject_cast<RichTextBox*>(QApplication::focusWidget()); }
 
 QVector<FormatBar::Button> FormatBar::notepadButtons() {
-  return {{BtnSave, " Save "},         {BtnOpen, "Open"},
-          {BtnNew, "New"},             {BtnPrint, "Print"},
-          {BtnSeparator, ""},          {BtnUndo, " Undo "},
-          {BtnCut, " Cut "},           {BtnCopy, " Copy "},
-          {BtnPaste, " Paste "},       {BtnSeparator, ""},
-          {BtnBold, " Bold "},         {BtnItalic, " Italics "},
-          {BtnUnderline, " Underlined "}, {BtnSeparator, ""},
-          {BtnFontName, " Font"},      {BtnFontSize, " Font Size "},
-          {BtnSeparator, ""},          {BtnAlignLeft, " Left Justified "},
-          {BtnAlignCenter, " Center Justified "}, {BtnAlignRight, " Right Justify "}};
+  return {{BtnSave, " Save "},
+          {BtnOpen, "Open"},
+          {BtnNew, "New"},
+          {BtnPrint, "Print"},
+          {BtnSeparator, ""},
+          {BtnUndo, " Undo "},
+          {BtnCut, " Cut "},
+          {BtnCopy, " Copy "},
+          {BtnPaste, " Paste "},
+          {BtnSeparator, ""},
+          {BtnBold, " Bold "},
+          {BtnItalic, " Italics "},
+          {BtnUnderline, " Underlined "},
+          {BtnSeparator, ""},
+          {BtnFontName, " Font"},
+          {BtnFontSize, " Font Size "},
+          {BtnSeparator, ""},
+          {BtnAlignLeft, " Left Justified "},
+          {BtnAlignCenter, " Center Justified "},
+          {BtnAlignRight, " Right Justify "}};
 }
 
 QVector<FormatBar::Button> FormatBar::headerButtons() {
@@ -202,10 +212,18 @@ void FormatBar::tbrHandler(int index) {
   if (!m_notepad) m_box->setFocus();
   RichTextBox* box = target();
   switch (m_buttons[index - 1].kind) {
-    case BtnSave: if (onSave) onSave(); break;
-    case BtnOpen: if (onOpen) onOpen(); break;
-    case BtnNew: if (onNew) onNew(); break;
-    case BtnPrint: if (onPrint) onPrint(); break;
+    case BtnSave:
+      if (onSave) onSave();
+      break;
+    case BtnOpen:
+      if (onOpen) onOpen();
+      break;
+    case BtnNew:
+      if (onNew) onNew();
+      break;
+    case BtnPrint:
+      if (onPrint) onPrint();
+      break;
     case FormatBar::BtnUndo: undoCommand(); break;
     case FormatBar::BtnCut: cutCommand(); break;
     case FormatBar::BtnCopy: copyCommand(); break;

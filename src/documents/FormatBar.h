@@ -22,8 +22,25 @@ class FormatBar : public QObject {
   Q_OBJECT
 
  public:
-  enum Kind { BtnSave, BtnOpen, BtnNew, BtnPrint, BtnSeparator, BtnUndo, BtnCut, BtnCopy, BtnPaste, BtnBold, BtnItalic, BtnUnderline,
-              BtnFontName, BtnFontSize, BtnAlignLeft, BtnAlignCenter, BtnAlignRight };
+  enum Kind {
+    BtnSave,
+    BtnOpen,
+    BtnNew,
+    BtnPrint,
+    BtnSeparator,
+    BtnUndo,
+    BtnCut,
+    BtnCopy,
+    BtnPaste,
+    BtnBold,
+    BtnItalic,
+    BtnUnderline,
+    BtnFontName,
+    BtnFontSize,
+    BtnAlignLeft,
+    BtnAlignCenter,
+    BtnAlignRight
+  };
   struct Button {
     Kind kind;
     const char* toolTip;

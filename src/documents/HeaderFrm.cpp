@@ -26,8 +26,8 @@ HeaderFrm::HeaderFrm() {
   setObjectName(QStringLiteral("HeaderFrm"));
   setWindowTitle(QStringLiteral(" Define Header"));
   setModal(true);
-  Label10 = label(this, "Label10", QStringLiteral("Create a header that you would like to show up on your reports:"), 120,
-                  60, kBoxWidth, 255);
+  Label10 = label(this, "Label10", QStringLiteral("Create a header that you would like to show up on your reports:"),
+                  120, 60, kBoxWidth, 255);
   RichTextBox1 = new RichTextBox(this);
   RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
   RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 8));
@@ -38,8 +38,9 @@ HeaderFrm::HeaderFrm() {
   place(bar->Combo1, 5580, 390, 2100, 330);
   place(bar->Combo2, 7740, 390, 900, 330);
   place(RichTextBox1, 120, 840, kBoxWidth, 2400);
-  Label2 = label(this, "Label2", QStringLiteral("Note: Header can also be customized just prior to printing if desired."),
-                 120, 3300, kBoxWidth, 255);
+  Label2 =
+      label(this, "Label2", QStringLiteral("Note: Header can also be customized just prior to printing if desired."),
+            120, 3300, kBoxWidth, 255);
   Label3 = label(this, "Label3", QString(), 120, 3570, kBoxWidth, 255);
   Label3->setStyleSheet(QStringLiteral("color: #a00000"));
   Command1 = new QPushButton(QStringLiteral("OK"), this);
@@ -63,8 +64,9 @@ QString HeaderFrm::headerFile() { return formsFolder + QStringLiteral("/gTitle.r
 void HeaderFrm::Loadheader() {
   const QString path = headerFile();
   // Read as every form is: the letterhead goes into every letter.
-  const RichTextBox::LoadResult r =
-      QFileInfo(path).isFile() ? RichTextBox1->loadForm(path) : RichTextBox::LoadResult{RichTextBox::LoadStatus::Unreadable, {}};
+  const RichTextBox::LoadResult r = QFileInfo(path).isFile()
+                                        ? RichTextBox1->loadForm(path)
+                                        : RichTextBox::LoadResult{RichTextBox::LoadStatus::Unreadable, {}};
   if (r.loaded()) {
     Label3->clear();
   } else {
@@ -114,8 +116,8 @@ void HeaderFrm::newLine() {
   // Courier New 8 pt on every letter.
   QTextCursor cursor = RichTextBox1->textCursor();
   const QTextBlockFormat block = cursor.blockFormat();
-  QTextCharFormat chars = cursor.block().length() > 1 || cursor.hasSelection() ? cursor.charFormat()
-                                                                                : cursor.block().charFormat();
+  QTextCharFormat chars =
+      cursor.block().length() > 1 || cursor.hasSelection() ? cursor.charFormat() : cursor.block().charFormat();
   chars.clearProperty(QTextFormat::ObjectType);
   chars.setAnchor(false);
   chars.clearProperty(QTextFormat::AnchorHref);

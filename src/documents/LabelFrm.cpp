@@ -104,9 +104,9 @@ LabelFrm::LabelFrm() {
   place(Text5, 120, 2520, 3000, 1050);  // room for a third line: the note of a refused sheet
 
   // A frame holding two labelled boxes side by side.
-  const auto framePair = [this](const char* name, const QString& title, int top, const char* caption1,
-                                const char* box1, const char* caption2, const char* box2, int boxWidth,
-                                QLineEdit** first, QLineEdit** second) {
+  const auto framePair = [this](const char* name, const QString& title, int top, const char* caption1, const char* box1,
+                                const char* caption2, const char* box2, int boxWidth, QLineEdit** first,
+                                QLineEdit** second) {
     auto* frame = new QGroupBox(title, this);
     frame->setObjectName(QString::fromLatin1(name));
     place(frame, 120, top, 3000, 615);
@@ -120,10 +120,10 @@ LabelFrm::LabelFrm() {
     }
     return frame;
   };
-  Frame1 = framePair("Frame1", QStringLiteral(" Label Position "), 1200, "Row:", "Text2", "Col:", "Text1", 495,
-                     &Text2, &Text1);
-  Frame5 = framePair("Frame5", QStringLiteral(" Offset "), 1860, "Top:", "Text4", "Left:", "Text3", 615, &Text4,
-                     &Text3);
+  Frame1 = framePair("Frame1", QStringLiteral(" Label Position "), 1200, "Row:", "Text2", "Col:", "Text1", 495, &Text2,
+                     &Text1);
+  Frame5 =
+      framePair("Frame5", QStringLiteral(" Offset "), 1860, "Top:", "Text4", "Left:", "Text3", 615, &Text4, &Text3);
   for (QLineEdit* box : {Text2, Text1}) box->setMaxLength(2);
   for (QLineEdit* box : {Text4, Text3}) box->setMaxLength(5);
   for (QLineEdit* box : {Text2, Text1, Text4, Text3}) box->installEventFilter(this);
@@ -202,8 +202,8 @@ void LabelFrm::selectSheet(int index) {
       // is selected.
       if (!m_refusedSheets.contains(name))
         MsgBox(QStringLiteral("The label sheet ") + name + QStringLiteral(" cannot be used: ") + refusal +
-                 QStringLiteral("\r\nThe labels are set for the sheet ") + kDefaultName + QStringLiteral(" instead."),
-             vb::vbExclamation, QStringLiteral(" Labels"));
+                   QStringLiteral("\r\nThe labels are set for the sheet ") + kDefaultName + QStringLiteral(" instead."),
+               vb::vbExclamation, QStringLiteral(" Labels"));
       m_refusedSheets << name;
     } else {
       note = QStringLiteral("\r\n(") + name + QStringLiteral(" is incomplete.)");
@@ -241,14 +241,16 @@ QString LabelFrm::sheetRefusal(const Sheet& s) {
   constexpr double kSlack = 0.01;
   const double wide = extent(s.across, s.width, s.columnGap, s.left);
   if (wide > kSheetWidth + kSlack)
-    return QStringLiteral("%1 across, %2 in wide, with the gaps and the left offset take %3 in; a sheet is at most %4 in "
-                          "wide.")
+    return QStringLiteral(
+               "%1 across, %2 in wide, with the gaps and the left offset take %3 in; a sheet is at most %4 in "
+               "wide.")
         .arg(s.across)
         .arg(shortNumber(s.width), shortNumber(wide), shortNumber(kSheetWidth));
   const double length = extent(s.down, s.height, s.rowGap, s.top);
   if (length > kSheetLength + kSlack)
-    return QStringLiteral("%1 down, %2 in high, with the gaps and the top offset take %3 in; a sheet is at most %4 in "
-                          "long.")
+    return QStringLiteral(
+               "%1 down, %2 in high, with the gaps and the top offset take %3 in; a sheet is at most %4 in "
+               "long.")
         .arg(s.down)
         .arg(shortNumber(s.height), shortNumber(length), shortNumber(kSheetLength));
   return {};

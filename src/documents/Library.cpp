@@ -27,11 +27,11 @@ const std::vector<WindowLibrary>& windowTable() {
   // Fees and bonds share a code, as do the SEQRA and wetland windows: their files are
   // told apart by the record key alone.
   static const std::vector<WindowLibrary> table = {
-      {"ZPermits", kCaseWindow, "01", "docs"},      {"feesfrm", kFeesWindow, "03", "docs"},
-      {"bondsfrm", kBondsWindow, "03", "docs"},     {"meetingsfrm", kMeetingsWindow, "04", "mins"},
-      {"Agencyfrm", kAgencyWindow, "05", "docs"},   {"actionfrm", kActionsWindow, "08", "mins"},
-      {"mapsfrm", kMapsWindow, "09", "docs"},       {"issuesfrm", kIssuesWindow, "12", "docs"},
-      {"SEQRAfrm", kSeqraWindow, "13", "docs"},     {"wetlfrm", kWetlandsWindow, "13", "docs"},
+      {"ZPermits", kCaseWindow, "01", "docs"},    {"feesfrm", kFeesWindow, "03", "docs"},
+      {"bondsfrm", kBondsWindow, "03", "docs"},   {"meetingsfrm", kMeetingsWindow, "04", "mins"},
+      {"Agencyfrm", kAgencyWindow, "05", "docs"}, {"actionfrm", kActionsWindow, "08", "mins"},
+      {"mapsfrm", kMapsWindow, "09", "docs"},     {"issuesfrm", kIssuesWindow, "12", "docs"},
+      {"SEQRAfrm", kSeqraWindow, "13", "docs"},   {"wetlfrm", kWetlandsWindow, "13", "docs"},
       {"adjfrm", kAdjacentWindow, "14", "docs"},
   };
   return table;
@@ -103,7 +103,7 @@ struct FolderIndex {
   timespec modified{};
   QHash<QString, std::vector<std::pair<int, QString>>> byStem;  // case-folded stem
 };
-constexpr int kIndexMinimumFiles = 2000;  // smaller folders are read directly
+constexpr int kIndexMinimumFiles = 2000;      // smaller folders are read directly
 constexpr qint64 kSettledNs = 3'000'000'000;  // coarser than any file system's clock
 
 QMutex& indexLock() {
@@ -144,7 +144,8 @@ const FolderIndex* currentIndex(const QString& folder) {
     ++files;
     const QString text = QFile::decodeName(name);
     bool regular = false, checked = false;
-    for (qsizetype tilde = text.indexOf(QLatin1Char('~')); tilde >= 0; tilde = text.indexOf(QLatin1Char('~'), tilde + 1)) {
+    for (qsizetype tilde = text.indexOf(QLatin1Char('~')); tilde >= 0;
+         tilde = text.indexOf(QLatin1Char('~'), tilde + 1)) {
       const int n = numberOf(QStringView(text).mid(tilde + 1));
       if (n < 0) continue;
       if (!checked) {
@@ -248,8 +249,7 @@ bool claimName(const QByteArray& from, const QByteArray& to) {
   }
   if (errno == EEXIST) return false;
 #ifdef SYS_renameat2
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1 /*NOREPLACE*/) == 0)
-    return true;
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1 /*NOREPLACE*/) == 0) return true;
   if (errno == EEXIST) return false;
 #endif
   // A file system with neither: check, then rename (the window for a race is tiny).
@@ -279,8 +279,9 @@ Added add(const Record& record, const QString& source, const QString& extension)
   const QFileInfo folderInfo(record.folder);
   if (folderInfo.exists() && !folderInfo.isDir()) {
     out.error.code = ENOTDIR;
-    out.error.message = QStringLiteral("The library folder %1 cannot be made: a file of that name is in the way. "
-                                       "Nothing was added to the library.")
+    out.error.message = QStringLiteral(
+                            "The library folder %1 cannot be made: a file of that name is in the way. "
+                            "Nothing was added to the library.")
                             .arg(QDir::toNativeSeparators(record.folder));
     return out;
   }
@@ -352,8 +353,8 @@ Added add(const Record& record, const QString& source, const QString& extension)
     // Taken meanwhile (another workstation, or a name the numbering does not count):
     // number again.
   }
-  out.error.message = QStringLiteral("No free library number was found for %1. Nothing was added to the library.")
-                          .arg(shown);
+  out.error.message =
+      QStringLiteral("No free library number was found for %1. Nothing was added to the library.").arg(shown);
   return out;
 }
 

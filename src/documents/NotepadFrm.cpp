@@ -212,12 +212,13 @@ void NotepadFrm::loadWorkFile(const QString& path) {
     m_path.clear();
     return;
   }
-  if (r.status == RichTextBox::LoadStatus::Damaged) MsgBox(r.message, vb::vbExclamation, QStringLiteral(" Recorder Pad"));
+  if (r.status == RichTextBox::LoadStatus::Damaged)
+    MsgBox(r.message, vb::vbExclamation, QStringLiteral(" Recorder Pad"));
   showDocName(path);
   // A merged result lives in the temporary folder and is replaced by the next merge:
   // it is no place to save a letter to.
-  const bool merged = QFileInfo(path).absoluteFilePath() ==
-                      QFileInfo(TempFolderPath() + QStringLiteral("tmp.rtf")).absoluteFilePath();
+  const bool merged =
+      QFileInfo(path).absoluteFilePath() == QFileInfo(TempFolderPath() + QStringLiteral("tmp.rtf")).absoluteFilePath();
   m_origin = merged ? Origin::None : Origin::File;
   m_path = merged ? QString() : path;
 }
@@ -257,9 +258,7 @@ bool NotepadFrm::writeFile(const QString& path) {
 void NotepadFrm::saveCommand() {
   dialogAnswer = true;
   switch (m_origin) {
-    case Origin::None:
-      saveAsCommand();
-      return;
+    case Origin::None: saveAsCommand(); return;
     case Origin::File:
       // A meeting's minutes file is held to the same rule as the minutes memo.
       if (readOnlyUser && PathWithin(m_path, dataFolder + QStringLiteral("/mins"))) {
@@ -283,13 +282,14 @@ void NotepadFrm::saveCommand() {
           writable ? db::saveMinutes(*m_connection, m_table, QStringLiteral("rowid"), m_key, text, m_loadedMinutes)
                    : db::CheckedWrite::Failed;
       if (written != db::CheckedWrite::Written) {
-        const QString reason = !writable ? QStringLiteral("The record cannot be written.")
-                               : written == db::CheckedWrite::Failed ? m_connection->lastError().text
-                               : written == db::CheckedWrite::Changed
-                                   ? db::kChangedElsewhere +
-                                         QStringLiteral("\nSave the document to a file with Save As, or open the "
-                                                        "record's minutes again to see what was saved.")
-                                   : QStringLiteral("The record no longer exists.");
+        const QString reason =
+            !writable                             ? QStringLiteral("The record cannot be written.")
+            : written == db::CheckedWrite::Failed ? m_connection->lastError().text
+            : written == db::CheckedWrite::Changed
+                ? db::kChangedElsewhere + QStringLiteral(
+                                              "\nSave the document to a file with Save As, or open the "
+                                              "record's minutes again to see what was saved.")
+                : QStringLiteral("The record no longer exists.");
         MsgBox(QStringLiteral("The minutes could not be saved:\n") + reason, vb::vbExclamation,
                QStringLiteral(" Error Saving"));
         return;
@@ -305,9 +305,8 @@ void NotepadFrm::saveCommand() {
 
 void NotepadFrm::saveAsCommand() {
   dialogAnswer = true;
-  const QString name =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Save a Document"), m_path, kFilter, nullptr,
-                                   QFileDialog::DontUseNativeDialog);
+  const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save a Document"), m_path, kFilter, nullptr,
+                                                    QFileDialog::DontUseNativeDialog);
   if (name.isEmpty() || !writeFile(name)) return;
   tookFile(name);
 }
@@ -339,7 +338,8 @@ void NotepadFrm::openCommand() {
            vb::vbExclamation, QStringLiteral(" Recorder Pad"));
     return;
   }
-  if (r.status == RichTextBox::LoadStatus::Damaged) MsgBox(r.message, vb::vbExclamation, QStringLiteral(" Recorder Pad"));
+  if (r.status == RichTextBox::LoadStatus::Damaged)
+    MsgBox(r.message, vb::vbExclamation, QStringLiteral(" Recorder Pad"));
   tookFile(name);
 }
 

@@ -94,8 +94,8 @@ PicView::PicView() {
   place(Frame1, x, 3540, w, 840);
   Label1 = dialogkit::label(Frame1, "Label1", QStringLiteral(" Page:"), 60, 120, 660, 255);
   lbPage = dialogkit::label(Frame1, "lbPage", QStringLiteral("0/0"), 720, 120, 840, 255);
-  btFirstpage = pictureButton(Frame1, "btFirstpage", QStyle::SP_MediaSkipBackward,
-                              QStringLiteral(" Move to the first record "));
+  btFirstpage =
+      pictureButton(Frame1, "btFirstpage", QStyle::SP_MediaSkipBackward, QStringLiteral(" Move to the first record "));
   btPreviousPage = pictureButton(Frame1, "btPreviousPage", QStyle::SP_MediaSeekBackward,
                                  QStringLiteral(" Move to the previous record "));
   btNextPage =
@@ -213,8 +213,7 @@ void PicView::displayFile(const QString& path) {
     QApplication::processEvents();
     return;
   }
-  const bool intoViewer =
-      !Check1->isChecked() && (!m_docMode || path.right(3).toUpper() == QLatin1String("PDF"));
+  const bool intoViewer = !Check1->isChecked() && (!m_docMode || path.right(3).toUpper() == QLatin1String("PDF"));
   GdViewer1->close();
   if (intoViewer) {
     QApplication::processEvents();

@@ -158,8 +158,7 @@ bool PrintFrm::eventFilter(QObject* watched, QEvent* event) {
           QTimer::singleShot(0, Combo2, [combo = Combo2]() {
             if (combo->hasFocus() && combo->count() > 0) combo->showPopup();
           });
-        else
-          Combo2->hidePopup();
+        else Combo2->hidePopup();
       }
     }
     return AnswerDialog::eventFilter(watched, event);

@@ -48,8 +48,8 @@ QString FormatTokenValue(const QString& token, const QString& value) {
   }
 }
 
-int ReplaceTokenWith(const QString& token, RichTextBox* box,
-                     const std::function<bool(QTextCursor&)>& fill, int maxCount, bool fillable) {
+int ReplaceTokenWith(const QString& token, RichTextBox* box, const std::function<bool(QTextCursor&)>& fill,
+                     int maxCount, bool fillable) {
   if (!box || token.isEmpty() || !fill) return 0;
   QTextDocument* doc = box->document();
   return rtf::replaceToken(

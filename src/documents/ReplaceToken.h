@@ -35,11 +35,9 @@ int ReplaceTokenPlain(const QString& token, const QString& value, int kind, Rich
 // Replaces by a rich value (an RTF memo, the letterhead), inserted with its
 // formatting; a value that is not RTF goes in as plain text. `fillable` leaves the
 // inserted text open to later fills (the letterhead's "%lo", "%nm" and the like).
-int ReplaceTokenRich(const QString& token, const QString& rtfValue, RichTextBox* box,
-                     bool fillable = false);
+int ReplaceTokenRich(const QString& token, const QString& rtfValue, RichTextBox* box, bool fillable = false);
 // The general form: `fill` receives a cursor selecting an unmarked occurrence,
 // replaces it and returns true, or returns false to leave it. What it inserted is
 // marked as data unless `fillable`. At most `maxCount` are replaced (-1: all).
-int ReplaceTokenWith(const QString& token, RichTextBox* box,
-                     const std::function<bool(QTextCursor&)>& fill, int maxCount = -1,
-                     bool fillable = false);
+int ReplaceTokenWith(const QString& token, RichTextBox* box, const std::function<bool(QTextCursor&)>& fill,
+                     int maxCount = -1, bool fillable = false);

@@ -15,8 +15,7 @@
 namespace {
 
 const QString kRtfMime = QStringLiteral("text/rtf");
-const QStringList kRtfMimes = {kRtfMime, QStringLiteral("application/rtf"),
-                               QStringLiteral("text/richtext")};
+const QStringList kRtfMimes = {kRtfMime, QStringLiteral("application/rtf"), QStringLiteral("text/richtext")};
 
 QString linesOf(QString text) {
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -72,7 +71,8 @@ int longestWord(const QString& text) {
 
 bool hasLongWord(QTextBlock from, const QTextBlock& to) {
   for (; from.isValid(); from = from.next()) {
-    if (from.length() > RichTextBox::kLongestWrappedWord && longestWord(from.text()) >= RichTextBox::kLongestWrappedWord)
+    if (from.length() > RichTextBox::kLongestWrappedWord &&
+        longestWord(from.text()) >= RichTextBox::kLongestWrappedWord)
       return true;
     if (from == to) break;
   }
@@ -80,11 +80,13 @@ bool hasLongWord(QTextBlock from, const QTextBlock& to) {
 }
 
 QTextOption::WrapMode wrapFor(const QTextDocument& doc) {
-  return hasLongWord(doc.begin(), doc.lastBlock()) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  return hasLongWord(doc.begin(), doc.lastBlock()) ? QTextOption::WrapAnywhere
+                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
 QString tooLong(qsizetype length) {
-  return QStringLiteral("A paragraph of this document has %L1 characters; the editor shows paragraphs of up to %L2 characters.")
+  return QStringLiteral(
+             "A paragraph of this document has %L1 characters; the editor shows paragraphs of up to %L2 characters.")
       .arg(length)
       .arg(RichTextBox::kMaxParagraphLength);
 }
@@ -97,8 +99,9 @@ QString oversizedParagraph(const QTextDocument& doc) {
     int runs = 0;
     for (auto it = b.begin(); !it.atEnd(); ++it) ++runs;
     if (runs > RichTextBox::kMaxParagraphRuns)
-      return QStringLiteral("A paragraph of this document changes its format %L1 times; the editor shows paragraphs "
-                            "of up to %L2 changes of format.")
+      return QStringLiteral(
+                 "A paragraph of this document changes its format %L1 times; the editor shows paragraphs "
+                 "of up to %L2 changes of format.")
           .arg(runs)
           .arg(RichTextBox::kMaxParagraphRuns);
   }
@@ -109,7 +112,8 @@ QString oversizedParagraph(const QTextDocument& doc) {
 // such a paragraph needs stand between two \par (a character takes a byte at least, a
 // change of format three). Cheap, and never wrong the other way for a plain file.
 bool mayHoldOversizedParagraph(const QByteArray& rtf) {
-  const qsizetype bound = std::min<qsizetype>(RichTextBox::kMaxParagraphLength, 3 * qsizetype(RichTextBox::kMaxParagraphRuns));
+  const qsizetype bound =
+      std::min<qsizetype>(RichTextBox::kMaxParagraphLength, 3 * qsizetype(RichTextBox::kMaxParagraphRuns));
   if (rtf.size() <= bound) return false;
   qsizetype last = 0;
   for (qsizetype at = rtf.indexOf("\\par"); at >= 0; at = rtf.indexOf("\\par", at + 4)) {
@@ -335,9 +339,8 @@ std::optional<bool> RichTextBox::selStrikethru() const {
 
 std::optional<QColor> RichTextBox::selColor() const {
   return common<QColor>([](const QTextCharFormat& f) {
-    return f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-               ? f.foreground().color()
-               : QColor(Qt::black);
+    return f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush ? f.foreground().color()
+                                                                                                : QColor(Qt::black);
   });
 }
 
@@ -423,15 +426,13 @@ int RichTextBox::find(const QString& text, int start, int end, int options) {
 
 RichTextBox::LoadResult RichTextBox::loadFile(const QString& path, FileType type) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {LoadStatus::Unreadable, file.errorString()};
+  if (!file.open(QIODevice::ReadOnly)) return {LoadStatus::Unreadable, file.errorString()};
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return {LoadStatus::Unreadable, file.errorString()};
 
   if (type == FileType::Rtf && rtf::isRtf(bytes)) return readRtf(bytes);
   // Text without markup shows as its text; binary content is no document at all.
-  if (bytes.contains('\0'))
-    return {LoadStatus::Unrecognized, QStringLiteral("Unrecognizable format.")};
+  if (bytes.contains('\0')) return {LoadStatus::Unrecognized, QStringLiteral("Unrecognizable format.")};
   if (bytes.size() > kMaxTextBytes) return {LoadStatus::TooLarge, tooMuchText(bytes.size())};
   const QString text = decodeText(bytes);
   const QString refused = oversizedLine(text);
@@ -497,7 +498,7 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const {
   if (acceptRichText() && (source->hasImage() || std::any_of(kRtfMimes.begin(), kRtfMimes.end(),
-                                                              [&](const QString& m) { return source->hasFormat(m); })))
+                                                             [&](const QString& m) { return source->hasFormat(m); })))
     return true;
   return QTextEdit::canInsertFromMimeData(source);
 }

@@ -36,7 +36,9 @@ class RichTextBox : public QTextEdit {
     QString message;
     bool loaded() const { return status == LoadStatus::Ok || status == LoadStatus::Damaged; }
     // What a form refused for its size adds to the caller's message: the bound it passed.
-    QString tooLargeDetail() const { return status == LoadStatus::TooLarge ? QStringLiteral("\n") + message : QString(); }
+    QString tooLargeDetail() const {
+      return status == LoadStatus::TooLarge ? QStringLiteral("\n") + message : QString();
+    }
   };
 
   // Qt lays a paragraph out whole, in one go: beyond these bounds a single paragraph

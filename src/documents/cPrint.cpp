@@ -31,7 +31,7 @@ namespace {
 struct Job {
   print::Target target;
   QPainter painter;
-  int pages = 0;  // pages begun by documents printed into the open job
+  int pages = 0;           // pages begun by documents printed into the open job
   bool groupFile = false;  // the PDF file a group of jobs shares
   bool failed = false;     // stopped part-way: what it printed is not kept
   // With no printer: the chosen file, replaced only by a whole printout.
@@ -91,8 +91,10 @@ print::Target openTarget(bool& cancelled, std::unique_ptr<print::PdfFile>& pdf) 
   if (const QPageSize paper = info.defaultPageSize(); paper.isValid()) t.printer->setPageSize(paper);
   const QMarginsF strip = t.printer->pageLayout().minimumMargins();  // points
   const QPageLayout::Unit unit = t.printer->pageLayout().units();
-  const double toTwips = unit == QPageLayout::Point ? 20.0 : unit == QPageLayout::Inch ? 1440.0
-                                                     : unit == QPageLayout::Millimeter ? 1440.0 / 25.4 : 20.0;
+  const double toTwips = unit == QPageLayout::Point        ? 20.0
+                         : unit == QPageLayout::Inch       ? 1440.0
+                         : unit == QPageLayout::Millimeter ? 1440.0 / 25.4
+                                                           : 20.0;
   t.stripLeft = int(std::lround(strip.left() * toTwips));
   t.stripTop = int(std::lround(strip.top() * toTwips));
   return t;
@@ -122,7 +124,7 @@ bool finish(std::unique_ptr<Job> job) {
   if (!job->pdf) return true;
   if (!job->failed && job->pdf->commit()) return true;
   if (job->groupFile) g_groupFile.clear();  // the group's later jobs go nowhere either
-  if (job->failed) return false;  // the stop was reported; the cut printout goes
+  if (job->failed) return false;            // the stop was reported; the cut printout goes
   g_lastError = QStringLiteral("The printout could not be saved in the file ") +
                 QDir::toNativeSeparators(job->pdf->path()) + QStringLiteral(":\n") + job->pdf->errorText();
   MsgBox(g_lastError, vb::vbExclamation, QStringLiteral(" Print"));
@@ -175,8 +177,8 @@ bool PrinterSetup(double left, double top, double right, double bottom) {
     if (job->target.printer) {
       job->target.printer->setFullPage(true);
       if (job->painter.begin(job->target.printer.get())) {
-        job->groupFile = g_groupDepth > 0 && job->target.printer->outputFormat() == QPrinter::PdfFormat &&
-                         !print::targetSource();
+        job->groupFile =
+            g_groupDepth > 0 && job->target.printer->outputFormat() == QPrinter::PdfFormat && !print::targetSource();
         g_job = std::move(job);
         break;
       }
@@ -230,7 +232,7 @@ bool printPages(RichTextBox* box, int startTop, bool intoOpenJob = false) {
   const int count = pages.pageCount();
   for (int i = 0; i < count; ++i) {
     const bool failed = ((i > 0 || followsPages) && !g_job->target.printer->newPage()) ||
-                         (print::pageCheck() && !print::pageCheck()(i));
+                        (print::pageCheck() && !print::pageCheck()(i));
     if (failed) {
       g_job->failed = true;
       g_job->target.printer->abort();

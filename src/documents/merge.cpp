@@ -82,9 +82,8 @@ void FillLetterPlaceholders(RichTextBox* box) {
   plain(QStringLiteral("##"), QString::number(pageNumber));
   const QDateTime now = Now();
   const QDate today = now.date();
-  const QString month = monthNames[today.month()].isEmpty()
-                            ? QLocale(QLocale::English).monthName(today.month())
-                            : monthNames[today.month()];
+  const QString month = monthNames[today.month()].isEmpty() ? QLocale(QLocale::English).monthName(today.month())
+                                                            : monthNames[today.month()];
   plain(QStringLiteral("%dl"), month + today.toString(QStringLiteral(" dd, yyyy")));
   plain(QStringLiteral("%ds"), today.toString(QStringLiteral("MM-dd-yyyy")));
   plain(QStringLiteral("%tm"), now.time().toString(QStringLiteral("HH:mm:ss")));
@@ -99,8 +98,10 @@ void FillLetterPlaceholders(RichTextBox* box) {
   typed(QStringLiteral("%zp"), addresseeCityStateZip);
   const QString data = dataFolderSetting;
   if (present(QStringLiteral("%pi"))) fillPicture(box, QStringLiteral("%pi"), data + QStringLiteral("/pics/MP"), -1);
-  if (present(QStringLiteral("%si"))) fillPicture(box, QStringLiteral("%si"), data + QStringLiteral("/memos/sig.bmp"), -1);
-  if (present(QStringLiteral("%lo"))) fillPicture(box, QStringLiteral("%lo"), data + QStringLiteral("/memos/logo.bmp"), 1);
+  if (present(QStringLiteral("%si")))
+    fillPicture(box, QStringLiteral("%si"), data + QStringLiteral("/memos/sig.bmp"), -1);
+  if (present(QStringLiteral("%lo")))
+    fillPicture(box, QStringLiteral("%lo"), data + QStringLiteral("/memos/logo.bmp"), 1);
   if (!present(QStringLiteral("%"))) return;
   for (int i = 1; i <= 25; ++i) {
     const QString digits = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -160,7 +161,8 @@ bool MergeLetter(const QString& templateName, int windowCode, const std::optiona
   const QString path = formsFolder + QLatin1Char('/') + templateName;
   const auto fail = [&](const QString& more) {
     closeWait();
-    MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" cannot be located\n or not an RTF file. Please check your form definition file ") +
+    MsgBox(QStringLiteral("The form file ") + path +
+               QStringLiteral(" cannot be located\n or not an RTF file. Please check your form definition file ") +
                QString::number(windowCode) + QStringLiteral("custom.txt\nto ensure there are no typos.") + more,
            vb::vbCritical, QStringLiteral(" Error Loading"));
     PauseSeconds(1);
@@ -173,14 +175,12 @@ bool MergeLetter(const QString& templateName, int windowCode, const std::optiona
   const RichTextBox::LoadResult read = body->loadForm(path);
   if (!read.loaded()) return fail(read.tooLargeDetail());
   if (read.status == RichTextBox::LoadStatus::Damaged)
-    MsgBox(QStringLiteral("The form file ") + path + QStringLiteral(" is damaged; it is used without what could not be read:\n") +
-               read.message,
+    MsgBox(QStringLiteral("The form file ") + path +
+               QStringLiteral(" is damaged; it is used without what could not be read:\n") + read.message,
            vb::vbExclamation, QStringLiteral(" Error Loading"));
 
-  if (ofCase)
-    SplitAddress(ofCase->name, ofCase->address);
-  else
-    SplitAddress(caseWindowText(QStringLiteral("Text1(20)")), caseWindowText(QStringLiteral("Text1(21)")));
+  if (ofCase) SplitAddress(ofCase->name, ofCase->address);
+  else SplitAddress(caseWindowText(QStringLiteral("Text1(20)")), caseWindowText(QStringLiteral("Text1(21)")));
   if (windowCode != kCaseWindow)
     if (const PlugVarsFn own = RegisteredPlugVars(windowCode)) own(body);
   if (const PlugVarsFn caseFill = ofCase ? ofCase->fill : RegisteredPlugVars(kCaseWindow)) caseFill(body);

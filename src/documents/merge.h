@@ -49,4 +49,3 @@ QString TemplateListPath(int windowCode);
 // currentDocName and workPath to it and opens the notepad. False, after saying so,
 // when the file cannot be written.
 bool EditBeforePrint(RichTextBox* body);
-

@@ -52,21 +52,17 @@ void FillFieldPlaceholders(RichTextBox* box, const QList<FieldPlaceholder>& fiel
     const QString text = FieldText(v);
     for (int i = 0; i < forms; ++i) {
       const QString token = QString::fromLatin1(kPrefixes[i]) + f.field;
-      if (i == 0 && f.rich)
-        ReplaceTokenRich(token, text, box);
+      if (i == 0 && f.rich) ReplaceTokenRich(token, text, box);
       else if (i == 4 && v.typeId() == QMetaType::QDateTime)  // a stamp's time, not midnight
         ReplaceToken(token, v.toDateTime().time().toString(QStringLiteral("HH:mm:ss")), 1, box);
-      else
-        ReplaceToken(token, text, 1, box);
+      else ReplaceToken(token, text, 1, box);
     }
   }
 }
 
 void RegisterPlugVars(int windowCode, PlugVarsFn fn) {
-  if (fn)
-    registry().insert(windowCode, std::move(fn));
-  else
-    registry().remove(windowCode);
+  if (fn) registry().insert(windowCode, std::move(fn));
+  else registry().remove(windowCode);
 }
 
 void UnregisterPlugVars(int windowCode) { registry().remove(windowCode); }

@@ -46,7 +46,8 @@ bool DoMemoForm() {
     return printed;
   }
   const bool isLabel = labelTemplate.left(3).toUpper() == QLatin1String("LAB");
-  const QString path = programFolder + (isLabel ? QStringLiteral("/labels/") : QStringLiteral("/forms/")) + labelTemplate;
+  const QString path =
+      programFolder + (isLabel ? QStringLiteral("/labels/") : QStringLiteral("/forms/")) + labelTemplate;
   if (labelTemplate.isEmpty()) return true;
   body->clear();
   QFile file(path);
@@ -82,8 +83,8 @@ bool PrintLabels(int count, const std::function<void(int, RichTextBox*)>& fill, 
   sheet.columnGap = labelColumnGap;
   sheet.rowGap = labelRowGap;
   sheet.top = sheet.left = 0;
-  if (const QString why = LabelFrm::sheetRefusal(sheet); !why.isEmpty() || !std::isfinite(labelTopOffset) ||
-                                                         !std::isfinite(labelLeftOffset)) {
+  if (const QString why = LabelFrm::sheetRefusal(sheet);
+      !why.isEmpty() || !std::isfinite(labelTopOffset) || !std::isfinite(labelLeftOffset)) {
     MsgBox(QStringLiteral("The labels cannot be printed: ") +
                (why.isEmpty() ? QStringLiteral("an offset is no number of inches.") : why),
            vb::vbExclamation, QStringLiteral(" Labels"));

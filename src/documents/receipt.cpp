@@ -29,7 +29,7 @@ receipt::receipt() {
     const char* caption;
     int maxLength, width;
   };
-  const Row rows[] = {{&Text1, "Text1", "Received From:", 34, 4200}, {&Text2, "Text2", "Address:", 80, 4200},
+  const Row rows[] = {{&Text1, "Text1", "Received From:", 34, 4200},  {&Text2, "Text2", "Address:", 80, 4200},
                       {&Text3, "Text3", "Amount:", 13, 1200},         {&Text4, "Text4", "For:", 80, 4200},
                       {&Text5, "Text5", "Number of Copies:", 1, 400}, {&Text6, "Text6", "Date:", 11, 1400}};
   // The amount box takes the largest amount whole ("$9,999,999.99"): a box of seven

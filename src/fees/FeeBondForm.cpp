@@ -66,18 +66,33 @@ FeeBondTable makeTable(bool fees) {
   t.dueMonth = p + "DUEMM";
   t.dueYear = p + "DUEYY";
   t.projectCaption = fees ? QStringLiteral("Fees for project:") : QStringLiteral("Bonds for project:");
-  t.boxLabels = fees ? QStringList{"Purpose/Description of Payment:", "Amount Charged:", "Amount Paid:", "Balance Due:",
-                                   "Payment ID (e.g. check #)", "Name:", "Address:", "Phone:", "Email:"}
-                     : QStringList{"Bond / Description:", "Amount:", "Paid:", "Balance Due:", "Bond ID:", "Name:",
-                                   "Address:", "Phone:", "Email:"};
+  t.boxLabels = fees ? QStringList{"Purpose/Description of Payment:",
+                                   "Amount Charged:",
+                                   "Amount Paid:",
+                                   "Balance Due:",
+                                   "Payment ID (e.g. check #)",
+                                   "Name:",
+                                   "Address:",
+                                   "Phone:",
+                                   "Email:"}
+                     : QStringList{"Bond / Description:",
+                                   "Amount:",
+                                   "Paid:",
+                                   "Balance Due:",
+                                   "Bond ID:",
+                                   "Name:",
+                                   "Address:",
+                                   "Phone:",
+                                   "Email:"};
   t.pickerLabels = fees ? QStringList{"Date Entered:", "Date Paid:", "Date Due:"}
                         : QStringList{"Transaction Date:", "Bond Date:", "Expiration Date:"};
   t.comboLabel = fees ? QStringLiteral("Method of Payment:") : QStringLiteral("Transaction Type:");
   t.partyFrame = fees ? QStringLiteral(" Responsible Party ") : QStringLiteral(" Bond Contact ");
   t.exitCaption = fees ? QStringLiteral(" Exit Fees ") : QStringLiteral(" Exit Bonds ");
   t.quitCaption = fees ? QStringLiteral("&Exit Fees") : QStringLiteral("&Exit Bonds");
-  t.comboItems = fees ? QStringList{"Check", "Credit/Debit Card", "Cash", "Money Order", "Bank Check", "Draft", "Invoice"}
-                      : QStringList{"Received", "Paid-Out"};
+  t.comboItems =
+      fees ? QStringList{"Check", "Credit/Debit Card", "Cash", "Money Order", "Bank Check", "Draft", "Invoice"}
+           : QStringList{"Received", "Paid-Out"};
   return t;
 }
 
@@ -130,30 +145,18 @@ const FeeBondTable& bondsTable() {
 
 FieldMap LoadFieldMapFeeBond(const FeeBondTable& t) {
   // The amount boxes take 14 characters: room for "$99,999,999.99".
-  FieldMap map({{"SEQ", 0, -1},
-                {t.caseField, 0, 20},
-                {t.statusField, 0, 1},
-                {t.extraField, 0, 30},
-                {t.fileDate, 0, 8},
-                {t.dueDate, 0, 8},
-                {t.paidDate, 0, 8},
-                {t.payMethod, 0, 20, QStringLiteral("Combo11")},
-                {t.payId, 5, 14},
-                {t.payDesc, 1, 35},
-                {t.amount, 2, 14},
-                {t.paid, 3, 14},
-                {t.balance, 4, 14},
-                {t.partyName, 6, 40},
-                {t.partyAddress, 7, 80},
-                {t.partyEmail, 9, 40},
-                {t.partyPhone, 8, 20},
-                {t.projectName, 0, 50},
-                {t.paidMonth, 0, 4},
-                {t.paidYear, 0, 4},
-                {t.dueMonth, 0, 4},
-                {t.dueYear, 0, 4},
-                {"BYUSER", 0, 20},
-                {"TSTAMP", 0, 8}});
+  FieldMap map({{"SEQ", 0, -1},          {t.caseField, 0, 20},
+                {t.statusField, 0, 1},   {t.extraField, 0, 30},
+                {t.fileDate, 0, 8},      {t.dueDate, 0, 8},
+                {t.paidDate, 0, 8},      {t.payMethod, 0, 20, QStringLiteral("Combo11")},
+                {t.payId, 5, 14},        {t.payDesc, 1, 35},
+                {t.amount, 2, 14},       {t.paid, 3, 14},
+                {t.balance, 4, 14},      {t.partyName, 6, 40},
+                {t.partyAddress, 7, 80}, {t.partyEmail, 9, 40},
+                {t.partyPhone, 8, 20},   {t.projectName, 0, 50},
+                {t.paidMonth, 0, 4},     {t.paidYear, 0, 4},
+                {t.dueMonth, 0, 4},      {t.dueYear, 0, 4},
+                {"BYUSER", 0, 20},       {"TSTAMP", 0, 8}});
   map.publish();
   fieldBoxCount[t.windowCode] = 9;
   return map;
@@ -232,8 +235,8 @@ RecordFormDescriptor FeeBondForm::descriptorFor(const FeeBondTable& t) {
   s.printTip = QStringLiteral(" Print Current Record ");
   s.deleteCaption = QStringLiteral("Delete");
   s.quitCaption = t.quitCaption;
-  s.captions = {{"recinfod", "Info"}, {"iPrint", "Print"}, {"IDoc", "Documents"}, {"IPic", "Pictures"},
-                {"delr", "Void Record"}};
+  s.captions = {
+      {"recinfod", "Info"}, {"iPrint", "Print"}, {"IDoc", "Documents"}, {"IPic", "Pictures"}, {"delr", "Void Record"}};
   s.receiptEntry = RecordFormDescriptor::ReceiptEntry::Listed;
   s.separatorBeforeAbout = true;
   s.width = 11085;
@@ -287,8 +290,8 @@ void FeeBondForm::buildFeeDetail(QWidget* d) {
   Label78->setStyleSheet(QStringLiteral("font-weight: bold;"));
 
   auto textBox = [&](int index, int left, int top, int width, const QString& tip = QString(), QWidget* in = nullptr) {
-    QLineEdit* e = dialogkit::textBox(in ? in : d, QStringLiteral("Text3(%1)").arg(index).toLatin1().constData(), tip, left, top,
-                                      width, 315);
+    QLineEdit* e = dialogkit::textBox(in ? in : d, QStringLiteral("Text3(%1)").arg(index).toLatin1().constData(), tip,
+                                      left, top, width, 315);
     e->installEventFilter(this);
     return e;
   };
@@ -333,8 +336,14 @@ void FeeBondForm::buildFeeDetail(QWidget* d) {
   Combo11->setEditText(QString::fromLatin1(kSelectText));
   Combo11->lineEdit()->setMaxLength(20);
   place(Combo11, 2300, 4395, 2250, 315);
-  struct Picker { QDateEdit** slot; const char* name; int left; };
-  const Picker pickers[] = {{&DTPicker1, "DTPicker1", 4700}, {&DTPicker2, "DTPicker2", 6200}, {&DTPicker4, "DTPicker4", 7700}};
+  struct Picker {
+    QDateEdit** slot;
+    const char* name;
+    int left;
+  };
+  const Picker pickers[] = {{&DTPicker1, "DTPicker1", 4700},
+                            {&DTPicker2, "DTPicker2", 6200},
+                            {&DTPicker4, "DTPicker4", 7700}};
   for (int i = 0; i < 3; ++i) {
     dialogkit::label(d, "", t.pickerLabels.at(i), pickers[i].left, 4155, 1450, 240);
     auto* picker = new DateBox(d);
@@ -349,7 +358,13 @@ void FeeBondForm::buildFeeDetail(QWidget* d) {
   Frame19->setObjectName(QStringLiteral("Frame19"));
   place(Frame19, 105, 4860, 10005, 2040);
   dialogkit::label(Frame19, "Label110", QStringLiteral("Same As (from Case Tab):"), 150, 330, 2100, 285);
-  struct Option { QRadioButton** slot; int number; const char* caption; int left; int width; };
+  struct Option {
+    QRadioButton** slot;
+    int number;
+    const char* caption;
+    int left;
+    int width;
+  };
   const Option opts[] = {{&Option9, 9, "Applicant", 2350, 1200},
                          {&Option10, 10, "Owner", 3650, 1000},
                          {&Option11, 11, "Proxy/Attorney", 4750, 1700},
@@ -396,7 +411,11 @@ void FeeBondForm::arrangeStandardControls() {
 
   // The bottom strip: moving, the record commands and the record information.
   place(Frame3, 105, 7005, 9600, 720);
-  struct Slot { TulnXPButton* button; int left; int width; };
+  struct Slot {
+    TulnXPButton* button;
+    int left;
+    int width;
+  };
   const Slot strip[] = {{IMoveFirst, 60, 450}, {IMovePrev, 540, 450}, {IMoveNext, 3420, 450}, {IMoveLast, 3900, 450},
                         {INew, 4440, 850},     {IAdd, 5330, 850},     {IEdit, 6220, 850},     {ISave, 7110, 850},
                         {recinfod, 8000, 620}, {ICancel, 8660, 880}};
@@ -441,7 +460,12 @@ void FeeBondForm::buildMenus() {
     options = new QMenu(QStringLiteral("&Reports"), this);
     options->setObjectName(QStringLiteral("options"));
     menuBar()->insertMenu(help->menuAction(), options);
-    struct Item { const char* name; const char* caption; bool shown; std::function<void()> run; };
+    struct Item {
+      const char* name;
+      const char* caption;
+      bool shown;
+      std::function<void()> run;
+    };
     const Item items[] = {{"monthlynumber", "Fees by Month", true, [this] { monthlyReport(1); }},
                           {"monthlyAllnumber", "Fees by Month (All Projects)", true, [this] { monthlyReport(2); }},
                           {"sep5", nullptr, true, {}},
@@ -458,7 +482,6 @@ void FeeBondForm::buildMenus() {
       if (i.run) connect(a, &QAction::triggered, this, i.run);
     }
   }
-
 }
 
 // ---------------------------------------------------------------------------------
@@ -466,7 +489,9 @@ void FeeBondForm::buildMenus() {
 // ---------------------------------------------------------------------------------
 void FeeBondForm::showValues() {
   const FeeBondTable& t = m_table;
-  const std::pair<QDateEdit*, QString> dates[] = {{DTPicker1, t.fileDate}, {DTPicker2, t.paidDate}, {DTPicker4, t.dueDate}};
+  const std::pair<QDateEdit*, QString> dates[] = {{DTPicker1, t.fileDate},
+                                                  {DTPicker2, t.paidDate},
+                                                  {DTPicker4, t.dueDate}};
   for (const auto& [picker, field] : dates) {
     const QDate stored = storedDate(datPrimaryRS.value(field));
     const QSignalBlocker quiet(picker);
@@ -492,8 +517,8 @@ void FeeBondForm::validate() {
   if (Text3(1)->text().trimmed().isEmpty()) missing += QStringLiteral("--Description") + crlf();
   if (m_table.fees && Text3(2)->text().trimmed().isEmpty()) missing += QStringLiteral("--Payment") + crlf();
   if (!missing.isEmpty()) {
-    response = MsgBox(QStringLiteral("Missing: ") + missing + crlf() + QStringLiteral("Please ensure required") + crlf() +
-                          QStringLiteral("fields are filled in correctly."),
+    response = MsgBox(QStringLiteral("Missing: ") + missing + crlf() + QStringLiteral("Please ensure required") +
+                          crlf() + QStringLiteral("fields are filled in correctly."),
                       vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Missing Information"));
     dialogAnswer = true;
     return;
@@ -590,8 +615,7 @@ void FeeBondForm::partyOption(int option) {
   const RecordForm* caseWindow = OpenRecordForm(kCaseWindow);
   const int* from = sources[option - 9];
   // Name, address, phone, e-mail: Text3(6), (7), (8), (9).
-  for (int i = 0; i < 4; ++i)
-    setBoxText(Text3(6 + i), caseWindow ? controlText(caseWindow->box(from[i])) : QString());
+  for (int i = 0; i < 4; ++i) setBoxText(Text3(6 + i), caseWindow ? controlText(caseWindow->box(from[i])) : QString());
 }
 
 void FeeBondForm::recomputeBalance() {
@@ -603,7 +627,8 @@ void FeeBondForm::recomputeBalance() {
 }
 
 bool FeeBondForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && watched->objectName().startsWith(QLatin1String("Text3("))) recomputeBalance();
+  if (event->type() == QEvent::FocusOut && watched->objectName().startsWith(QLatin1String("Text3(")))
+    recomputeBalance();
   return RecordForm::eventFilter(watched, event);
 }
 
@@ -622,4 +647,3 @@ void FeeBondForm::Image5_Click() {
   if (m_calculator.isEmpty()) return;
   RunNamedProgram(m_calculator);
 }
-

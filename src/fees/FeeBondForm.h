@@ -16,17 +16,16 @@ class QRadioButton;
 
 // The names and rules of one of the two tables.
 struct FeeBondTable {
-  bool fees = true;  // false: the bonds table
+  bool fees = true;                                          // false: the bonds table
   QString objectName, caption, databaseFile, table, prefix;  // prefix "PBF" / "B"
   int windowCode = 0, helpTopic = 0;
   QString ownButton;
   // Columns, in the table's order (SEQ first).
-  QString caseField, statusField, extraField, fileDate, dueDate, paidDate, payMethod, payId, payDesc, amount,
-      paid, balance, partyName, partyAddress, partyEmail, partyPhone, projectName, paidMonth, paidYear, dueMonth,
-      dueYear;
-  QString projectCaption;              // "Fees for project:"
-  QStringList boxLabels;               // labels of Text3(1) .. Text3(9)
-  QStringList pickerLabels;            // DTPicker1, DTPicker2, DTPicker4
+  QString caseField, statusField, extraField, fileDate, dueDate, paidDate, payMethod, payId, payDesc, amount, paid,
+      balance, partyName, partyAddress, partyEmail, partyPhone, projectName, paidMonth, paidYear, dueMonth, dueYear;
+  QString projectCaption;    // "Fees for project:"
+  QStringList boxLabels;     // labels of Text3(1) .. Text3(9)
+  QStringList pickerLabels;  // DTPicker1, DTPicker2, DTPicker4
   QString comboLabel, partyFrame, exitCaption, quitCaption;
   QStringList comboItems;
 };

@@ -140,9 +140,9 @@ void FeeBondForm::plugPartyValues(RichTextBox* box) {
       // The case window has moved on: the bound case's own row gives the parcel.
       static const QStringList parts = {"SEC", "SUD", "BLK", "LOT", "LOD", "SUB"};
       bool ok = false;
-      const auto rows = connection->rows(
-          QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM PBPROJ WHERE PBCASE = ?"),
-          {windowCase()}, &ok);
+      const auto rows = connection->rows(QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) +
+                                             QStringLiteral(" FROM PBPROJ WHERE PBCASE = ?"),
+                                         {windowCase()}, &ok);
       if (ok && !rows.empty()) {
         const QVariantList& row = rows.front();
         key = mdb::currentSBL([&row](const QString& f) { return row.value(parts.indexOf(f)); });
@@ -184,7 +184,8 @@ bool FeeBondForm::PrintRecordReport(int mode) {
   report.headMissingMessage = true;
   report.detailMustBeRtf = true;
   report.detailWithCasePlaceholders = false;
-  report.emptyText = t.fees ? QStringLiteral("NO FEES FOUND FOR PROJECT ") : QStringLiteral("NO BONDS FOUND FOR PROJECT ");
+  report.emptyText =
+      t.fees ? QStringLiteral("NO FEES FOUND FOR PROJECT ") : QStringLiteral("NO BONDS FOUND FOR PROJECT ");
   report.includeRow = [&t](const ReportValue& v) { return !voided(v(t.statusField)); };
   // A bond row shows what was received or what was paid out, never both.
   const auto bondReceived = [&t](const ReportValue& v) {
@@ -207,15 +208,16 @@ bool FeeBondForm::PrintRecordReport(int mode) {
       const qint64 received = bondReceived(v), paidOut = db::centsFromVariant(v(t.paid));
       const QString blank(kMoney, QLatin1Char(' '));
       return FitColumn(dateText(v(t.fileDate)), 12) + FitColumn(v(t.payDesc).toString(), 36) +
-             (received != 0 ? moneyText(received, kMoney) : blank) + (paidOut != 0 ? moneyText(paidOut, kMoney) : blank);
+             (received != 0 ? moneyText(received, kMoney) : blank) +
+             (paidOut != 0 ? moneyText(paidOut, kMoney) : blank);
     };
     report.eachRow = [this, &t, bondReceived](const ReportValue& v) {
       totalAmount += bondReceived(v);
       totalPaid += db::centsFromVariant(v(t.paid));
     };
     report.totals = [this] {
-      return QStringLiteral("\r\n   TOTAL BONDS: ") + moneyText(totalAmount, 15) + QStringLiteral("\r\nTOTAL PAID-OUT: ") +
-             moneyText(totalPaid, 15) + QStringLiteral("\r\n");
+      return QStringLiteral("\r\n   TOTAL BONDS: ") + moneyText(totalAmount, 15) +
+             QStringLiteral("\r\nTOTAL PAID-OUT: ") + moneyText(totalPaid, 15) + QStringLiteral("\r\n");
     };
   }
   const bool shown = ::PrintRecordReport(this, report, mode);
@@ -267,9 +269,9 @@ bool FeeBondForm::PrintFeeReport(int month, const QString& year, int mode) {
   const int fullYear = year.size() == 4 ? int(Val(year)) : (shortYear < 28 ? 2000 + shortYear : 1900 + shortYear);
   QString monthName;
   if (month >= 1 && month <= 12)
-    monthName = (monthNames[month].isEmpty() ? QLocale(QLocale::English).monthName(month) : monthNames[month]).toUpper();
-  const QString period = monthName + QLatin1Char(' ') +
-                         QString::number(fullYear).rightJustified(4, QLatin1Char('0'));
+    monthName =
+        (monthNames[month].isEmpty() ? QLocale(QLocale::English).monthName(month) : monthNames[month]).toUpper();
+  const QString period = monthName + QLatin1Char(' ') + QString::number(fullYear).rightJustified(4, QLatin1Char('0'));
   showWait();
   QString where;
   QVariantList params;
@@ -291,10 +293,11 @@ bool FeeBondForm::PrintFeeReport(int month, const QString& year, int mode) {
   const QStringList columns = feeColumns(t);
   const auto connection = datPrimaryRS.connection();
   const std::vector<QVariantList> rows =
-      connection ? connection->rows(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + t.table +
-                                        QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY SEQ"),
-                                    params, &ok)
-                 : std::vector<QVariantList>();
+      connection
+          ? connection->rows(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                                 t.table + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY SEQ"),
+                             params, &ok)
+          : std::vector<QVariantList>();
   if (!ok) {
     TaskFrm::unload();
     MsgBox(QStringLiteral("The report cannot be built: the fees cannot be read.\r\n") +
@@ -308,16 +311,17 @@ bool FeeBondForm::PrintFeeReport(int month, const QString& year, int mode) {
     return false;
   }
   QString title;
-  if (mode == 1) title = QStringLiteral("FEES FOR PROJECT ") + windowCase() + QLatin1Char('(') + Label32->text() + QLatin1Char(')');
+  if (mode == 1)
+    title = QStringLiteral("FEES FOR PROJECT ") + windowCase() + QLatin1Char('(') + Label32->text() + QLatin1Char(')');
   else if (mode == 2) title = QStringLiteral("ALL FEES FOR ") + period;
   else title = QStringLiteral("ALL PROJECTS RECEIVABLES AS OF ") + Today().toString(QStringLiteral("MM-dd-yyyy"));
   QString lines;
   for (const QVariantList& row : rows) {
     const ReportValue v = [&row, &columns](const QString& f) { return row.value(columns.indexOf(f)); };
     if (voided(v(t.statusField))) continue;
-    const QString description = mode == 1 ? v(t.payDesc).toString()
-                                          : QLatin1Char('(') + v(t.caseField).toString() + QStringLiteral(") ") +
-                                                v(t.payDesc).toString();
+    const QString description =
+        mode == 1 ? v(t.payDesc).toString()
+                  : QLatin1Char('(') + v(t.caseField).toString() + QStringLiteral(") ") + v(t.payDesc).toString();
     lines += feeLine(t, v, description) + QLatin1Char('\n');
     totalAmount += db::centsFromVariant(v(t.amount));
     totalPaid += db::centsFromVariant(v(t.paid));
@@ -327,7 +331,8 @@ bool FeeBondForm::PrintFeeReport(int month, const QString& year, int mode) {
   lines += QLatin1Char('\n');
   if (mode != 3)
     lines += QStringLiteral("TOTAL = ") + QString::number(reportRowCount) + QStringLiteral("\nTOTAL FEES: ") +
-             moneyText(totalAmount, 10) + QStringLiteral("\nTOTAL PAID: ") + moneyText(totalPaid, 10) + QLatin1Char('\n');
+             moneyText(totalAmount, 10) + QStringLiteral("\nTOTAL PAID: ") + moneyText(totalPaid, 10) +
+             QLatin1Char('\n');
   lines += QStringLiteral("*TOTAL DUE: ") + moneyText(totalDue, 10) + QLatin1Char('\n');
   return showFixedPitch(title, QStringLiteral("feeshead.rtf"), lines);
 }

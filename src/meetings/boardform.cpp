@@ -147,9 +147,9 @@ void addBoardPrinting(RecordFormDescriptor& s, BoardForm::Kind kind, const Field
       break;
   }
   if (kind == BoardForm::Kind::Issues)
-    r.columns = {{date, 12, K::Date},
-                 {name, 35},
-                 {status, 0, K::Word, [](const QString& code) { return statusWord(code, true); }}};
+    r.columns = {{date, 12, K::Date}, {name, 35}, {status, 0, K::Word, [](const QString& code) {
+                                                     return statusWord(code, true);
+                                                   }}};
   else if (kind == BoardForm::Kind::Actions)
     r.columns = {{date, 12, K::Date}, {time, 12, K::Time}, {name, 33}, {location, 35}};
   else {
@@ -340,9 +340,9 @@ void BoardForm::buildBoardDetail(QWidget* d) {
   notesLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
   Text7 = dialogkit::memo(d, "Text7", 2300, notesTop, 7200, notesHeight);
   if (issues)
-    for (QWidget* w : {static_cast<QWidget*>(Text3), static_cast<QWidget*>(Text5), static_cast<QWidget*>(DTPicker1),
-                       static_cast<QWidget*>(locationLabel), static_cast<QWidget*>(byLabel),
-                       static_cast<QWidget*>(timeLabel)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Text3), static_cast<QWidget*>(Text5), static_cast<QWidget*>(DTPicker1),
+          static_cast<QWidget*>(locationLabel), static_cast<QWidget*>(byLabel), static_cast<QWidget*>(timeLabel)})
       w->hide();
 
   // Below the client area: they carry columns nobody types.
@@ -371,8 +371,9 @@ void BoardForm::buildBoardDetail(QWidget* d) {
   place(recinfod, 9650, strip, 1335, 360);
   iPrint->setParent(d);
   place(iPrint, 9650, strip + 420, 1335, 360);
-  mexit = dialogkit::button(d, "mexit", meetings ? QStringLiteral(" Exit Meetings") : QStringLiteral(" Exit ") + what + " ",
-                            9650, strip + 840, 1335, 360);
+  mexit =
+      dialogkit::button(d, "mexit", meetings ? QStringLiteral(" Exit Meetings") : QStringLiteral(" Exit ") + what + " ",
+                        9650, strip + 840, 1335, 360);
   for (QWidget* w : {static_cast<QWidget*>(IDoc), static_cast<QWidget*>(recinfod), static_cast<QWidget*>(iPrint)})
     w->show();
   if (!meetings) {

@@ -207,8 +207,9 @@ void scanmin::FindButton_Click() {
     return;
   }
   m_notSearched = notSearched;
-  m_listCaption->setText(notSearched > 0 ? QStringLiteral("Meetings found so far (%1 not searched yet):").arg(notSearched)
-                                         : QStringLiteral("Meetings:"));
+  m_listCaption->setText(notSearched > 0
+                             ? QStringLiteral("Meetings found so far (%1 not searched yet):").arg(notSearched)
+                             : QStringLiteral("Meetings:"));
   m_db = connection;
   m_usedTable = useTable;
   lines->setHits(m_db, std::move(hits));

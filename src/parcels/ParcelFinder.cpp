@@ -78,7 +78,7 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name, int maxLength, int x, 
 struct ParcelFinder::Config {
   const char* name;
   const char* caption;
-  int width;  // client width in pixels
+  int width;                            // client width in pixels
   int collapsedHeight, expandedHeight;  // window heights in twips
   int columnCount;
   std::array<int, 5> columnWidths;  // twips
@@ -90,12 +90,39 @@ struct ParcelFinder::Config {
 };
 
 static const ParcelFinder::Config kConfigs[] = {
-    {"adloc", "    Address Locator", 540, 1950, 5775, 5, {100, 1560, 2500, 2000, 1000},
-     {"SBLF", nullptr, "LOCN1", "ASSOC", "PERMIT"}, true, true, nullptr},
-    {"sblloc", "    S-B-L Locator", 540, 2175, 5460, 3, {100, 1800, 2900, 0, 0},
-     {"SBLF", nullptr, "LOCN1", nullptr, nullptr}, false, false, "No matching SBL found."},
-    {"rpsloc", "    Tax Parcel Locator", 540, 2250, 5850, 4, {100, 1560, 2500, 2000, 0},
-     {"RSBLF", "RSSBL", "RLOCN1", "RCONTACT", nullptr}, false, true, "No matches found."},
+    {"adloc",
+     "    Address Locator",
+     540,
+     1950,
+     5775,
+     5,
+     {100, 1560, 2500, 2000, 1000},
+     {"SBLF", nullptr, "LOCN1", "ASSOC", "PERMIT"},
+     true,
+     true,
+     nullptr},
+    {"sblloc",
+     "    S-B-L Locator",
+     540,
+     2175,
+     5460,
+     3,
+     {100, 1800, 2900, 0, 0},
+     {"SBLF", nullptr, "LOCN1", nullptr, nullptr},
+     false,
+     false,
+     "No matching SBL found."},
+    {"rpsloc",
+     "    Tax Parcel Locator",
+     540,
+     2250,
+     5850,
+     4,
+     {100, 1560, 2500, 2000, 0},
+     {"RSBLF", "RSSBL", "RLOCN1", "RCONTACT", nullptr},
+     false,
+     true,
+     "No matches found."},
 };
 
 // The match list over the finder's row set: a row's texts are read when the row is
@@ -284,8 +311,7 @@ ParcelFinder::ParcelFinder(Kind kind) : m_kind(kind), m_config(kConfigs[int(kind
           [this](const QModelIndex& index) { pickRow(index.row()); });
 
   // Opening: the finder's own connection and its default source; nothing is queried yet.
-  const QString database =
-      kind == Kind::TaxRoll ? QDir(dataFolder).filePath(QStringLiteral("rps.mdb")) : parcelDbPath;
+  const QString database = kind == Kind::TaxRoll ? QDir(dataFolder).filePath(QStringLiteral("rps.mdb")) : parcelDbPath;
   finderConnection = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=") + database + u';';
   finderQuery = {kind == Kind::TaxRoll ? QStringLiteral("SELECT * FROM RPS ORDER BY RSBLF")
                                        : QStringLiteral("SELECT * FROM SBL ORDER BY SBLF"),
@@ -377,8 +403,8 @@ bool ParcelFinder::BuildFinderQuery() {
         params << contains(contact);
       }
       if (where.isEmpty()) return false;
-      finderQuery = {QStringLiteral("SELECT * FROM RPS WHERE ") +
-                         where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY RSBLF"),
+      finderQuery = {QStringLiteral("SELECT * FROM RPS WHERE ") + where.join(QStringLiteral(" AND ")) +
+                         QStringLiteral(" ORDER BY RSBLF"),
                      params};
       return true;
     }

@@ -40,13 +40,13 @@ class ParcelFinder : public QDialog {
   QString selectedKey;       // key of the row last clicked
 
   // ---- commands -------------------------------------------------------------------
-  void search();            // iLook: does nothing while every search box is blank
-  void cancel();            // ICancel: closes, writes nothing
-  void pickRow(int row);    // a double-click on the list row (0-based); no row: nothing
+  void search();          // iLook: does nothing while every search box is blank
+  void cancel();          // ICancel: closes, writes nothing
+  void pickRow(int row);  // a double-click on the list row (0-based); no row: nothing
 
   // ---- controls -------------------------------------------------------------------
-  QLineEdit* Text1 = nullptr;  // location text (adloc, rpsloc)
-  QLineEdit* Text2 = nullptr;  // contact text (rpsloc)
+  QLineEdit* Text1 = nullptr;          // location text (adloc, rpsloc)
+  QLineEdit* Text2 = nullptr;          // contact text (rpsloc)
   QLineEdit* keyBox(int index) const;  // sblloc's "Text1(2)".."Text1(6)"; nullptr elsewhere
   TulnXPButton* iLook = nullptr;
   TulnXPButton* ICancel = nullptr;
@@ -56,7 +56,7 @@ class ParcelFinder : public QDialog {
   // ---- the list, as shown ---------------------------------------------------------
   int rowCount() const;
   QString cellText(int row, int column) const;  // column 0 is the hidden key
-  QColor keyColour(int row) const;               // invalid when the key is not coloured
+  QColor keyColour(int row) const;              // invalid when the key is not coloured
 
   bool isExpanded() const { return m_expanded; }
 
@@ -75,7 +75,7 @@ class ParcelFinder : public QDialog {
 
   const Kind m_kind;
   const Config& m_config;
-  db::Recordset data2;  // the finder's own data control, not shared with the parcel service
+  db::Recordset data2;                           // the finder's own data control, not shared with the parcel service
   std::shared_ptr<db::Connection> m_connection;  // opened at the first search
   Model* m_model = nullptr;
   QLineEdit* m_keyBoxes[7] = {};

@@ -21,10 +21,10 @@ class Postit : public QDialog, public DefaultInstance<Postit> {
  public:
   Postit();
 
-  QLabel* Label1;          // the notes as shown
-  QPlainTextEdit* Text1;   // the notes while edited (hidden until "Edit")
-  QLineEdit* Pass1;        // parcel key, stored form
-  QLineEdit* Pass2;        // owner written back with the notes
+  QLabel* Label1;         // the notes as shown
+  QPlainTextEdit* Text1;  // the notes while edited (hidden until "Edit")
+  QLineEdit* Pass1;       // parcel key, stored form
+  QLineEdit* Pass2;       // owner written back with the notes
   TulnXPButton* noteEdit;
   TulnXPButton* NoteOveride;
   TulnXPButton* NoteCancel;

@@ -34,8 +34,8 @@ SBLEdit::SBLEdit() {
   title->adjustSize();
   keyBoxes(this, 120, 540, QStringLiteral("Section     Block       Lot"));
   for (int i = 2; i <= 6; ++i) keyBox(this, i)->setEnabled(false);
-  ILocate = button(this, "ILocate", QStringLiteral("&Save Changes"), QStringLiteral(" Find a certain Record "), 3930, 510,
-                   1500, 390);
+  ILocate = button(this, "ILocate", QStringLiteral("&Save Changes"), QStringLiteral(" Find a certain Record "), 3930,
+                   510, 1500, 390);
   ICancel = button(this, "ICancel", QStringLiteral("&Cancel"), QStringLiteral(" Cancel "), 5490, 510, 990, 390);
 
   const int lx = 120, bx = 1680, bw = kWidth - bx - 120;
@@ -49,10 +49,11 @@ SBLEdit::SBLEdit() {
   Text3 = memo(this, "Text3", bx, 2010, bw, kHeight13 - 2010 - 30);
 
   warning = label(this,
-                  QStringLiteral("The tax parcel information below should not be edited unless you are absolutely sure of the "
-                                 "values required. GISLINK must follow the format of Latitude coma Longitude. West longitude "
-                                 "must be preceded with a negative sign. For example, a location in New York City might be "
-                                 "40.737104,-73.993113"),
+                  QStringLiteral(
+                      "The tax parcel information below should not be edited unless you are absolutely sure of the "
+                      "values required. GISLINK must follow the format of Latitude coma Longitude. West longitude "
+                      "must be preceded with a negative sign. For example, a location in New York City might be "
+                      "40.737104,-73.993113"),
                   lx, kHeight13 + 30, kWidth - 240, 1080);
   warning->setWordWrap(true);
   QFont small = warning->font();

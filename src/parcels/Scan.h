@@ -14,9 +14,9 @@ class Scan : public QDialog, public DefaultInstance<Scan> {
 
  public:
   Scan();
-  QLineEdit* Text2;  // owner
-  QLineEdit* Text3;  // permit
-  QLineEdit* Text4;  // location
+  QLineEdit* Text2;       // owner
+  QLineEdit* Text3;       // permit
+  QLineEdit* Text4;       // location
   QPushButton* Command1;  // Add
   QPushButton* Command2;  // Cancel
 

@@ -77,8 +77,8 @@ ccalc::ccalc() {
   label(this, QStringLiteral("Decimal Longitude:"), 120, 1500, 1800, 255);
   Text8 = box(this, QStringLiteral("Text8"), 10, 1920, 1455, 1500);
   label(this,
-        QStringLiteral("Note: United States longitudes are in negative numbers since it is west of the meridian."),
-        120, 1860, 5280, 450);
+        QStringLiteral("Note: United States longitudes are in negative numbers since it is west of the meridian."), 120,
+        1860, 5280, 450);
 
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
@@ -100,9 +100,9 @@ ccalc::ccalc() {
   Text6 = box(this, QStringLiteral("Text6"), 8, 1830, 3750, 1065);
   label(this, QStringLiteral("(negative if West)"), 3000, 3795, 2400, 255);
 
-  const std::pair<QLineEdit*, Filter> filters[] = {
-      {Text1, Filter::DigitsAndMinus}, {Text4, Filter::DigitsAndMinus}, {Text2, Filter::Digits},
-      {Text5, Filter::Digits},         {Text3, Filter::DigitsAndPoint}, {Text6, Filter::DigitsAndPoint}};
+  const std::pair<QLineEdit*, Filter> filters[] = {{Text1, Filter::DigitsAndMinus}, {Text4, Filter::DigitsAndMinus},
+                                                   {Text2, Filter::Digits},         {Text5, Filter::Digits},
+                                                   {Text3, Filter::DigitsAndPoint}, {Text6, Filter::DigitsAndPoint}};
   for (auto [e, f] : filters) {
     e->setProperty(kFilterProperty, int(f));
     e->installEventFilter(this);
@@ -135,8 +135,7 @@ bool ccalc::eventFilter(QObject* watched, QEvent* event) {
     QVariant f = watched->property(kFilterProperty);
     const QString typed = static_cast<QKeyEvent*>(event)->text();
     // Backspace, Tab and other control keys pass; a refused character is dropped.
-    if (f.isValid() && typed.size() == 1 && typed[0].isPrint() && !accepts(Filter(f.toInt()), typed[0]))
-      return true;
+    if (f.isValid() && typed.size() == 1 && typed[0].isPrint() && !accepts(Filter(f.toInt()), typed[0])) return true;
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -232,10 +231,8 @@ QString ccalc::canonicalNumber(double value) {
     while (digits.size() < 2) digits.prepend(u'0');
     exponent = QStringLiteral("E") + sign + digits;
   }
-  if (mantissa.startsWith(QLatin1String("0.")))
-    mantissa.remove(0, 1);
-  else if (mantissa.startsWith(QLatin1String("-0.")))
-    mantissa.remove(1, 1);
+  if (mantissa.startsWith(QLatin1String("0."))) mantissa.remove(0, 1);
+  else if (mantissa.startsWith(QLatin1String("-0."))) mantissa.remove(1, 1);
   return mantissa + exponent;
 }
 

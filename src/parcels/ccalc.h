@@ -60,6 +60,6 @@ class ccalc : public QDialog, public DefaultInstance<ccalc> {
   void reject() override;
 
  private:
-  double m_latitude = 0;   // the converted values of the last Convert
+  double m_latitude = 0;  // the converted values of the last Convert
   double m_longitude = 0;
 };

@@ -30,8 +30,8 @@ QString quotedCriterion(const QString& field, const QString& value) {
 
 bool readOnlyRefused() {
   if (!readOnlyUser) return false;
-  MsgBox(QStringLiteral("Your user account can view the parcel repository but cannot change it."),
-         vb::vbExclamation, QStringLiteral(" Read Only"));
+  MsgBox(QStringLiteral("Your user account can view the parcel repository but cannot change it."), vb::vbExclamation,
+         QStringLiteral(" Read Only"));
   return true;
 }
 
@@ -56,7 +56,8 @@ struct mdb::Impl {
 
   void fail(db::ErrorKind kind, const QString& text) { error = db::Error::make(kind, text); }
   void failFromConnection() {
-    error = conn ? conn->lastError() : db::Error::make(db::ErrorKind::NoCurrentRow, QStringLiteral("The parcel table is not open."));
+    error = conn ? conn->lastError()
+                 : db::Error::make(db::ErrorKind::NoCurrentRow, QStringLiteral("The parcel table is not open."));
     if (!error) error = db::Error::make(db::ErrorKind::Sql, QStringLiteral("Unknown database error"));
   }
 
@@ -70,8 +71,9 @@ struct mdb::Impl {
     QStringList names;
     for (const auto& c : columns) names << c.name;
     bool ok = false;
-    const auto rows = conn->rows(QStringLiteral("SELECT %1 FROM SBL WHERE SBLF = ?").arg(names.join(QStringLiteral(", "))),
-                                 {key}, &ok);
+    const auto rows =
+        conn->rows(QStringLiteral("SELECT %1 FROM SBL WHERE SBLF = ?").arg(names.join(QStringLiteral(", "))), {key},
+                   &ok);
     if (!ok) {
       failFromConnection();
       return std::nullopt;
@@ -262,7 +264,8 @@ bool mdb::writeFields(const std::vector<std::pair<QString, QVariant>>& values) {
   {
     WaitCursor busy;
     ran = d->conn->execute(
-        QStringLiteral("UPDATE SBL SET %1 WHERE SBLF = ?%2").arg(sets.join(QStringLiteral(", ")), unchanged), params, &changed);
+        QStringLiteral("UPDATE SBL SET %1 WHERE SBLF = ?%2").arg(sets.join(QStringLiteral(", ")), unchanged), params,
+        &changed);
   }
   if (!ran) {
     d->failFromConnection();
@@ -275,8 +278,8 @@ bool mdb::writeFields(const std::vector<std::pair<QString, QVariant>>& values) {
     const QVariant still = d->conn->scalar(QStringLiteral("SELECT 1 FROM SBL WHERE SBLF = ?"), {d->currentKey}, &ok);
     if (!ok) {
       d->failFromConnection();
-      MsgBox(QStringLiteral("The parcel %1 could not be saved.\r\n%2").arg(d->currentKey, d->error.text), vb::vbCritical,
-             QStringLiteral(" SBL not saved"));
+      MsgBox(QStringLiteral("The parcel %1 could not be saved.\r\n%2").arg(d->currentKey, d->error.text),
+             vb::vbCritical, QStringLiteral(" SBL not saved"));
       return false;
     }
     if (!still.isNull()) {
@@ -314,8 +317,8 @@ bool mdb::deleteCurrent() {
   }
   if (!ran) {
     d->failFromConnection();
-    MsgBox(QStringLiteral("The parcel %1 could not be deleted.\r\n%2").arg(d->currentKey, d->error.text), vb::vbCritical,
-           QStringLiteral(" SBL not deleted"));
+    MsgBox(QStringLiteral("The parcel %1 could not be deleted.\r\n%2").arg(d->currentKey, d->error.text),
+           vb::vbCritical, QStringLiteral(" SBL not deleted"));
     return false;
   }
   d->currentKey.clear();
@@ -414,7 +417,8 @@ bool mdb::SBLUpdate2(QString& key, const QString& permit, const QString& owner, 
   if (!cutPermit.trimmed().isEmpty()) {
     values.emplace_back(QStringLiteral("PERMIT"), cutPermit);
     // The newest entry stands first.
-    values.emplace_back(QStringLiteral("HISTORICAL"), QStringLiteral("*") + cutPermit + fieldText(QStringLiteral("HISTORICAL")));
+    values.emplace_back(QStringLiteral("HISTORICAL"),
+                        QStringLiteral("*") + cutPermit + fieldText(QStringLiteral("HISTORICAL")));
   }
   values.emplace_back(QStringLiteral("LOCN1"), location);
   const bool ok = writeFields(values);
@@ -424,13 +428,11 @@ bool mdb::SBLUpdate2(QString& key, const QString& permit, const QString& owner, 
 
 bool mdb::SBLUpdate(const QString& key, const QString& owner, const QString& notes) {
   Q_UNUSED(key);  // the row is the one the opener's lookup positioned
-  return writeFields({{QStringLiteral("ASSOC"), owner.isEmpty() ? QStringLiteral("UNK") : owner},
-                      {QStringLiteral("NOTES"), notes}});
+  return writeFields(
+      {{QStringLiteral("ASSOC"), owner.isEmpty() ? QStringLiteral("UNK") : owner}, {QStringLiteral("NOTES"), notes}});
 }
 
-bool mdb::SBLHistoryUpdate(const QString& history) {
-  return writeFields({{QStringLiteral("HISTORICAL"), history}});
-}
+bool mdb::SBLHistoryUpdate(const QString& history) { return writeFields({{QStringLiteral("HISTORICAL"), history}}); }
 
 void mdb::ValidatePermit(const QString& caseNumber) {
   // The whole case table is searched: a number taken by a case outside the case
@@ -443,7 +445,8 @@ void mdb::ValidatePermit(const QString& caseNumber) {
   if (!ok || count.toInt() < 1) return;
   dialogAnswer = false;
   findCriteria = quotedCriterion(QStringLiteral("PBCASE"), caseNumber);
-  const QVariant found = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM PBPROJ WHERE PBCASE = ?"), {caseNumber}, &ok);
+  const QVariant found =
+      conn->scalar(QStringLiteral("SELECT COUNT(*) FROM PBPROJ WHERE PBCASE = ?"), {caseNumber}, &ok);
   dialogAnswer = !ok || found.toInt() < 1;
 }
 
@@ -482,15 +485,25 @@ bool mdb::SBLHasNotes(const QString&) {
   return !workPath.isEmpty();
 }
 
-bool mdb::SBLSetViol(const QString&) { return writeFields({{QStringLiteral("VIOL"), 1}, {QStringLiteral("NOTES"), workPath}}); }
-bool mdb::SBLSetFailed(const QString&) { return writeFields({{QStringLiteral("FAILED"), 1}, {QStringLiteral("NOTES"), workPath}}); }
-bool mdb::SBLSetComplaint(const QString&) { return writeFields({{QStringLiteral("FAILED"), 2}, {QStringLiteral("NOTES"), workPath}}); }
-bool mdb::SBLSetOther(const QString&) { return writeFields({{QStringLiteral("OTHER"), 1}, {QStringLiteral("NOTES"), workPath}}); }
+bool mdb::SBLSetViol(const QString&) {
+  return writeFields({{QStringLiteral("VIOL"), 1}, {QStringLiteral("NOTES"), workPath}});
+}
+bool mdb::SBLSetFailed(const QString&) {
+  return writeFields({{QStringLiteral("FAILED"), 1}, {QStringLiteral("NOTES"), workPath}});
+}
+bool mdb::SBLSetComplaint(const QString&) {
+  return writeFields({{QStringLiteral("FAILED"), 2}, {QStringLiteral("NOTES"), workPath}});
+}
+bool mdb::SBLSetOther(const QString&) {
+  return writeFields({{QStringLiteral("OTHER"), 1}, {QStringLiteral("NOTES"), workPath}});
+}
 bool mdb::SBLClearViol(const QString&) { return writeFields({{QStringLiteral("VIOL"), 0}}); }
 bool mdb::SBLClearFailed(const QString&) { return writeFields({{QStringLiteral("FAILED"), 0}}); }
 bool mdb::SBLClearOther(const QString&) { return writeFields({{QStringLiteral("OTHER"), 0}}); }
 
 bool mdb::SBLClearFlag(const QString&) {
-  return writeFields({{QStringLiteral("FAILED"), 0}, {QStringLiteral("VIOL"), 0}, {QStringLiteral("OTHER"), 0},
+  return writeFields({{QStringLiteral("FAILED"), 0},
+                      {QStringLiteral("VIOL"), 0},
+                      {QStringLiteral("OTHER"), 0},
                       {QStringLiteral("NOTES"), QString()}});
 }

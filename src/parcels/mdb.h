@@ -59,8 +59,7 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   // ---- writers (dialogAnswer as below; false and a message when refused/failed) --
   // Appends a parcel (13-field field set). dialogAnswer True on a duplicate key
   // (" Duplicate SBL" message) or any failure, else False.
-  bool SBLAdd(QString& key, const QString& permit, const QString& owner, const QString& notes,
-              const QString& location);
+  bool SBLAdd(QString& key, const QString& permit, const QString& owner, const QString& notes, const QString& location);
   // As SBLAdd plus CONTACT and MAILING; in the 13-field layout the row is stored
   // without those two fields.
   bool SBLAdd18(QString& key, const QString& permit, const QString& owner, const QString& notes,
@@ -146,9 +145,9 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   using RecordField = std::function<QVariant(const QString& fieldName)>;
   static QString currentSBL(const RecordField& field);
   static QString currentSBL(const QSqlRecord& record);
-  static QString mysbl2SBL(QString& key);   // printable form or "invalid SBL"
+  static QString mysbl2SBL(QString& key);  // printable form or "invalid SBL"
   static QString mysbl2SBL(const QString& key);
-  static QString myssbl2SBL(QString& text); // tax-roll text to stored form or "invalid SBL"
+  static QString myssbl2SBL(QString& text);  // tax-roll text to stored form or "invalid SBL"
   static QString myssbl2SBL(const QString& text);
   // The same two conversions for ASCII text without building QStrings (an import
   // converts hundreds of thousands of keys). `out` gets what the QString form gives,
@@ -156,12 +155,12 @@ class mdb : public QWidget, public DefaultInstance<mdb> {
   // character: then only the QString form applies.
   static bool mysbl2SBLAscii(std::string_view key, std::string* out);
   static bool myssbl2SBLAscii(std::string_view text, std::string* out);
-  static QString TrimSBL(QString& key);     // without up to five trailing "-0"
+  static QString TrimSBL(QString& key);  // without up to five trailing "-0"
   static QString TrimSBL(const QString& key);
 
  private:
-  bool addRow(QString& key, const QString& permit, const QString& owner, const QString& notes,
-              const QString& location, const QString* contact, const QString* mailing);
+  bool addRow(QString& key, const QString& permit, const QString& owner, const QString& notes, const QString& location,
+              const QString* contact, const QString* mailing);
   bool flagTest(const QString& fieldName, int number);
 
   struct Impl;

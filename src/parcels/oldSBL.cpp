@@ -18,8 +18,9 @@ oldSBL::oldSBL() {
                                      "your older SBL Repository needs to be converted."),
                       1140, 180, 4980, 780);
   text1->setWordWrap(true);
-  auto* text2 = label(this, "Label2", QStringLiteral("Would you like to convert your SBL Repository to a newer version?"),
-                      1140, 1080, 4980, 540);
+  auto* text2 =
+      label(this, "Label2", QStringLiteral("Would you like to convert your SBL Repository to a newer version?"), 1140,
+            1080, 4980, 540);
   text2->setWordWrap(true);
   QFont bold = text2->font();
   bold.setBold(true);

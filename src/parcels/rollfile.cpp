@@ -11,10 +11,9 @@ namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned codes
 // are kept as the C1 controls of the same number.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr qint64 kChunk = 1 << 20;
 ReadFault g_readFault;
@@ -376,8 +375,7 @@ bool LineReader::next(Bytes* line) {
         }
       } else if (n > 0) {
         // Already abridged: keep the head and move the last two characters along.
-        const QByteArray last2 =
-            n >= 2 ? QByteArray(base + e - 2, 2) : m_carry.right(1) + QByteArray(base + m_pos, n);
+        const QByteArray last2 = n >= 2 ? QByteArray(base + e - 2, 2) : m_carry.right(1) + QByteArray(base + m_pos, n);
         m_carry.truncate(kKeep - 2);
         m_carry += last2;
       }

@@ -47,7 +47,7 @@ bool isRecord(const QString& line);  // the last two characters are "14"
 
 // The getters take one record line.
 QString getSwis(const QString& line);
-QString getSBL(const QString& line);  // cleanSBL of the trimmed key columns
+QString getSBL(const QString& line);    // cleanSBL of the trimmed key columns
 QString getEGrid(const QString& line);  // "0" when empty
 QString getNGrid(const QString& line);
 QString getLoc(const QString& line);      // number, blank, street; trimmed
@@ -86,7 +86,7 @@ bool storedKey(std::string_view line, std::string* key);
 void cleanSBL(std::string& text);
 
 struct Record {
-  std::string key;                                   // stored form, UTF-8
+  std::string key;                                    // stored form, UTF-8
   std::string owner, location, mailing, east, north;  // Windows-1252
 };
 // False when the key does not convert; the other values are then not taken.

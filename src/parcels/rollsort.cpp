@@ -96,7 +96,8 @@ struct SortedRecords::Run {
     } else {
       at += record ? sizeOf(record) : 0;
       record = nullptr;
-      if (!have(kHeader)) return at < filled ? owner->fail(QStringLiteral("The sorted records were cut short.")) : false;
+      if (!have(kHeader))
+        return at < filled ? owner->fail(QStringLiteral("The sorted records were cut short.")) : false;
       if (!have(sizeOf(buffer.data() + at))) return owner->fail(QStringLiteral("The sorted records were cut short."));
       record = buffer.data() + at;
       prefix = prefixOf(keyOf(record));
@@ -186,7 +187,8 @@ void SortedRecords::sortBatch() {
       if (a.keySize != b.keySize) return a.keySize < b.keySize;
       return a.offset < b.offset;
     }
-    const int c = compareKeys(keyOf(bytes + a.offset).substr(kPrefixBytes), keyOf(bytes + b.offset).substr(kPrefixBytes));
+    const int c =
+        compareKeys(keyOf(bytes + a.offset).substr(kPrefixBytes), keyOf(bytes + b.offset).substr(kPrefixBytes));
     // A record gathered earlier sits earlier in the batch.
     return c != 0 ? c < 0 : a.offset < b.offset;
   });

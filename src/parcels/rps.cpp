@@ -35,8 +35,8 @@ constexpr int kKeyWidth = 40, kPrintableWidth = 20, kNameWidth = 30, kPlaceWidth
 
 // The fields in the order of the hidden boxes Text1 .. Text13 (Text12 is TSTAMP's
 // box, which nothing fills).
-const char* const kBoxFields[14] = {nullptr,  "RSBLF",   "RSSBL",  "RASSOC", "RCONTACT", "RLOCN1", "RADDR1",
-                                    "RCOORD1", "RCOORD2", "RMAP", "RPRICE", "RNOTES",   nullptr,  "FLAG"};
+const char* const kBoxFields[14] = {nullptr,   "RSBLF",   "RSSBL", "RASSOC", "RCONTACT", "RLOCN1", "RADDR1",
+                                    "RCOORD1", "RCOORD2", "RMAP",  "RPRICE", "RNOTES",   nullptr,  "FLAG"};
 
 const QString kColumns = QStringLiteral(
     "RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, RMAP, RPRICE, RNOTES, TSTAMP, FLAG");
@@ -46,19 +46,14 @@ QString rpsPath() { return QDir(dataFolder).filePath(QStringLiteral("rps.mdb"));
 
 // A prepared row's values by field, in the order of kColumns.
 db::ColumnValues valuesOf(const RpsRow& r, const QString& stamp) {
-  return {{QStringLiteral("RSBLF"), r.key},
-          {QStringLiteral("RSSBL"), mdb::mysbl2SBL(r.key).left(kPrintableWidth)},
-          {QStringLiteral("RASSOC"), r.assoc},
-          {QStringLiteral("RCONTACT"), r.contact},
-          {QStringLiteral("RLOCN1"), r.location},
-          {QStringLiteral("RADDR1"), r.address},
-          {QStringLiteral("RCOORD1"), r.coord1},
-          {QStringLiteral("RCOORD2"), r.coord2},
-          {QStringLiteral("RMAP"), r.map},
-          {QStringLiteral("RPRICE"), r.price},
-          {QStringLiteral("RNOTES"), r.notes},
-          {QStringLiteral("TSTAMP"), stamp},
-          {QStringLiteral("FLAG"), r.flag}};
+  return {
+      {QStringLiteral("RSBLF"), r.key},       {QStringLiteral("RSSBL"), mdb::mysbl2SBL(r.key).left(kPrintableWidth)},
+      {QStringLiteral("RASSOC"), r.assoc},    {QStringLiteral("RCONTACT"), r.contact},
+      {QStringLiteral("RLOCN1"), r.location}, {QStringLiteral("RADDR1"), r.address},
+      {QStringLiteral("RCOORD1"), r.coord1},  {QStringLiteral("RCOORD2"), r.coord2},
+      {QStringLiteral("RMAP"), r.map},        {QStringLiteral("RPRICE"), r.price},
+      {QStringLiteral("RNOTES"), r.notes},    {QStringLiteral("TSTAMP"), stamp},
+      {QStringLiteral("FLAG"), r.flag}};
 }
 
 }  // namespace
@@ -113,7 +108,8 @@ rps::rps() {
   text1->setWordWrap(true);
   auto* text2 = dialogkit::label(
       this, "Label2",
-      QStringLiteral("If you are not served by the NYS RPS converted text file, you will need to use the custom import."),
+      QStringLiteral(
+          "If you are not served by the NYS RPS converted text file, you will need to use the custom import."),
       120, 840, 6300, 450);
   text2->setWordWrap(true);
   dialogkit::label(this, "Label3", QStringLiteral("Target SWIS (leave blank for all)"), 120, 1350, 3300, 255);
@@ -279,9 +275,9 @@ bool rps::store(RpsRow& row, Write how, const QString& stamp) {
 
 namespace {
 // The members hand their eleven texts by reference and get the prepared values back.
-bool storeFromArgs(QString& key, QString& contact, QString& assoc, QString& location,
-                   QString& coord1, QString& coord2, QString& address, QString& map, QString& price, QString& notes,
-                   QString& flag, const std::function<bool(RpsRow&)>& write) {
+bool storeFromArgs(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1, QString& coord2,
+                   QString& address, QString& map, QString& price, QString& notes, QString& flag,
+                   const std::function<bool(RpsRow&)>& write) {
   RpsRow r{key, contact, assoc, location, coord1, coord2, address, map, price, notes, flag};
   const bool ok = write(r);
   key = r.key, contact = r.contact, assoc = r.assoc, location = r.location, coord1 = r.coord1;
@@ -291,8 +287,8 @@ bool storeFromArgs(QString& key, QString& contact, QString& assoc, QString& loca
 }
 }  // namespace
 
-bool rps::RPSSBLAdd(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1,
-                    QString& coord2, QString& address, QString& map, QString& price, QString& notes, QString& flag) {
+bool rps::RPSSBLAdd(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1, QString& coord2,
+                    QString& address, QString& map, QString& price, QString& notes, QString& flag) {
   return storeFromArgs(key, contact, assoc, location, coord1, coord2, address, map, price, notes, flag,
                        [this](RpsRow& r) {
                          const bool ok = store(r, Write::Add, db::toBindable(Now()).toString());
@@ -397,13 +393,14 @@ bool rps::finishImport(const QString& stamp, qint64* failedLine, QString* failed
     if (!m_staged->finish()) return stop(m_staged->error());
     db::Transaction transaction(*m_conn);
     if (!transaction.isActive()) return stop(transaction.error().text);
-    db::RowWriter writer(*m_conn, QStringLiteral("INSERT INTO RPS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?, '') "
-                                                 "ON CONFLICT (RSBLF) DO UPDATE SET RSSBL = excluded.RSSBL, "
-                                                 "RASSOC = excluded.RASSOC, RCONTACT = excluded.RCONTACT, "
-                                                 "RLOCN1 = excluded.RLOCN1, RADDR1 = excluded.RADDR1, "
-                                                 "RCOORD1 = excluded.RCOORD1, RCOORD2 = excluded.RCOORD2, RMAP = '', "
-                                                 "RPRICE = '', RNOTES = '', TSTAMP = excluded.TSTAMP, FLAG = ''")
-                                      .arg(kColumns));
+    db::RowWriter writer(*m_conn,
+                         QStringLiteral("INSERT INTO RPS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?, '') "
+                                        "ON CONFLICT (RSBLF) DO UPDATE SET RSSBL = excluded.RSSBL, "
+                                        "RASSOC = excluded.RASSOC, RCONTACT = excluded.RCONTACT, "
+                                        "RLOCN1 = excluded.RLOCN1, RADDR1 = excluded.RADDR1, "
+                                        "RCOORD1 = excluded.RCOORD1, RCOORD2 = excluded.RCOORD2, RMAP = '', "
+                                        "RPRICE = '', RNOTES = '', TSTAMP = excluded.TSTAMP, FLAG = ''")
+                             .arg(kColumns));
     if (!writer.isReady()) return stop(writer.error().text);
     const QByteArray stampText = stamp.toUtf8();
     roll::SortedRecords::Record r;
@@ -509,8 +506,9 @@ void rps::syncSBL() {
     QString failedKey;
     done = writer.bringInStaged(&failedKey);
     if (!done) {
-      problem(failedKey.isEmpty() ? writer.lastError()
-                                  : QStringLiteral("Tax parcel ") + failedKey + QStringLiteral(": ") + writer.lastError());
+      problem(failedKey.isEmpty()
+                  ? writer.lastError()
+                  : QStringLiteral("Tax parcel ") + failedKey + QStringLiteral(": ") + writer.lastError());
       return;
     }
     // The boxes hold the last row copied, as after a lookup (TSTAMP's box stays empty).

@@ -52,11 +52,10 @@ class rps : public QDialog, public DefaultInstance<rps> {
   // Add a row / rewrite the current row. The prepared values are left in the
   // arguments. dialogAnswer False on success; True (and lastError()) when the row
   // could not be stored (a key already present, no current row, a database error).
-  bool RPSSBLAdd(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1,
-                 QString& coord2, QString& address, QString& map, QString& price, QString& notes, QString& flag);
+  bool RPSSBLAdd(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1, QString& coord2,
+                 QString& address, QString& map, QString& price, QString& notes, QString& flag);
   bool RPSSBLUpdate2(QString& key, QString& contact, QString& assoc, QString& location, QString& coord1,
-                     QString& coord2, QString& address, QString& map, QString& price, QString& notes,
-                     QString& flag);
+                     QString& coord2, QString& address, QString& map, QString& price, QString& notes, QString& flag);
   // Copies every row into the parcel table (add or update by key).
   void syncSBL();
   // One quote off each end (without trimming first); "?" when the rest is blank.
@@ -102,7 +101,7 @@ class rps : public QDialog, public DefaultInstance<rps> {
   std::unique_ptr<roll::SortedRecords> m_staged;  // an import's records, gathered apart
   std::string m_lastStagedKey;
   std::string m_stagedText[7];  // one record's values as the table takes them (UTF-8)
-  QString m_currentKey;  // RSBLF of the current row; empty: none
+  QString m_currentKey;         // RSBLF of the current row; empty: none
   // The current row's values as looked up or last stored (kColumns order); a rewrite is
   // stored only while the table still holds them. Empty: not known.
   QVariantList m_image;

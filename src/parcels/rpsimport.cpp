@@ -26,9 +26,9 @@ using dialogkit::place;
 namespace {
 
 constexpr int kWidth = 9165;
-constexpr int kFullHeight = 4320;    // buttons in view
-constexpr int kPassHeight = 3615;    // buttons out of sight
-constexpr int kFrameHeight = 405;    // title bar and borders, in twips
+constexpr int kFullHeight = 4320;  // buttons in view
+constexpr int kPassHeight = 3615;  // buttons out of sight
+constexpr int kFrameHeight = 405;  // title bar and borders, in twips
 constexpr int kTwipsPerPercent = 43;
 constexpr int kRefreshMs = 50;
 constexpr int kLinesPerStep = 512;  // lines between looks at the bar and the preview
@@ -189,8 +189,9 @@ bool rpsimport::ImportIn(int mode) {
   roll::LineReader reader;
   QString why;
   if (!reader.open(file, &why)) {
-    MsgBox(why + QLatin1Char('\n') + (importing ? QStringLiteral("Nothing has been imported.")
-                                                : QStringLiteral("The file cannot be analyzed.")),
+    MsgBox(why + QLatin1Char('\n') +
+               (importing ? QStringLiteral("Nothing has been imported.")
+                          : QStringLiteral("The file cannot be analyzed.")),
            vb::vbExclamation, QStringLiteral(" Import Tax Parcels"));
     dialogAnswer = true;
     if (!importing) close();  // an analysis that could not start leaves no window behind
@@ -303,8 +304,8 @@ bool rpsimport::ImportIn(int mode) {
   reader.close();
   if (!failure.isEmpty()) {
     if (table) table->abandonImport();  // an import that stops has written nothing
-    MsgBox(failure + QLatin1Char('\n') + (importing ? QStringLiteral("Nothing has been imported.")
-                                                    : QStringLiteral("The analysis has stopped.")),
+    MsgBox(failure + QLatin1Char('\n') +
+               (importing ? QStringLiteral("Nothing has been imported.") : QStringLiteral("The analysis has stopped.")),
            vb::vbCritical, QStringLiteral(" Import Tax Parcels"));
     dialogAnswer = true;
     if (!importing) {

@@ -261,8 +261,9 @@ void tellKept(const QList<KeptParcel>& kept) {
   QStringList lines;
   for (qsizetype i = 0; i < kept.size() && i < kListed; ++i) {
     const KeptParcel& k = kept[i];
-    lines << k.key + (k.added ? QStringLiteral(": added by the synchronization and kept, because ")
-                              : QStringLiteral(": left as it is now, because ")) +
+    lines << k.key +
+                 (k.added ? QStringLiteral(": added by the synchronization and kept, because ")
+                          : QStringLiteral(": left as it is now, because ")) +
                  k.changed + QStringLiteral(" changed on another workstation since.");
   }
   if (kept.size() > kListed) lines << QStringLiteral("And %1 more parcels.").arg(kept.size() - kListed);
@@ -282,20 +283,22 @@ bool undoLogged(db::Connection& c, bool extended, QString* error, QList<KeptParc
   if (!c.tableExists(kLog)) return true;
   bool ok = false;
   const qint64 last = c.scalar(QStringLiteral("SELECT max(rowid) FROM ") + kLog, {}, &ok).toLongLong();
-  const auto declared =
-      ok ? c.rows(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('SBL')"), {}, &ok) : std::vector<QVariantList>();
+  const auto declared = ok ? c.rows(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('SBL')"), {}, &ok)
+                           : std::vector<QVariantList>();
   if (!ok) {
     *error = c.lastError().text;
     return false;
   }
   const QStringList columns = writtenColumns(extended);
-  const QString unchanged = compared(QStringLiteral("SBL"), columns, QStringLiteral("l"), prefixed("N_", columns), true);
+  const QString unchanged =
+      compared(QStringLiteral("SBL"), columns, QStringLiteral("l"), prefixed("N_", columns), true);
   // Each column as it was left, and its name when it is not: the written ones against
   // what was written, the others of an added parcel against the table's defaults.
   QStringList asLeft, writtenNames, otherNames;
   const auto check = [](const QString& column, const QString& leftAs, QStringList* names) {
     const QString same = QStringLiteral("SBL.%1 IS %2 COLLATE BINARY").arg(db::quotedName(column), leftAs);
-    *names << QStringLiteral("CASE WHEN %1 THEN '' ELSE '%2, ' END").arg(same, QString(column).replace(u'\'', QStringLiteral("''")));
+    *names << QStringLiteral("CASE WHEN %1 THEN '' ELSE '%2, ' END")
+                  .arg(same, QString(column).replace(u'\'', QStringLiteral("''")));
     return same;
   };
   for (const QString& col : columns) check(col, QStringLiteral("l.N_") + col, &writtenNames);
@@ -304,7 +307,8 @@ bool undoLogged(db::Connection& c, bool extended, QString* error, QList<KeptParc
     if (columns.contains(name, Qt::CaseInsensitive)) continue;
     // The default as the file declares it: what the synchronisation's insert gave the row.
     const QVariant given = column.value(1);
-    asLeft << check(name, given.isNull() ? QStringLiteral("NULL") : QStringLiteral("(%1)").arg(given.toString()), &otherNames);
+    asLeft << check(name, given.isNull() ? QStringLiteral("NULL") : QStringLiteral("(%1)").arg(given.toString()),
+                    &otherNames);
   }
   if (otherNames.isEmpty()) otherNames << QStringLiteral("''");
   const QString untouched = asLeft.isEmpty() ? QStringLiteral("1") : asLeft.join(QStringLiteral(" AND "));
@@ -321,9 +325,10 @@ bool undoLogged(db::Connection& c, bool extended, QString* error, QList<KeptParc
   };
   // Read in the run's own transaction, just before the run takes back the others.
   const QString keptQuery =
-      QStringLiteral("SELECT SBL.SBLF, l.ADDED, rtrim(%1 || CASE WHEN l.ADDED = 1 THEN %2 ELSE '' END, ', ') FROM %3 l "
-                     "JOIN SBL ON SBL.SBLF = l.N_SBLF WHERE l.rowid BETWEEN ? AND ? AND NOT (%4 AND (l.ADDED = 0 OR %5)) "
-                     "ORDER BY l.rowid DESC")
+      QStringLiteral(
+          "SELECT SBL.SBLF, l.ADDED, rtrim(%1 || CASE WHEN l.ADDED = 1 THEN %2 ELSE '' END, ', ') FROM %3 l "
+          "JOIN SBL ON SBL.SBLF = l.N_SBLF WHERE l.rowid BETWEEN ? AND ? AND NOT (%4 AND (l.ADDED = 0 OR %5)) "
+          "ORDER BY l.rowid DESC")
           .arg(writtenNames.join(QStringLiteral(" || ")), otherNames.join(QStringLiteral(" || ")), kLog, unchanged,
                untouched);
   QList<KeptParcel> keptHere;
@@ -353,8 +358,8 @@ bool undoLogged(db::Connection& c, bool extended, QString* error, QList<KeptParc
 class SyncLock {
  public:
   explicit SyncLock(const QString& parcelFile) {
-    m_fd = ::open(QFile::encodeName(parcelFile + QStringLiteral(".sync")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                  0666);
+    m_fd =
+        ::open(QFile::encodeName(parcelFile + QStringLiteral(".sync")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // Where no lock file can be made, no workstation can write the parcel file either
     // (the engine makes its journal beside it).
     m_held = m_fd < 0;
@@ -394,8 +399,9 @@ bool UndoInterruptedSynchronisation(db::Connection& connection, QString* error) 
   QList<KeptParcel> kept;
   {
     TaxRollWait wait(QStringLiteral("Taking back an interrupted synchronization.."));
-    undone = undoLogged(connection, extended, &why, &kept,
-                        [&wait](qint64 done, qint64 last) { wait.setBar(TaskFrm::kFullWidth * double(done) / double(last)); });
+    undone = undoLogged(connection, extended, &why, &kept, [&wait](qint64 done, qint64 last) {
+      wait.setBar(TaskFrm::kFullWidth * double(done) / double(last));
+    });
   }
   tellKept(kept);
   if (!undone) {
@@ -416,7 +422,8 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
   const bool extended = m_fieldCount > kOlderLayoutFields;
   SyncLock lock(m_conn->path());
   if (!lock.held()) {
-    m_error = QStringLiteral("Another workstation is synchronizing the SBL Repository; try again when it has finished.");
+    m_error =
+        QStringLiteral("Another workstation is synchronizing the SBL Repository; try again when it has finished.");
     m_staged.reset();
     return false;
   }
@@ -455,7 +462,8 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
           .arg(kLog, prefixed("N_", columns).join(", "), ofStaged.join(", "), s, inRun, isNew),
       QStringLiteral("UPDATE SBL SET %1 FROM %2 WHERE %3 AND SBL.SBLF = s.SBLF AND %4")
           .arg(sets.join(QStringLiteral(", ")), s, inRun, differs),
-      QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY s.rowid").arg(list, s, inRun, isNew),
+      QStringLiteral("INSERT INTO SBL (%1) SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY s.rowid")
+          .arg(list, s, inRun, isNew),
   };
   // New parcels reach the text index after the bring-in, in short steps of their own:
   // the runs stay as short as they were. Searches go without the index until then.
@@ -479,10 +487,12 @@ bool SblExtendedWriter::bringInStaged(QString* failedKey) {
     const bool undone = undoLogged(*m_conn, extended, &notUndone, &kept);
     tellKept(kept);
     if (!undone)
-      m_error += QLatin1Char('\n') + QStringLiteral("The parcels written so far are taken back when the SBL Repository "
-                                                    "is next opened or synchronized: ") + notUndone;
-    else if (failedKey)
-      findRefused(failedKey);
+      m_error += QLatin1Char('\n') +
+                 QStringLiteral(
+                     "The parcels written so far are taken back when the SBL Repository "
+                     "is next opened or synchronized: ") +
+                 notUndone;
+    else if (failedKey) findRefused(failedKey);
   }
   if (ok) db::fillTextIndexes(*m_conn, {});  // stopped by a busy file: the next open goes on with it
   m_staged.reset();
@@ -496,8 +506,9 @@ void SblExtendedWriter::findRefused(QString* failedKey) {
   if (!probe.isActive()) return;
   QSqlQuery read(m_conn->database());
   read.setForwardOnly(true);
-  if (!read.exec(QStringLiteral("SELECT SBLF, CONTACT, ASSOC, LOCN1, EASTCOORD, NORTHCOORD, MAILING FROM %1 ORDER BY rowid")
-                     .arg(m_staged->sortedTable())))
+  if (!read.exec(
+          QStringLiteral("SELECT SBLF, CONTACT, ASSOC, LOCN1, EASTCOORD, NORTHCOORD, MAILING FROM %1 ORDER BY rowid")
+              .arg(m_staged->sortedTable())))
     return;
   while (read.next()) {
     ExtendedParcel p;
@@ -519,8 +530,8 @@ void SblExtendedWriter::dropStaged() { m_staged.reset(); }
 // ---------------------------------------------------------------------------------
 
 bool SBLAddExtended(const QString& key, const QString& contact, const QString& owner, const QString& location,
-                    const QString& east, const QString& north, const QString& mailing, const QString&,
-                    const QString&, const QString&, const QString&) {
+                    const QString& east, const QString& north, const QString& mailing, const QString&, const QString&,
+                    const QString&, const QString&) {
   SblExtendedWriter w;
   if (w.open(parcelDbPath) && w.add({key, contact, owner, location, east, north, mailing})) return true;
   MsgBox(QStringLiteral("The parcel ") + key.left(40).toUpper() + QStringLiteral(" could not be added:") +
@@ -535,8 +546,9 @@ bool SBLUpdateExtended(const QString& key, const QString& contact, const QString
   // The row is the service's current parcel row, which the caller's SBLExists found.
   ExtendedParcel p{key, contact, owner, location, east, north, mailing};
   p.prepare();
-  std::vector<std::pair<QString, QVariant>> values = {
-      {QStringLiteral("SBLF"), p.key}, {QStringLiteral("ASSOC"), p.owner}, {QStringLiteral("LOCN1"), p.location}};
+  std::vector<std::pair<QString, QVariant>> values = {{QStringLiteral("SBLF"), p.key},
+                                                      {QStringLiteral("ASSOC"), p.owner},
+                                                      {QStringLiteral("LOCN1"), p.location}};
   if (sblVersion > kOlderLayoutFields) {
     values.push_back({QStringLiteral("CONTACT"), p.contact});
     values.push_back({QStringLiteral("MAILING"), p.mailing});
@@ -612,8 +624,8 @@ bool convertOldSBLtoSBL18() {
   auto failed = [&](const QString& why) {
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
-    MsgBox(QStringLiteral("The SBL Repository could not be converted:") + QLatin1Char('\n') + why +
-               QLatin1Char('\n') + QStringLiteral("Nothing has been changed."),
+    MsgBox(QStringLiteral("The SBL Repository could not be converted:") + QLatin1Char('\n') + why + QLatin1Char('\n') +
+               QStringLiteral("Nothing has been changed."),
            vb::vbCritical, QStringLiteral(" Convert SBL Repository"));
     return false;
   };

@@ -314,8 +314,8 @@ void sblfrm::buildControls() {
   title->setFont(titleFont);
   title->adjustSize();
   keyBoxes(searchPanel, 120, 600);
-  ILocate = button(searchPanel, "ILocate", QStringLiteral("&Find"), QStringLiteral(" Find a certain Record "), 3960, 570,
-                   960, 390);
+  ILocate = button(searchPanel, "ILocate", QStringLiteral("&Find"), QStringLiteral(" Find a certain Record "), 3960,
+                   570, 960, 390);
   ICancel = button(searchPanel, "ICancel", QStringLiteral("&Cancel"), QStringLiteral(" Cancel "), 5010, 570, 990, 390);
   label(searchPanel, QStringLiteral("Owner:"), 120, 1080);
   Text2 = textBox(searchPanel, "Text2", QString(), 1680, 1020, 4320, 330);
@@ -372,11 +372,11 @@ void sblfrm::buildControls() {
   iPrint = button(this, "iPrint", QStringLiteral("Print "), QString(), 1950, row, w, h);
   iReset = button(this, "iReset", QStringLiteral("Reset "), QStringLiteral("Full Database Set"), 2865, row, w, h);
   Import = button(this, "Import", QStringLiteral("Import"), QString(), 4905, row, w, h);
-  iContinue = button(this, "iContinue", QStringLiteral("Continue"), QStringLiteral(" Exit S-B-L Repository "), 8715,
-                     row, w, h);
+  iContinue =
+      button(this, "iContinue", QStringLiteral("Continue"), QStringLiteral(" Exit S-B-L Repository "), 8715, row, w, h);
   iDelete = button(this, "iDelete", QStringLiteral("&Delete"), QString(), kDeleteLeft, kHiddenTop, w, h);
-  iXREF = button(this, "iXREF", QStringLiteral("XRef"), QStringLiteral(" SBL Cross Referencer "), kXrefLeft,
-                 kHiddenTop, w, h);
+  iXREF = button(this, "iXREF", QStringLiteral("XRef"), QStringLiteral(" SBL Cross Referencer "), kXrefLeft, kHiddenTop,
+                 w, h);
   iDelete->hide();
   iXREF->hide();  // revealed by Ctrl+R; it has no command of its own
 
@@ -395,8 +395,8 @@ void sblfrm::buildControls() {
 
   flagMenu = new QMenu(this);
   flagMenu->setObjectName(QStringLiteral("flagMenu"));
-  for (const char* entry : {"Flag Other", "Flag Failed", "Flag Violation", "Flag Complaint", "-", "Clear Flag", "Change SBL", "-",
-                            "Print"}) {
+  for (const char* entry : {"Flag Other", "Flag Failed", "Flag Violation", "Flag Complaint", "-", "Clear Flag",
+                            "Change SBL", "-", "Print"}) {
     const QString text = QString::fromLatin1(entry);
     if (text == QLatin1String("-")) {
       flagMenu->addSeparator();
@@ -598,8 +598,7 @@ void sblfrm::ILocate_Click() {
   if (!m_found || m_found->path() != parcelDbPath) m_found = db::Connection::open(parcelDbPath, &error);
   if (m_found && db::containsKeys(*m_found, QStringLiteral("SBL"), tests, QStringLiteral("SBLF"), &found, &error))
     RequeryParcels(&found);
-  else
-    RequeryParcels();
+  else RequeryParcels();
   iReset->show();
   if (!dialogAnswer) {
     showList(true);
@@ -648,7 +647,8 @@ void sblfrm::iNote_Click() {
   mdb* service = mdb::instance();
   if (!service->SBLExists(m_selectedKey)) {
     if (!service->lookupFailed())  // a failed search has shown its own message
-      MsgBox(QStringLiteral("The Section, Block and Lot info cannot be found.\r\nPlease ensure the S-B-L format is followed"),
+      MsgBox(QStringLiteral(
+                 "The Section, Block and Lot info cannot be found.\r\nPlease ensure the S-B-L format is followed"),
              vb::vbCritical, QStringLiteral(" SBL not found"));
     dialogAnswer = true;
     return;
@@ -792,7 +792,8 @@ void sblfrm::Import_Click() {
   // The import pass works on the roll file the tax-roll import last analysed.
   const QString file = rpsimport::exists() ? rpsimport::existing()->fileName().trimmed() : QString();
   if (file.isEmpty()) {
-    MsgBox(QStringLiteral("No tax-roll file has been chosen.\r\nUse \"Import Tax Parcels..\" to choose and analyse one first."),
+    MsgBox(QStringLiteral(
+               "No tax-roll file has been chosen.\r\nUse \"Import Tax Parcels..\" to choose and analyse one first."),
            vb::vbExclamation, QStringLiteral(" Import"));
     return;
   }

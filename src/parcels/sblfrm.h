@@ -139,7 +139,7 @@ class sblfrm : public QWidget, public DefaultInstance<sblfrm> {
   void takeSelectedKey();
   void ShowRelatedInfo();
 
-  db::Query m_recordSource;  // the condition on SBL the list shows (empty: every parcel)
+  db::Query m_recordSource;       // the condition on SBL the list shows (empty: every parcel)
   bool m_sourceOnKeyOnly = true;  // the condition reads only SBLF
   double m_count = 0;
   QString m_selectedKey;

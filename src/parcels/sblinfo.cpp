@@ -26,8 +26,8 @@ sblinfo::sblinfo() {
   noteEdit = button(this, "noteEdit", QStringLiteral("Edit"), QStringLiteral(" Edit entry"), 150, 3690, 1200, 390);
   NoteOveride = button(this, "NoteOveride", QStringLiteral("Continue"), QStringLiteral(" Continue / write changes"),
                        3150, 3690, 1320, 390);
-  NoteCancel = button(this, "NoteCancel", QStringLiteral("Cancel"), QStringLiteral(" Cancel changes"), 4530, 3690,
-                      1320, 390);
+  NoteCancel =
+      button(this, "NoteCancel", QStringLiteral("Cancel"), QStringLiteral(" Cancel changes"), 4530, 3690, 1320, 390);
   noteEdit->setEnabled(mdb::instance()->mayWrite());
   connect(noteEdit, &TulnXPButton::Click, this, &sblinfo::noteEdit_Click);
   connect(NoteOveride, &TulnXPButton::Click, this, &sblinfo::continueClicked);

@@ -116,7 +116,8 @@ db::Query mdb::SBL2SQL(const QWidget* window, db::Query* fragment) {
     out.sql += QLatin1Char('[') + QLatin1String(field) + QStringLiteral("] = ? AND");
     out.params << value;
   }
-  if (out.params.isEmpty()) out = {QStringLiteral("[SEC] = ? AND[BLK] = ? AND"), {QStringLiteral("0"), QStringLiteral("0")}};
+  if (out.params.isEmpty())
+    out = {QStringLiteral("[SEC] = ? AND[BLK] = ? AND"), {QStringLiteral("0"), QStringLiteral("0")}};
   if (fragment) *fragment = out;
   return out;
 }

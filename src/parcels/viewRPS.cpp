@@ -140,8 +140,8 @@ void viewRPS::fill() {
   const QFontMetrics metrics(m_list->font());
   int widest = m_list->columnWidth(kAddressColumn);
   for (int r = 0; r < std::min(m_model->rowCount(), kMeasuredRows); ++r)
-    widest = std::max(widest, metrics.horizontalAdvance(m_model->index(r, kAddressColumn).data().toString()) +
-                                  kCellPadding);
+    widest =
+        std::max(widest, metrics.horizontalAdvance(m_model->index(r, kAddressColumn).data().toString()) + kCellPadding);
   m_list->setColumnWidth(kAddressColumn, widest);
 }
 

@@ -21,8 +21,8 @@ QUrl WebMapUrl(const QString& server, const QString& latitude, const QString& lo
   if (server.isEmpty()) return QUrl();
   QUrl url = server.contains(QLatin1String("://")) ? QUrl(server) : QUrl::fromLocalFile(server);
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                         scheme != QLatin1String("file")))
+  if (!url.isValid() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")))
     return QUrl();
   QString path = url.path();
   if (!path.endsWith(u'/')) path += u'/';

@@ -53,8 +53,8 @@ RecordFormDescriptor commonDescriptor() {
   s.keyField = QStringLiteral("SEQ");
   s.itemTextField = QStringLiteral("SEQ");
   s.boxCount = 0;  // the boxes are named, not an array
-  s.inputControls = {"Text2", "Text3", "Text4", "Text5", "Text7", "Text8", "Text9", "Text10", "Text11",
-                     "Check1", "DTPicker1", "DTPicker3"};
+  s.inputControls = {"Text2", "Text3",  "Text4",  "Text5",  "Text7",     "Text8",
+                     "Text9", "Text10", "Text11", "Check1", "DTPicker1", "DTPicker3"};
   s.width = 11085;
   s.height = 7770;
   s.deleteAfterCtrlU = QPoint(135, 2820);
@@ -92,8 +92,12 @@ void addReviewPrinting(RecordFormDescriptor& s, ReviewKind kind) {
       r.title = QStringLiteral("REVIEWS FOR PROJECT ");
       r.headTemplate = QStringLiteral("revhead.rtf");
       r.detailTemplate = seqra ? QStringLiteral("pbseqrad.rtf") : QStringLiteral("pbagencyad.rtf");
-      r.columns = {{seqra ? "SDATE" : "ACDATE", 12, K::Date}, {seqra ? "STO" : "ATO", 29},  gap,
-                   {seqra ? "SDOC" : "AGDOC", 29},            gap, {seqra ? "SRDATE" : "ARDATE", 12, K::Date}};
+      r.columns = {{seqra ? "SDATE" : "ACDATE", 12, K::Date},
+                   {seqra ? "STO" : "ATO", 29},
+                   gap,
+                   {seqra ? "SDOC" : "AGDOC", 29},
+                   gap,
+                   {seqra ? "SRDATE" : "ARDATE", 12, K::Date}};
       break;
     }
     case ReviewKind::Maps:
@@ -241,8 +245,7 @@ ReviewForm::ReviewForm(ReviewConfig config, QWidget* parent)
             s.onActivate = [self](RecordForm* f) { self(f)->onReviewActivate(); };
             if (!config.originatorPreset.isEmpty())
               s.afterNew = [self](RecordForm* f) { self(f)->Text3->setText(self(f)->m_cfg.originatorPreset); };
-            if (config.gisProviders)
-              s.afterThermo = [self](RecordForm* f) { self(f)->ListView3->setFocus(); };
+            if (config.gisProviders) s.afterThermo = [self](RecordForm* f) { self(f)->ListView3->setFocus(); };
             return s;
           }(),
           parent),
@@ -290,8 +293,9 @@ void ReviewForm::buildReviewDetail(QWidget* d) {
   Label78->setFont(bold);
 
   caption("Label97", c.docLabel, 120, 3450);
-  Text2 = line("Text2", c.kind == ReviewKind::Wetlands ? QStringLiteral(" Enter the permit number ")
-                                                        : QStringLiteral(" Enter sent document name here "),
+  Text2 = line("Text2",
+               c.kind == ReviewKind::Wetlands ? QStringLiteral(" Enter the permit number ")
+                                              : QStringLiteral(" Enter sent document name here "),
                120, 3450, 4890);
   caption("Label7", c.originatorLabel, 120, 4155);
   Text3 = line("Text3", QStringLiteral(" Enter who sent the document "), 120, 4155, 4890);
@@ -349,7 +353,8 @@ void ReviewForm::buildReviewDetail(QWidget* d) {
   }
   if (c.kind == ReviewKind::Wetlands) {
     // Kept from the maps form but carrying nothing here.
-    for (const char* n : {"Text3", "Label7", "Text10", "Label1"}) d->findChild<QWidget*>(QString::fromLatin1(n))->hide();
+    for (const char* n : {"Text3", "Label7", "Text10", "Label1"})
+      d->findChild<QWidget*>(QString::fromLatin1(n))->hide();
   }
 
   Check1 = new QCheckBox(QStringLiteral("Completed / No Further Review"), central);
@@ -410,10 +415,14 @@ void ReviewForm::arrangeStandardControls() {
   Check1->raise();
 
   place(Frame3, 105, 7005, 10230, 690);
-  struct Spot { TulnXPButton* button; int left, width; };
+  struct Spot {
+    TulnXPButton* button;
+    int left, width;
+  };
   const Spot bar[] = {
-      {INew, 120, 900},       {IAdd, 1080, 900},  {IMoveFirst, 2100, 450}, {IMovePrev, 2580, 450}, {IMoveNext, 5340, 450},
-      {IMoveLast, 5820, 450}, {IEdit, 6420, 900}, {ISave, 7380, 900},      {recinfod, 8340, 660},  {ICancel, 9060, 1050},
+      {INew, 120, 900},       {IAdd, 1080, 900},      {IMoveFirst, 2100, 450}, {IMovePrev, 2580, 450},
+      {IMoveNext, 5340, 450}, {IMoveLast, 5820, 450}, {IEdit, 6420, 900},      {ISave, 7380, 900},
+      {recinfod, 8340, 660},  {ICancel, 9060, 1050},
   };
   for (const Spot& s : bar) {
     s.button->setParent(Frame3);
@@ -510,8 +519,8 @@ void ReviewForm::ValidateRecord() {
     dialogAnswer = true;
   }
   if (dialogAnswer)
-    response = MsgBox(QStringLiteral("Missing: ") + missing + crlf() + QStringLiteral("Please ensure required") + crlf() +
-                          QStringLiteral("fields are filled in correctly."),
+    response = MsgBox(QStringLiteral("Missing: ") + missing + crlf() + QStringLiteral("Please ensure required") +
+                          crlf() + QStringLiteral("fields are filled in correctly."),
                       vb::vbOKOnly | vb::vbCritical, QStringLiteral(" Missing Information"));
 }
 

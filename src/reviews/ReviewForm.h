@@ -29,11 +29,11 @@ struct ReviewConfig {
   bool liberBoxes = false;          // Text10 "Liber:" and Text11 "Liber Page:"
   bool gisProviders = false;        // Ctrl+G, list texts cut to 35, list keeps the focus
   bool libraryShown = false;
-  QString originatorPreset;         // what New puts into Text3
-  QString requiredLine;             // the line of the missing list for Text2
-  QString projectCaption;           // Label25
+  QString originatorPreset;  // what New puts into Text3
+  QString requiredLine;      // the line of the missing list for Text2
+  QString projectCaption;    // Label25
   QString exitCaption;
-  QRect exitPlace;                  // twips
+  QRect exitPlace;  // twips
   QPoint printPlace, picturesPlace;
   // Labels of the boxes: Text2, DTPicker3, Text3, Text5, Text8, Text7, Text4.
   QString docLabel, dateLabel, originatorLabel, toLabel, addressLabel, notesLabel, responseLabel;
@@ -55,7 +55,7 @@ class ReviewForm : public RecordForm {
   QPlainTextEdit *Text4, *Text7;
   QCheckBox* Check1;
   DateBox* DTPicker3;
-  QToolButton* DTPicker1;             // the response date's calendar (SEQRA, agency)
+  QToolButton* DTPicker1;  // the response date's calendar (SEQRA, agency)
   QCalendarWidget* DTPicker1Calendar;
   QComboBox *Combo1, *Combo9;
   TulnXPButton* mexit;

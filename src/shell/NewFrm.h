@@ -20,9 +20,9 @@ class NewFrm : public QDialog, public DefaultInstance<NewFrm> {
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
-  QLineEdit* Text1;  // user name
-  QLineEdit* Text2;  // password
-  QComboBox* Combo1; // access, editable
+  QLineEdit* Text1;   // user name
+  QLineEdit* Text2;   // password
+  QComboBox* Combo1;  // access, editable
   QPushButton* Command1;
   QPushButton* Command2;
 

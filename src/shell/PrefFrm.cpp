@@ -43,8 +43,8 @@ QLineEdit* textBox(QWidget* parent, const char* name, const QString& tip, int le
   return box;
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QString& tip, int left,
-                    int top, int width) {
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QString& tip, int left, int top,
+                    int width) {
   auto* box = new QCheckBox(caption, parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setToolTip(tip);
@@ -80,14 +80,16 @@ QString BackupFolderDriveNote(const QString& driveTypeText, bool automaticBackup
           "The drive you have selected is a CD/DVD drive and \nmay not be writable during the backup operation.");
       break;
     case 'N':
-      note = QStringLiteral("The drive you have selected is a remote/network drive \nand may not be available during "
-                            "the backup operation.");
+      note = QStringLiteral(
+          "The drive you have selected is a remote/network drive \nand may not be available during "
+          "the backup operation.");
       break;
     default: return QString();
   }
   if (automaticBackup)
-    note += QStringLiteral("\n\nIn addition, you have selected automatic backup upon \nexit. Because of this, you need "
-                           "to ensure that the \ntarget you have selected is available on exit.");
+    note += QStringLiteral(
+        "\n\nIn addition, you have selected automatic backup upon \nexit. Because of this, you need "
+        "to ensure that the \ntarget you have selected is available on exit.");
   return note;
 }
 
@@ -158,7 +160,14 @@ void PrefFrm::buildGeneralPage(QWidget* page) {
   place(Frame1, 60, 60, 7980, 5400);
   QWidget* f = Frame1;
 
-  struct Town { const char* name; const char* caption; const char* tip; int top; QLineEdit** box; int width; };
+  struct Town {
+    const char* name;
+    const char* caption;
+    const char* tip;
+    int top;
+    QLineEdit** box;
+    int width;
+  };
   const Town town[] = {
       {"Text1", "Municipality:", " Enter municipality name", 120, &Text1, 2640},
       {"Text3", "Address:", " Address of municipality", 540, &Text3, 2640},
@@ -216,7 +225,8 @@ void PrefFrm::buildDefaultsPage(QWidget* p) {
     place(b, left, 300, 2400, 300);
     return b;
   };
-  Option1 = option("Option1", QStringLiteral("Automatic on Exit"), QStringLiteral(" Mark to automatically backup DB upon exit"), 180);
+  Option1 = option("Option1", QStringLiteral("Automatic on Exit"),
+                   QStringLiteral(" Mark to automatically backup DB upon exit"), 180);
   Option2 = option("Option2", QStringLiteral("Prompt"), QStringLiteral(" Mark for program to prompt for backup"), 2760);
   Option3 = option("Option3", QStringLiteral("Manual"), QStringLiteral(" Mark to backup manually"), 5160);
 
@@ -347,9 +357,10 @@ void PrefFrm::Command3_Click() {
     Text9->setText(folder);
     return;
   }
-  warning += QStringLiteral("\nSince the program needs continuous access to the \ndatabase, we strongly recommend that "
-                            "you do not\nuse this drive as the location of the databases.\nDo you still want to "
-                            "proceed with this choice? ");
+  warning += QStringLiteral(
+      "\nSince the program needs continuous access to the \ndatabase, we strongly recommend that "
+      "you do not\nuse this drive as the location of the databases.\nDo you still want to "
+      "proceed with this choice? ");
   if (MsgBox(warning, vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, QStringLiteral(" Alert")) == vb::vbYes) {
     Text9->setText(folder);
   } else {
@@ -447,10 +458,17 @@ void PrefFrm::Command1_Click() {
   else if (Option3->isChecked()) backupOption = 2;
   shareSiblingParcels = Check3->checkState() != Qt::Unchecked;
 
-  QStringList settings{Text9->text(), Text1->text(), Text3->text(), Text4->text(), Text5->text(), Text6->text(),
-                       Text7->text(), optionDigit(backupOption),
+  QStringList settings{Text9->text(),
+                       Text1->text(),
+                       Text3->text(),
+                       Text4->text(),
+                       Text5->text(),
+                       Text6->text(),
+                       Text7->text(),
+                       optionDigit(backupOption),
                        shareSiblingParcels ? QStringLiteral("True") : QStringLiteral("False"),
-                       Combo2->currentText(), Combo1->currentText()};
+                       Combo2->currentText(),
+                       Combo1->currentText()};
   for (const char* reserved : kReservedSettingsLines) settings << QString::fromLatin1(reserved);
 
   QStringList failed;

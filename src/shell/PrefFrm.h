@@ -42,8 +42,8 @@ class PrefFrm : public QDialog, public DefaultInstance<PrefFrm> {
   TulnXPButton* Command7;  // Add member
   TulnXPButton* Command9;  // Del member
   // "&Defaults"
-  QLineEdit* Text8;         // backup folder
-  TulnXPButton* Command5;   // pick the backup folder
+  QLineEdit* Text8;        // backup folder
+  TulnXPButton* Command5;  // pick the backup folder
   QGroupBox* Frame2;
   QRadioButton *Option1, *Option2, *Option3;  // automatic, prompt, manual
   QLineEdit *Text19, *Text21, *Text20;        // online codes, local codes, GIS server

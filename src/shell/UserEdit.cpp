@@ -89,7 +89,8 @@ void UserEdit::Command1_Click() {
     return;
   }
   const int i = selectedUserIndex;
-  const bool wasAdmin = i >= 1 && i <= kMaxUserAccounts && ScrambleField(userTable[i][2]) == QLatin1String(kInitialRole);
+  const bool wasAdmin =
+      i >= 1 && i <= kMaxUserAccounts && ScrambleField(userTable[i][2]) == QLatin1String(kInitialRole);
   if (wasAdmin && Combo1->currentText() != QLatin1String(kInitialRole) && AdministratorCount(i) == 0) {
     RefuseLeavingNoAdministrator();
     return;

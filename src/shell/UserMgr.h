@@ -49,8 +49,8 @@ class UserMgr : public QDialog, public DefaultInstance<UserMgr> {
   void loadAccounts();
   void setRow(QTreeWidgetItem* item, const QString& name, const QString& scrambledPassword, const QString& access);
   void rebuildUserTable();
-  void refreshButtons(int row);  // 1-based; 0: no row
-  int highlightedRow() const;    // 1-based; 0 when none is highlighted and selected
+  void refreshButtons(int row);    // 1-based; 0: no row
+  int highlightedRow() const;      // 1-based; 0 when none is highlighted and selected
   int m_administratorsLoaded = 0;  // a file that had none may still be saved
 };
 

@@ -101,7 +101,8 @@ QString refusedTarget(const QString& target, const QString& data) {
   if (within(target, program))
     return QStringLiteral("The backup cannot be stored in the program folder %1.").arg(program);
   if (within(program, target))
-    return QStringLiteral("The backup cannot be stored in %1: the program folder %2 is inside it.").arg(target, program);
+    return QStringLiteral("The backup cannot be stored in %1: the program folder %2 is inside it.")
+        .arg(target, program);
   return QString();
 }
 
@@ -165,8 +166,7 @@ bool CopyDataFolder(const QString& source, const QString& destination, QString* 
   const QString named = QDir::cleanPath(QFileInfo(destination).absoluteFilePath() + QLatin1Char('/') + name);
   const QString target = realPath(named);
   if (const QString refused = refusedTarget(target, from); !refused.isEmpty())
-    return fail(error, target == named ? refused
-                                       : refused + QStringLiteral("\n(%1 leads to %2.)").arg(named, target));
+    return fail(error, target == named ? refused : refused + QStringLiteral("\n(%1 leads to %2.)").arg(named, target));
 
   struct Item {
     QString relative;
@@ -195,7 +195,8 @@ bool CopyDataFolder(const QString& source, const QString& destination, QString* 
   // A database's own journal is part of its snapshot, not a file of its own.
   std::erase_if(items, [&](const Item& item) {
     for (const char* s : kSidecars)
-      if (item.relative.endsWith(QLatin1String(s)) && databases.contains(item.relative.chopped(qstrlen(s)))) return true;
+      if (item.relative.endsWith(QLatin1String(s)) && databases.contains(item.relative.chopped(qstrlen(s))))
+        return true;
     return false;
   });
 

@@ -35,16 +35,18 @@ hasTAMRO::hasTAMRO() {
   bold.setBold(true);
   Label1->setFont(bold);
 
-  Label2 = label("Label2", QStringLiteral("At your discretion, you can elect to share the usage of the SBL repository with "
-                                          "Tamro. If you so chose, changes you made into the SBL repository, will be "
-                                          "shared and available to your Tamro users."));
+  Label2 =
+      label("Label2", QStringLiteral("At your discretion, you can elect to share the usage of the SBL repository with "
+                                     "Tamro. If you so chose, changes you made into the SBL repository, will be "
+                                     "shared and available to your Tamro users."));
   Label2->setGeometry(left, px(840), width, px(1080));
 
   // The run of blanks ends the first line; "independent" is set into that gap. The
   // label is just wide enough for the first line and that word, so the rest wraps.
   const QString firstLine = QStringLiteral("If you would like the Virevoda Varid software to maintain its own");
   const QString word = QStringLiteral("independent");
-  Label3 = label("Label3", firstLine + QString(23, QLatin1Char(' ')) + QStringLiteral("SBL repository, chose \"don't share.\""));
+  Label3 = label("Label3",
+                 firstLine + QString(23, QLatin1Char(' ')) + QStringLiteral("SBL repository, chose \"don't share.\""));
   Label3->setTextFormat(Qt::PlainText);
   Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const QFontMetrics fm(Label3->font()), fmBold(bold);

@@ -94,9 +94,12 @@ db::jet::FolderResult convertWithProgress(const QStringList& files) {
   QPointer<QProgressDialog> shown(&progress);
   // Called on the conversion's thread: the window is changed on its own.
   const auto post = [shown, over, cancelled](std::function<void(QProgressDialog&)> change) {
-    QMetaObject::invokeMethod(qApp, [shown, over, cancelled, change] {
-      if (!*over && shown && !*cancelled) change(*shown);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [shown, over, cancelled, change] {
+          if (!*over && shown && !*cancelled) change(*shown);
+        },
+        Qt::QueuedConnection);
   };
   db::jet::Watch watch;
   watch.progress = [post](int file, int count, const QString& path, const QString& table) {
@@ -122,9 +125,8 @@ db::jet::FolderResult convertWithProgress(const QStringList& files) {
   db::jet::FolderResult result;
   const QString folder = dataFolder;
   const QString readers = g_readersFolder.isEmpty() ? QLatin1String(db::jet::kToolsFolder) : g_readersFolder;
-  std::unique_ptr<QThread> worker(QThread::create([&result, folder, files, watch, readers] {
-    result = db::jet::convertFiles(folder, files, watch, readers);
-  }));
+  std::unique_ptr<QThread> worker(QThread::create(
+      [&result, folder, files, watch, readers] { result = db::jet::convertFiles(folder, files, watch, readers); }));
   QEventLoop loop;
   QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
   worker->start();
@@ -157,16 +159,19 @@ bool OfferJetConversion() {
     return true;
   }
 
-  QString question = found + QStringLiteral("\n\nConvert them now? Each file is copied into this program's format; "
-                                            "the originals are kept unchanged in %1.")
+  QString question = found + QStringLiteral(
+                                 "\n\nConvert them now? Each file is copied into this program's format; "
+                                 "the originals are kept unchanged in %1.")
                                  .arg(QDir::toNativeSeparators(db::jet::originalsFolder(dataFolder)));
   for (const QString& file : files)
     if (!insideDataFolder(file))
-      question += QStringLiteral("\n\nThe parcel file %1 lies outside the data folder: it is shared with the program "
-                                 "in %2, which still writes Access files. Converting it ends that sharing: that "
-                                 "program cannot read the converted file.")
-                      .arg(QDir::toNativeSeparators(file),
-                           QDir::toNativeSeparators(siblingFolder.isEmpty() ? QFileInfo(file).absolutePath() : siblingFolder));
+      question +=
+          QStringLiteral(
+              "\n\nThe parcel file %1 lies outside the data folder: it is shared with the program "
+              "in %2, which still writes Access files. Converting it ends that sharing: that "
+              "program cannot read the converted file.")
+              .arg(QDir::toNativeSeparators(file),
+                   QDir::toNativeSeparators(siblingFolder.isEmpty() ? QFileInfo(file).absolutePath() : siblingFolder));
   if (MsgBox(question, vb::vbYesNo | vb::vbQuestion, QLatin1String(kTitle)) != vb::vbYes) return true;
 
   const db::jet::FolderResult result = convertWithProgress(files);

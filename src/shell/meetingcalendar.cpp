@@ -116,7 +116,8 @@ std::vector<ListedMeeting> MonthMeetings(db::Recordset& rs, int year, int month,
     if (recurring && !OccursInMonth(rs.text(QStringLiteral("EXTRA2")), month)) continue;
     const QDate date = MeetingDate(rs, year, month, grid);
     if (recurring && !date.isValid()) continue;
-    listed.push_back({rs.text(QStringLiteral("RECNO")), date, rs.text(QStringLiteral("MTIME")), rs.text(QStringLiteral("MNAME"))});
+    listed.push_back(
+        {rs.text(QStringLiteral("RECNO")), date, rs.text(QStringLiteral("MTIME")), rs.text(QStringLiteral("MNAME"))});
   }
   rs.moveFirst();
   return listed;

@@ -72,7 +72,8 @@ bool WriteMeetingRow(db::Recordset& rs, const MeetingPanelInput& in, int year, i
   };
   for (const auto& [field, value] : fields) {
     // An empty text is stored as an empty text, never as NULL.
-    const QVariant v = value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
+    const QVariant v =
+        value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
     if (!rs.setValue(QString::fromLatin1(field), v)) return false;
   }
   return true;

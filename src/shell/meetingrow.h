@@ -12,14 +12,14 @@ class Recordset;
 
 // What the panel holds when Add or Save is pressed.
 struct MeetingPanelInput {
-  QString name;        // Text2, MNAME
-  QString location;    // Text3, MLOC
-  QString room;        // Text1, MRMID
-  QString bookedBy;    // Text5, MBY
-  QString caseNumber;  // Text6, MRECNO
-  QString remarks;     // Text7, MNOTES
-  QString duration;    // Text4, MDUR
-  QString time;        // DTPicker1 as "hh:mm AM/PM"
+  QString name;            // Text2, MNAME
+  QString location;        // Text3, MLOC
+  QString room;            // Text1, MRMID
+  QString bookedBy;        // Text5, MBY
+  QString caseNumber;      // Text6, MRECNO
+  QString remarks;         // Text7, MNOTES
+  QString duration;        // Text4, MDUR
+  QString time;            // DTPicker1 as "hh:mm AM/PM"
   bool once = false;       // Option1
   bool recurring = false;  // Option2
   QString occurrenceText;  // Combo1 ("First" .. "Last")

@@ -65,22 +65,38 @@ const char* const kIntervals[] = {"03 months", "06 months", "12 months"};
 QVariantMap calendarLook() {
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPointSizeF(8.25);
-  return {{"arrowcolor", 0xC00000},          {"backcolor", 0xE0E0E0},
-          {"buttoncolor", 0xC0C0C0},         {"buttongradientcolor", 0xFFFFFF},
-          {"buttongradientstyle", 4},        {"celldayofyearbackcolor", 0x80FF80},
-          {"celldayofyearforecolor", 0xC000C0}, {"celldayofyearstyle", 6},
-          {"cellforecolorsunday", 0xFF},     {"cellforecolormonday", 0x800080},
-          {"cellforecolortuesday", 0x800080}, {"cellforecolorwednesday", 0x800080},
-          {"cellforecolorthursday", 0x800080}, {"cellforecolorfriday", 0x800080},
-          {"cellforecolorsaturday", 0xC00000}, {"cellheaderbackcolor", 0xFFFFC0},
-          {"cellheaderstyle", 6},            {"cellothermonthforecolor", 0xC0C0C0},
-          {"cellothermonthview", true},      {"cellselectforecolor", 0xC00000},
-          {"cellselectheaderforecolor", 0xC0C0C0}, {"cellselectstyle", 4},
-          {"dateformat", 1},                 {"firstweekday", 1},
-          {"font", font},                    {"gridcolor", 0xFF0000},
-          {"gridstyle", 1},                  {"selecteddaymark", false},
-          {"showinfobar", 0},                {"shownavigationbar", 0},
-          {"showtooltiptext", false},        {"weekdayviewchar", 3},
+  return {{"arrowcolor", 0xC00000},
+          {"backcolor", 0xE0E0E0},
+          {"buttoncolor", 0xC0C0C0},
+          {"buttongradientcolor", 0xFFFFFF},
+          {"buttongradientstyle", 4},
+          {"celldayofyearbackcolor", 0x80FF80},
+          {"celldayofyearforecolor", 0xC000C0},
+          {"celldayofyearstyle", 6},
+          {"cellforecolorsunday", 0xFF},
+          {"cellforecolormonday", 0x800080},
+          {"cellforecolortuesday", 0x800080},
+          {"cellforecolorwednesday", 0x800080},
+          {"cellforecolorthursday", 0x800080},
+          {"cellforecolorfriday", 0x800080},
+          {"cellforecolorsaturday", 0xC00000},
+          {"cellheaderbackcolor", 0xFFFFC0},
+          {"cellheaderstyle", 6},
+          {"cellothermonthforecolor", 0xC0C0C0},
+          {"cellothermonthview", true},
+          {"cellselectforecolor", 0xC00000},
+          {"cellselectheaderforecolor", 0xC0C0C0},
+          {"cellselectstyle", 4},
+          {"dateformat", 1},
+          {"firstweekday", 1},
+          {"font", font},
+          {"gridcolor", 0xFF0000},
+          {"gridstyle", 1},
+          {"selecteddaymark", false},
+          {"showinfobar", 0},
+          {"shownavigationbar", 0},
+          {"showtooltiptext", false},
+          {"weekdayviewchar", 3},
           {"weeknumberforecolor", 0xC000}};
 }
 
@@ -784,14 +800,14 @@ bool scheduler::meetingsWritable() const { return !meetingsReadOnly() && !readOn
 void scheduler::showMeetingAccess() {
   static const QString kTitle = QStringLiteral(" Tamro Dashboard");
   setWindowTitle(meetingsReadOnly() ? kTitle + QStringLiteral("  (meetings read-only: changes cannot be saved)")
-                 : readOnlyUser     ? kTitle + QStringLiteral("  (meetings read-only: your user role allows viewing only)")
-                                    : kTitle);
+                 : readOnlyUser ? kTitle + QStringLiteral("  (meetings read-only: your user role allows viewing only)")
+                                : kTitle);
 }
 
 void scheduler::SetBrowseMode() {
   // A meeting file that may not be written offers nothing that stores.
-  setButtons({{INew, meetingsWritable()}, {IAdd, false}, {IEdit, false}, {ISave, false}, {ICancel, false},
-              {iClose, true}});
+  setButtons(
+      {{INew, meetingsWritable()}, {IAdd, false}, {IEdit, false}, {ISave, false}, {ICancel, false}, {iClose, true}});
   LockFields();
   m_state = PanelState::Browse;
 }
@@ -807,8 +823,12 @@ void scheduler::SetEditMode() {
 }
 
 void scheduler::SetSelectedMode() {
-  setButtons({{INew, meetingsWritable()}, {IAdd, false}, {IEdit, meetingsWritable()}, {ISave, false},
-              {ICancel, false}, {iClose, true}});
+  setButtons({{INew, meetingsWritable()},
+              {IAdd, false},
+              {IEdit, meetingsWritable()},
+              {ISave, false},
+              {ICancel, false},
+              {iClose, true}});
   m_state = PanelState::Selected;
 }
 

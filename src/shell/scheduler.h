@@ -57,19 +57,19 @@ class scheduler : public QMainWindow, public DefaultInstance<scheduler> {
   QLineEdit* Pass4;
 
   // ---- the meeting panel ------------------------------------------------------------
-  QLineEdit* Text1;  // room, MRMID
-  QLineEdit* Text2;  // meeting name, MNAME
-  QLineEdit* Text3;  // location, MLOC
-  QLineEdit* Text4;  // duration, MDUR
-  QLineEdit* Text5;  // booked by, MBY
-  QLineEdit* Text6;  // case number, MRECNO
+  QLineEdit* Text1;       // room, MRMID
+  QLineEdit* Text2;       // meeting name, MNAME
+  QLineEdit* Text3;       // location, MLOC
+  QLineEdit* Text4;       // duration, MDUR
+  QLineEdit* Text5;       // booked by, MBY
+  QLineEdit* Text6;       // case number, MRECNO
   QPlainTextEdit* Text7;  // remarks, MNOTES
   QTimeEdit* DTPicker1;
   QRadioButton* Option1;  // once only
   QRadioButton* Option2;  // recurring
-  QComboBox* Combo1;  // occurrence
-  QComboBox* Combo2;  // weekday
-  QComboBox* Combo3;  // interval
+  QComboBox* Combo1;      // occurrence
+  QComboBox* Combo2;      // weekday
+  QComboBox* Combo3;      // interval
   TulnXPButton* INew;
   TulnXPButton* IAdd;
   TulnXPButton* IEdit;

@@ -116,8 +116,8 @@ QString SettingsFilePath() {
 QStringList DefaultSettingsLines(bool share) {
   QStringList lines{defaultDataFolder()};
   for (int i = 0; i < 6; ++i) lines << QString();
-  lines << QStringLiteral("0") << (share ? QStringLiteral("True") : QStringLiteral("False"))
-        << QStringLiteral("12") << QString::fromLatin1(kDefaultFontName);
+  lines << QStringLiteral("0") << (share ? QStringLiteral("True") : QStringLiteral("False")) << QStringLiteral("12")
+        << QString::fromLatin1(kDefaultFontName);
   for (const char* reserved : kReservedSettingsLines) lines << QString::fromLatin1(reserved);
   return lines;
 }
@@ -156,7 +156,8 @@ void ReadBrowserFile() {
   QStringList lines;
   if (!FileExists(path) || !ReadTextLines(path, &lines)) return;
   if (lines.size() >= 1) browseTarget = lines.at(0);
-  if (lines.size() >= 2) useDefaultBrowser = lines.at(1).trimmed() == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("T");
+  if (lines.size() >= 2)
+    useDefaultBrowser = lines.at(1).trimmed() == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("T");
 }
 
 void SetParcelDbPath() {

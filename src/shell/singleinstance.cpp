@@ -21,8 +21,12 @@ QLocalServer* g_server = nullptr;
 
 const char kActivate[] = "activate\n";
 
-QString lockPath() { return SingleInstanceFolder() + QLatin1Char('/') + SingleInstanceName() + QStringLiteral(".lock"); }
-QString socketPath() { return SingleInstanceFolder() + QLatin1Char('/') + SingleInstanceName() + QStringLiteral(".sock"); }
+QString lockPath() {
+  return SingleInstanceFolder() + QLatin1Char('/') + SingleInstanceName() + QStringLiteral(".lock");
+}
+QString socketPath() {
+  return SingleInstanceFolder() + QLatin1Char('/') + SingleInstanceName() + QStringLiteral(".sock");
+}
 
 void listenForActivation() {
   g_server = new QLocalServer(qApp);

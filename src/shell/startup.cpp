@@ -82,9 +82,10 @@ bool WarnIfParcelFileLacksLocks(const QString& mountTable) {
 bool WarnIfDataFolderLacksLocks(const QString& mountTable) {
   const QString reason = db::missingLocksReason(dataFolder, mountTable);
   if (reason.isEmpty()) return false;
-  MsgBox(QStringLiteral("The data folder %1 is on %2, which does not lock files.\r\n"
-                        "If two workstations save at the same time, a database can be damaged without any error.\r\n"
-                        "Ask your administrator to move the data folder to a safe share (see \"Network shares\" in the README).")
+  MsgBox(QStringLiteral(
+             "The data folder %1 is on %2, which does not lock files.\r\n"
+             "If two workstations save at the same time, a database can be damaged without any error.\r\n"
+             "Ask your administrator to move the data folder to a safe share (see \"Network shares\" in the README).")
              .arg(QDir::toNativeSeparators(dataFolder), reason),
          vb::vbExclamation, QStringLiteral(" Data folder"));
   return true;

@@ -37,9 +37,9 @@ QByteArray base64(const QByteArray& bytes) {
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
   const QByteArray secret = password.toUpper().toUtf8();
   QByteArray key(kHashBytes, Qt::Uninitialized);
-  if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                        int(salt.size()), iterations, EVP_sha256(), int(key.size()),
-                        reinterpret_cast<unsigned char*>(key.data())) != 1)
+  if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                        reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
+                        EVP_sha256(), int(key.size()), reinterpret_cast<unsigned char*>(key.data())) != 1)
     return QByteArray();  // never equal to a stored hash, so the login is refused
   return key;
 }
@@ -155,7 +155,8 @@ bool IsPasswordHash(const QString& plainField) {
 
 bool PasswordMatches(const QString& plainField, const QString& typed) {
   ParsedHash parsed;
-  if (parseHash(plainField, &parsed)) return constantTimeEqual(derive(typed, parsed.salt, parsed.iterations), parsed.hash);
+  if (parseHash(plainField, &parsed))
+    return constantTimeEqual(derive(typed, parsed.salt, parsed.iterations), parsed.hash);
   if (plainField.startsWith(QLatin1String(kHashTag))) return false;  // a damaged hash matches nothing
   return plainField.toUpper() == typed.toUpper();
 }
@@ -180,9 +181,8 @@ bool LoadUsersFile() {
   if (!QFileInfo::exists(path)) {
     const QString initial = InitialCredentials();
     QString why;
-    if (!writeUsersLines({QStringLiteral("1"),
-                               accountLine(ScrambleField(initial), ScrambleField(HashPassword(initial)),
-                                           ScrambleField(QString::fromLatin1(kInitialRole)))},
+    if (!writeUsersLines({QStringLiteral("1"), accountLine(ScrambleField(initial), ScrambleField(HashPassword(initial)),
+                                                           ScrambleField(QString::fromLatin1(kInitialRole)))},
                          &why)) {
       refuseUsersFile(QStringLiteral("it does not exist and cannot be created. ") + why);
       return false;
@@ -207,8 +207,7 @@ bool LoadUsersFile() {
   }
   // The next save would drop the accounts past the count without a word.
   if (items.size() > 1 + count * 3) {
-    refuseUsersFile(QStringLiteral("it names ") + QString::number(count) +
-                    QStringLiteral(" accounts but holds more."));
+    refuseUsersFile(QStringLiteral("it names ") + QString::number(count) + QStringLiteral(" accounts but holds more."));
     return false;
   }
   fillTable(items, count);

@@ -144,15 +144,18 @@ QString UpdateServerBase() {
 
 QString MainProgramFromSettings() {
   const QString folder = withoutTrailingSlash(
-      upd::ReadStoredSetting(settingsAppName, QStringLiteral("Settings"), QStringLiteral("EP"), UpdaterFolder()).trimmed());
+      upd::ReadStoredSetting(settingsAppName, QStringLiteral("Settings"), QStringLiteral("EP"), UpdaterFolder())
+          .trimmed());
   const QString name =
-      upd::ReadStoredSetting(settingsAppName, QStringLiteral("Settings"), QStringLiteral("AE"), QStringLiteral("vexa")).trimmed();
+      upd::ReadStoredSetting(settingsAppName, QStringLiteral("Settings"), QStringLiteral("AE"), QStringLiteral("vexa"))
+          .trimmed();
   return folder + QLatin1Char('/') + name;
 }
 
 bool IsInstalledMainProgram(const QString& path) {
   const QFileInfo fi(path);
-  return fi.isAbsolute() && fi.isFile() && fi.isExecutable() && QFileInfo(fi.absolutePath() + QStringLiteral("/v.dat")).isFile();
+  return fi.isAbsolute() && fi.isFile() && fi.isExecutable() &&
+         QFileInfo(fi.absolutePath() + QStringLiteral("/v.dat")).isFile();
 }
 
 void setProgramStarter(ProgramStarter s) { starter() = std::move(s); }
@@ -229,12 +232,9 @@ int Main() {
 
   if (runUpdate) {
     frmUpdate* window = frmUpdate::instance();
-    if (!localMode)
-      window->doUpdate();
-    else if (updateMode == 3)
-      window->loadUpdates();
-    else if (updateMode == 2)
-      window->storeupdates();
+    if (!localMode) window->doUpdate();
+    else if (updateMode == 3) window->loadUpdates();
+    else if (updateMode == 2) window->storeupdates();
     frmUpdate::unload();
   }
 

@@ -21,7 +21,8 @@ browse::browse() : UpdaterDialog(QStringLiteral("browse"), 7695, 6960, false) {
   web->setOpenLinks(false);
   connect(web, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { OpenWithBrowser(url.toString()); });
   web->setSource(QUrl::fromLocalFile(UpdaterFolder() + QStringLiteral("/crev.htm")));
-  Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Continue"), (7695 - 1500) / 2, 6960 - 540, 1500, 420);
+  Command1 =
+      addButton(QStringLiteral("Command1"), QStringLiteral("Continue"), (7695 - 1500) / 2, 6960 - 540, 1500, 420);
   setEscapeButton(Command1);
   connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
 }

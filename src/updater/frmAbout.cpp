@@ -23,10 +23,11 @@ frmAbout::frmAbout() : UpdaterDialog(QStringLiteral("frmAbout"), 4530, 3540) {
   auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
   Label1 = addLabel(QStringLiteral("Label1"), VersionLabel(part(0), part(1), part(2)), 120, 480, 4290, 255, true);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label3 = addLabel(QStringLiteral("Label3"),
-                    QStringLiteral("The updater assumes that you have an Internet Connection and that you are currently "
-                                   "connected to the Internet."),
-                    120, 800, 4290, 600);
+  Label3 =
+      addLabel(QStringLiteral("Label3"),
+               QStringLiteral("The updater assumes that you have an Internet Connection and that you are currently "
+                              "connected to the Internet."),
+               120, 800, 4290, 600);
   Label5 = addLabel(QStringLiteral("Label5"),
                     QStringLiteral("If not, you should now initiate Internet Connectivity and once established, click "
                                    "\"Continue\", or select") +

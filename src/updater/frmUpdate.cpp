@@ -66,9 +66,9 @@ void showError(const UpdateError& e) {
     for (const QString& f : e.notPutBack) left += QDir::toNativeSeparators(f) + kCrLf;
     left += QStringLiteral("The installation needs the update again.") + kCrLf + kCrLf;
   }
-  MsgBox(QStringLiteral("Error #") + number + QStringLiteral(" (") + e.description + QStringLiteral(") was encountered") +
-             kCrLf + QStringLiteral("during the update process.") + kCrLf + kCrLf + left +
-             QStringLiteral("This data has been copied to your ClipBoard"),
+  MsgBox(QStringLiteral("Error #") + number + QStringLiteral(" (") + e.description +
+             QStringLiteral(") was encountered") + kCrLf + QStringLiteral("during the update process.") + kCrLf +
+             kCrLf + left + QStringLiteral("This data has been copied to your ClipBoard"),
          vb::vbCritical, QStringLiteral("Error Updating"));
   QClipboard* clipboard = QApplication::clipboard();
   clipboard->clear();
@@ -159,15 +159,15 @@ VersionList readLocalList() {
 // every line of it can be installed as published.
 OfferedUpdate readOfferedList(const QByteArray& bytes, const QByteArray& signature, const VersionList& local) {
   const QString key = ReadUpdaterSetting(QStringLiteral("UPDATEKEY"));
-  if (bytes.size() > kMaxListBytes || signature.size() > kMaxSignatureBytes || !VerifySignature(bytes, signature, key)) {
+  if (bytes.size() > kMaxListBytes || signature.size() > kMaxSignatureBytes ||
+      !VerifySignature(bytes, signature, key)) {
     qWarning("updater: the version list is not signed with this installation's key");
     throw connectingError();
   }
   OfferedUpdate offer;
   if (AcceptOfferedList(bytes, local, UpdaterFolder(), mainExePath, &offer)) return offer;
   switch (offer.fault) {
-    case OfferFault::ShortLine:
-      throw updatingError(kErrSubscript, QStringLiteral("Subscript out of range"));
+    case OfferFault::ShortLine: throw updatingError(kErrSubscript, QStringLiteral("Subscript out of range"));
     case OfferFault::BadTarget:
       throw updatingError(kErrBadName, QStringLiteral("Bad file name or number: ") + offer.faultLine);
     case OfferFault::Unsigned:
@@ -176,8 +176,7 @@ OfferedUpdate readOfferedList(const QByteArray& bytes, const QByteArray& signatu
     case OfferFault::Older:
       throw updatingError(kErrOlder, QStringLiteral("Version ") + offer.list.productText +
                                          QStringLiteral(" is older than the installed version ") + local.productText);
-    default:
-      throw connectingError();
+    default: throw connectingError();
   }
 }
 
@@ -402,8 +401,8 @@ void frmUpdate::runUpdate(bool web) {
     setPanel(2, QStringLiteral("Latest Version is ") + server.productText);
     setCancellable(false);
     if (offer.fetch.empty() && !offer.newerProduct) {
-      MsgBox(web ? QStringLiteral("You currently have the latest version of the Tamro Virevoda Varid Software") + kCrLf +
-                       QStringLiteral("and it's components. Please check back again in the future.")
+      MsgBox(web ? QStringLiteral("You currently have the latest version of the Tamro Virevoda Varid Software") +
+                       kCrLf + QStringLiteral("and it's components. Please check back again in the future.")
                  : QStringLiteral("You currently have the latest version of the Tamro") + kCrLf +
                        QStringLiteral("and it's components. At this time, no update is necessary."),
              vb::vbInformation, QStringLiteral("No Update Available"));
@@ -443,7 +442,8 @@ void frmUpdate::runUpdate(bool web) {
             if (!file.open(QIODevice::WriteOnly)) throw fileError(staged, errno);
             fetch(c.name, &file, &sha, c.size, c.size);
           } else if (!HardCopy(sourceFolder + QLatin1Char('/') + c.name, staged, status, &sha, c.size)) {
-            throw updatingError(kErrNotFound, QStringLiteral("File not found: ") + sourceFolder + QLatin1Char('/') + c.name);
+            throw updatingError(kErrNotFound,
+                                QStringLiteral("File not found: ") + sourceFolder + QLatin1Char('/') + c.name);
           }
           if (sha != c.sha256) throw notAsListed(c.name);
           staging.add(staged, offer.targets[i], c.sha256);
@@ -536,7 +536,8 @@ void frmUpdate::storeupdates() {
       PauseSeconds(1);
       QApplication::processEvents();
       if (upd::FileExists(signatureOf(localList())))
-        HardCopy(signatureOf(localList()), into + QStringLiteral("v.dat.sig"), QStringLiteral("Recording components..."));
+        HardCopy(signatureOf(localList()), into + QStringLiteral("v.dat.sig"),
+                 QStringLiteral("Recording components..."));
       if (HardCopy(localList(), into + QStringLiteral("v.dat"), QStringLiteral("Recording components..."))) {
         lblStatus->setText(QStringLiteral("Upload process completed."));
         setPanel(1, QStringLiteral("Transfer Done"));

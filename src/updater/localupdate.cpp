@@ -16,18 +16,21 @@ localupdate::localupdate() : UpdaterDialog(QStringLiteral("localupdate"), 4560, 
                                    "removable drive such as a USB Thumb drive. The removable drive can then be used to "
                                    "update a stand alone laptop    or computer not having access to the Internet."),
                     120, 520, 4320, 1320);
-  Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("Send Updates to a Removable Drive"), 120, 1900, 4320, 450);
-  Label1 = addLabel(QStringLiteral("Label1"),
-                    QStringLiteral("Use option below to receive updates from a removable drive such as a USB Thumb drive "
-                                   "to update this computer."),
-                    120, 2480, 4320, 660, true);
+  Command1 =
+      addButton(QStringLiteral("Command1"), QStringLiteral("Send Updates to a Removable Drive"), 120, 1900, 4320, 450);
+  Label1 =
+      addLabel(QStringLiteral("Label1"),
+               QStringLiteral("Use option below to receive updates from a removable drive such as a USB Thumb drive "
+                              "to update this computer."),
+               120, 2480, 4320, 660, true);
   Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("Receive Updates from a Removable Drive"), 120, 3200,
                        4320, 450);
   Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("Cancel"), 1560, 3780, 1440, 420);
   setEscapeButton(Command3);
   connect(Command1, &QPushButton::clicked, this, [this] {
     dialogAnswer = false;
-    const QString folder = PickFolder(QStringLiteral("Locate the destination drive or folder to store the updated files."));
+    const QString folder =
+        PickFolder(QStringLiteral("Locate the destination drive or folder to store the updated files."));
     if (folder.isEmpty()) {
       dialogAnswer = true;
       return;

@@ -12,8 +12,8 @@ namespace upd {
 
 locate::locate() : UpdaterDialog(QStringLiteral("locate"), 5220, 3885) {
   setWindowTitle(QStringLiteral("Tamro Virevoda Varid Updater"));
-  Label3 = addLabel(QStringLiteral("Label3"), QStringLiteral("A TAMROPB installation has been detected at this location:"),
-                    120, 480, 4980, 480);
+  Label3 = addLabel(QStringLiteral("Label3"),
+                    QStringLiteral("A TAMROPB installation has been detected at this location:"), 120, 480, 4980, 480);
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setReadOnly(true);

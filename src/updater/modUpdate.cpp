@@ -93,16 +93,20 @@ FetchResult DownloadFile(const QString& name, QIODevice* out, QByteArray* sha256
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return true;  // nothing has arrived yet
     headerChecked = true;
-    if (status.toInt() != 200)
-      failure = QStringLiteral("the server answered %1 for %2").arg(status.toInt()).arg(name);
+    if (status.toInt() != 200) failure = QStringLiteral("the server answered %1 for %2").arg(status.toInt()).arg(name);
     else if (!contentLength(reply->rawHeader("Content-Length"), &total))
       failure = QStringLiteral("the server gave no length for ") + name;
     else if (options.maxBytes >= 0 && total > options.maxBytes)
-      failure = QStringLiteral("%1 is %2 bytes long, more than the %3 it may have").arg(name).arg(total).arg(options.maxBytes);
+      failure = QStringLiteral("%1 is %2 bytes long, more than the %3 it may have")
+                    .arg(name)
+                    .arg(total)
+                    .arg(options.maxBytes);
     else if (options.exactBytes >= 0 && total != options.exactBytes)
-      failure = QStringLiteral("%1 is announced with %2 bytes, not the %3 of the signed list").arg(name).arg(total).arg(options.exactBytes);
-    else
-      deadline = TransferDeadlineMs(total);
+      failure = QStringLiteral("%1 is announced with %2 bytes, not the %3 of the signed list")
+                    .arg(name)
+                    .arg(total)
+                    .arg(options.exactBytes);
+    else deadline = TransferDeadlineMs(total);
     return failure.isEmpty();
   };
   auto take = [&]() {

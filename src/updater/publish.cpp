@@ -89,7 +89,8 @@ bool CheckListForSigning(const QByteArray& list, QString* why) {
     return false;
   }
   OfferedUpdate offer;
-  if (AcceptOfferedList(list, VersionList{}, kInstallation, kInstallation + QStringLiteral("/vexa"), &offer)) return true;
+  if (AcceptOfferedList(list, VersionList{}, kInstallation, kInstallation + QStringLiteral("/vexa"), &offer))
+    return true;
   switch (offer.fault) {
     case OfferFault::Unsigned:
       *why = QStringLiteral("the line \"%1\" has no SHA-256 or no size (fill it first)").arg(offer.faultLine);
@@ -97,9 +98,7 @@ bool CheckListForSigning(const QByteArray& list, QString* why) {
     case OfferFault::BadTarget:
       *why = QStringLiteral("the line \"%1\" points outside the installation").arg(offer.faultLine);
       break;
-    default:
-      *why = QStringLiteral("the list is longer than an installation accepts");
-      break;
+    default: *why = QStringLiteral("the list is longer than an installation accepts"); break;
   }
   return false;
 }

@@ -61,7 +61,8 @@ QByteArray SignData(const QByteArray& data, const QByteArray& privateKeyBase64) 
   if (!pkey || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return QByteArray();
   unsigned char sig[64];
   size_t sigLen = sizeof sig;
-  if (EVP_DigestSign(ctx.get(), sig, &sigLen, reinterpret_cast<const unsigned char*>(data.constData()), data.size()) != 1)
+  if (EVP_DigestSign(ctx.get(), sig, &sigLen, reinterpret_cast<const unsigned char*>(data.constData()), data.size()) !=
+      1)
     return QByteArray();
   return QByteArray(reinterpret_cast<const char*>(sig), int(sigLen)).toBase64();
 }

@@ -56,8 +56,9 @@ void setReplaceSeam(std::function<void(int)> seam) { replaceSeam() = std::move(s
 // hold the only copies of files of the installation.
 void removeLeftovers() {
   const QDir folder(UpdaterFolder());
-  const QFileInfoList entries = folder.entryInfoList({QString::fromLatin1(kStagingPattern)},
-                                                     QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const QFileInfoList entries =
+      folder.entryInfoList({QString::fromLatin1(kStagingPattern)},
+                           QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo& entry : entries) {
     if (entry.isDir() && !entry.isSymLink()) {
       if (!HasUpdateJournal(entry.absoluteFilePath())) QDir(entry.absoluteFilePath()).removeRecursively();

@@ -25,13 +25,10 @@ UpdateError fileError(const QString& path, int err) {
       return updatingError(kErrPermission, QStringLiteral("Permission denied: ") + path);
     }
     case ENOSPC:
-    case EDQUOT:
-      return updatingError(kErrDiskFull, QStringLiteral("Disk full: ") + path);
+    case EDQUOT: return updatingError(kErrDiskFull, QStringLiteral("Disk full: ") + path);
     case ENOENT:
-    case ENOTDIR:
-      return updatingError(kErrPathNotFound, QStringLiteral("Path not found: ") + path);
-    default:
-      return updatingError(75, QStringLiteral("Path/File access error: ") + path);
+    case ENOTDIR: return updatingError(kErrPathNotFound, QStringLiteral("Path not found: ") + path);
+    default: return updatingError(75, QStringLiteral("Path/File access error: ") + path);
   }
 }
 

@@ -31,10 +31,10 @@ struct Component {
   QString versionText;
   Version version;
   QString destination;
-  QString folder;      // the fourth field as written; empty when hasFolder is false
+  QString folder;  // the fourth field as written; empty when hasFolder is false
   bool hasFolder = false;
-  QByteArray sha256;   // raw 32 bytes, or empty when the line carries none
-  qint64 size = -1;    // the file's length in bytes, or -1 when the line carries none
+  QByteArray sha256;  // raw 32 bytes, or empty when the line carries none
+  qint64 size = -1;   // the file's length in bytes, or -1 when the line carries none
 };
 
 struct VersionList {

@@ -66,13 +66,18 @@ class AdjFixture : public ::testing::Test {
   }
   // A row of a listed parcel, as the window lists it.
   qint64 addParcelRow(const QString& caseNumber, const QString& key, const QString& owner) {
-    return addRow(caseNumber, {{"ASBLF", key}, {"ASBLS", mdb::mysbl2SBL(key)}, {"AASSOC", owner},
-                               {"ALOCN1", "1 " + owner + " RD"}, {"AMAILING", "PO BOX 1"}, {"STATUS", "A"}});
+    return addRow(caseNumber, {{"ASBLF", key},
+                               {"ASBLS", mdb::mysbl2SBL(key)},
+                               {"AASSOC", owner},
+                               {"ALOCN1", "1 " + owner + " RD"},
+                               {"AMAILING", "PO BOX 1"},
+                               {"STATUS", "A"}});
   }
   void addParcel(const QString& key, const QVariant& north, const QVariant& east, const QString& owner = "OWNER") {
-    ASSERT_TRUE(parcels->execute("INSERT INTO SBL (SBLF, ASSOC, CONTACT, MAILING, LOCN1, GISLINK, NORTHCOORD, EASTCOORD) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                                 {key, owner, owner, "MAIL " + owner, "LOC " + owner, "42.1,-73.1", north, east}))
+    ASSERT_TRUE(
+        parcels->execute("INSERT INTO SBL (SBLF, ASSOC, CONTACT, MAILING, LOCN1, GISLINK, NORTHCOORD, EASTCOORD) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                         {key, owner, owner, "MAIL " + owner, "LOC " + owner, "42.1,-73.1", north, east}))
         << parcels->lastError().text.toStdString();
   }
   QVariant stored(qint64 seq, const QString& field) {

@@ -170,9 +170,9 @@ TEST_F(Checklist, MarksAreStoredAsLettersAndComeBackInTheirColours) {
   mark(w, 1, &checklist::incomplete);
   mark(w, 2, &checklist::notrequired);
   // Set from the menu, every word is bold.
-  EXPECT_EQ(rows(w), QList<Row>({{"A", "Completed", kGreen, true},
-                                 {"B", "Incomplete", kBlue, true},
-                                 {"C", "N/R", kBlack, true}}));
+  EXPECT_EQ(rows(w),
+            QList<Row>(
+                {{"A", "Completed", kGreen, true}, {"B", "Incomplete", kBlue, true}, {"C", "N/R", kBlack, true}}));
   w->iContinue->Click();
   EXPECT_TRUE(gone());
   EXPECT_EQ(checklist::checklistCase, "");
@@ -182,9 +182,9 @@ TEST_F(Checklist, MarksAreStoredAsLettersAndComeBackInTheirColours) {
   EXPECT_EQ(saved[0][1].toString(), "CIN/");
 
   w = openChecklist();
-  EXPECT_EQ(rows(w), QList<Row>({{"A", "Completed", kGreen, true},
-                                 {"B", "Incomplete", kBlue, false},
-                                 {"C", "N/R", kBlack, false}}));
+  EXPECT_EQ(rows(w),
+            QList<Row>(
+                {{"A", "Completed", kGreen, true}, {"B", "Incomplete", kBlue, false}, {"C", "N/R", kBlack, false}}));
   // Saving again overwrites the one row.
   mark(w, 2, &checklist::incomplete);
   w->iContinue->Click();
@@ -208,7 +208,8 @@ TEST_F(Checklist, TwoItemsGiveTheirLettersAndAnUnknownLetterIsKept) {
   storeRow("24-18", "P~Q~R~", "XC");  // another program's letter, and no end mark
   ZPermits::existing()->IMoveNext_Click();
   w = openChecklist();
-  EXPECT_EQ(rows(w), QList<Row>({{"P", "X", kBlack, false}, {"Q", "Completed", kGreen, true}, {"R", "N/R", kBlack, false}}));
+  EXPECT_EQ(rows(w),
+            QList<Row>({{"P", "X", kBlack, false}, {"Q", "Completed", kGreen, true}, {"R", "N/R", kBlack, false}}));
   w->iContinue->Click();
   EXPECT_EQ(stored("24-18")[0][1].toString(), "XCN/");
 }
@@ -322,7 +323,8 @@ TEST_F(Checklist, ReadOnlyUsersAndFailedWritesKeepTheWindowAndItsMarks) {
   ASSERT_TRUE(store->execute("ALTER TABLE CHECKLIST RENAME TO CHECKLIST_AWAY"));
   w->iContinue->Click();
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The checklist of case 24-17 was not saved:")) << boxes.texts().join("|").toStdString();
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The checklist of case 24-17 was not saved:"))
+      << boxes.texts().join("|").toStdString();
   ASSERT_TRUE(checklist::exists() && w->isVisible());
   EXPECT_EQ(rows(w).front().word, "Completed");
   ASSERT_TRUE(store->execute("ALTER TABLE CHECKLIST_AWAY RENAME TO CHECKLIST"));
@@ -397,9 +399,10 @@ TEST_F(ChecklistPrint, RequiredItemsFollowTheFilledTemplateInOneColumn) {
   ASSERT_TRUE(Editor::exists());
   EXPECT_TRUE(Editor::existing()->isVisible());
   EXPECT_TRUE(Editor::existing()->RichTextBox1->isReadOnly());
-  EXPECT_EQ(printed(), "CHECKLIST FOR 24-17: Pond Road\n"
-                       "Completed     Site plan\n"
-                       "Incomplete    Survey\n");
+  EXPECT_EQ(printed(),
+            "CHECKLIST FOR 24-17: Pond Road\n"
+            "Completed     Site plan\n"
+            "Incomplete    Survey\n");
   // The item lines are set in the fixed-pitch face at the letter size.
   RichTextBox* body = Editor::existing()->RichTextBox1;
   body->select(body->text().indexOf("Incomplete"), 5);
@@ -596,8 +599,7 @@ TEST_F(Checklist, AListOrNoteSavedMeanwhileOnAnotherWorkstationIsNotOverwritten)
     if (c.storedBefore) storeRow("24-17", "A~B~C~", "NNN/");
     checklist* w = openChecklist();
     mark(w, 0, &checklist::completed);
-    if (c.storedBefore)
-      ASSERT_TRUE(other->execute("UPDATE CHECKLIST SET STATUS = 'IIN/'"));
+    if (c.storedBefore) ASSERT_TRUE(other->execute("UPDATE CHECKLIST SET STATUS = 'IIN/'"));
     else
       ASSERT_TRUE(other->execute("INSERT INTO CHECKLIST (\"CASE\", ITEM, STATUS) VALUES ('24-17', 'A~B~C~', 'IIN/')"));
     for (int attempt = 1; attempt <= 2; ++attempt) {

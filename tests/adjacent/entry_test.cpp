@@ -35,7 +35,10 @@ TEST_F(AdjEntry, TheRequiredFieldsAreNamedOnceInTheirOrder) {
     bool location, contact, mailing;
     QString message;  // "" = stored
   } cases[] = {
-      {{}, false, false, false,
+      {{},
+       false,
+       false,
+       false,
        "Missing: --Property Location\r\n--Contact Name\r\n--Contact Mailing Address\r\n--S-B-L\r\n"},
       {{"1", "", "3"}, true, true, true, "Missing: --S-B-L\r\n"},
       {{"", "2", ""}, true, false, true, "Missing: --Contact Name\r\n--S-B-L\r\n"},
@@ -142,8 +145,9 @@ TEST_F(AdjEntry, RemoveAsksAndTheFirstRowFollows) {
   });
   w->iDelete_Click();
   EXPECT_EQ(caption, QString(28, ' ') + "Confirm Removal from List");
-  EXPECT_EQ(text, "Do you want to remove the highlighted parcel from the list? You can always add it back or add "
-                  "others to the list later on.");
+  EXPECT_EQ(text,
+            "Do you want to remove the highlighted parcel from the list? You can always add it back or add "
+            "others to the list later on.");
   EXPECT_TRUE(noHasFocus);
   EXPECT_EQ(countRows("08-001"), 3);
 
@@ -191,8 +195,9 @@ TEST_F(AdjEntry, FindersAndTheTaxRollFillTheBoxes) {
   addParcel("7-0-0-8-9-0-0-0", QVariant(), QVariant(), "PARCELOWNER");
   parcels->execute("UPDATE SBL SET LOCN1 = '12 OAK ST', MAILING = 'PO BOX 12' WHERE SBLF = '7-0-0-8-9-0-0-0'");
   auto roll = db::Connection::open(folders.data() + "/rps.mdb");
-  ASSERT_TRUE(roll->execute("INSERT INTO RPS (RSBLF, RCONTACT, RLOCN1, RADDR1) VALUES ('5-0-0-0-0-0-0-0', 'ROLL OWNER', "
-                            "'5 ROLL RD', 'PO BOX 5')"));
+  ASSERT_TRUE(
+      roll->execute("INSERT INTO RPS (RSBLF, RCONTACT, RLOCN1, RADDR1) VALUES ('5-0-0-0-0-0-0-0', 'ROLL OWNER', "
+                    "'5 ROLL RD', 'PO BOX 5')"));
   adjfrm* w = open("08-001");
   w->INew_Click();
 

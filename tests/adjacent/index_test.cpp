@@ -34,14 +34,38 @@ void generate(db::Connection& c, int count, QRandomGenerator& rng) {
   for (int i = 0; i < count; ++i) {
     QVariant north, east;
     switch (i % 10) {
-      case 0: north = QVariant(); east = 1000 + rng.bounded(500); break;
-      case 1: north = 0; east = 0; break;
-      case 2: north = -5.5; east = 1200; break;
-      case 3: north = "abc"; east = 1100; break;
-      case 4: north = 1000000.3 + rng.bounded(40) * 0.1; east = 1000000.3 - rng.bounded(40) * 0.1; break;
-      case 5: north = 1000 + 76 * rng.bounded(6); east = 1000 + 76 * rng.bounded(6); break;  // square edges
-      case 6: north = 1200; east = 1200; break;  // one shared point
-      default: north = 800 + rng.generateDouble() * 800; east = 800 + rng.generateDouble() * 800; break;
+      case 0:
+        north = QVariant();
+        east = 1000 + rng.bounded(500);
+        break;
+      case 1:
+        north = 0;
+        east = 0;
+        break;
+      case 2:
+        north = -5.5;
+        east = 1200;
+        break;
+      case 3:
+        north = "abc";
+        east = 1100;
+        break;
+      case 4:
+        north = 1000000.3 + rng.bounded(40) * 0.1;
+        east = 1000000.3 - rng.bounded(40) * 0.1;
+        break;
+      case 5:
+        north = 1000 + 76 * rng.bounded(6);
+        east = 1000 + 76 * rng.bounded(6);
+        break;  // square edges
+      case 6:
+        north = 1200;
+        east = 1200;
+        break;  // one shared point
+      default:
+        north = 800 + rng.generateDouble() * 800;
+        east = 800 + rng.generateDouble() * 800;
+        break;
     }
     for (const QVariant& v : {QVariant(QString("%1-0-0-%2-%3-0-0-0").arg(1 + i / 1000).arg(i % 1000).arg(i % 7)),
                               QVariant(QString("OWNER %1").arg(i)), north, east})
@@ -78,8 +102,10 @@ class ParcelIndex : public AdjFixture {
   }
   int entries() { return parcels->scalar("SELECT count(*) FROM SBL_RTREE").toInt(); }
   int pointed() {
-    return parcels->scalar("SELECT count(*) FROM SBL WHERE typeof(NORTHCOORD) IN ('integer','real') AND NORTHCOORD > 0 "
-                           "AND typeof(EASTCOORD) IN ('integer','real') AND EASTCOORD > 0")
+    return parcels
+        ->scalar(
+            "SELECT count(*) FROM SBL WHERE typeof(NORTHCOORD) IN ('integer','real') AND NORTHCOORD > 0 "
+            "AND typeof(EASTCOORD) IN ('integer','real') AND EASTCOORD > 0")
         .toInt();
   }
 };
@@ -96,8 +122,8 @@ TEST_F(ParcelIndex, TheIndexGivesTheRowsOfThePlainQueryWhateverWritesTheTable) {
   // The parcel service: a new parcel, a coordinate change, a key rewrite, a deletion.
   isAdmin = true;
   mdb* service = mdb::instance();
-  ASSERT_TRUE(service->SBLAddFields("8-0-0-1-1-0-0-0", {{"SBLF", "8-0-0-1-1-0-0-0"}, {"NORTHCOORD", 1210.0},
-                                                        {"EASTCOORD", 1190.0}}));
+  ASSERT_TRUE(service->SBLAddFields("8-0-0-1-1-0-0-0",
+                                    {{"SBLF", "8-0-0-1-1-0-0-0"}, {"NORTHCOORD", 1210.0}, {"EASTCOORD", 1190.0}}));
   ASSERT_TRUE(service->SBLExists(QString("1-0-0-7-0-0-0-0")));
   ASSERT_TRUE(service->writeFields({{"NORTHCOORD", 1201.0}, {"EASTCOORD", 1199.0}}));
   QString rewritten = "9-0-0-9-9-0-0-0";
@@ -106,13 +132,15 @@ TEST_F(ParcelIndex, TheIndexGivesTheRowsOfThePlainQueryWhateverWritesTheTable) {
   ASSERT_TRUE(service->SBLExists(QString("1-0-0-27-6-0-0-0")));
   ASSERT_TRUE(service->deleteCurrent());
   ASSERT_TRUE(parcels->execute("UPDATE SBL SET NORTHCOORD = 0 WHERE SBLF LIKE '2-%'"));
-  ASSERT_TRUE(parcels->execute("UPDATE SBL SET NORTHCOORD = 1300, EASTCOORD = 1300 WHERE SBLF LIKE '3-%' AND NORTHCOORD IS NULL"));
+  ASSERT_TRUE(parcels->execute(
+      "UPDATE SBL SET NORTHCOORD = 1300, EASTCOORD = 1300 WHERE SBLF LIKE '3-%' AND NORTHCOORD IS NULL"));
   ASSERT_TRUE(parcels->execute("DELETE FROM SBL WHERE SBLF LIKE '4-%'"));
 
   // The tax roll's synchronisation adds and rewrites parcels with their coordinates.
   auto roll = db::Connection::open(folders.data() + "/rps.mdb");
-  ASSERT_TRUE(roll->execute("INSERT INTO RPS (RSBLF, RCONTACT, RCOORD1, RCOORD2) VALUES "
-                            "('5-0-0-1-1-0-0-0', 'SYNC A', '1205', '1195'), ('9-0-0-9-9-0-0-0', 'SYNC B', '1100', '1100')"));
+  ASSERT_TRUE(
+      roll->execute("INSERT INTO RPS (RSBLF, RCONTACT, RCOORD1, RCOORD2) VALUES "
+                    "('5-0-0-1-1-0-0-0', 'SYNC A', '1205', '1195'), ('9-0-0-9-9-0-0-0', 'SYNC B', '1100', '1100')"));
   rps::instance()->syncSBL();
   rps::unload();
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
@@ -144,7 +172,8 @@ TEST_F(ParcelIndex, AMissingIndexIsBuiltAWrongOneRebuiltAndAReadOnlyFileFallsBac
   // An index made before the numbering kept each row's hint (an older program's): taken
   // for missing, so searches never ask it for hints, and made again whole.
   QStringList triggers;
-  for (const QVariantList& r : parcels->rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'SBL_RTREE%'")) {
+  for (const QVariantList& r :
+       parcels->rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'SBL_RTREE%'")) {
     ASSERT_TRUE(parcels->execute("DROP TRIGGER " + r[0].toString()));
     triggers << r[1].toString().replace("(SBLF, SROW) SELECT NEW.SBLF, NEW.rowid", "(SBLF) SELECT NEW.SBLF");
   }
@@ -206,8 +235,11 @@ TEST_F(ParcelIndex, ASearchNoticesRowsItsNumberingNoLongerReachesAndMendsThem) {
     const auto near = db::parcelsInSquare(*parcels, {1200, 1200, 76}, true, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(keysOf(near), keysOf(db::parcelsInSquare(*parcels, {1200, 1200, 76}, false)));
-    EXPECT_EQ(parcels->scalar("SELECT count(*) FROM SBL_GEOKEY g LEFT JOIN SBL s ON s.rowid = g.SROW "
-                              "WHERE s.SBLF IS NOT g.SBLF").toInt(), 0);
+    EXPECT_EQ(parcels
+                  ->scalar("SELECT count(*) FROM SBL_GEOKEY g LEFT JOIN SBL s ON s.rowid = g.SROW "
+                           "WHERE s.SBLF IS NOT g.SBLF")
+                  .toInt(),
+              0);
     EXPECT_EQ(parcels->scalar("SELECT count(*) FROM SBL_RTREE").toInt(),
               parcels->scalar("SELECT count(*) FROM SBL_GEOKEY").toInt());
     expectSameRows(100, rng);

@@ -91,7 +91,9 @@ TEST_F(OwnerPrint, LettersWithoutATemplatePrintNothing) {
 }
 
 TEST_F(OwnerPrint, ListingColumnsAndHeader) {
-  addRow("24-17", {{"ASBLS", "12.-3-4"}, {"AASSOC", "An Owner With A Very Long Name Indeed"}, {"ALOCN1", "1 Main St"},
+  addRow("24-17", {{"ASBLS", "12.-3-4"},
+                   {"AASSOC", "An Owner With A Very Long Name Indeed"},
+                   {"ALOCN1", "1 Main St"},
                    {"STATUS", "A"}});
   addRow("24-17", {{"ASBLS", "12.-3-5"}, {"AASSOC", "Voided Owner"}, {"ALOCN1", "2 Main St"}, {"STATUS", "V"}});
   adjfrm* w = open("24-17");
@@ -138,8 +140,7 @@ TEST_F(OwnerPrint, ListingRowsOfTheWidestValuesStayWholeOnA4AndOnLetter) {
   // Key 20, owner 27 and a location of 45 characters: 94 at 9 pt, wider than 0.8 in
   // margins leave on either paper.
   const QString location = "Lot 17 Long Pond Road by the Corner of Elm St";
-  addRow("24-17", {{"ASBLS", "123.45-678-90.1234"}, {"AASSOC", "Wilhelmina Q Vandersloot-Hu"},
-                   {"ALOCN1", location}});
+  addRow("24-17", {{"ASBLS", "123.45-678-90.1234"}, {"AASSOC", "Wilhelmina Q Vandersloot-Hu"}, {"ALOCN1", location}});
   adjfrm* w = open("24-17");
   PdfPrinter printer(folders.path("out"));
   for (const auto& [paper, name] : {std::pair{QPageSize::A4, "A4"}, std::pair{QPageSize::Letter, "Letter"}}) {
@@ -166,8 +167,8 @@ TEST_F(OwnerPrint, ListingRowsOfTheWidestValuesStayWholeOnA4AndOnLetter) {
 
 TEST_F(OwnerPrint, ListLabelsFillSheetsFromTheFirstCell) {
   for (int i = 1; i <= 31; ++i)
-    addRow("24-17", {{"AASSOC", QString("Owner %1").arg(i, 2, 10, QChar('0'))}, {"AMAILING", "1 Road, Town"},
-                     {"STATUS", "A"}});
+    addRow("24-17",
+           {{"AASSOC", QString("Owner %1").arg(i, 2, 10, QChar('0'))}, {"AMAILING", "1 Road, Town"}, {"STATUS", "A"}});
   adjfrm* w = open("24-17");
   PdfPrinter printer(folders.path("out"));
   answerPrintDialog("Labels for Mailing");
@@ -196,7 +197,8 @@ TEST_F(OwnerPrint, ListLabelsFillSheetsFromTheFirstCell) {
 TEST_F(OwnerPrint, TheLabelDialogFixesTheStartCellOnlyForTheList) {
   addRow("24-17", {{"AASSOC", "Olga Owner"}, {"AMAILING", "9 Oak Rd, Hilltown NY"}, {"STATUS", "A"}});
   adjfrm* w = open("24-17");
-  for (const auto& [choice, open] : {std::pair{"Labels for Mailing", false}, {"Single Label (current record)", true},
+  for (const auto& [choice, open] : {std::pair{"Labels for Mailing", false},
+                                     {"Single Label (current record)", true},
                                      {"Labels for Mailing", false}}) {
     SCOPED_TRACE(choice);
     answerPrintDialog(choice);
@@ -264,10 +266,16 @@ TEST_F(OwnerPrint, APrinterThatFailsIsCountedAndReported) {
 }
 
 TEST_F(OwnerPrint, AccentedAndNonLatinNamesInLabelsAndListing) {
-  addRow("24-17", {{"ASBLS", "12.-3-4"}, {"AASSOC", "Zoë Ångström"}, {"AMAILING", "Čapkova 5, Plzeň 30100"},
-                   {"ALOCN1", "Rue de l'Église"}, {"STATUS", "A"}});
-  addRow("24-17", {{"ASBLS", "12.-3-5"}, {"AASSOC", "Иван Петров"}, {"AMAILING", "ул. Ленина 1, Москва"},
-                   {"ALOCN1", "東京都 1"}, {"STATUS", "A"}});
+  addRow("24-17", {{"ASBLS", "12.-3-4"},
+                   {"AASSOC", "Zoë Ångström"},
+                   {"AMAILING", "Čapkova 5, Plzeň 30100"},
+                   {"ALOCN1", "Rue de l'Église"},
+                   {"STATUS", "A"}});
+  addRow("24-17", {{"ASBLS", "12.-3-5"},
+                   {"AASSOC", "Иван Петров"},
+                   {"AMAILING", "ул. Ленина 1, Москва"},
+                   {"ALOCN1", "東京都 1"},
+                   {"STATUS", "A"}});
   adjfrm* w = open("24-17");
   PdfPrinter printer(folders.path("out"));
   answerPrintDialog("Labels for Mailing");
@@ -306,6 +314,7 @@ TEST_F(OwnerPrint, WithoutAPrinterBulkLettersAskForOnePdfFile) {
   EXPECT_GE(text.indexOf("Owner 1"), 0);
   EXPECT_EQ(pdfPages(chosen), 3);
   EXPECT_FALSE(QFile::exists(folders.path("letters-2.pdf")));
-  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead.",
-                                        "The printout was saved in the file " + chosen + "."}));
+  EXPECT_EQ(boxes.texts(),
+            QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead.",
+                         "The printout was saved in the file " + chosen + "."}));
 }

@@ -75,10 +75,10 @@ TEST_F(AdjSearch, TheSquareIsOpenAtItsEdgesAndNeedsBothCoordinates) {
     const char* key;
     QVariant north, east;
     bool taken;
-  } parcels[] = {{"2-0-0-1-1-0-0-0", 1075, 1000, true},  {"2-0-0-1-2-0-0-0", 1076, 1000, false},
-                 {"2-0-0-1-3-0-0-0", 924, 1000, false},  {"2-0-0-1-4-0-0-0", 925, 1000, true},
-                 {"2-0-0-1-5-0-0-0", 0, 1050, false},    {"2-0-0-1-6-0-0-0", QVariant(), 1010, false},
-                 {"2-0-0-1-7-0-0-0", 1000, 1000, true},  {"2-0-0-1-8-0-0-0", 1000, 1075.9, true},
+  } parcels[] = {{"2-0-0-1-1-0-0-0", 1075, 1000, true},   {"2-0-0-1-2-0-0-0", 1076, 1000, false},
+                 {"2-0-0-1-3-0-0-0", 924, 1000, false},   {"2-0-0-1-4-0-0-0", 925, 1000, true},
+                 {"2-0-0-1-5-0-0-0", 0, 1050, false},     {"2-0-0-1-6-0-0-0", QVariant(), 1010, false},
+                 {"2-0-0-1-7-0-0-0", 1000, 1000, true},   {"2-0-0-1-8-0-0-0", 1000, 1075.9, true},
                  {"2-0-0-1-9-0-0-0", 1000, "abc", false}, {"9-0-0-9-9-0-0-0", 1001, 1001, false}};
   QStringList expected;
   for (const auto& p : parcels) {
@@ -215,8 +215,9 @@ TEST_F(AdjSearch, TheWindowsSayWhatTheyShouldSay) {
 TEST_F(AdjSearch, APassThatFailsHalfWayWritesNothingAndSaysWhy) {
   addParcel(kTarget, 1000, 1000);
   for (int i = 0; i < 5; ++i) addParcel(QString("2-0-0-4-%1-0-0-0").arg(i + 1), 1001 + i, 1001);
-  ASSERT_TRUE(adj->execute("CREATE TRIGGER full BEFORE INSERT ON ADJ WHEN (SELECT count(*) FROM ADJ) >= 2 "
-                           "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+  ASSERT_TRUE(
+      adj->execute("CREATE TRIGGER full BEFORE INSERT ON ADJ WHEN (SELECT count(*) FROM ADJ) >= 2 "
+                   "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
   open("08-001");
   EXPECT_EQ(run("250"), "");  // no notice: the failure was said
   ASSERT_EQ(boxes.calls().size(), 1u);

@@ -8,8 +8,8 @@
 using namespace adjtest;
 
 namespace {
-const char* const kRecordButtons[] = {"ifees",   "iMeetings", "iReview", "iBonds", "iActions",
-                                      "iMaps",   "iParcel",   "iWetlands", "iIssues", "iSEQRA"};
+const char* const kRecordButtons[] = {"ifees", "iMeetings", "iReview",   "iBonds",  "iActions",
+                                      "iMaps", "iParcel",   "iWetlands", "iIssues", "iSEQRA"};
 
 QStringList enabledOf(QWidget* w, const QStringList& names) {
   QStringList on;
@@ -23,10 +23,10 @@ QStringList enabledOf(QWidget* w, const QStringList& names) {
   return on;
 }
 // (In add and edit the File menu is off, whatever its entries say.)
-const QStringList kCommands = {"INew",   "IAdd",     "IEdit",  "ISave",      "ICancel",   "iDelete",   "iClear",
-                               "iAuto",  "iReset",   "Image7", "mexit",      "IDoc",      "IPic",      "recinfod",
-                               "iPrint", "finda",    "iSBLLoc", "image6",    "IMoveFirst", "IMovePrev", "IMoveNext",
-                               "IMoveLast", "File",  "help",   "doprint",    "delr",      "Text5",     "Check2"};
+const QStringList kCommands = {"INew",      "IAdd",   "IEdit",   "ISave",   "ICancel",    "iDelete",   "iClear",
+                               "iAuto",     "iReset", "Image7",  "mexit",   "IDoc",       "IPic",      "recinfod",
+                               "iPrint",    "finda",  "iSBLLoc", "image6",  "IMoveFirst", "IMovePrev", "IMoveNext",
+                               "IMoveLast", "File",   "help",    "doprint", "delr",       "Text5",     "Check2"};
 }  // namespace
 
 class AdjWindow : public AdjFixture {};
@@ -82,9 +82,8 @@ TEST_F(AdjWindow, StatesOfBrowseAddAndEdit) {
   testsupport::screenshot(w, "adjfrm_add");
   w->ICancel_Click();
   w->IEdit_Click();
-  EXPECT_EQ(enabledOf(w, kCommands),
-            QStringList({"ISave", "ICancel", "iClear", "iAuto", "iReset", "Image7", "mexit", "finda", "iSBLLoc",
-                         "image6", "doprint", "delr", "Text5", "Check2"}));
+  EXPECT_EQ(enabledOf(w, kCommands), QStringList({"ISave", "ICancel", "iClear", "iAuto", "iReset", "Image7", "mexit",
+                                                  "finda", "iSBLLoc", "image6", "doprint", "delr", "Text5", "Check2"}));
 }
 
 TEST_F(AdjWindow, NavigationListAndItemClick) {
@@ -226,7 +225,8 @@ TEST_F(AdjWindow, AReadOnlyUserSeesNoDataCommandsAndTheHandlersRefuse) {
   const qint64 seq = addParcelRow("08-001", "1-0-0-2-3-0-0-0", "SMITH");
   readOnlyUser = true;
   adjfrm* w = open("08-001");
-  for (QWidget* b : std::initializer_list<QWidget*>{w->INew, w->IAdd, w->IEdit, w->ISave, w->iDelete, w->iClear, w->iAuto})
+  for (QWidget* b :
+       std::initializer_list<QWidget*>{w->INew, w->IAdd, w->IEdit, w->ISave, w->iDelete, w->iClear, w->iAuto})
     EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
   EXPECT_FALSE(w->delr->isEnabled());
   w->INew_Click();

@@ -50,8 +50,8 @@ class CaseFixture : public ::testing::Test {
     fields["PBCASE"] = number;
     QStringList marks;
     for (int i = 0; i < fields.size(); ++i) marks << "?";
-    ASSERT_TRUE(cases->execute(QString("INSERT INTO PBPROJ (%1) VALUES (%2)").arg(fields.keys().join(","), marks.join(",")),
-                               fields.values()))
+    ASSERT_TRUE(cases->execute(
+        QString("INSERT INTO PBPROJ (%1) VALUES (%2)").arg(fields.keys().join(","), marks.join(",")), fields.values()))
         << cases->lastError().text.toStdString();
   }
   void addParcel(const QString& key, const QString& notes, int failed = 0, int viol = 0) {
@@ -108,10 +108,12 @@ inline RecordFormDescriptor mapsDescriptor(int code, const QString& ownButton) {
   s.orderBy = "MPDATE, SEQ";
   s.statusField = "STATUS";
   s.loadFieldMap = [] {
-    return FieldMap({{"MPORIGINATOR", 1, 40}, {"MPTO", 2, 30}, {"MPADDR", 3, 80}, {"MPDATE", 4, 10}, {"MPNOTES", 5, -1}});
+    return FieldMap(
+        {{"MPORIGINATOR", 1, 40}, {"MPTO", 2, 30}, {"MPADDR", 3, 80}, {"MPDATE", 4, 10}, {"MPNOTES", 5, -1}});
   };
   s.boxCount = 5;
-  s.listColumns = {{"SEQ", 10, "SEQ", listText}, {" Date ", 1200, "MPDATE", listDate, true},
+  s.listColumns = {{"SEQ", 10, "SEQ", listText},
+                   {" Date ", 1200, "MPDATE", listDate, true},
                    {" From ", 2000, "MPORIGINATOR", listText}};
   s.itemTextField = "SEQ";
   s.deleteAfterCtrlU = QPoint(4000, 45);

@@ -33,7 +33,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-QByteArray rtfOf(const QString& text) { return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text.toUtf8() + "\\par}"; }
+QByteArray rtfOf(const QString& text) {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text.toUtf8() + "\\par}";
+}
 
 }  // namespace
 
@@ -59,8 +61,14 @@ class CasePrint : public CaseFixture {
 };
 
 TEST_F(CasePrint, PlugVarsFillsTheCaseCodesAndEveryFormOfTheMappedFields) {
-  addCase("24-17", {{"PBFILEDATE", "2024-03-11"}, {"PBCOST", 1234.5}, {"PBWATER", "Well"}, {"PBSTATUS", "P"},
-                    {"PBPROJDESC", "Deck %PBCASE"}, {"SEC", "12"}, {"BLK", "3"}, {"LOT", "4"}});
+  addCase("24-17", {{"PBFILEDATE", "2024-03-11"},
+                    {"PBCOST", 1234.5},
+                    {"PBWATER", "Well"},
+                    {"PBSTATUS", "P"},
+                    {"PBPROJDESC", "Deck %PBCASE"},
+                    {"SEC", "12"},
+                    {"BLK", "3"},
+                    {"LOT", "4"}});
   addCase("24-18");  // without a file date
   ZPermits* w = open();
   letterhead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b Town Planning Board\\b0\\par}";
@@ -359,8 +367,8 @@ TEST_F(CasePrint, ThePreviewsLetterChoiceAfterTheStatusReportPrintsTheOwnersLett
   QStringList offered;
   answerPrintDialog("Letters for Expired Zoning Permits", &offered);
   preview->iPrint->click();
-  EXPECT_EQ(offered, QStringList({"Current report", "Letters for Expired Zoning Permits",
-                                  "Labels for Expired Zoning Permits"}));
+  EXPECT_EQ(offered,
+            QStringList({"Current report", "Letters for Expired Zoning Permits", "Labels for Expired Zoning Permits"}));
   ASSERT_EQ(printer.files().size(), 1);
   EXPECT_EQ(pdfPages(printer.last()), 3);
   const QString letters = pdfText(printer.last());

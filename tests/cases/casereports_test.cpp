@@ -84,9 +84,18 @@ class CaseReports : public CaseFixture {
 };
 
 TEST_F(CaseReports, MonthlyReportListsTheMonthsCasesInTheirLayout) {
-  addCase("24-17", {{"FILEMONTH", 3}, {"FILEDATE", 5}, {"FILEYEAR", 24}, {"PBFILEDATE", "2024-03-05"},
-                    {"PBSTATUS", "P"}, {"PBAPPNAME1", "Al Applicant"}, {"PBLOCN1", "1 Main St"}, {"SEC", "12"}});
-  addCase("24-12345678901", {{"FILEMONTH", 3}, {"FILEDATE", 9}, {"FILEYEAR", 24}, {"PBSTATUS", "A"},
+  addCase("24-17", {{"FILEMONTH", 3},
+                    {"FILEDATE", 5},
+                    {"FILEYEAR", 24},
+                    {"PBFILEDATE", "2024-03-05"},
+                    {"PBSTATUS", "P"},
+                    {"PBAPPNAME1", "Al Applicant"},
+                    {"PBLOCN1", "1 Main St"},
+                    {"SEC", "12"}});
+  addCase("24-12345678901", {{"FILEMONTH", 3},
+                             {"FILEDATE", 9},
+                             {"FILEYEAR", 24},
+                             {"PBSTATUS", "A"},
                              {"PBPROJDESC", "A very long description of a new barn with a loft"}});
   addCase("24-9", {{"FILEMONTH", 3}, {"FILEDATE", 2}, {"FILEYEAR", 24}, {"PBSTATUS", "V"}});
   addCase("24-5", {{"FILEMONTH", 4}, {"FILEDATE", 2}, {"FILEYEAR", 24}, {"PBSTATUS", "P"}});
@@ -111,9 +120,12 @@ TEST_F(CaseReports, MonthlyReportListsTheMonthsCasesInTheirLayout) {
 }
 
 TEST_F(CaseReports, WholeYearTypedYearsFourDigitRowsVoidedAndEmptyMonths) {
-  addCase("99-2", {{"FILEMONTH", 2}, {"FILEDATE", 1}, {"FILEYEAR", 99}, {"PBFILEDATE", "1999-02-01"}, {"PBSTATUS", "P"}});
-  addCase("99-1", {{"FILEMONTH", 1}, {"FILEDATE", 20}, {"FILEYEAR", 99}, {"PBFILEDATE", "1999-01-20"}, {"PBSTATUS", "P"}});
-  addCase("30-1", {{"FILEMONTH", 6}, {"FILEDATE", 3}, {"FILEYEAR", 30}, {"PBFILEDATE", "2030-06-03"}, {"PBSTATUS", "I"}});
+  addCase("99-2",
+          {{"FILEMONTH", 2}, {"FILEDATE", 1}, {"FILEYEAR", 99}, {"PBFILEDATE", "1999-02-01"}, {"PBSTATUS", "P"}});
+  addCase("99-1",
+          {{"FILEMONTH", 1}, {"FILEDATE", 20}, {"FILEYEAR", 99}, {"PBFILEDATE", "1999-01-20"}, {"PBSTATUS", "P"}});
+  addCase("30-1",
+          {{"FILEMONTH", 6}, {"FILEDATE", 3}, {"FILEYEAR", 30}, {"PBFILEDATE", "2030-06-03"}, {"PBSTATUS", "I"}});
   addCase("24-8", {{"FILEMONTH", 5}, {"FILEDATE", 4}, {"FILEYEAR", 2024}, {"PBSTATUS", "I"}});
   addCase("31-1", {{"FILEMONTH", 1}, {"FILEDATE", 4}, {"FILEYEAR", 31}, {"PBSTATUS", "V"}});
   ZPermits* w = open();
@@ -164,12 +176,17 @@ TEST_F(CaseReports, WholeYearTypedYearsFourDigitRowsVoidedAndEmptyMonths) {
 TEST_F(CaseReports, StatusReportCoversTheChosenDaysAndPermitType) {
   const struct {
     const char *number, *filed, *type, *status;
-  } rows[] = {{"24-1", "2024-02-29", "Barn", "P"},       {"24-2", "2024-03-01", "Owner's Use", "A"},
-              {"24-3", "2024-03-31", "Barn", "D"},       {"24-4", "2024-04-01", "Barn", "P"},
+  } rows[] = {{"24-1", "2024-02-29", "Barn", "P"},
+              {"24-2", "2024-03-01", "Owner's Use", "A"},
+              {"24-3", "2024-03-31", "Barn", "D"},
+              {"24-4", "2024-04-01", "Barn", "P"},
               {"24-5", "2024-03-15", "Owner's Use", "V"}};
   for (const auto& r : rows)
-    addCase(r.number, {{"PBFILEDATE", r.filed}, {"PRMFOR", r.type}, {"PBSTATUS", r.status},
-                       {"PBOWNRNAME1", QString("Owner of ") + r.number}, {"PBLOCN1", "On a road"}});
+    addCase(r.number, {{"PBFILEDATE", r.filed},
+                       {"PRMFOR", r.type},
+                       {"PBSTATUS", r.status},
+                       {"PBOWNRNAME1", QString("Owner of ") + r.number},
+                       {"PBLOCN1", "On a road"}});
   ZPermits* w = open();
   const Before b = before(w);
   pickRange(QDate(2024, 3, 1), QDate(2024, 3, 31), "");

@@ -23,7 +23,7 @@ using namespace casetest;
 namespace {
 const char* const kDoors[] = {"iMeetings", "ifees",     "iReview", "iBonds", "iActions",
                               "iMaps",     "iWetlands", "iIssues", "iSEQRA", "iAdjacents"};
-const int kDoorCodes[] = {kMeetingsWindow, kFeesWindow,   kAgencyWindow, kBondsWindow, kActionsWindow,
+const int kDoorCodes[] = {kMeetingsWindow, kFeesWindow,     kAgencyWindow, kBondsWindow, kActionsWindow,
                           kMapsWindow,     kWetlandsWindow, kIssuesWindow, kSeqraWindow, kAdjacentWindow};
 
 QString noCaseText() {
@@ -34,8 +34,8 @@ QString noCaseText() {
 void click(QWidget* w) { static_cast<TulnXPButton*>(w)->Click(); }
 
 void release(QWidget* w) {
-  QMouseEvent e(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                Qt::NoButton, Qt::NoModifier);
+  QMouseEvent e(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::NoButton,
+                Qt::NoModifier);
   QApplication::sendEvent(w, &e);
 }
 }  // namespace
@@ -186,7 +186,8 @@ TEST_F(CaseTools, WaysBackToTheDashboard) {
 }
 
 TEST_F(CaseTools, KeysMeanCtrlAlone) {
-  testsupport::TempFolders::writeLines(folders.program() + "/GIS.txt", {"1,<pick>", "County", "https://gis.example.org/"});
+  testsupport::TempFolders::writeLines(folders.program() + "/GIS.txt",
+                                       {"1,<pick>", "County", "https://gis.example.org/"});
   ZPermits* w = openWithCase();
   QApplication::setActiveWindow(w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
@@ -197,10 +198,13 @@ TEST_F(CaseTools, KeysMeanCtrlAlone) {
   EXPECT_TRUE(w->Combo9->isVisibleTo(w));
   EXPECT_EQ(w->Combo9->count(), 1);
 
-  const struct { bool admin; Qt::KeyboardModifiers keys; bool shown; } ctrlU[] = {
-      {true, Qt::ControlModifier, true},
-      {false, Qt::ControlModifier, false},
-      {true, Qt::ControlModifier | Qt::ShiftModifier, false}};
+  const struct {
+    bool admin;
+    Qt::KeyboardModifiers keys;
+    bool shown;
+  } ctrlU[] = {{true, Qt::ControlModifier, true},
+               {false, Qt::ControlModifier, false},
+               {true, Qt::ControlModifier | Qt::ShiftModifier, false}};
   for (const auto& c : ctrlU) {
     w->iDelete->hide();
     isAdmin = c.admin;
@@ -251,13 +255,22 @@ TEST_F(CaseTools, ProviderListFromGisFile) {
     QStringList names;
     QStringList links;
   } cases[] = {
-      {"prompt on line 2", {"2", "<select GIS provider>", "County", "https://county/", "State", "https://state/"},
-       "<select GIS provider>", {"County", "State"}, {"https://county/", "https://state/"}},
-      {"prompt after the comma", {"2,Pick one", "County", "https://county/", "State", "https://state/"}, "Pick one",
-       {"County", "State"}, {"https://county/", "https://state/"}},
+      {"prompt on line 2",
+       {"2", "<select GIS provider>", "County", "https://county/", "State", "https://state/"},
+       "<select GIS provider>",
+       {"County", "State"},
+       {"https://county/", "https://state/"}},
+      {"prompt after the comma",
+       {"2,Pick one", "County", "https://county/", "State", "https://state/"},
+       "Pick one",
+       {"County", "State"},
+       {"https://county/", "https://state/"}},
       {"count beyond the pairs", {"5,P", "County", "https://county/"}, "P", {"County"}, {"https://county/"}},
-      {"blank name with its link", {"3,P", "A", "https://a/", "  ", "https://skipped/", "C", "https://c/"}, "P",
-       {"A", "C"}, {"https://a/", "https://c/"}},
+      {"blank name with its link",
+       {"3,P", "A", "https://a/", "  ", "https://skipped/", "C", "https://c/"},
+       "P",
+       {"A", "C"},
+       {"https://a/", "https://c/"}},
       {"count not a number", {"abc,P", "A", "https://a/"}, "P", {}, {}},
       {"negative count", {"-5,P", "A", "https://a/"}, "P", {}, {}},
   };
@@ -312,7 +325,12 @@ TEST_F(CaseTools, AProviderLinkToAProgramIsRefused) {
 }
 
 TEST_F(CaseTools, TagFormatterRoundsInsteadOfCutting) {
-  const struct { const char* lat; const char* lon; int width; const char* tag; } cases[] = {
+  const struct {
+    const char* lat;
+    const char* lon;
+    int width;
+    const char* tag;
+  } cases[] = {
       {"40.71277612", "-73.99412345", 20, "40.712776,-73.994123"},
       {"-40.71277612", "-173.99412345", 20, "-40.71278,-173.99412"},
       {"-40.71277612", "-173.99412345", 24, "-40.712776,-173.994123"},
@@ -324,8 +342,14 @@ TEST_F(CaseTools, TagFormatterRoundsInsteadOfCutting) {
 }
 
 TEST_F(CaseTools, CoordinatesPrefillTagAndMap) {
-  const struct { QVariant stored; const char* lat; const char* lon; } prefills[] = {
-      {QVariant(), "", ""}, {"40.7128,-73.5", "40.7128", "-73.5"}, {"40.7,-73.5,9", "40.7", "-73.5"}, {"40.7", "40.7", ""}};
+  const struct {
+    QVariant stored;
+    const char* lat;
+    const char* lon;
+  } prefills[] = {{QVariant(), "", ""},
+                  {"40.7128,-73.5", "40.7128", "-73.5"},
+                  {"40.7,-73.5,9", "40.7", "-73.5"},
+                  {"40.7", "40.7", ""}};
   for (const auto& p : prefills) {
     ZPermits* w = openWithCase({{"PBGISCOORD", p.stored}, {"BYUSER", "ann"}, {"TSTAMP", "2001-01-01 00:00:00"}});
     QString lat = "x", lon = "x";
@@ -410,8 +434,11 @@ TEST_F(CaseTools, CoordinatesWithoutACurrentCaseKeepTheLastValues) {
 
 TEST_F(CaseTools, ParcelNotes) {
   ZPermits* w = openWithCase({{"PBOWNRNAME1", "SMITH"}});
-  const struct { const char* lot; const char* notes; bool editing; } notes[] = {{"1", "Dog in yard", false},
-                                                                               {"2", nullptr, true}};
+  const struct {
+    const char* lot;
+    const char* notes;
+    bool editing;
+  } notes[] = {{"1", "Dog in yard", false}, {"2", nullptr, true}};
   for (const auto& n : notes) {
     setBox(w, 2, "1");
     setBox(w, 3, "1");
@@ -447,7 +474,9 @@ TEST_F(CaseTools, ParcelNotes) {
 }
 
 TEST_F(CaseTools, LotCalculator) {
-  const struct { const char *width, *depth, *footprint, *improvements, *sqft, *acres, *cover, *improved; } cases[] = {
+  const struct {
+    const char *width, *depth, *footprint, *improvements, *sqft, *acres, *cover, *improved;
+  } cases[] = {
       {"100", "50", "1000", "500", "5000.00", "0.11", "20.00", "30.00"},
       {"0.5", "1", "", "", ".50", "0.00", "0.00", "0.00"},
       {"-10", "10", "50", "", "-100.00", "0.00", "-50.00", "-50.00"},
@@ -484,9 +513,14 @@ TEST_F(CaseTools, SameAsChecksCopyOnlyWhenTicked) {
   w->IEdit_Click();
   const int applicant[] = {8, 9, 11, 10}, owner[] = {12, 13, 15, 14}, proxy[] = {16, 17, 19, 18},
             contact[] = {20, 21, 57, 25};
-  const struct { const char* check; const int* from; const int* to; } copies[] = {
-      {"Check7", owner, applicant}, {"Check1", applicant, owner}, {"Check2", applicant, proxy},
-      {"Check6", applicant, contact}};
+  const struct {
+    const char* check;
+    const int* from;
+    const int* to;
+  } copies[] = {{"Check7", owner, applicant},
+                {"Check1", applicant, owner},
+                {"Check2", applicant, proxy},
+                {"Check6", applicant, contact}};
   for (const auto& c : copies) {
     for (int i = 0; i < 4; ++i) {
       setBox(w, c.from[i], QString("from%1").arg(i));
@@ -545,7 +579,6 @@ TEST_F(CaseTools, TabsAndMenus) {
   EXPECT_EQ(height, 3480);
   EXPECT_TRUE(shown);
 
-  for (const char* entry : {"doins", "doaffi", "docerts", "doviol"})
-    w->findChild<QAction*>(entry)->trigger();
+  for (const char* entry : {"doins", "doaffi", "docerts", "doviol"}) w->findChild<QAction*>(entry)->trigger();
   EXPECT_TRUE(boxes.calls().empty());
 }

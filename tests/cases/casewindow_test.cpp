@@ -30,13 +30,13 @@ bool shown(RecordForm* w, const QString& name) { return w->control(name)->isVisi
 // The case window's states, one column per state: browse empty, browse rows, find, add,
 // edit. "+" on, "-" off, "." not set by the state (left as the state before left it).
 const std::pair<const char*, const char*> kStateTable[] = {
-    {"INew", "+ + - - -"},       {"ILocate", "- + + - -"},   {"iBrowse", "- + + - -"}, {"IAdd", "- - - + -"},
-    {"IEdit", "- + - - -"},      {"ISave", "- - - - +"},     {"ICancel", "- - + + +"}, {"iDelete", "- + - - -"},
-    {"IDoc", "- + - - -"},       {"IPic", "- + - - -"},      {"iNote", "- + - . -"},   {"recinfod", "- + - . -"},
-    {"iPrint", "- + - . -"},     {"Image7", "- + - - -"},    {"File", "+ + - - -"},    {"options", "- + - - -"},
-    {"help", "+ + . - -"},       {"About", "+ + . . ."},     {"newr", "+ + . . ."},    {"addr", "- - . . ."},
-    {"saver", "- - . . ."},      {"delr", "- + . . ."},      {"find", "- + . . ."},    {"doprint", "- + . . ."},
-    {"Quit", "+ + . . ."},       {"IMoveFirst", "- + - - -"}, {"IMoveLast", "- + - - -"}};
+    {"INew", "+ + - - -"},   {"ILocate", "- + + - -"},    {"iBrowse", "- + + - -"},  {"IAdd", "- - - + -"},
+    {"IEdit", "- + - - -"},  {"ISave", "- - - - +"},      {"ICancel", "- - + + +"},  {"iDelete", "- + - - -"},
+    {"IDoc", "- + - - -"},   {"IPic", "- + - - -"},       {"iNote", "- + - . -"},    {"recinfod", "- + - . -"},
+    {"iPrint", "- + - . -"}, {"Image7", "- + - - -"},     {"File", "+ + - - -"},     {"options", "- + - - -"},
+    {"help", "+ + . - -"},   {"About", "+ + . . ."},      {"newr", "+ + . . ."},     {"addr", "- - . . ."},
+    {"saver", "- - . . ."},  {"delr", "- + . . ."},       {"find", "- + . . ."},     {"doprint", "- + . . ."},
+    {"Quit", "+ + . . ."},   {"IMoveFirst", "- + - - -"}, {"IMoveLast", "- + - - -"}};
 
 void expectColumn(RecordForm* w, int column, const QMap<QString, bool>& before, bool readOnly) {
   for (const auto& [name, cells] : kStateTable) {
@@ -114,12 +114,16 @@ TEST_F(CaseWindow, StateTableForEveryStateAndForReadOnlyUsers) {
 TEST_F(CaseWindow, EditingCommandsCarryTheirCaptionsTipsAndKeys) {
   addCase("24-1");
   ZPermits* w = open();
-  struct Expected { TulnXPButton* button; const char* caption; const char* tip; };
-  for (const Expected& e : {Expected{w->INew, "&New", " Add a New Record to the Database"},
-                            Expected{w->IAdd, "&Add", " Add the current screen to the database "},
-                            Expected{w->IEdit, "&Edit", " Edit the current record "},
-                            Expected{w->ISave, "&Save", " Save Changes to this record "},
-                            Expected{w->ICancel, "&Cancel", " Cancel "}}) {
+  struct Expected {
+    TulnXPButton* button;
+    const char* caption;
+    const char* tip;
+  };
+  for (const Expected& e :
+       {Expected{w->INew, "&New", " Add a New Record to the Database"},
+        Expected{w->IAdd, "&Add", " Add the current screen to the database "},
+        Expected{w->IEdit, "&Edit", " Edit the current record "},
+        Expected{w->ISave, "&Save", " Save Changes to this record "}, Expected{w->ICancel, "&Cancel", " Cancel "}}) {
     EXPECT_EQ(e.button->Caption(), e.caption);
     EXPECT_EQ(e.button->ToolTipText(), e.tip);
     EXPECT_EQ(e.button->shortcut(), QKeySequence::mnemonic(e.caption)) << e.caption;  // Alt+N, Alt+A …
@@ -220,7 +224,13 @@ TEST_F(CaseWindow, StatusLineAndNavigationEnables) {
 
 TEST_F(CaseWindow, ParcelAlertColoursAndTips) {
   // Cases in number order; each on its own parcel (section = case's running number).
-  const struct { const char* notes; int failed, viol; bool registered; const char* colour; const char* tip; } rows[] = {
+  const struct {
+    const char* notes;
+    int failed, viol;
+    bool registered;
+    const char* colour;
+    const char* tip;
+  } rows[] = {
       {nullptr, 0, 0, true, "face", " Permit Number "},
       {"note", 0, 0, true, "#00ff00", " This property had note-it notes "},
       {"note", 1, 0, true, "#ffff00", " This property had a failed inspection "},
@@ -233,7 +243,8 @@ TEST_F(CaseWindow, ParcelAlertColoursAndTips) {
   for (const auto& r : rows) {
     ++n;
     addCase(QString("24-%1").arg(n), {{"SEC", QString::number(n)}, {"BLK", "1"}, {"LOT", "1"}});
-    if (r.registered) addParcel(QString("%1-0-0-1-1-0-0-0").arg(n), r.notes ? QString(r.notes) : QString(), r.failed, r.viol);
+    if (r.registered)
+      addParcel(QString("%1-0-0-1-1-0-0-0").arg(n), r.notes ? QString(r.notes) : QString(), r.failed, r.viol);
   }
   ZPermits* w = open();
   const QString face = w->palette().color(QPalette::Button).name();
@@ -323,7 +334,8 @@ TEST_F(CaseWindow, VoidAndUnvoidAskAndChangeOnlyTheStatus) {
   w->delr->trigger();
   EXPECT_EQ(stored("24-1", "PBSTATUS"), "P");
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].text, "Are you sure you want to void this record?\r\nClicking 'Yes' will void the record.");
+  EXPECT_EQ(boxes.calls()[0].text,
+            "Are you sure you want to void this record?\r\nClicking 'Yes' will void the record.");
   EXPECT_EQ(boxes.calls()[0].title, " Void a Record");
   EXPECT_EQ(boxes.calls()[0].style, vb::vbYesNo | vb::vbExclamation);
 
@@ -342,7 +354,8 @@ TEST_F(CaseWindow, VoidAndUnvoidAskAndChangeOnlyTheStatus) {
   boxes.clear();
   boxes.answer(vb::vbNo);
   w->delr->trigger();
-  EXPECT_EQ(boxes.calls()[0].text, "This record is already voided. Do you want to reset it?\r\nClicking 'Yes' will restore/unvoid it");
+  EXPECT_EQ(boxes.calls()[0].text,
+            "This record is already voided. Do you want to reset it?\r\nClicking 'Yes' will restore/unvoid it");
   EXPECT_EQ(boxes.calls()[0].title, " Record Void");
   EXPECT_EQ(stored("24-1", "PBSTATUS"), "V");
   boxes.answer(vb::vbYes);
@@ -513,7 +526,11 @@ TEST_F(CaseWindow, SaveRefusesADuplicateNumberAndKeepsTheInput) {
 TEST_F(CaseWindow, BadDataFilesGiveAMessageAndAnUsableWindow) {
   const QString file = folders.data() + "/pbproj.mdb";
   cases.reset();
-  const struct { QByteArray content; bool remove; const char* says; } bad[] = {
+  const struct {
+    QByteArray content;
+    bool remove;
+    const char* says;
+  } bad[] = {
       {{}, true, "not found."},
       {QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2000, '\0'), false, "Access"},
       {QByteArray("just some text, not a database"), false, ""},
@@ -556,8 +573,13 @@ TEST_F(CaseWindow, ParcelFindersAndTheOpenerRegistryReachTheCaseWindow) {
 // typing and saving: a Save that fails for another reason in between (the file held
 // by a third workstation) must not let a later Save write over the other's change.
 TEST_F(CaseWindow, ASaveRefusedAsChangedElsewhereStaysRefusedAfterAnotherFailedSave) {
-  addCase("24-1", {{"PBAPPNAME1", "first"}, {"PBAPPADDR1", "2 Side Rd"}, {"PBLOCN1", "1 Main St"}, {"SEC", "12"},
-                   {"BLK", "1"}, {"LOT", "5"}, {"PBSTATUS", "P"}});
+  addCase("24-1", {{"PBAPPNAME1", "first"},
+                   {"PBAPPADDR1", "2 Side Rd"},
+                   {"PBLOCN1", "1 Main St"},
+                   {"SEC", "12"},
+                   {"BLK", "1"},
+                   {"LOT", "5"},
+                   {"PBSTATUS", "P"}});
   ZPermits* w = open();
   const auto saved = [&] { return stored("24-1", "PBAPPNAME1").toString(); };
   ASSERT_EQ(text(w, 8), "first");
@@ -578,7 +600,8 @@ TEST_F(CaseWindow, ASaveRefusedAsChangedElsewhereStaysRefusedAfterAnotherFailedS
   w->ISave_Click();
   ASSERT_TRUE(cases->execute("ROLLBACK"));
   ASSERT_FALSE(boxes.calls().empty());
-  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The record could not be stored.")) << boxes.calls()[0].text.toStdString();
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The record could not be stored."))
+      << boxes.calls()[0].text.toStdString();
   EXPECT_EQ(saved(), "theirs");
   EXPECT_EQ(w->state(), FormState::Edit);
   EXPECT_EQ(text(w, 8), "mine");

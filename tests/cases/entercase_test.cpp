@@ -32,9 +32,9 @@ class EnterCase : public CaseFixture {
   }
   // Every required input of a case on parcel 12-1-5.
   static void fill(ZPermits* w, const QString& number) {
-    const std::pair<int, QString> values[] = {{1, number},       {2, "12"},         {3, "1"},
-                                              {4, "5"},          {7, "1 Main St"},  {8, "Applicant"},
-                                              {9, "2 Side Rd"},  {12, "Owner Name"}, {13, "Owner Mail"}};
+    const std::pair<int, QString> values[] = {{1, number},      {2, "12"},          {3, "1"},
+                                              {4, "5"},         {7, "1 Main St"},   {8, "Applicant"},
+                                              {9, "2 Side Rd"}, {12, "Owner Name"}, {13, "Owner Mail"}};
     for (const auto& [box, text] : values) RecordForm::setControlText(w->box(box), text);
     w->Combo10->setEditText("Initial Submission");
   }
@@ -114,7 +114,8 @@ TEST_F(EnterCase, BumpPermitTakesTheLeadingDigitsOnePastAndWritesNoFile) {
 TEST_F(EnterCase, DuplicateNumberDialogAnswers) {
   dupe* d = dupe::instance();
   EXPECT_EQ(d->windowTitle(), "  Duplicate Record Number");
-  EXPECT_EQ(d->Label1->text(), "The Case Number entered already exist. You cannot add a new case with the same number.");
+  EXPECT_EQ(d->Label1->text(),
+            "The Case Number entered already exist. You cannot add a new case with the same number.");
   EXPECT_EQ(d->Label2->text(),
             "If your operation does not utilize pre-numbered cases, the program can resolve duplicate case numbers "
             "simply by incrementing your case number automatically. If you want for the program to resolve this "
@@ -129,7 +130,12 @@ TEST_F(EnterCase, DuplicateNumberDialogAnswers) {
       {"continue", [](dupe* x) { x->iContinue->Click(); }, true, false},
       {"cancel", [](dupe* x) { x->ICancel->Click(); }, true, false},
       {"close box", [](dupe* x) { x->close(); }, true, false},
-      {"continue ticked", [](dupe* x) { x->Check1->setChecked(true); x->iContinue->Click(); }, false, true},
+      {"continue ticked",
+       [](dupe* x) {
+         x->Check1->setChecked(true);
+         x->iContinue->Click();
+       },
+       false, true},
       {"cancel after", [](dupe* x) { x->ICancel->Click(); }, true, true},  // the tick holds for the run
   };
   for (const Row& r : rows) {
@@ -148,7 +154,9 @@ TEST_F(EnterCase, MissingInputsAreListedOnceAndNothingIsStored) {
     bool noStatus;
     QString text;
   } rows[] = {
-      {"number, applicant and key", {1, 8, 2, 3, 4}, false,
+      {"number, applicant and key",
+       {1, 8, 2, 3, 4},
+       false,
        "Missing: --Case Number\r\n--Applicant\r\n--S-B-L\r\n" + tail},
       {"status only", {}, true, "Missing: --Application Status\r\n" + tail},
       {"one key box", {3}, false, "Missing: --S-B-L\r\n" + tail},
@@ -174,10 +182,11 @@ TEST_F(EnterCase, MissingInputsAreListedOnceAndNothingIsStored) {
 }
 
 TEST_F(EnterCase, BadNumberOrDateIsRefusedWithAMessage) {
-  const std::tuple<QString, QString, QString> rows[] = {
-      {"24/17", "06-03-2024", " Invalid Case Number"}, {"24..1", "06-03-2024", " Invalid Case Number"},
-      {"24-1?", "06-03-2024", " Invalid Case Number"}, {"24-17", "31-31-2024", " Invalid Date"},
-      {"24-17", "soon", " Invalid Date"}};
+  const std::tuple<QString, QString, QString> rows[] = {{"24/17", "06-03-2024", " Invalid Case Number"},
+                                                        {"24..1", "06-03-2024", " Invalid Case Number"},
+                                                        {"24-1?", "06-03-2024", " Invalid Case Number"},
+                                                        {"24-17", "31-31-2024", " Invalid Date"},
+                                                        {"24-17", "soon", " Invalid Date"}};
   ZPermits* w = open();
   w->INew_Click();
   for (const auto& [number, date, title] : rows) {
@@ -257,9 +266,19 @@ TEST_F(EnterCase, AStoreThatMeetsAnotherWorkstationsLockEndsTheWaitCursorBeforeI
     const char* field;
     QString expected;
   } rows[] = {
-      {"save", "P", [](ZPermits* w) { w->IEdit_Click(); fill(w, "24-1"); RecordForm::setControlText(w->box(8), "Changed"); },
+      {"save", "P",
+       [](ZPermits* w) {
+         w->IEdit_Click();
+         fill(w, "24-1");
+         RecordForm::setControlText(w->box(8), "Changed");
+       },
        [](ZPermits* w) { w->ISave_Click(); }, "PBAPPNAME1", "Changed"},
-      {"add", "P", [](ZPermits* w) { w->INew_Click(); fill(w, "24-2"); RecordForm::setControlText(w->box(8), "Changed"); },
+      {"add", "P",
+       [](ZPermits* w) {
+         w->INew_Click();
+         fill(w, "24-2");
+         RecordForm::setControlText(w->box(8), "Changed");
+       },
        [](ZPermits* w) { w->IAdd_Click(); }, "PBAPPNAME1", "Changed"},
       {"void", "P", [](ZPermits*) {}, [](ZPermits* w) { w->delr->trigger(); }, "PBSTATUS", "V"},
       {"unvoid", "V", [](ZPermits*) {}, [](ZPermits* w) { w->delr->trigger(); }, "PBSTATUS", ""},
@@ -477,7 +496,8 @@ TEST_F(EnterCase, EachStoreLeavesOneChangeMarkerUnlessTheParcelsAreShared) {
 }
 
 TEST_F(EnterCase, AParcelFileThatRefusesTheWriteIsReportedAndTheCaseStays) {
-  ASSERT_TRUE(parcels->execute("CREATE TRIGGER refuse BEFORE INSERT ON SBL BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+  ASSERT_TRUE(
+      parcels->execute("CREATE TRIGGER refuse BEFORE INSERT ON SBL BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
   ZPermits* w = open();
   w->INew_Click();
   fill(w, "24-40");
@@ -495,7 +515,10 @@ TEST_F(EnterCase, BinaryCounterFilesCountAsTheirDefault) {
   for (const char* file : {"zhi.txt", "pnb.txt"}) {
     QFile f(folders.data() + "/" + file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\x00\xff\xfe" "7\x01\r\n", 7));
+    f.write(
+        QByteArray("\x00\xff\xfe"
+                   "7\x01\r\n",
+                   7));
   }
   LoadCaseCounters();
   caseCounter.clear();
@@ -549,13 +572,22 @@ TEST_F(EnterCase, TheTransferWritesEveryControlIntoTheRow) {
   w->findChild<QCheckBox*>("Check3")->setChecked(true);
   w->findChild<QRadioButton*>("Option2")->setChecked(true);
   w->IAdd_Click();
-  const std::pair<const char*, QVariant> expected[] = {
-      {"SEC", "12"},        {"SUD", "3"},           {"PBFILEDATE", "2026-12-15"}, {"FILEMONTH", 12},
-      {"FILEDATE", 15},     {"FILEYEAR", 26},       {"BLDGPERMYY", "24"},          {"BLDGPRM", "17"},
-      {"BYUSER", QString(18, 'u')}, {"PBSTATUS", "I"}, {"PBTYPE", QString(30, 'x')}, {"PBSITEPLAN", 1},
-      {"PBSIGNLIGHTED", 0}, {"PBFW", "1"},          {"PBFS", "0"}};
-  for (const auto& [field, value] : expected)
-    EXPECT_EQ(stored("24-17", field).toString(), value.toString()) << field;
+  const std::pair<const char*, QVariant> expected[] = {{"SEC", "12"},
+                                                       {"SUD", "3"},
+                                                       {"PBFILEDATE", "2026-12-15"},
+                                                       {"FILEMONTH", 12},
+                                                       {"FILEDATE", 15},
+                                                       {"FILEYEAR", 26},
+                                                       {"BLDGPERMYY", "24"},
+                                                       {"BLDGPRM", "17"},
+                                                       {"BYUSER", QString(18, 'u')},
+                                                       {"PBSTATUS", "I"},
+                                                       {"PBTYPE", QString(30, 'x')},
+                                                       {"PBSITEPLAN", 1},
+                                                       {"PBSIGNLIGHTED", 0},
+                                                       {"PBFW", "1"},
+                                                       {"PBFS", "0"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(stored("24-17", field).toString(), value.toString()) << field;
   EXPECT_EQ(w->Combo10->currentText(), "Initial Application");
 
   // A section without a dot keeps SUD; an empty date box writes no date; a four-digit year stays.

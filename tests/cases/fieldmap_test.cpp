@@ -4,9 +4,18 @@
 using namespace casetest;
 
 TEST(StatusWords, LettersBecomeWordsAndAnythingElseStays) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"I", "Initial Application"}, {"O", "On Appeal"}, {"D", "Denied"}, {"P", "Pending"}, {"A", "Approved"},
-      {"T", "Tabled"}, {"V", "Voided"}, {"C", "Canceled"}, {"i", "i"}, {"", ""}, {"X", "X"}, {"<", "<"}};
+  const std::pair<const char*, const char*> cases[] = {{"I", "Initial Application"},
+                                                       {"O", "On Appeal"},
+                                                       {"D", "Denied"},
+                                                       {"P", "Pending"},
+                                                       {"A", "Approved"},
+                                                       {"T", "Tabled"},
+                                                       {"V", "Voided"},
+                                                       {"C", "Canceled"},
+                                                       {"i", "i"},
+                                                       {"", ""},
+                                                       {"X", "X"},
+                                                       {"<", "<"}};
   for (const auto& [letter, word] : cases) EXPECT_EQ(statusVerbose(letter), word) << letter;
 }
 
@@ -16,10 +25,15 @@ TEST(FieldMapPBPROJ, HundredAndFiveEntriesInOrderAndPublished) {
   const FieldMap map = LoadFieldMapPBPROJ();
   ASSERT_EQ(map.count(), 105);
   EXPECT_EQ(fieldMapCount, 105);
-  const struct { int i; const char* field; int box; int width; } spot[] = {
-      {1, "PBCASE", 1, 20},     {4, "PBSTATUS", 0, 1},    {8, "SEC", 2, 6},          {13, "SUD", 0, 4},
-      {28, "PBCONTACTEMAIL", 57, 40}, {36, "PBPROJDESC", 24, -1}, {66, "PBMISCNOTES", 56, -1},
-      {71, "PBMISCNOTES", 56, -1}, {88, "PBMAPNO", 59, 30}, {100, "PBALARM", 71, 30}, {105, "TSTAMP", 0, 8}};
+  const struct {
+    int i;
+    const char* field;
+    int box;
+    int width;
+  } spot[] = {{1, "PBCASE", 1, 20},        {4, "PBSTATUS", 0, 1},          {8, "SEC", 2, 6},
+              {13, "SUD", 0, 4},           {28, "PBCONTACTEMAIL", 57, 40}, {36, "PBPROJDESC", 24, -1},
+              {66, "PBMISCNOTES", 56, -1}, {71, "PBMISCNOTES", 56, -1},    {88, "PBMAPNO", 59, 30},
+              {100, "PBALARM", 71, 30},    {105, "TSTAMP", 0, 8}};
   for (const auto& s : spot) {
     EXPECT_EQ(map.entry(s.i).field, s.field) << s.i;
     EXPECT_EQ(map.entry(s.i).box, s.box) << s.i;
@@ -47,7 +61,14 @@ TEST_F(CaseDisplay, BoxLimitsHoldForTypingButStoredValuesShowWhole) {
 }
 
 TEST_F(CaseDisplay, SectionUtilitiesChecksStatusAndDateShowByTheirRules) {
-  const struct { QVariant sud; const char* section; QVariant water; bool privateWater; QVariant check; bool ticked; } rows[] = {
+  const struct {
+    QVariant sud;
+    const char* section;
+    QVariant water;
+    bool privateWater;
+    QVariant check;
+    bool ticked;
+  } rows[] = {
       {"3", "12.3", "1", true, 1, true},
       {"0", "12", "0", false, 0, false},
       {"", "12", "", false, "", false},
@@ -55,8 +76,12 @@ TEST_F(CaseDisplay, SectionUtilitiesChecksStatusAndDateShowByTheirRules) {
   };
   int n = 0;
   for (const auto& r : rows)
-    addCase(QString("24-%1").arg(++n), {{"SEC", "12"}, {"SUD", r.sud}, {"PBFW", r.water}, {"PBSIGNLIGHTED", r.check},
-                                         {"PBSTATUS", "T"}, {"PBFILEDATE", "2024-03-05"}});
+    addCase(QString("24-%1").arg(++n), {{"SEC", "12"},
+                                        {"SUD", r.sud},
+                                        {"PBFW", r.water},
+                                        {"PBSIGNLIGHTED", r.check},
+                                        {"PBSTATUS", "T"},
+                                        {"PBFILEDATE", "2024-03-05"}});
   ZPermits* w = open();
   for (const auto& r : rows) {
     SCOPED_TRACE(r.section);
@@ -72,8 +97,8 @@ TEST_F(CaseDisplay, SectionUtilitiesChecksStatusAndDateShowByTheirRules) {
 }
 
 TEST_F(CaseDisplay, RowsWithNullsOddValuesAndHugeTextShowWithoutFailure) {
-  addCase("24-'1%\"", {{"FILEYEAR", 2024}, {"PBSTATUS", "<"}, {"PBPROJDESC", QString(1 << 20, 'x')},
-                       {"PBGISCOORD", "41.5"}});
+  addCase("24-'1%\"",
+          {{"FILEYEAR", 2024}, {"PBSTATUS", "<"}, {"PBPROJDESC", QString(1 << 20, 'x')}, {"PBGISCOORD", "41.5"}});
   addCase("24-2");
   ZPermits* w = open();
   EXPECT_EQ(text(w, 1), "24-'1%\"");

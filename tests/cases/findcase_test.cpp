@@ -23,13 +23,31 @@ class FindCase : public CaseFixture {
   void SetUp() override {
     CaseFixture::SetUp();
     setFixedClock(QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
-    addCase("24-1", {{"SEC", "12"}, {"BLK", "1"}, {"LOT", "5"}, {"PBLOCN1", "10 Main St"}, {"PBOWNRNAME1", "Pat O'Brien"},
-                     {"PBOWNRADDR1", "PO Box 1"}, {"PBTYPE", "Addition"}, {"PBFILEDATE", "2024-05-01"},
-                     {"PBSTATUS", "A"}, {"PBSCHOOLDIST", "North"}});
-    addCase("24-2", {{"SEC", "120"}, {"BLK", "1"}, {"LOT", "5"}, {"PBLOCN1", "22 MAINE AVE"},
-                     {"PBCONTACTADDR1", "PO Box 7"}, {"PBPROJDESC", "50% of the lot"}, {"PBFILEDATE", "2024-05-02"}});
-    addCase("24-3", {{"SEC", "12"}, {"SUD", "3"}, {"BLK", "2"}, {"LOT", "1"}, {"PBLOCN1", "5 Elm St"},
-                     {"PBPROJDESC", "500 sq ft"}, {"PBSTATUS", "P"}, {"PBFILEDATE", "2024-05-01"}});
+    addCase("24-1", {{"SEC", "12"},
+                     {"BLK", "1"},
+                     {"LOT", "5"},
+                     {"PBLOCN1", "10 Main St"},
+                     {"PBOWNRNAME1", "Pat O'Brien"},
+                     {"PBOWNRADDR1", "PO Box 1"},
+                     {"PBTYPE", "Addition"},
+                     {"PBFILEDATE", "2024-05-01"},
+                     {"PBSTATUS", "A"},
+                     {"PBSCHOOLDIST", "North"}});
+    addCase("24-2", {{"SEC", "120"},
+                     {"BLK", "1"},
+                     {"LOT", "5"},
+                     {"PBLOCN1", "22 MAINE AVE"},
+                     {"PBCONTACTADDR1", "PO Box 7"},
+                     {"PBPROJDESC", "50% of the lot"},
+                     {"PBFILEDATE", "2024-05-02"}});
+    addCase("24-3", {{"SEC", "12"},
+                     {"SUD", "3"},
+                     {"BLK", "2"},
+                     {"LOT", "1"},
+                     {"PBLOCN1", "5 Elm St"},
+                     {"PBPROJDESC", "500 sq ft"},
+                     {"PBSTATUS", "P"},
+                     {"PBFILEDATE", "2024-05-01"}});
     addCase("24-17", {{"PBLOCN1", "Route 9"}, {"PBOWNRNAME1", "OBrien"}, {"PBPROJDESC", "lot_line"}});
     addCase("24-170", {{"PBLOCN1", "Route 90"}, {"PBPROJDESC", "Note! new"}});
   }
@@ -66,7 +84,13 @@ TEST_F(FindCase, TheFindShowsExactlyTheCasesThatMatchWhatWasTyped) {
   } rows[] = {
       {"section 12, not 120", [](ZPermits* w) { type(w, 2, "12"); }, {"24-1", "24-3"}},
       {"section with sub-section", [](ZPermits* w) { type(w, 2, "12.3"); }, {"24-3"}},
-      {"section, block and lot", [](ZPermits* w) { type(w, 2, "12"); type(w, 3, "1"); type(w, 4, "5"); }, {"24-1"}},
+      {"section, block and lot",
+       [](ZPermits* w) {
+         type(w, 2, "12");
+         type(w, 3, "1");
+         type(w, 4, "5");
+       },
+       {"24-1"}},
       {"location anywhere, any case", [](ZPermits* w) { type(w, 7, "main"); }, {"24-1", "24-2"}},
       {"an apostrophe", [](ZPermits* w) { type(w, 12, "O'Brien"); }, {"24-1"}},
       {"a quote alone", [](ZPermits* w) { type(w, 12, "'"); }, {"24-1"}},
@@ -107,7 +131,12 @@ TEST_F(FindCase, TheFindShowsExactlyTheCasesThatMatchWhatWasTyped) {
        },
        {"24-2"}},
       {"a common text of plain letters", [](ZPermits* w) { type(w, 7, "OAK"); }, {"24-4"}},
-      {"two boxes", [](ZPermits* w) { type(w, 7, "oak l"); type(w, 8, "kirsch"); }, {"24-4"}},
+      {"two boxes",
+       [](ZPermits* w) {
+         type(w, 7, "oak l");
+         type(w, 8, "kirsch");
+       },
+       {"24-4"}},
       {"the Kelvin sign itself", [](ZPermits* w) { type(w, 7, QString("a") + QChar(0x212A) + " "); }, {"24-5"}},
       {"nothing matches", [](ZPermits* w) { type(w, 7, "Nowhere"); }, {}},
       {"an injection attempt", [](ZPermits* w) { type(w, 7, "' OR 1=1 --"); }, {}},
@@ -200,12 +229,14 @@ TEST_F(FindCase, TheFindIsTypedIntoTheFormEvenFromTheList) {
 TEST_F(FindCase, Image6FillsTheParcelFromTheTaxRollFirstThenTheParcelRegister) {
   auto roll = db::Connection::open(folders.data() + "/rps.mdb");
   ASSERT_TRUE(roll);
-  ASSERT_TRUE(roll->execute("INSERT INTO RPS (RSBLF, RCONTACT, RLOCN1, RADDR1) VALUES ('12-0-0-1-5-0-0-0', "
-                            "'ROLL OWNER', 'ROLL LOCATION', 'ROLL MAIL')"));
+  ASSERT_TRUE(
+      roll->execute("INSERT INTO RPS (RSBLF, RCONTACT, RLOCN1, RADDR1) VALUES ('12-0-0-1-5-0-0-0', "
+                    "'ROLL OWNER', 'ROLL LOCATION', 'ROLL MAIL')"));
   for (const char* key : {"12-0-0-1-5-0-0-0", "12-0-0-2-1-0-0-0"})
-    ASSERT_TRUE(parcels->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, MAILING) VALUES (?, 'REG OWNER', 'REG LOCATION', "
-                                 "'REG MAIL')",
-                                 {QString(key)}));
+    ASSERT_TRUE(
+        parcels->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, MAILING) VALUES (?, 'REG OWNER', 'REG LOCATION', "
+                         "'REG MAIL')",
+                         {QString(key)}));
   rpsImported = true;
   ZPermits* w = open();
   w->INew_Click();
@@ -242,9 +273,11 @@ TEST_F(FindCase, Image6FillsTheParcelFromTheTaxRollFirstThenTheParcelRegister) {
 }
 
 TEST_F(FindCase, APickInTheFindStateFillsTheParcelAndTheFindRequiresIt) {
-  ASSERT_TRUE(parcels->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, MAILING) VALUES ('12-0-0-1-5-0-0-0', "
-                               "'Pat O''Brien', '10 Main St', 'PO Box 1')"));
-  addCase("24-4", {{"SEC", "12"}, {"BLK", "1"}, {"LOT", "5"}, {"PBLOCN1", "10 Main St"}, {"PBOWNRNAME1", "Someone Else"}});
+  ASSERT_TRUE(
+      parcels->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, MAILING) VALUES ('12-0-0-1-5-0-0-0', "
+                       "'Pat O''Brien', '10 Main St', 'PO Box 1')"));
+  addCase("24-4",
+          {{"SEC", "12"}, {"BLK", "1"}, {"LOT", "5"}, {"PBLOCN1", "10 Main St"}, {"PBOWNRNAME1", "Someone Else"}});
   ZPermits* w = open();
   w->ILocate_Click();
   testsupport::onNextModal([](QWidget* d) {

@@ -34,7 +34,8 @@ class PerCaseWindow : public CaseFixture {
     ASSERT_TRUE(maps);
   }
   void addMap(const QString& caseNumber, const QString& from, const QString& date = "2024-01-02") {
-    ASSERT_TRUE(maps->execute("INSERT INTO PBMAPS (MPCASE, MPORIGINATOR, MPDATE) VALUES (?, ?, ?)", {caseNumber, from, date}));
+    ASSERT_TRUE(
+        maps->execute("INSERT INTO PBMAPS (MPCASE, MPORIGINATOR, MPDATE) VALUES (?, ?, ?)", {caseNumber, from, date}));
   }
   RecordForm* openForm(int code = 9, const QString& button = "iMaps") {
     auto* f = new RecordForm(mapsDescriptor(code, button));
@@ -54,7 +55,8 @@ TEST_F(PerCaseWindow, OpeningLocksTheCaseWindowAndClosingTheLastFreesIt) {
   RecordForm* m = openForm();
   EXPECT_EQ(m->Label40->text(), "empty database");
   EXPECT_TRUE(m->INew->isEnabled());
-  for (TulnXPButton* b : {m->IAdd, m->IEdit, m->ISave, m->ICancel, m->IMoveFirst, m->IMoveLast, m->iDelete, m->recinfod})
+  for (TulnXPButton* b :
+       {m->IAdd, m->IEdit, m->ISave, m->ICancel, m->IMoveFirst, m->IMoveLast, m->iDelete, m->recinfod})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   for (const char* b : kRecordButtons) EXPECT_EQ(on(b), QString(b) == "iMaps") << b;
   for (const char* c : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"}) EXPECT_FALSE(on(c)) << c;
@@ -190,10 +192,20 @@ TEST_F(PerCaseWindow, ASaveRefusedAsChangedElsewhereStaysRefusedUntilTheRecordIs
   };
   const Row rows[] = {
       {"case window", [this] { return static_cast<RecordForm*>(open()); }, "pbproj.mdb", "PBPROJ", "PBAPPNAME1", 8},
-      {"maps window", [this] { open(); return openForm(); }, "pbmaps.mdb", "PBMAPS", "MPTO", 2},
+      {"maps window",
+       [this] {
+         open();
+         return openForm();
+       },
+       "pbmaps.mdb", "PBMAPS", "MPTO", 2},
   };
-  addCase("24-1", {{"PBAPPNAME1", "first"}, {"PBAPPADDR1", "2 Side Rd"}, {"PBLOCN1", "1 Main St"}, {"SEC", "12"},
-                   {"BLK", "1"}, {"LOT", "5"}, {"PBSTATUS", "P"}});
+  addCase("24-1", {{"PBAPPNAME1", "first"},
+                   {"PBAPPADDR1", "2 Side Rd"},
+                   {"PBLOCN1", "1 Main St"},
+                   {"SEC", "12"},
+                   {"BLK", "1"},
+                   {"LOT", "5"},
+                   {"PBSTATUS", "P"}});
   ASSERT_TRUE(maps->execute("INSERT INTO PBMAPS (MPCASE, MPORIGINATOR, MPTO) VALUES ('24-1', 'planner', 'first')"));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -250,7 +262,12 @@ TEST_F(PerCaseWindow, BoxesTakeNoMoreThanTheirColumnsAndAKeyIsNeverCut) {
     const char* table;
   } windows[] = {
       {"case window", [this] { return static_cast<RecordForm*>(open()); }, "PBPROJ"},
-      {"maps window", [this] { open(); return openForm(); }, "PBMAPS"},
+      {"maps window",
+       [this] {
+         open();
+         return openForm();
+       },
+       "PBMAPS"},
   };
   for (const auto& window : windows) {
     SCOPED_TRACE(window.name);
@@ -281,15 +298,16 @@ TEST_F(PerCaseWindow, BoxesTakeNoMoreThanTheirColumnsAndAKeyIsNeverCut) {
   cw->INew_Click();
   auto* number = qobject_cast<QLineEdit*>(cw->box(1));
   number->setMaxLength(100);
-  const std::pair<int, QString> values[] = {{1, QString(21, '7')}, {2, "12"}, {3, "1"}, {4, "5"}, {7, "1 Main St"},
-                                            {8, "Applicant"}, {9, "2 Side Rd"}};
+  const std::pair<int, QString> values[] = {{1, QString(21, '7')}, {2, "12"},        {3, "1"},        {4, "5"},
+                                            {7, "1 Main St"},      {8, "Applicant"}, {9, "2 Side Rd"}};
   for (const auto& [b, text] : values) RecordForm::setControlText(cw->box(b), text);
   cw->Combo10->setEditText("Initial Submission");
   boxes.clear();
   boxes.answer(vb::vbYes);  // a new parcel
   cw->IAdd_Click();
-  EXPECT_TRUE(boxes.texts().contains("The record could not be stored.\r\n"
-                                     "PBCASE takes at most 20 characters; the value given is longer, so nothing was stored."))
+  EXPECT_TRUE(
+      boxes.texts().contains("The record could not be stored.\r\n"
+                             "PBCASE takes at most 20 characters; the value given is longer, so nothing was stored."))
       << boxes.texts().join("|").toStdString();
   EXPECT_EQ(cw->state(), FormState::Add);
   EXPECT_EQ(RecordForm::controlText(cw->box(1)), QString(21, '7'));
@@ -324,7 +342,8 @@ TEST_F(PerCaseWindow, ClosingTheCaseWindowAsksForARecordWindowsInput) {
   EXPECT_FALSE(cw->close());
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].title, " Unsaved Changes");
-  EXPECT_EQ(boxes.calls()[0].text, "The changes to this record have not been stored.\r\nClose the window and discard them?");
+  EXPECT_EQ(boxes.calls()[0].text,
+            "The changes to this record have not been stored.\r\nClose the window and discard them?");
   EXPECT_EQ(boxes.calls()[0].style, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2);
   EXPECT_TRUE(m->isVisible());
   EXPECT_TRUE(cw->isVisible());
@@ -395,11 +414,12 @@ TEST_F(PerCaseWindow, DisabledBoxesOfABrowsedRecordAreDrawnAtReadableContrast) {
       if (qobject_cast<QLineEdit*>(box) || qobject_cast<QAbstractScrollArea*>(box))
         ratio = contrast(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base));
       else if (qobject_cast<QComboBox*>(box))
-        ratio = contrast(p.color(QPalette::Disabled, QPalette::ButtonText), p.color(QPalette::Disabled, QPalette::Button));
+        ratio =
+            contrast(p.color(QPalette::Disabled, QPalette::ButtonText), p.color(QPalette::Disabled, QPalette::Button));
       else if (qobject_cast<QAbstractButton*>(box) && !qobject_cast<TulnXPButton*>(box))
-        ratio = contrast(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Disabled, QPalette::Window));
-      else
-        continue;
+        ratio =
+            contrast(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Disabled, QPalette::Window));
+      else continue;
       ++checked;
       EXPECT_GE(ratio, 4.5) << box->objectName().toStdString() << " " << box->metaObject()->className();
     }
@@ -423,7 +443,8 @@ TEST_F(PerCaseWindow, AReadOnlyFileIsShownAsSuchAndNeverWritten) {
   EXPECT_TRUE(m->readOnlyFile());
   EXPECT_EQ(m->windowTitle(), " Maps  (read-only: changes cannot be saved)");
   for (const char* name : {"INew", "IAdd", "IEdit", "ISave"}) EXPECT_TRUE(m->control(name)->isHidden()) << name;
-  for (const char* name : {"newr", "addr", "saver", "delr"}) EXPECT_FALSE(m->findChild<QAction*>(name)->isEnabled()) << name;
+  for (const char* name : {"newr", "addr", "saver", "delr"})
+    EXPECT_FALSE(m->findChild<QAction*>(name)->isEnabled()) << name;
   // Still hidden after the list and back.
   m->iBrowse_Click();
   m->iBrowse_Click();

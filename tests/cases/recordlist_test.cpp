@@ -104,7 +104,8 @@ TEST_P(LongCaseList, LinesMatchTheirRowsBeforeAndAfterSorting) {
   const int row = m->lineOf(w->datPrimaryRS.bookmark());
   ASSERT_GE(row, 0);
   QSignalSpy changedLines(m, &QAbstractItemModel::dataChanged);
-  m->refreshLine(w->datPrimaryRS.bookmark(), [](const QString& f) { return f == "PBPROJNAME" ? QVariant("Rewritten") : QVariant(); });
+  m->refreshLine(w->datPrimaryRS.bookmark(),
+                 [](const QString& f) { return f == "PBPROJNAME" ? QVariant("Rewritten") : QVariant(); });
   EXPECT_EQ(m->line(row).texts.value(3), "Rewritten");
   EXPECT_EQ(changedLines.count(), 1);
 }

@@ -59,8 +59,9 @@ class RecordReports : public CaseFixture {
     CaseFixture::TearDown();
   }
   void addMap(const QString& date, const QString& from, const QString& doc, const QString& res) {
-    ASSERT_TRUE(maps->execute("INSERT INTO PBMAPS (MPCASE, MPDATE, MPORIGINATOR, MPDOC, MPRES) VALUES ('24-17', ?, ?, ?, ?)",
-                              {date, from, doc, res}));
+    ASSERT_TRUE(
+        maps->execute("INSERT INTO PBMAPS (MPCASE, MPDATE, MPORIGINATOR, MPDOC, MPRES) VALUES ('24-17', ?, ?, ?, ?)",
+                      {date, from, doc, res}));
   }
   RecordForm* openForm() {
     open();
@@ -76,7 +77,7 @@ class RecordReports : public CaseFixture {
     r.headTemplate = "maphead.rtf";
     r.detailTemplate = "pbseqmap.rtf";
     r.emptyText = "NO MAPS FOUND FOR PROJECT ";
-    r.columns = {{"MPDATE", 12, K::Date}, {"MPORIGINATOR", 29}, {"  ", 0, K::Literal},
+    r.columns = {{"MPDATE", 12, K::Date}, {"MPORIGINATOR", 29},  {"  ", 0, K::Literal},
                  {"MPDOC", 29},           {"  ", 0, K::Literal}, {"MPRES", 12}};
     return r;
   }

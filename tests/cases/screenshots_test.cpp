@@ -25,9 +25,17 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
   ZPermits* w = open();
   testsupport::screenshot(w, "case-empty");
   ZPermits::unload();
-  addCase("24-1", {{"PBPROJNAME", "Garage on Elm Street"}, {"PBAPPNAME1", "Ann Miller"}, {"PBSTATUS", "P"},
-                   {"PBFILEDATE", "2024-03-05"}, {"SEC", "12"}, {"SUD", "3"}, {"BLK", "1"}, {"LOT", "4"},
-                   {"PBPROJDESC", "A detached two-car garage."}, {"PBFW", "1"}, {"PBSIGNLIGHTED", 1}});
+  addCase("24-1", {{"PBPROJNAME", "Garage on Elm Street"},
+                   {"PBAPPNAME1", "Ann Miller"},
+                   {"PBSTATUS", "P"},
+                   {"PBFILEDATE", "2024-03-05"},
+                   {"SEC", "12"},
+                   {"SUD", "3"},
+                   {"BLK", "1"},
+                   {"LOT", "4"},
+                   {"PBPROJDESC", "A detached two-car garage."},
+                   {"PBFW", "1"},
+                   {"PBSIGNLIGHTED", 1}});
   addCase("24-2", {{"PBPROJNAME", "Deck"}, {"PBSTATUS", "A"}});
   rpsImported = true;  // with the tax roll's button and menu entry
   w = open();
@@ -40,12 +48,13 @@ TEST_F(CaseFixture, PicturesOfTheCaseWindow) {
   EXPECT_EQ(w->SSTab1->tabText(2), "Structure");
   EXPECT_EQ(w->windowTitle(), " Projects");
   // The left pane's record buttons at their places.
-  const std::pair<const char*, int> pane[] = {{"iMeetings", 1350}, {"ifees", 2325},    {"iReview", 2895},
-                                              {"iBonds", 3465},    {"iActions", 4035}, {"iMaps", 4605},
-                                              {"iWetlands", 5175}, {"iIssues", 5745},  {"iSEQRA", 6315},
+  const std::pair<const char*, int> pane[] = {{"iMeetings", 1350},  {"ifees", 2325},    {"iReview", 2895},
+                                              {"iBonds", 3465},     {"iActions", 4035}, {"iMaps", 4605},
+                                              {"iWetlands", 5175},  {"iIssues", 5745},  {"iSEQRA", 6315},
                                               {"iAdjacents", 6885}, {"iParcel", 8670}};
   testsupport::TempFolders::writeLines(folders.program() + "/GIS.txt",
-                                       {"2,<select GIS provider>", "County GIS", "https://gis.example.org/", "State", "https://state.example.org/"});
+                                       {"2,<select GIS provider>", "County GIS", "https://gis.example.org/", "State",
+                                        "https://state.example.org/"});
   w->SSTab1->setCurrentIndex(0);
   w->LoadGISLinks();
   testsupport::screenshot(w, "case-pane-gis");
@@ -82,13 +91,23 @@ TEST_F(CaseFixture, PicturesOfTheCaseReportsPrintoutsAndLibrary) {
   const QString shots = qEnvironmentVariable("VEXA_SCREENSHOTS");
   testsupport::installShippedForms({"apphead.rtf", "exphead.rtf", "pbappd.rtf"});
   for (int i = 1; i <= 12; ++i)
-    addCase(QString("24-%1").arg(i),
-            {{"PBPROJNAME", QString("Project %1").arg(i)}, {"PBAPPNAME1", "Ann Miller"}, {"PBSTATUS", i % 4 ? "P" : "A"},
-             {"PBFILEDATE", QDate(2024, 3, i).toString(Qt::ISODate)}, {"FILEMONTH", 3}, {"FILEDATE", i}, {"FILEYEAR", 24},
-             {"SEC", "12"}, {"BLK", "1"}, {"LOT", QString::number(i)}, {"PBLOCN1", QString("%1 Elm Street").arg(i)},
-             {"PBOWNRNAME1", "Olga Owner"}, {"PBOWNRADDR1", "9 Oak Rd, Hilltown NY 12000"},
-             {"PBCONTACTNAME1", "Cy Contact"}, {"PBCONTACTADDR1", "2 Elm St, Town NY 12001"}, {"PBCOST", 25000},
-             {"PBPROJDESC", "A detached two-car garage with a workshop."}});
+    addCase(QString("24-%1").arg(i), {{"PBPROJNAME", QString("Project %1").arg(i)},
+                                      {"PBAPPNAME1", "Ann Miller"},
+                                      {"PBSTATUS", i % 4 ? "P" : "A"},
+                                      {"PBFILEDATE", QDate(2024, 3, i).toString(Qt::ISODate)},
+                                      {"FILEMONTH", 3},
+                                      {"FILEDATE", i},
+                                      {"FILEYEAR", 24},
+                                      {"SEC", "12"},
+                                      {"BLK", "1"},
+                                      {"LOT", QString::number(i)},
+                                      {"PBLOCN1", QString("%1 Elm Street").arg(i)},
+                                      {"PBOWNRNAME1", "Olga Owner"},
+                                      {"PBOWNRADDR1", "9 Oak Rd, Hilltown NY 12000"},
+                                      {"PBCONTACTNAME1", "Cy Contact"},
+                                      {"PBCONTACTADDR1", "2 Elm St, Town NY 12001"},
+                                      {"PBCOST", 25000},
+                                      {"PBPROJDESC", "A detached two-car garage with a workshop."}});
   ZPermits* w = open();
   ASSERT_TRUE(w->PrintMonthlyCases(3, 2024, 1));
   Editor::existing()->resize(900, 700);

@@ -56,7 +56,7 @@ TEST(WindowBookkeeping, CaseButtonsComeBackOnlyWhenRecordWindowsThreeToFourteenA
   recordFormOpen[kFeesWindow] = false;
   EnableCaseWindowButtons(kFeesWindow);
   EXPECT_EQ(caseWindow.enabledCount(), 11);  // preferences (15) do not lock the case window
-  EXPECT_TRUE(AnyRecordFormOpen());           // ... but still count as open
+  EXPECT_TRUE(AnyRecordFormOpen());          // ... but still count as open
 
   for (auto* b : caseWindow.buttons) b->setEnabled(false);
   SetFormOpenFlag(kMeetingsWindow);
@@ -77,10 +77,15 @@ TEST(WindowBookkeeping, RoleDecidesAdminMenuAndReadOnly) {
     bool admin, readOnly, menuVisible;
   };
   const Case cases[] = {
-      {"ADMIN", true, false, true},    {"admin", false, true, false}, {"USER", false, true, false},
-      {"SUPERVISOR", false, false, false}, {"MEMBER", false, false, false},
+      {"ADMIN", true, false, true},
+      {"admin", false, true, false},
+      {"USER", false, true, false},
+      {"SUPERVISOR", false, false, false},
+      {"MEMBER", false, false, false},
       // Unknown roles, as a damaged users file gives them, may only read.
-      {"USE", false, true, false},     {"", false, true, false},       {"ADMINX", false, true, false},
+      {"USE", false, true, false},
+      {"", false, true, false},
+      {"ADMINX", false, true, false},
   };
   for (const Case& c : cases) {
     resetProgramValues();
@@ -200,8 +205,8 @@ TEST(SmallFiles, ChangeMarkersLineLayout) {
   StampChangeMarkers("20", "PBCASE", "08-5");
   StampChangeMarkers("20", "PBCASE", "08-6");
   const QByteArray changed = TempFolders::readAll(folders.data() + "/changed.txt");
-  const QByteArray expected = "20" + QByteArray(12, ' ') + "PBCASE" + QByteArray(8, ' ') + "08-5" + QByteArray(21, ' ') +
-                              QByteArray(3, ' ') + "11/12/2008 10:30:00 AM\r\n";
+  const QByteArray expected = "20" + QByteArray(12, ' ') + "PBCASE" + QByteArray(8, ' ') + "08-5" +
+                              QByteArray(21, ' ') + QByteArray(3, ' ') + "11/12/2008 10:30:00 AM\r\n";
   ASSERT_EQ(changed.left(expected.size()), expected);
   EXPECT_EQ(changed.count('\n'), 2);
   EXPECT_EQ(TempFolders::readAll(folders.program() + "/homebound.txt"), "11/12/2008 10:30:00 AM\r\n");
@@ -276,9 +281,9 @@ TEST(TypedNumbers, ValReadsTheNumberAtTheStart) {
     const char* text;
     double value;
   } cases[] = {
-      {"12a", 12},     {"  -7.5xyz", -7.5}, {"1 2", 12},   {" 1 2 3", 123}, {"1.5e2", 150}, {"1e3x", 1000},
-      {"2e", 2},       {"1.2.3", 1.2},      {"abc", 0},    {"", 0},         {"-", 0},       {".", 0},
-      {"- 3", -3},     {"1e-2", 0.01},      {".5", 0.5},   {"42.5", 42.5},  {"-7.25ft", -7.25},
+      {"12a", 12}, {"  -7.5xyz", -7.5}, {"1 2", 12}, {" 1 2 3", 123}, {"1.5e2", 150},     {"1e3x", 1000},
+      {"2e", 2},   {"1.2.3", 1.2},      {"abc", 0},  {"", 0},         {"-", 0},           {".", 0},
+      {"- 3", -3}, {"1e-2", 0.01},      {".5", 0.5}, {"42.5", 42.5},  {"-7.25ft", -7.25},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.text)), c.value) << c.text;
   EXPECT_TRUE(std::signbit(Val(QStringLiteral("-0"))));
@@ -321,10 +326,10 @@ TEST(Formats, NormalizeDate) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"1/5/08", "01/05/2008"},   {"12-25-99", "12/25/1999"}, {"3/4/27", "03/04/2027"},
-      {"3/4/28", "03/04/1928"},   {"3/4/2030", "03/04/2030"}, {"3/4/1930", "03/04/1930"},
-      {"7/4", "07/04/2004"},      {"20081112", "20081112"},   {"", ""},
-      {" 3/ 4/5", "03/04/2005"},  {"0/0/0", "00/00/2000"},    {"11/12/2008", "11/12/2008"},
+      {"1/5/08", "01/05/2008"},  {"12-25-99", "12/25/1999"}, {"3/4/27", "03/04/2027"},
+      {"3/4/28", "03/04/1928"},  {"3/4/2030", "03/04/2030"}, {"3/4/1930", "03/04/1930"},
+      {"7/4", "07/04/2004"},     {"20081112", "20081112"},   {"", ""},
+      {" 3/ 4/5", "03/04/2005"}, {"0/0/0", "00/00/2000"},    {"11/12/2008", "11/12/2008"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeDate(c.in), c.out) << c.in;
 }
@@ -346,9 +351,16 @@ TEST(Formats, PadRightAndMoney) {
     int width;
     const char* out;
   } money[] = {
-      {"1234.5", 12, "   $1,234.50"}, {"1234.5", 0, "$1,234.50"}, {"0.5", 0, "$.50"},    {"0", 0, "$.00"},
-      {"-12.345", 0, "-$12.35"},      {"1234567.891", 0, "$1,234,567.89"},            {"", 6, "  $.00"},
-      {"0.125", 0, "$.13"},           {"abc", 5, "  abc"},                          {"$1,000", 0, "$1,000.00"},
+      {"1234.5", 12, "   $1,234.50"},
+      {"1234.5", 0, "$1,234.50"},
+      {"0.5", 0, "$.50"},
+      {"0", 0, "$.00"},
+      {"-12.345", 0, "-$12.35"},
+      {"1234567.891", 0, "$1,234,567.89"},
+      {"", 6, "  $.00"},
+      {"0.125", 0, "$.13"},
+      {"abc", 5, "  abc"},
+      {"$1,000", 0, "$1,000.00"},
   };
   for (const auto& c : money) {
     QString t = c.in;
@@ -364,26 +376,30 @@ TEST(Formats, NumberPatterns) {
     const char* pattern;
     const char* out;
   } cases[] = {
-      {5000, "#####.#0", "5000.00"},  {0.5, "#####.#0", ".50"},     {0.114739, "####0.#0", "0.11"},
-      {0.001, "####0.#0", "0.00"},    {20, "#0.#0", "20.00"},       {-100, "#####.#0", "-100.00"},
-      {-0.001, "#0.#0", "0.00"},      {0.125, "#0.#0", "0.13"},      {1234567.5, "#####.#0", "1234567.50"},
-      {12.5, "#######.#0", "12.50"},  {2.345, "##.#0", "2.35"},      {1e30 * 1e300, "#0.#0", ""},
+      {5000, "#####.#0", "5000.00"}, {0.5, "#####.#0", ".50"}, {0.114739, "####0.#0", "0.11"},
+      {0.001, "####0.#0", "0.00"},   {20, "#0.#0", "20.00"},   {-100, "#####.#0", "-100.00"},
+      {-0.001, "#0.#0", "0.00"},     {0.125, "#0.#0", "0.13"}, {1234567.5, "#####.#0", "1234567.50"},
+      {12.5, "#######.#0", "12.50"}, {2.345, "##.#0", "2.35"}, {1e30 * 1e300, "#0.#0", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatNumberPattern(c.value, c.pattern), c.out) << c.value << " " << c.pattern;
 }
 
 TEST(Formats, TimeShortDateAndLegalDate) {
   resetProgramValues();
-  const char* names[] = {"", "January", "February", "March", "April", "May", "June", "July",
-                         "August", "September", "October", "November", "December"};
+  const char* names[] = {"",     "January", "February",  "March",   "April",    "May",     "June",
+                         "July", "August",  "September", "October", "November", "December"};
   for (int i = 1; i <= 12; ++i) monthNames[i] = names[i];
   setFixedClock(QDateTime(QDate(2008, 1, 1), QTime(9, 0)));
 
   const struct {
     const char* in;
     const char* out;
-  } times[] = {{"14:30", "02:30 PM"}, {"2:05 am", "02:05 AM"}, {"12:00 PM", "12:00 PM"},
-               {"0:15", "12:15 AM"},  {"11/12/2008 7:45:10 PM", "07:45 PM"}, {"soon", "soon"}};
+  } times[] = {{"14:30", "02:30 PM"},
+               {"2:05 am", "02:05 AM"},
+               {"12:00 PM", "12:00 PM"},
+               {"0:15", "12:15 AM"},
+               {"11/12/2008 7:45:10 PM", "07:45 PM"},
+               {"soon", "soon"}};
   for (const auto& c : times) {
     QString t = c.in;
     EXPECT_EQ(FormatTime12(t), c.out) << c.in;
@@ -392,7 +408,8 @@ TEST(Formats, TimeShortDateAndLegalDate) {
   const struct {
     const char* in;
     const char* out;
-  } shorts[] = {{"39462", "01/15/2008"}, {"0", "12/30/1899"}, {"1/15/2008", "01/15/2008"}, {"2008-01-15", "01/15/2008"}};
+  } shorts[] = {
+      {"39462", "01/15/2008"}, {"0", "12/30/1899"}, {"1/15/2008", "01/15/2008"}, {"2008-01-15", "01/15/2008"}};
   for (const auto& c : shorts) {
     QString t = c.in;
     EXPECT_EQ(FormatShortDate(t), c.out) << c.in;

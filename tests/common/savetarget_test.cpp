@@ -28,14 +28,17 @@ TEST(SaveTarget, OwnFilesAreRefusedToEveryoneAndTheDataAndFormsFoldersToReadOnly
   QFile::link(folders.data() + "/future.mdb", folders.path("dangling.rtf"));  // a link to nothing yet
 
   enum Who { Nobody = 0, ReadOnly = 1, Everyone = 2 };
-  struct Case { QString path; Who refusedTo; };
+  struct Case {
+    QString path;
+    Who refusedTo;
+  };
   const Case cases[] = {
       {folders.data() + "/pbadj.mdb", Everyone},
-      {folders.data() + "/PBPROJ.MDB", Everyone},     // a new database name is no document's
+      {folders.data() + "/PBPROJ.MDB", Everyone},  // a new database name is no document's
       {folders.data() + "/../databases/pbproj.mdb", Everyone},
-      {folders.path("link.rtf"), Everyone},           // a link leads to the database
+      {folders.path("link.rtf"), Everyone},  // a link leads to the database
       {folders.path("dangling.rtf"), Everyone},
-      {folders.path("renamed.rtf"), Everyone},        // renamed, still a database
+      {folders.path("renamed.rtf"), Everyone},  // renamed, still a database
       {parcelDbPath, Everyone},
       {folders.program() + "/wrk/pbproj.mdb", Everyone},
       {folders.program() + "/Users.Set", Everyone},
@@ -89,11 +92,17 @@ TEST(SaveTarget, TheInstallationAndProgramsAreRefusedToEveryRole) {
     f.close();
     f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
   };
-  executable(prog + "/vexa", "\x7f" "ELF program");
-  executable(prog + "/Updater", "\x7f" "ELF updater");
-  executable(prog + "/bin/tool", "\x7f" "ELF tool");
-  executable(folders.path("elsewhere/run"), "echo hi\n");                 // by its mode
-  executable(folders.path("elsewhere/letter.rtf"), "{\\rtf1 letter}");     // a share's mode bits
+  executable(prog + "/vexa",
+             "\x7f"
+             "ELF program");
+  executable(prog + "/Updater",
+             "\x7f"
+             "ELF updater");
+  executable(prog + "/bin/tool",
+             "\x7f"
+             "ELF tool");
+  executable(folders.path("elsewhere/run"), "echo hi\n");               // by its mode
+  executable(folders.path("elsewhere/letter.rtf"), "{\\rtf1 letter}");  // a share's mode bits
   TempFolders::writeLines(folders.path("elsewhere/script.txt"), {"#!/bin/sh", "rm -rf ~"});
   TempFolders::writeLines(prog + "/v.dat", {"3.1", "vexa,3.1,vexa,,0", "libvx.so.1,1,libvx.so.1", "tool,1,tool,bin"});
   for (const QString& file : {prog + "/v.dat.sig", prog + "/help/index.html", prog + "/libvx.so.1",
@@ -115,21 +124,22 @@ TEST(SaveTarget, TheInstallationAndProgramsAreRefusedToEveryRole) {
       {folders.path("helplink/index.html"), true},  // the real path counts
       {folders.path("elsewhere/updater link.rtf"), true},
       {prog + "/libvx.so.1", true},
-      {prog + "/bin/tool", true},                   // a component the version list places
+      {prog + "/bin/tool", true},  // a component the version list places
       {prog + "/Quilla.qch", true},
       {prog + "/wrk/checklist.txt", true},
       {prog + "/settings/UPDATESERVER", true},
       {folders.path("elsewhere/run"), true},
       {folders.path("elsewhere/script.txt"), true},
       {folders.path("elsewhere/letter.rtf"), false},
-      {prog + "/appinfo.txt", false},               // written by the program, no installed file
+      {prog + "/appinfo.txt", false},  // written by the program, no installed file
       {folders.path("elsewhere/new letter.rtf"), false},
   };
   for (bool readOnly : {false, true}) {
     readOnlyUser = readOnly;
     for (const auto& c : cases) {
       const QString why = SaveTargetRefusal(c.path);
-      EXPECT_EQ(!why.isEmpty(), c.refused) << c.path.toStdString() << " read-only " << readOnly << " " << why.toStdString();
+      EXPECT_EQ(!why.isEmpty(), c.refused)
+          << c.path.toStdString() << " read-only " << readOnly << " " << why.toStdString();
       if (c.refused) EXPECT_TRUE(why.contains(QDir::toNativeSeparators(c.path))) << why.toStdString();
     }
   }

@@ -87,10 +87,10 @@ TEST(ButtonColours, ArithmeticAsStored) {
     bool proportional, soft;
     quint32 expected;
   } cases[] = {
-      {0xC0C0C0, 48, true, false, 0xF0F0F0},   {0xF0F0F0, -25, true, false, 0xD1D7D7},
-      {0xF0F0F0, -25, true, true, 0xE1E4E4},   {0xF0F0F0, -25, false, false, 0xD7D7D7},
-      {0xF8F8F8, 48, false, false, 0xFFFFFF},  {0x101010, -48, true, false, 0x0C0000},
-      {0x123456, 0, true, false, 0x123456},    {0x800000, 48, true, false, 0xA03030},
+      {0xC0C0C0, 48, true, false, 0xF0F0F0},  {0xF0F0F0, -25, true, false, 0xD1D7D7},
+      {0xF0F0F0, -25, true, true, 0xE1E4E4},  {0xF0F0F0, -25, false, false, 0xD7D7D7},
+      {0xF8F8F8, 48, false, false, 0xFFFFFF}, {0x101010, -48, true, false, 0x0C0000},
+      {0x123456, 0, true, false, 0x123456},   {0x800000, 48, true, false, 0xA03030},
   };
   for (const Case& c : cases) {
     b.setSoftBevel(c.soft);
@@ -165,8 +165,10 @@ TEST(ButtonStyle3, UpLookGradientFrameAndEdges) {
   for (int row : {3, 10, 21}) EXPECT_EQ(at(b, 37, row), s.base(-row)) << row;
   EXPECT_EQ(s.base(-1), 0xEFEFEFu);
   EXPECT_EQ(s.base(-24), 0xD2D8D8u);
-  for (QPoint p : {QPoint(0, 0), QPoint(74, 12), QPoint(37, 24), QPoint(0, 12)}) EXPECT_EQ(at(b, p.x(), p.y()), 0x733C00u);
-  for (QPoint p : {QPoint(1, 1), QPoint(1, 23), QPoint(73, 1), QPoint(73, 23)}) EXPECT_EQ(at(b, p.x(), p.y()), 0x7B4D10u);
+  for (QPoint p : {QPoint(0, 0), QPoint(74, 12), QPoint(37, 24), QPoint(0, 12)})
+    EXPECT_EQ(at(b, p.x(), p.y()), 0x733C00u);
+  for (QPoint p : {QPoint(1, 1), QPoint(1, 23), QPoint(73, 1), QPoint(73, 23)})
+    EXPECT_EQ(at(b, p.x(), p.y()), 0x7B4D10u);
   struct Edge {
     QPoint p;
     int shift;
@@ -308,9 +310,7 @@ TEST(ButtonShape, RegionOfEachStyle) {
       for (int x = 0; x < 75; ++x) n += b.ButtonRegion().contains(QPoint(x, y));
     return n;
   };
-  const struct {
-    int style, removed;
-  } cases[] = {{1, 4}, {14, 4}, {5, 2}, {4, 12}, {2, 0}, {9, 0}};
+  const struct { int style, removed; } cases[] = {{1, 4}, {14, 4}, {5, 2}, {4, 12}, {2, 0}, {9, 0}};
   for (const auto& c : cases) {
     b.setButtonType(c.style);
     EXPECT_EQ(pixels(), 75 * 25 - c.removed) << c.style;
@@ -411,8 +411,8 @@ TEST(ButtonEvents, AccessKeys) {
   const struct {
     const char* caption;
     const char* key;
-  } cases[] = {{"&Save", "s"}, {"a&&b", ""}, {"a&&b&x", "x"}, {"&", ""}, {"Fees && &Bonds", "b"},
-               {"a&&b&&c&x", ""}, {"ab&", ""}, {"E&XIT", "x"}, {"", ""}};
+  } cases[] = {{"&Save", "s"},    {"a&&b", ""}, {"a&&b&x", "x"}, {"&", ""}, {"Fees && &Bonds", "b"},
+               {"a&&b&&c&x", ""}, {"ab&", ""},  {"E&XIT", "x"},  {"", ""}};
   TulnXPButton b;
   for (const auto& c : cases) {
     b.setCaption(QString::fromUtf8(c.caption));
@@ -435,11 +435,11 @@ namespace {
 struct Recorder {
   QStringList log;
   explicit Recorder(TulnXPButton* b) {
-    QObject::connect(b, &TulnXPButton::MouseDown,
-                     [this](int& button, int&, float& x, float&) { log << QStringLiteral("down%1@%2").arg(button).arg(x); });
-    QObject::connect(b, &TulnXPButton::MouseUp, [this](int& button, int&, float&, float&) {
-      log << QStringLiteral("up%1").arg(button);
+    QObject::connect(b, &TulnXPButton::MouseDown, [this](int& button, int&, float& x, float&) {
+      log << QStringLiteral("down%1@%2").arg(button).arg(x);
     });
+    QObject::connect(b, &TulnXPButton::MouseUp,
+                     [this](int& button, int&, float&, float&) { log << QStringLiteral("up%1").arg(button); });
     QObject::connect(b, &TulnXPButton::Click, [this] { log << QStringLiteral("click"); });
   }
 };
@@ -585,8 +585,9 @@ TEST(ButtonBag, LoadsWithDefaultsAndSavesEveryKeyInOrder) {
 
   QStringList keys;
   for (const auto& kv : b.WriteProperties()) keys << kv.first;
-  EXPECT_EQ(keys.join(' '), "BTYPE TX ENAB FONT COLTYPE FOCUSR BCOL BCOLO FCOL FCOLO MCOL MPTR UMCOL SOFT PICPOS NGREY "
-                            "FX HAND CHECK VALUE");
+  EXPECT_EQ(keys.join(' '),
+            "BTYPE TX ENAB FONT COLTYPE FOCUSR BCOL BCOLO FCOL FCOLO MCOL MPTR UMCOL SOFT PICPOS NGREY "
+            "FX HAND CHECK VALUE");
   EXPECT_FALSE(b.WriteProperties()[17].second.toBool()) << "HAND is False for a loaded button";
 
   TulnXPButton fresh(&host);

@@ -28,7 +28,8 @@ struct Cal {
   }
   QPoint centre(int cell) const {
     const int top = cal.ShowNavigationBar() ? 2 * cal.CellHeight() : 0;
-    return QPoint((cell % 8) * cal.CellWidth() + cal.CellWidth() / 2, top + (cell / 8) * cal.CellHeight() + cal.CellHeight() / 2);
+    return QPoint((cell % 8) * cal.CellWidth() + cal.CellWidth() / 2,
+                  top + (cell / 8) * cal.CellHeight() + cal.CellHeight() / 2);
   }
   QDate shown() const { return QDate(cal.CalYear(), cal.CalMonth(), cal.CalDay()); }
 };
@@ -44,7 +45,8 @@ struct Events {
       log << QStringLiteral("DayClick(%1/%2)").arg(day).arg(month);
       cancel = cancelDayClick;
     });
-    QObject::connect(c, &Calendar::DayDblClick, [this](int& day) { log << QStringLiteral("DayDblClick(%1)").arg(day); });
+    QObject::connect(c, &Calendar::DayDblClick,
+                     [this](int& day) { log << QStringLiteral("DayDblClick(%1)").arg(day); });
     QObject::connect(c, &Calendar::SelChanged, [this]() { log << QStringLiteral("SelChanged"); });
   }
   QStringList take() { return std::exchange(log, {}); }
@@ -65,17 +67,25 @@ void doubleClick(QWidget* w, const QPoint& at) {
 }  // namespace
 
 TEST(CalendarDates, JulianDaysMonthLengthsAndDayOfYear) {
-  struct J { int y, m, d; double jd; };
+  struct J {
+    int y, m, d;
+    double jd;
+  };
   for (const J j : {J{2000, 1, 1, 2451545}, J{1582, 10, 15, 2299161}, J{1582, 10, 4, 2299160}, J{1582, 11, 1, 2299178}})
     EXPECT_DOUBLE_EQ(Calendar::GetJulianDay(j.y, j.m, j.d), j.jd) << j.y << "-" << j.m << "-" << j.d;
 
   TempFolders folders;
-  struct M { int year, month, asked, days; };
+  struct M {
+    int year, month, asked, days;
+  };
   for (const M m : {M{2000, 1, 2, 29}, M{1900, 1, 2, 28}, M{9999, 12, 12, 31}, M{2024, 4, 0, 30}, M{2024, 4, 13, 30}}) {
     Cal c(QDate(m.year, m.month, 1));
     EXPECT_EQ(c.cal.GetMonthDays(m.asked), m.days) << m.year << "/" << m.month << " asked " << m.asked;
   }
-  struct Y { QDate date; int dayOfYear; };
+  struct Y {
+    QDate date;
+    int dayOfYear;
+  };
   for (const Y y : {Y{QDate(2000, 12, 31), 366}, Y{QDate(1900, 12, 31), 365}, Y{QDate(2024, 1, 1), 1}})
     EXPECT_EQ(Cal(y.date).cal.DayOfYear(), y.dayOfYear) << y.date.toString().toStdString();
 
@@ -89,7 +99,10 @@ TEST(CalendarDates, JulianDaysMonthLengthsAndDayOfYear) {
 TEST(CalendarDates, PrincipalMoonPhasesFallOnTheirEphemerisDays) {
   TempFolders folders;
   Cal c(QDate(2024, 1, 15));
-  struct P { QDate date; int phase; };
+  struct P {
+    QDate date;
+    int phase;
+  };
   for (const P p : {P{QDate(2000, 1, 6), 1}, P{QDate(2000, 1, 14), 2}, P{QDate(2024, 1, 25), 3},
                     P{QDate(2024, 2, 2), 4}, P{QDate(2017, 8, 21), 1}}) {
     EXPECT_EQ(c.cal.GetMoonPhaseExact(p.date), p.phase) << p.date.toString(Qt::ISODate).toStdString();
@@ -125,7 +138,11 @@ TEST(CalendarDates, QuarterSeasonAndZodiacTexts) {
 
 TEST(CalendarDates, WeekNumbersFollowTheFirstWeekday) {
   TempFolders folders;
-  struct W { QDate date; int firstWeekDay; int week; };
+  struct W {
+    QDate date;
+    int firstWeekDay;
+    int week;
+  };
   // The row of the date is row 1 or 2; its week cell is the row's first cell.
   for (const W w : {W{QDate(2023, 1, 1), 0, 1}, W{QDate(2023, 1, 1), 1, 52}, W{QDate(2026, 1, 1), 0, 53},
                     W{QDate(2026, 1, 1), 1, 1}}) {
@@ -142,14 +159,18 @@ TEST(CalendarLanguages, BuiltInTextsAndLookups) {
   Cal c(QDate(2024, 3, 1));
   EXPECT_EQ(Calendar::BuiltInLanguage(1).at(3), "First quarter,Second quarter,Thirth quarter,Fourth quarter");
   EXPECT_EQ(Calendar::BuiltInLanguage(4).at(1),
-            QString::fromUtf8("Jour # dans: ,Semaine: ,4Initialiser le calendrier!,Arrêter le calendrier!,Aujourd'hui:"));
+            QString::fromUtf8(
+                "Jour # dans: ,Semaine: ,4Initialiser le calendrier!,Arrêter le calendrier!,Aujourd'hui:"));
   for (int l = 1; l <= 5; ++l)
     for (int k = 0; k < 8; ++k) {
       int separators = 0;
       Calendar::LineRule(k, true, &separators);
       EXPECT_EQ(Calendar::ListItemCount(Calendar::BuiltInLanguage(l).at(k)) - 1, separators) << l << "/" << k;
     }
-  struct L { QLocale::Language language; int index; };
+  struct L {
+    QLocale::Language language;
+    int index;
+  };
   for (const L l : {L{QLocale::Dutch, 3}, L{QLocale::Spanish, 2}, L{QLocale::German, 1}, L{QLocale::Italian, 5}})
     EXPECT_EQ(Calendar::LanguageFromLocale(QLocale(l.language)), l.index);
 
@@ -175,7 +196,8 @@ TEST(CalendarLanguages, ExternalTextsAreCheckedLineByLine) {
   QString error;
   QStringList shortArray(6);
   EXPECT_FALSE(c.cal.FillExternalLanguage(shortArray, &error));
-  EXPECT_TRUE(error.startsWith("NewLanguageText() array must have 8 lines! (0 to 7)\r\n\r\nNewLanguageText(0 = DayNames) needs: 7 items!\r\n"));
+  EXPECT_TRUE(error.startsWith(
+      "NewLanguageText() array must have 8 lines! (0 to 7)\r\n\r\nNewLanguageText(0 = DayNames) needs: 7 items!\r\n"));
   EXPECT_EQ(error.count("NewLanguageText("), 9);
 
   QStringList lines = Calendar::BuiltInLanguage(3);
@@ -218,8 +240,13 @@ TEST(CalendarModel, ClampingCellsMarksAndLayout) {
   EXPECT_EQ(c.cal.cell(c.cal.CellOfDay(3)).MarkBits, 0) << "another month starts without marks";
 
   // The month steps stop at the calendar's ends.
-  struct S { int month, year; bool forward; int toMonth, toYear; };
-  for (const S s : {S{12, 2009, true, 1, 2010}, S{1, 1583, false, 1, 1583}, S{12, 9999, true, 12, 9999}, S{1, 2024, false, 12, 2023}}) {
+  struct S {
+    int month, year;
+    bool forward;
+    int toMonth, toYear;
+  };
+  for (const S s : {S{12, 2009, true, 1, 2010}, S{1, 1583, false, 1, 1583}, S{12, 9999, true, 12, 9999},
+                    S{1, 2024, false, 12, 2023}}) {
     int m = s.month, y = s.year;
     Calendar::StepMonth(m, y, s.forward);
     EXPECT_EQ(QPair(m, y), QPair(s.toMonth, s.toYear)) << s.month << "/" << s.year;
@@ -415,7 +442,10 @@ TEST(CalendarPaint, MarkBarsAndMinimumSizes) {
   EXPECT_EQ(bar(5, 1), colours[1]) << "mark 1 is the rightmost bar";
   for (int k = 2; k <= 5; ++k) EXPECT_EQ(bar(5, k), Qt::white) << "slot " << k;
 
-  struct M { int bars; QSize min; };
+  struct M {
+    int bars;
+    QSize min;
+  };
   for (const M m : {M{0, QSize(3012 / 15, 2052 / 15)}, M{2, QSize(3804 / 15, 3252 / 15)}}) {
     Cal small(QDate(2024, 3, 15), m.bars, QSize(50, 50));
     EXPECT_EQ(small.cal.size(), m.min) << m.bars;

@@ -31,19 +31,22 @@ void write(const QString& path, const QByteArray& text) {
 // A small help file of two topics, 101 and 102, built as the program's is.
 QString buildSmallHelp(const QString& folder) {
   QDir().mkpath(folder + "/src");
-  write(folder + "/src/p101.html", "<html><head><title>Parcel notes</title></head><body><h1>Parcel notes</h1>"
-                                   "<p>Notes stay with the parcel.</p></body></html>");
-  write(folder + "/src/p102.html", "<html><head><title>Driveways</title></head><body><h1>Driveways</h1>"
-                                   "<p>A driveway of crushed gravel needs a permit.</p></body></html>");
+  write(folder + "/src/p101.html",
+        "<html><head><title>Parcel notes</title></head><body><h1>Parcel notes</h1>"
+        "<p>Notes stay with the parcel.</p></body></html>");
+  write(folder + "/src/p102.html",
+        "<html><head><title>Driveways</title></head><body><h1>Driveways</h1>"
+        "<p>A driveway of crushed gravel needs a permit.</p></body></html>");
   write(folder + "/src/pop.txt", ".topic 7\nThe parcel's key.\n.topic 8\nOther.\n");
-  write(folder + "/src/small.qhp",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><QtHelpProject version=\"1.0\">"
-        "<namespace>test.small.help</namespace><virtualFolder>doc</virtualFolder><filterSection>"
-        "<toc><section title=\"Small\" ref=\"p101.html\"><section title=\"Driveways\" ref=\"p102.html\"/></section></toc>"
-        "<keywords><keyword name=\"Parcel notes\" id=\"101\" ref=\"p101.html\"/>"
-        "<keyword name=\"Driveways\" id=\"102\" ref=\"p102.html\"/></keywords>"
-        "<files><file>p101.html</file><file>p102.html</file><file>pop.txt</file></files>"
-        "</filterSection></QtHelpProject>");
+  write(
+      folder + "/src/small.qhp",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><QtHelpProject version=\"1.0\">"
+      "<namespace>test.small.help</namespace><virtualFolder>doc</virtualFolder><filterSection>"
+      "<toc><section title=\"Small\" ref=\"p101.html\"><section title=\"Driveways\" ref=\"p102.html\"/></section></toc>"
+      "<keywords><keyword name=\"Parcel notes\" id=\"101\" ref=\"p101.html\"/>"
+      "<keyword name=\"Driveways\" id=\"102\" ref=\"p102.html\"/></keywords>"
+      "<files><file>p101.html</file><file>p102.html</file><file>pop.txt</file></files>"
+      "</filterSection></QtHelpProject>");
   const QString out = folder + "/small.qch";
   QProcess gen;
   gen.start(VEXA_QHELPGENERATOR, {"-s", folder + "/src/small.qhp", "-o", out});
@@ -61,8 +64,8 @@ QStringList searchFor(QHelpEngine* engine, const QString& word) {
   clock.start();
   while (clock.elapsed() < 20000) {
     bool done = false;
-    QObject::connect(search, &QHelpSearchEngine::searchingFinished, search, [&done](int) { done = true; },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        search, &QHelpSearchEngine::searchingFinished, search, [&done](int) { done = true; }, Qt::SingleShotConnection);
     search->search(word);
     while (!done && clock.elapsed() < 20000) testsupport::processEvents(20);
     QStringList urls;
@@ -115,8 +118,10 @@ TEST(HelpFile, RegisteredFileOpensByContextNumberAndIsSearchable) {
   help.HHRegister(qch);
   help.HHUnRegister(qch);
   help.HHUnRegister(qch);
-  EXPECT_EQ(boxes.texts(), QStringList({"The file " + qch + " is already registered.  HHRegister will not be run as no action need be taken.",
-                                        "The file " + qch + " is not registered.  HHUnRegister will not be run as no action need be taken."}));
+  EXPECT_EQ(boxes.texts(),
+            QStringList(
+                {"The file " + qch + " is already registered.  HHRegister will not be run as no action need be taken.",
+                 "The file " + qch + " is not registered.  HHUnRegister will not be run as no action need be taken."}));
   help.HHCheckRegistry(qch);
   EXPECT_FALSE(help.HHRegFileExists());
   help.HHClose();
@@ -144,7 +149,8 @@ TEST(HelpFile, AFileThatIsNoHelpFileShowsNothing) {
   HTMLHelp help;
   help.CHMFile = "absent.qch";
   help.HHDisplayContents(&owner);
-  EXPECT_EQ(boxes.texts(), QStringList({"The file " + programFolder + "/absent.qch does not exist.\n"
+  EXPECT_EQ(boxes.texts(), QStringList({"The file " + programFolder +
+                                        "/absent.qch does not exist.\n"
                                         "Please make sure that you have installed VLMR Help files"}));
 
   // Popups: an empty literal text shows nothing and keeps the settings.
@@ -173,7 +179,10 @@ TEST(HelpFile, TheProgramsHelpHasContentsIndexAndSearch) {
   HTMLHelp::InstallAsProgramHelp();
   QWidget owner;
   owner.show();
-  struct Case { int context; const char* page; };
+  struct Case {
+    int context;
+    const char* page;
+  };
   for (const Case c : {Case{360, "/360.html"}, Case{740, "/740.html"}, Case{0, "/index.html"}}) {
     ShowHelpTopic(&owner, programFolder + "/Quilla.chm", c.context);
     HTMLHelpWindow* w = helpWindowOf(&owner);

@@ -113,8 +113,8 @@ TEST(Backup, AMissingDestinationIsReportedAndAnotherPicked) {
   pickFolder(run.path("usb"));
   BackupDatabases(0, nullptr);
   ASSERT_EQ(boxes.calls().size(), 2u);
-  EXPECT_EQ(boxes.calls()[0].text,
-            "The default backup destination " + run.path("gone") + " cannot be found.\nYou must select the destination manually.");
+  EXPECT_EQ(boxes.calls()[0].text, "The default backup destination " + run.path("gone") +
+                                       " cannot be found.\nYou must select the destination manually.");
   EXPECT_EQ(boxes.calls()[0].title, "Tamro");
   EXPECT_EQ(boxes.calls()[0].style, vb::vbOKOnly);
   EXPECT_EQ(boxes.calls()[1].title, " Completed");
@@ -169,8 +169,7 @@ TEST(Backup, FailuresSayTheBackupFailed) {
     backupFolder = destination;
     BackupDatabases(0, nullptr);
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text,
-              QString(kFailed) + "\n\nThe backup cannot be stored in the data folder itself.");
+    EXPECT_EQ(boxes.calls()[0].text, QString(kFailed) + "\n\nThe backup cannot be stored in the data folder itself.");
     EXPECT_EQ(boxes.calls()[0].title, " Backup Failed");
     EXPECT_EQ(boxes.calls()[0].style, vb::vbCritical);
   }
@@ -215,7 +214,7 @@ TEST(Backup, ADestinationReachingTheLiveFilesIsRefused) {
   struct Case {
     const char* name;
     std::function<QString(ExitRun&)> destination;  // makes the destination, gives it
-    QString reason;                                 // after the failure text; %D data, %P program, %T temp root
+    QString reason;                                // after the failure text; %D data, %P program, %T temp root
   };
   const Case cases[] = {
       {"a link to the program folder",
@@ -333,7 +332,8 @@ TEST(Backup, AnEarlierCopyIsReplacedNeverWrittenInto) {
   QList<QByteArray> before;
   for (const QString& c : copies) {
     const QString held = run.path("held/" + QString(c).replace('/', '_'));
-    ASSERT_EQ(::link(QFile::encodeName(run.path("usb/databases/" + c)).constData(), QFile::encodeName(held).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(run.path("usb/databases/" + c)).constData(), QFile::encodeName(held).constData()), 0);
     before << TempFolders::readAll(held);
   }
   dashtest::addMeetings({dashtest::once(QDate(2024, 3, 5), "Added since")});

@@ -29,7 +29,9 @@ TEST(MeetingGrid, March2024) {
 }
 
 TEST(MeetingGrid, TheLastFridayIsTheFourthOrTheFifth) {
-  struct Case { int year, month, lastFriday; };
+  struct Case {
+    int year, month, lastFriday;
+  };
   // February 2024 has four Fridays, March 2024 five, November 2024 five, June 2024 four.
   for (const Case c : {Case{2024, 2, 23}, Case{2024, 3, 29}, Case{2024, 11, 29}, Case{2024, 6, 28}}) {
     int grid[7][8];
@@ -50,13 +52,14 @@ TEST(DayNumbers, FirstSundayAndJulianDay) {
 }
 
 TEST(Recurrence, MonthsListsAndTheirIntervals) {
-  struct Case { int month, interval; const char* list; const char* shown; };
+  struct Case {
+    int month, interval;
+    const char* list;
+    const char* shown;
+  };
   const Case cases[] = {
-      {2, 3, "02050811", "03 months"},
-      {11, 3, "11020508", "03 months"},  // quarterly from November reads back as 3, not 9
-      {8, 6, "08020802", "06 months"},
-      {3, 12, "03030303", "12 months"},
-      {12, 4, "12040812", "04 months"},
+      {2, 3, "02050811", "03 months"}, {11, 3, "11020508", "03 months"},  // quarterly from November reads back as 3, not 9
+      {8, 6, "08020802", "06 months"}, {3, 12, "03030303", "12 months"}, {12, 4, "12040812", "04 months"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MonthsList(c.month, c.interval), c.list);
@@ -133,7 +136,8 @@ TEST(MonthMeetings, AMeetingOfTheMeetingsWindowIsOnTheCalendar) {
   int grid[7][8];
   FillMeetingGrid(2024, 3, grid);
   QStringList out;
-  for (const ListedMeeting& m : MonthMeetings(rs, 2024, 3, grid)) out << m.name + " " + m.date.toString("MM/dd/yyyy") + " " + m.time;
+  for (const ListedMeeting& m : MonthMeetings(rs, 2024, 3, grid))
+    out << m.name + " " + m.date.toString("MM/dd/yyyy") + " " + m.time;
   EXPECT_EQ(out.size(), 2);
   EXPECT_TRUE(out.contains("Site plan review 03/15/2024 07:00 PM")) << out.join("|").toStdString();
   auto meetings = db::Connection::open(dashtest::meetingDb());

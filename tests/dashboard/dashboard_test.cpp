@@ -141,9 +141,14 @@ TEST(DashboardWindow, TheCloseBoxQuitsLikeQuit) {
 }
 
 TEST(DashboardWindow, CtrlURevealsDeleteForTheAdministratorOnly) {
-  struct Case { bool admin; Qt::KeyboardModifiers keys; bool shown; };
-  for (const Case c : {Case{true, Qt::ControlModifier, true}, Case{true, Qt::ControlModifier | Qt::ShiftModifier, false},
-                       Case{false, Qt::ControlModifier, false}}) {
+  struct Case {
+    bool admin;
+    Qt::KeyboardModifiers keys;
+    bool shown;
+  };
+  for (const Case c :
+       {Case{true, Qt::ControlModifier, true}, Case{true, Qt::ControlModifier | Qt::ShiftModifier, false},
+        Case{false, Qt::ControlModifier, false}}) {
     Dashboard run;
     isAdmin = c.admin;
     scheduler* d = run.open();
@@ -282,10 +287,12 @@ TEST(MeetingPanel, AddOnceAndRecurringMeetings) {
   EXPECT_EQ(listed(d), QStringList({"Site visit 03/20/2024", "Board meeting 03/29/2024"}));
   EXPECT_EQ(marked(d), QList<int>({20, 29}));
 
-  const auto rows = dashtest::meetingRows({"MNAME", "MFREQ", "MREC", "EXTRA2", "MDATE", "MYEAR", "MTIME", "MDUR", "BYUSER"});
+  const auto rows =
+      dashtest::meetingRows({"MNAME", "MFREQ", "MREC", "EXTRA2", "MDATE", "MYEAR", "MTIME", "MDUR", "BYUSER"});
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], QStringList({"Site visit", "O", "", "", "03/20/2024", "032024", "09:00 AM", "1", "CLERK"}));
-  EXPECT_EQ(rows[1], QStringList({"Board meeting", "R", "66", "03060912", "03/29/2024", "032024", "07:30 PM", "2.5", "CLERK"}));
+  EXPECT_EQ(rows[1],
+            QStringList({"Board meeting", "R", "66", "03060912", "03/29/2024", "032024", "07:30 PM", "2.5", "CLERK"}));
 
   pickMonth(d, 4);
   EXPECT_EQ(listed(d), QStringList());
@@ -477,7 +484,8 @@ TEST(DashboardPrograms, ApplicationInfoInThePreviewAndAMissingContactPage) {
   d->doappinfo->trigger();
   EXPECT_TRUE(QFile::exists(run.program() + "/appinfo.txt"));
   EXPECT_FALSE(shown.isEmpty());
-  EXPECT_EQ(shown.trimmed(), QString::fromLatin1(TempFolders::readAll(run.program() + "/appinfo.txt")).replace("\r\n", "\n").trimmed());
+  EXPECT_EQ(shown.trimmed(),
+            QString::fromLatin1(TempFolders::readAll(run.program() + "/appinfo.txt")).replace("\r\n", "\n").trimmed());
 
   d->contact->trigger();  // no contact.htm: nothing happens
   d->backr->trigger();    // the backup menu items do nothing at all

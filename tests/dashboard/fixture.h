@@ -49,7 +49,8 @@ inline QStringList addMeetings(const QList<QVariantMap>& rows) {
   QStringList keys;
   for (const QVariantMap& row : rows) {
     EXPECT_TRUE(rs.addNew());
-    for (auto it = row.begin(); it != row.end(); ++it) EXPECT_TRUE(rs.setValue(it.key(), it.value())) << it.key().toStdString();
+    for (auto it = row.begin(); it != row.end(); ++it)
+      EXPECT_TRUE(rs.setValue(it.key(), it.value())) << it.key().toStdString();
     EXPECT_TRUE(rs.update()) << rs.lastError().text.toStdString();
     keys << rs.text("RECNO");
   }

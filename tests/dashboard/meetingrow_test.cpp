@@ -37,15 +37,36 @@ TEST(MeetingValidation, MessagesInTheirOrder) {
     const char* message;
   };
   const Case cases[] = {
-      {[](MeetingPanelInput& in) { in.name = "   "; in.location = ""; in.once = false; }, true,
-       "Please enter a meeting name first."},
-      {[](MeetingPanelInput& in) { in.location = "  "; in.once = false; }, true, "Please enter a location first."},
-      {[](MeetingPanelInput& in) { in.once = false; in.intervalText = "01 months"; }, true,
-       "Please select the option for the schedule\n(once only or recurring.)"},
-      {[](MeetingPanelInput& in) { in.once = false; in.recurring = true; in.occurrenceText = "First"; in.weekdayText = " "; in.intervalText = "99"; },
+      {[](MeetingPanelInput& in) {
+         in.name = "   ";
+         in.location = "";
+         in.once = false;
+       },
+       true, "Please enter a meeting name first."},
+      {[](MeetingPanelInput& in) {
+         in.location = "  ";
+         in.once = false;
+       },
+       true, "Please enter a location first."},
+      {[](MeetingPanelInput& in) {
+         in.once = false;
+         in.intervalText = "01 months";
+       },
+       true, "Please select the option for the schedule\n(once only or recurring.)"},
+      {[](MeetingPanelInput& in) {
+         in.once = false;
+         in.recurring = true;
+         in.occurrenceText = "First";
+         in.weekdayText = " ";
+         in.intervalText = "99";
+       },
        true, "Please select the options for a recurring event."},
-      {[](MeetingPanelInput& in) { in.once = false; in.recurring = true; in.weekdayText = "Monday"; }, false,
-       "Please select the options for a recurring event."},
+      {[](MeetingPanelInput& in) {
+         in.once = false;
+         in.recurring = true;
+         in.weekdayText = "Monday";
+       },
+       false, "Please select the options for a recurring event."},
       {[](MeetingPanelInput& in) { in.intervalText = "02 months"; }, true, "Maximum yearly or minimum quarterly."},
       {[](MeetingPanelInput& in) { in.intervalText = "13"; }, true, "Maximum yearly or minimum quarterly."},
       {[](MeetingPanelInput& in) { in.intervalText = "02 months"; }, false, ""},  // Save takes it
@@ -103,8 +124,8 @@ TEST(MeetingRow, RecurringOnItsDayOfTheShownMonth) {
     const char* months;
   };
   const Case cases[] = {
-      {4, "Last", 5, "Friday", "", 3, "66", QDate(2024, 3, 29), ""},  // five Fridays: the fifth
-      {4, "Last", 5, "Friday", "", 2, "66", QDate(2024, 2, 23), ""},  // four Fridays: the fourth
+      {4, "Last", 5, "Friday", "", 3, "66", QDate(2024, 3, 29), ""},     // five Fridays: the fifth
+      {4, "Last", 5, "Friday", "", 2, "66", QDate(2024, 2, 23), ""},     // four Fridays: the fourth
       {1, "Second", -1, "Funday", "", 3, "22", QDate(2024, 3, 11), ""},  // unknown weekday: Monday
       {2, "Third", 2, "Tuesday", "12 months", 3, "33", QDate(2024, 3, 19), "03030303"},
       {0, "First", 4, "Thursday", "03 months", 11, "15", QDate(2024, 11, 7), "11020508"},

@@ -30,11 +30,11 @@ TEST(FitFrameInto, MovesAFrameInsideTheArea) {
   const struct {
     QRect frame, expected;
   } cases[] = {
-      {{100, 100, 400, 300}, {100, 100, 400, 300}},     // inside: stays
-      {{300, 560, 700, 479}, {300, 259, 700, 479}},     // the notepad below the edge: lifted
-      {{-20, -40, 300, 200}, {0, 0, 300, 200}},         // above and left of the area
-      {{900, 100, 300, 200}, {724, 100, 300, 200}},     // past the right edge
-      {{50, 50, 1100, 800}, {0, 0, 1100, 800}},         // larger than the area: its corner on the area's
+      {{100, 100, 400, 300}, {100, 100, 400, 300}},  // inside: stays
+      {{300, 560, 700, 479}, {300, 259, 700, 479}},  // the notepad below the edge: lifted
+      {{-20, -40, 300, 200}, {0, 0, 300, 200}},      // above and left of the area
+      {{900, 100, 300, 200}, {724, 100, 300, 200}},  // past the right edge
+      {{50, 50, 1100, 800}, {0, 0, 1100, 800}},      // larger than the area: its corner on the area's
   };
   for (const auto& c : cases) EXPECT_EQ(FitFrameInto(c.frame, area), c.expected) << c.frame.y();
 }

@@ -212,8 +212,9 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
     ASSERT_TRUE(conn->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES (?, 'OWNER', 'LOC')", {key}));
     // A parcel and its neighbour, for the adjacent owners' automatic search.
     for (const auto& [parcel, at] : {std::pair<const char*, int>{"5-0-0-5-5-0-0-0", 1000}, {"5-0-0-5-6-0-0-0", 1010}})
-      ASSERT_TRUE(conn->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NORTHCOORD, EASTCOORD) VALUES (?, 'N', 'L', ?, ?)",
-                                {QString(parcel), at, at}));
+      ASSERT_TRUE(
+          conn->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NORTHCOORD, EASTCOORD) VALUES (?, 'N', 'L', ?, ?)",
+                        {QString(parcel), at, at}));
   }
   ASSERT_TRUE(mdb::instance()->SBLExists(key));
   // The dashboard's entries change and delete the month's first listed meeting, the
@@ -228,8 +229,9 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
   // A case with its parcel and two adjacent owners, for the record windows.
   {
     auto cases = db::Connection::open(folders.data() + "/pbproj.mdb");
-    ASSERT_TRUE(cases->execute("INSERT INTO PBPROJ (PBCASE, PBAPPNAME1, PBAPPADDR1, PBLOCN1, SEC, BLK, LOT, PBSTATUS) "
-                               "VALUES ('24-1', 'Applicant', '2 Side Rd', '1 Main St', '12', '1', '5', 'P')"));
+    ASSERT_TRUE(
+        cases->execute("INSERT INTO PBPROJ (PBCASE, PBAPPNAME1, PBAPPADDR1, PBLOCN1, SEC, BLK, LOT, PBSTATUS) "
+                       "VALUES ('24-1', 'Applicant', '2 Side Rd', '1 Main St', '12', '1', '5', 'P')"));
     auto adj = db::Connection::open(folders.data() + "/pbadj.mdb");
     for (const char* owner : {"ONE", "TWO"})
       ASSERT_TRUE(adj->execute("INSERT INTO ADJ (ACASE, STATUS, ASBLF, AASSOC) VALUES ('24-1', 'A', ?, ?)",
@@ -314,14 +316,8 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
          adjfrm* w = openAdjacentOwners();
          w->iClear_Click();
        }},
-      {"notepad Save As into the data folder",
-       [&] {
-         saveAs(typeIntoNotepad(), folders.data() + "/letter.rtf");
-       }},
-      {"notepad Save As over a database",
-       [&] {
-         saveAs(typeIntoNotepad(), folders.data() + "/pbadj.mdb");
-       }},
+      {"notepad Save As into the data folder", [&] { saveAs(typeIntoNotepad(), folders.data() + "/letter.rtf"); }},
+      {"notepad Save As over a database", [&] { saveAs(typeIntoNotepad(), folders.data() + "/pbadj.mdb"); }},
       {"notepad Save of a meeting's minutes file",
        [&] {
          workPath = minutesFile;
@@ -368,7 +364,8 @@ TEST_F(ReadOnlyTable, NoWritingHandlerChangesAFileForAReadOnlyUser) {
        [&] {
          Scan* s = Scan::instance();
          const QStringList key = {"31", "1", "5"};
-         for (int i = 0; i < key.size(); ++i) s->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(key[i]);
+         for (int i = 0; i < key.size(); ++i)
+           s->findChild<QLineEdit*>(QString("Text1(%1)").arg(i + 2))->setText(key[i]);
          s->Text2->setText("NEW OWNER");
          s->Text4->setText("NEW ST");
          s->Command1_Click();

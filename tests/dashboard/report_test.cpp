@@ -28,8 +28,8 @@ struct ReportRun : TempFolders {
     TaskFrm::instance()->show();
     db::Recordset rs;
     auto connection = db::Connection::open(dashtest::meetingDb());
-    eventsreport::Request request{after, before, "032024", 3, 2024,
-                                  [](RichTextBox* box) { eventsreport::PlugVars(box, 3, 2024); }};
+    eventsreport::Request request{after, before, "032024",
+                                  3,     2024,   [](RichTextBox* box) { eventsreport::PlugVars(box, 3, 2024); }};
     EXPECT_TRUE(eventsreport::Build(rs, connection, request));
     bar = TaskFrm::existing()->progress();
     return Editor::existing()->RichTextBox1->text().split('\n');
@@ -55,8 +55,8 @@ TEST(EventsReport, TwoLinesPerMeetingWithExactWidths) {
   const QString first = eventsreport::MeetingLines(rs, 3, 2024, meetingGrid);
   // Remarks of several lines keep them, each in the remarks column.
   EXPECT_EQ(first, "03/05/2024  07:05 PM  " + QString(30, 'N') + "   Hall" + QString(29, ' ') + "\n" +
-                       QString(12, ' ') + QString(30, 'B') + " Bring the" + QString(36, ' ') + "\n" +
-                       QString(43, ' ') + "site plans" + QString(35, ' ') + "\n");
+                       QString(12, ' ') + QString(30, 'B') + " Bring the" + QString(36, ' ') + "\n" + QString(43, ' ') +
+                       "site plans" + QString(35, ' ') + "\n");
   for (const QString& line : first.split('\n', Qt::SkipEmptyParts)) EXPECT_EQ(line.size(), 88);
   rs.moveNext();
   // A recurring meeting is dated on its day of the shown month, whatever it was saved with.
@@ -99,9 +99,8 @@ TEST(EventsReport, HeadingPlaceholders) {
   ReportRun run;
   pageNumber = 0;
   letterhead = "{\\rtf1\\ansi\\b Town of Brisa\\b0\\par}";
-  const QStringList lines =
-      run.run(QDate(2024, 3, 31), QDate(2024, 4, 11),
-              "{\\rtf1\\ansi %mh\\par %sh - %mm %yy\\par page ## on %dl (%ds %tm)\\par}");
+  const QStringList lines = run.run(QDate(2024, 3, 31), QDate(2024, 4, 11),
+                                    "{\\rtf1\\ansi %mh\\par %sh - %mm %yy\\par page ## on %dl (%ds %tm)\\par}");
   EXPECT_EQ(lines[0], "Town of Brisa");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "SCHEDULED EVENTS - March 2024");

@@ -38,9 +38,8 @@ QList<QPair<QString, QString>> listEntries(int code) {
   return out;
 }
 
-const int kRecordWindows[] = {kFeesWindow,    kMeetingsWindow, kAgencyWindow, kBondsWindow,
-                              kActionsWindow, kMapsWindow,     kWetlandsWindow, kIssuesWindow,
-                              kSeqraWindow,   kAdjacentWindow};
+const int kRecordWindows[] = {kFeesWindow, kMeetingsWindow, kAgencyWindow, kBondsWindow, kActionsWindow,
+                              kMapsWindow, kWetlandsWindow, kIssuesWindow, kSeqraWindow, kAdjacentWindow};
 
 }  // namespace
 
@@ -81,10 +80,11 @@ TEST(ShippedForms, EveryShippedLetterMergesFromItsWindowWithNoPlaceholderLeft) {
 
   auto cases = db::Connection::open(folders.data() + "/pbproj.mdb");
   ASSERT_TRUE(cases);
-  ASSERT_TRUE(cases->execute("INSERT INTO PBPROJ (PBCASE, PBPROJNAME, PBLOCN1, PBSTATUS, PBFILEDATE, PBCONTACTNAME1, "
-                             "PBCONTACTADDR1, PBAPPNAME1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                             {"07-12", "Riverside Plaza", "4 Mill Road", "P", QDate(2008, 10, 1), "Jane Roe",
-                              "12 Main St, Springfield NY 10001", "Roe Builders"}));
+  ASSERT_TRUE(
+      cases->execute("INSERT INTO PBPROJ (PBCASE, PBPROJNAME, PBLOCN1, PBSTATUS, PBFILEDATE, PBCONTACTNAME1, "
+                     "PBCONTACTADDR1, PBAPPNAME1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                     {"07-12", "Riverside Plaza", "4 Mill Road", "P", QDate(2008, 10, 1), "Jane Roe",
+                      "12 Main St, Springfield NY 10001", "Roe Builders"}));
   ZPermits* caseWindow = ZPermits::instance();
   caseWindow->show();
   caseWindow->Form_Activate();

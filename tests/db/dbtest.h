@@ -15,9 +15,16 @@ namespace dbtest {
 // TS DateTime, AMT Double, N Long, FLAG Boolean.
 inline db::Table itemsTable() {
   using db::Kind;
-  db::Table t{"ITEMS", "items.mdb",
-              {{"ID", Kind::Counter}, {"CODE", Kind::Text, 10}, {"NAME", Kind::Text, 5}, {"NOTE", Kind::Memo},
-               {"D", Kind::Date}, {"TS", Kind::DateTime}, {"AMT", Kind::Double}, {"N", Kind::Long},
+  db::Table t{"ITEMS",
+              "items.mdb",
+              {{"ID", Kind::Counter},
+               {"CODE", Kind::Text, 10},
+               {"NAME", Kind::Text, 5},
+               {"NOTE", Kind::Memo},
+               {"D", Kind::Date},
+               {"TS", Kind::DateTime},
+               {"AMT", Kind::Double},
+               {"N", Kind::Long},
                {"FLAG", Kind::Boolean}},
               "ID",
               {}};

@@ -52,8 +52,9 @@ TEST(ConnectionOpen, RefusesMissingAccessAndForeignFiles) {
     f.close();
     EXPECT_FALSE(Connection::open(access, &e));
     EXPECT_EQ(e.kind, ErrorKind::AccessFile);
-    EXPECT_EQ(e.text, access + " is still an Access database of the earlier program. "
-                               "The administrator must open the program once to convert it");
+    EXPECT_EQ(e.text, access +
+                          " is still an Access database of the earlier program. "
+                          "The administrator must open the program once to convert it");
   }
 
   const QString text = dir.filePath("notes.mdb");
@@ -98,7 +99,8 @@ TEST_F(ConnectionTest, AFileMarkedReadOnlyOpensForReadingAndIsNeverWritten) {
   EXPECT_EQ(readOnly->scalar("SELECT count(*) FROM ITEMS").toInt(), 2);
   EXPECT_FALSE(readOnly->execute("DELETE FROM ITEMS"));
   EXPECT_EQ(readOnly->lastError().kind, ErrorKind::ReadOnly);
-  const QString told = path + " is read-only: nothing can be stored in it. Ask your administrator for write access to the file.";
+  const QString told =
+      path + " is read-only: nothing can be stored in it. Ask your administrator for write access to the file.";
   EXPECT_EQ(readOnly->lastError().text, told);
   // A row set over the file says so before anything is written, in the same words.
   {
@@ -249,12 +251,13 @@ TEST(Values, ContainsTestFindsWhatTheEscapedLikePatternFinds) {
   for (const QVariant& v :
        {QVariant(), QVariant(""), QVariant("O'Brien"), QVariant("o'brien & obrien"), QVariant("50% OFF"),
         QVariant("50x off"), QVariant("a_b"), QVariant("axb"), QVariant("a!b"), QVariant("Émile"), QVariant("émile"),
-        QVariant("STRASSE"), QVariant("straße"), QVariant(12), QVariant(3.5), QVariant("Main St"),
-        QVariant("mainst"), QVariant("  spaced  "), QVariant("aab")})
+        QVariant("STRASSE"), QVariant("straße"), QVariant(12), QVariant(3.5), QVariant("Main St"), QVariant("mainst"),
+        QVariant("  spaced  "), QVariant("aab")})
     ASSERT_TRUE(c->execute("INSERT INTO T (V) VALUES (?)", {v}));
   ASSERT_TRUE(c->execute("INSERT INTO T (V) VALUES (CAST(X'41004200' AS TEXT))"));  // "A", NUL, "B"
-  const char* texts[] = {"o'brien", "O'BRIEN", "50%", "%", "a_b", "_", "!", "a!b", "é", "É", "émile", "ß",
-                         "SS",      "12",      "3.5", "main st", "St", "  ", "ab", "aab", "b", "B", "x", "nothing"};
+  const char* texts[] = {"o'brien", "O'BRIEN", "50%",   "%",   "a_b", "_",  "!",   "a!b",
+                         "é",       "É",       "émile", "ß",   "SS",  "12", "3.5", "main st",
+                         "St",      "  ",      "ab",    "aab", "b",   "B",  "x",   "nothing"};
   for (const char* text : texts) {
     auto found = [&](const QString& sql, const QVariant& value) {
       QStringList rows;
@@ -262,7 +265,8 @@ TEST(Values, ContainsTestFindsWhatTheEscapedLikePatternFinds) {
         rows << r[0].toString();
       return rows;
     };
-    const QStringList byLike = found(QString("V LIKE ?") + db::kLikeEscape, db::likePattern(text, db::LikeMatch::Contains));
+    const QStringList byLike =
+        found(QString("V LIKE ?") + db::kLikeEscape, db::likePattern(text, db::LikeMatch::Contains));
     EXPECT_EQ(found(db::containsTest("V"), text), byLike) << text;
     EXPECT_FALSE(c->lastError()) << text;
   }
@@ -352,7 +356,8 @@ TEST_F(ConnectionTest, ALockedFileIsWaitedForUntilTheBusyTimeout) {
 TEST(Workstation, SavesWhenStarted) {
   const QString file = qEnvironmentVariable("VEXA_SAVER_FILE"), start = qEnvironmentVariable("VEXA_SAVER_START");
   if (file.isEmpty()) GTEST_SKIP() << "started by ManyWorkstations";
-  const int index = qEnvironmentVariableIntValue("VEXA_SAVER_INDEX"), saves = qEnvironmentVariableIntValue("VEXA_SAVER_SAVES");
+  const int index = qEnvironmentVariableIntValue("VEXA_SAVER_INDEX"),
+            saves = qEnvironmentVariableIntValue("VEXA_SAVER_SAVES");
   auto conn = Connection::open(file);
   ASSERT_TRUE(conn);
   printf("ready\n");
@@ -413,7 +418,8 @@ TEST_F(ConnectionTest, ManyWorkstationsSavingAtOnceEachWaitBriefly) {
   EXPECT_EQ(reports, kWorkstations);
   EXPECT_EQ(failures, 0);
   EXPECT_LT(longest, 5000 * testsupport::kTimeScale);
-  EXPECT_EQ(conn->scalar("SELECT sum(N) FROM ITEMS").toInt(), kWorkstations * (kWorkstations + 1) / 2 + kWorkstations * kSaves);
+  EXPECT_EQ(conn->scalar("SELECT sum(N) FROM ITEMS").toInt(),
+            kWorkstations * (kWorkstations + 1) / 2 + kWorkstations * kSaves);
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ TEST_F(RecordsetTest, AnEditOfARowChangedElsewhereIsRefusedAndKeptPending) {
   EXPECT_EQ(mine.lastError().text, db::kChangedElsewhere);
   EXPECT_EQ(mine.editMode(), Recordset::EditMode::Edit);  // the input is kept
   EXPECT_EQ(mine.value("AMT").toDouble(), 12.5);
-  EXPECT_EQ(other->scalar("SELECT NAME || '/' || IFNULL(AMT, 'none') FROM ITEMS WHERE CODE = 'C2'").toString(), "Ann/none");
+  EXPECT_EQ(other->scalar("SELECT NAME || '/' || IFNULL(AMT, 'none') FROM ITEMS WHERE CODE = 'C2'").toString(),
+            "Ann/none");
 
   // The same input written again is refused, even after the changes were dropped,
   // until the row has been read again.
@@ -149,7 +150,8 @@ TEST_F(RecordsetTest, AnEditOfARowChangedElsewhereIsRefusedAndKeptPending) {
   ASSERT_TRUE(mine.setValue("AMT", 12.5));
   EXPECT_FALSE(mine.update());
   EXPECT_EQ(mine.lastError().kind, ErrorKind::Changed);
-  EXPECT_EQ(other->scalar("SELECT NAME || '/' || IFNULL(AMT, 'none') FROM ITEMS WHERE CODE = 'C2'").toString(), "Ann/none");
+  EXPECT_EQ(other->scalar("SELECT NAME || '/' || IFNULL(AMT, 'none') FROM ITEMS WHERE CODE = 'C2'").toString(),
+            "Ann/none");
 
   // Reloading shows the saved row; an edit made after that is stored, and so is a
   // second edit of the same row by the same window.
@@ -159,7 +161,8 @@ TEST_F(RecordsetTest, AnEditOfARowChangedElsewhereIsRefusedAndKeptPending) {
   ASSERT_TRUE(mine.update()) << mine.lastError().text.toStdString();
   ASSERT_TRUE(mine.setValue("N", 7));
   ASSERT_TRUE(mine.update()) << mine.lastError().text.toStdString();
-  EXPECT_EQ(other->scalar("SELECT NAME || '/' || AMT || '/' || N FROM ITEMS WHERE CODE = 'C2'").toString(), "Ann/12.5/7");
+  EXPECT_EQ(other->scalar("SELECT NAME || '/' || AMT || '/' || N FROM ITEMS WHERE CODE = 'C2'").toString(),
+            "Ann/12.5/7");
   // A later edit not preceded by a read is still checked against what was stored.
   ASSERT_TRUE(other->execute("UPDATE ITEMS SET N = 8 WHERE CODE = 'C2'"));
   ASSERT_TRUE(mine.setValue("N", 9));
@@ -260,7 +263,7 @@ TEST_F(RecordsetTest, NullEmptyTextCutAndUnknownFields) {
   ASSERT_TRUE(rs.setValue("NAME", QString("")));
   ASSERT_TRUE(rs.setValue("NOTE", QVariant()));
   ASSERT_TRUE(rs.setValue("CODE", "ABCDEFGHIJKLMNOP"));  // Text(10)
-  ASSERT_TRUE(rs.setValue("N", ""));                      // a blank number is Null
+  ASSERT_TRUE(rs.setValue("N", ""));                     // a blank number is Null
   ASSERT_TRUE(rs.update());
   ASSERT_TRUE(rs.requery());
 
@@ -345,9 +348,8 @@ TEST_F(RecordsetTest, FindAndLikeTakeTypedTextLiterally) {
   ASSERT_TRUE(rs.find("NOTE", QVariant()));
   EXPECT_EQ(rs.text("CODE"), "C1");
 
-  Recordset like = openItems(
-      "SELECT * FROM ITEMS WHERE NOTE LIKE ?" + QString(db::kLikeEscape) + " ORDER BY CODE",
-      {db::likePattern("50%", db::LikeMatch::Contains)});
+  Recordset like = openItems("SELECT * FROM ITEMS WHERE NOTE LIKE ?" + QString(db::kLikeEscape) + " ORDER BY CODE",
+                             {db::likePattern("50%", db::LikeMatch::Contains)});
   EXPECT_EQ(like.recordCount(), 2);  // not "500 units"
   EXPECT_EQ(like.text("CODE"), "O'B");
   Recordset starts = openItems("SELECT * FROM ITEMS WHERE NOTE LIKE ?" + QString(db::kLikeEscape),
@@ -369,7 +371,8 @@ TEST_F(RecordsetTest, QueriesThatAreNotOneTableAreReadOnly) {
   EXPECT_TRUE(rs.moveNext());
   EXPECT_TRUE(rs.eof());
 
-  Recordset cols = openItems("SELECT i.CODE, i.N * 2 AS DOUBLED FROM ITEMS AS i WHERE i.N >= ? ORDER BY DOUBLED DESC", {3});
+  Recordset cols =
+      openItems("SELECT i.CODE, i.N * 2 AS DOUBLED FROM ITEMS AS i WHERE i.N >= ? ORDER BY DOUBLED DESC", {3});
   EXPECT_FALSE(cols.isReadOnly());
   EXPECT_EQ(cols.recordCount(), 2);
   EXPECT_EQ(cols.text("DOUBLED"), "8");
@@ -387,7 +390,8 @@ TEST_F(RecordsetTest, DatabaseErrorsAreReportedWithTheirMessage) {
   EXPECT_FALSE(rs.isOpen());
   EXPECT_FALSE(rs.moveFirst());
 
-  EXPECT_FALSE(rs.open("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("none.mdb") + ";", {"SELECT * FROM ITEMS", {}}));
+  EXPECT_FALSE(rs.open("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("none.mdb") + ";",
+                       {"SELECT * FROM ITEMS", {}}));
   EXPECT_EQ(rs.lastError().kind, ErrorKind::FileMissing);
 
   // A write held by another workstation past the busy timeout fails as Busy.
@@ -433,7 +437,8 @@ TEST(RecordsetWidths, AKeyPastItsWidthIsRefusedOtherTextsAreCut) {
     EXPECT_EQ(rs.setValue(c.field, value), c.stored);
     if (!c.stored) {
       EXPECT_EQ(rs.lastError().kind, ErrorKind::TypeMismatch);
-      EXPECT_EQ(rs.lastError().text, "PBCASE takes at most 20 characters; the value given is longer, so nothing was stored.");
+      EXPECT_EQ(rs.lastError().text,
+                "PBCASE takes at most 20 characters; the value given is longer, so nothing was stored.");
       continue;
     }
     ASSERT_TRUE(rs.update()) << rs.lastError().text.toStdString();

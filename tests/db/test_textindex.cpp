@@ -16,11 +16,33 @@ namespace {
 
 // Texts that trip a substring index: case, accents, quotes, LIKE's wildcards and escape.
 const char* const kStored[] = {
-    "Oak Street", "12 OAK LN", "café Élan", "CAFÉ", "50% off", "5000 off", "a_b road", "axb road", "O'Brien",
-    "o'brien farm", "", "oa", "résumé", "100%_x", "!%!", "x!y", "Élan vital", "élan", "OAK",
+    "Oak Street",
+    "12 OAK LN",
+    "café Élan",
+    "CAFÉ",
+    "50% off",
+    "5000 off",
+    "a_b road",
+    "axb road",
+    "O'Brien",
+    "o'brien farm",
+    "",
+    "oa",
+    "résumé",
+    "100%_x",
+    "!%!",
+    "x!y",
+    "Élan vital",
+    "élan",
+    "OAK",
     // Letters the index folds and LIKE does not: the long s and the Kelvin sign (into
     // "s" and "k"), "ß", the Turkish dotted and dotless i, and mixed case.
-    "Kir\u017Fch Oa\u212A", "Straße", "STRASSE", "S\u0131k\u0131 \u0130stanbul", "sIKI istanbul", "oAk Kirsch",
+    "Kir\u017Fch Oa\u212A",
+    "Straße",
+    "STRASSE",
+    "S\u0131k\u0131 \u0130stanbul",
+    "sIKI istanbul",
+    "oAk Kirsch",
 };
 
 class TextIndex : public ::testing::Test {
@@ -78,7 +100,8 @@ class TextIndex : public ::testing::Test {
         std::vector<qint64> any;
         ASSERT_TRUE(db::containsKeys(c, "SBL", {{{column}, "a"}}, "SBLF", &any, &error)) << error.text.toStdString();
       }
-    ASSERT_TRUE(db::containsKeys(c, "SBL", tests, "SBLF", &keys, &error)) << where("in memory") << error.text.toStdString();
+    ASSERT_TRUE(db::containsKeys(c, "SBL", tests, "SBLF", &keys, &error))
+        << where("in memory") << error.text.toStdString();
     EXPECT_EQ(keys, expected) << where("in memory");
     {
       db::Transaction t(c);
@@ -89,11 +112,12 @@ class TextIndex : public ::testing::Test {
   }
 
   static void expectSameAsLike(Connection& c, const char* when) {
-    const char* const searched[] = {"oak", "OAK", "k s", "café", "CAFÉ", "élan", "ÉLAN", "50%", "0%", "a_b", "_b ",
-                                    "o'b", "'", "%", "_", "oa", "!%!", "100%_", "x!y", "é", "résumé", "zzz", "  ",
-                                    "street ", "elm", "west", "hollow", "new o", "café 5", "KIRS", "irsch", "oak",
-                                    "ss", "strasse", "STRAS", "ße", "sik", "SIKI", "ıkı", "İst", "istanbul", "ch oak",
-                                    "hollow", "\u212A", "\u017F", "K"};
+    const char* const searched[] = {"oak",      "OAK",     "k s",    "café",   "CAFÉ",   "élan", "ÉLAN",  "50%",
+                                    "0%",       "a_b",     "_b ",    "o'b",    "'",      "%",    "_",     "oa",
+                                    "!%!",      "100%_",   "x!y",    "é",      "résumé", "zzz",  "  ",    "street ",
+                                    "elm",      "west",    "hollow", "new o",  "café 5", "KIRS", "irsch", "oak",
+                                    "ss",       "strasse", "STRAS",  "ße",     "sik",    "SIKI", "ıkı",   "İst",
+                                    "istanbul", "ch oak",  "hollow", "\u212A", "\u017F", "K"};
     for (const char* column : {"LOCN1", "ASSOC", "NOTES"})
       for (const char* s : searched) expectFindAsLike(c, {{{column}, QString::fromUtf8(s)}}, when);
     expectFindAsLike(c, {{{"LOCN1"}, "oak"}, {{"ASSOC"}, "kir"}}, when);
@@ -144,10 +168,12 @@ TEST_F(TextIndex, FindsWhatLikeFindsAfterTheUpgradeAndEveryKindOfWrite) {
   ASSERT_TRUE(c->execute("INSERT INTO staged VALUES ('Z1', 'new owner', 'oak hollow'), ('Z2', 'X', '50% bend')"));
   {
     db::Transaction t(*c);
-    ASSERT_TRUE(c->execute("UPDATE SBL SET SBLF = s.SBLF, ASSOC = s.ASSOC, LOCN1 = s.LOCN1 FROM staged AS s "
-                           "WHERE SBL.SBLF = s.SBLF"));
-    ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1) SELECT SBLF, ASSOC, LOCN1 FROM staged AS s "
-                           "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF"));
+    ASSERT_TRUE(
+        c->execute("UPDATE SBL SET SBLF = s.SBLF, ASSOC = s.ASSOC, LOCN1 = s.LOCN1 FROM staged AS s "
+                   "WHERE SBL.SBLF = s.SBLF"));
+    ASSERT_TRUE(
+        c->execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1) SELECT SBLF, ASSOC, LOCN1 FROM staged AS s "
+                   "WHERE NOT EXISTS (SELECT 1 FROM SBL WHERE SBL.SBLF = s.SBLF) ORDER BY s.SBLF"));
     ASSERT_TRUE(t.commit());
   }
   expectSameAsLike(*c, "after a bring-in");
@@ -161,8 +187,9 @@ TEST_F(TextIndex, AnIndexNotYetFilledIsNotUsedAndIsFilledWithTheRowsWrittenMeanw
   // As a fill that stopped half-way leaves it (a busy file): the rows past the mark are
   // not in the index, and writes to them leave it alone.
   ASSERT_TRUE(c->execute("INSERT INTO SBL_TEXT (SBL_TEXT) VALUES ('delete-all')"));
-  ASSERT_TRUE(c->execute("INSERT INTO SBL_TEXT (rowid, SBLF, ASSOC, LOCN1, PERMIT, NOTES, HISTORICAL) "
-                         "SELECT rowid, SBLF, ASSOC, LOCN1, PERMIT, NOTES, HISTORICAL FROM SBL WHERE rowid <= 20"));
+  ASSERT_TRUE(
+      c->execute("INSERT INTO SBL_TEXT (rowid, SBLF, ASSOC, LOCN1, PERMIT, NOTES, HISTORICAL) "
+                 "SELECT rowid, SBLF, ASSOC, LOCN1, PERMIT, NOTES, HISTORICAL FROM SBL WHERE rowid <= 20"));
   ASSERT_TRUE(c->execute("UPDATE TEXTINDEXFILL SET UPTO = 20 WHERE NAME = 'SBL_TEXT'"));
   const db::TextIndex* index = db::textIndexOf("SBL", "LOCN1");
   EXPECT_FALSE(db::textIndexReady(*c, *index));
@@ -209,13 +236,15 @@ TEST(TextIndexFolding, OnlyTheLongSAndTheKelvinSignFoldIntoPlainCharacters) {
   ASSERT_TRUE(c);
   ASSERT_TRUE(c->execute("CREATE VIRTUAL TABLE F USING fts5(X, tokenize='trigram')"));
   // Beyond the first plane the tokenizer folds no character into a plain one.
-  ASSERT_TRUE(c->execute("INSERT INTO F (rowid, X) WITH RECURSIVE n(c) AS (SELECT 128 UNION ALL SELECT c + 1 FROM n "
-                         "WHERE c < 65535) SELECT c, '#' || char(c) || '#' FROM n WHERE c NOT BETWEEN 55296 AND 57343"));
+  ASSERT_TRUE(
+      c->execute("INSERT INTO F (rowid, X) WITH RECURSIVE n(c) AS (SELECT 128 UNION ALL SELECT c + 1 FROM n "
+                 "WHERE c < 65535) SELECT c, '#' || char(c) || '#' FROM n WHERE c NOT BETWEEN 55296 AND 57343"));
   QStringList folded;
   for (char plain = 32; plain < 127; ++plain) {
     const QString phrase = QString("\"#%1#\"").arg(plain == '"' ? QString("\"\"") : QString(QChar(plain)));
     for (const QVariantList& r : c->rows("SELECT rowid FROM F WHERE F MATCH ?", {phrase}))
-      folded << QString("%1<-U+%2").arg(QChar(plain), QString::number(r.value(0).toInt(), 16).toUpper().rightJustified(4, '0'));
+      folded << QString("%1<-U+%2")
+                    .arg(QChar(plain), QString::number(r.value(0).toInt(), 16).toUpper().rightJustified(4, '0'));
   }
   EXPECT_EQ(folded, QStringList({"K<-U+212A", "S<-U+017F", "k<-U+212A", "s<-U+017F"}));
 }

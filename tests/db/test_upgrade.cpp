@@ -37,7 +37,8 @@ class Upgrade : public ::testing::Test {
   }
   static QStringList indexes(Connection& c) {
     QStringList out;
-    for (const auto& r : c.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"))
+    for (const auto& r :
+         c.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"))
       out << r.front().toString();
     return out;
   }
@@ -74,15 +75,16 @@ TEST_F(Upgrade, AParcelFileOfVersionOneGetsTheIndexesThatCarryTheKeyInPlaceOfThe
     ASSERT_TRUE(c->execute(db::createStatement(*db::findTable("SBL"))));
     for (const char* column : {"ASSOC", "LOCN1", "PERMIT"})
       ASSERT_TRUE(c->execute(QString("CREATE INDEX SBL_%1 ON SBL (%1)").arg(column)));
-    ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, ASSOC) VALUES ('2-0-0-1-1-0-0-0', 'SMITH'), ('1-0-0-1-1-0-0-0', 'SMITHS')"));
+    ASSERT_TRUE(
+        c->execute("INSERT INTO SBL (SBLF, ASSOC) VALUES ('2-0-0-1-1-0-0-0', 'SMITH'), ('1-0-0-1-1-0-0-0', 'SMITHS')"));
     ASSERT_TRUE(c->execute("PRAGMA user_version=1"));
   }
   auto c = Connection::open(parcels);
   ASSERT_TRUE(c);
   EXPECT_FALSE(c->upgradeError());
   EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion);
-  EXPECT_EQ(indexes(*c), QStringList({"SBL_ASSOC_SBLF", "SBL_LOCN1_SBLF", "SBL_NOTES_HISTORICAL_ASSOC_SBLF",
-                                       "SBL_PERMIT_SBLF"}));
+  EXPECT_EQ(indexes(*c),
+            QStringList({"SBL_ASSOC_SBLF", "SBL_LOCN1_SBLF", "SBL_NOTES_HISTORICAL_ASSOC_SBLF", "SBL_PERMIT_SBLF"}));
   // An owner search reads the owner's index alone and sorts what it found by the key; a
   // search of the notes and history, with the owner, reads their index.
   const QString notes = QString("(%1 OR %2)").arg(db::containsTest("NOTES"), db::containsTest("HISTORICAL"));
@@ -90,8 +92,9 @@ TEST_F(Upgrade, AParcelFileOfVersionOneGetsTheIndexesThatCarryTheKeyInPlaceOfThe
     QString where;
     QVariantList params;
     const char* index;
-  } searches[] = {{db::containsTest("ASSOC"), {"smith"}, "SBL_ASSOC_SBLF"},
-                  {db::containsTest("ASSOC") + " AND " + notes, {"smith", "fence", "fence"}, "SBL_NOTES_HISTORICAL_ASSOC_SBLF"}};
+  } searches[] = {
+      {db::containsTest("ASSOC"), {"smith"}, "SBL_ASSOC_SBLF"},
+      {db::containsTest("ASSOC") + " AND " + notes, {"smith", "fence", "fence"}, "SBL_NOTES_HISTORICAL_ASSOC_SBLF"}};
   for (const auto& s : searches) {
     const QString search = "SELECT rowid FROM SBL WHERE " + s.where + " ORDER BY +SBLF";
     const auto plan = c->rows("EXPLAIN QUERY PLAN " + search, s.params);
@@ -164,8 +167,7 @@ void makeOldParcelFile(const QString& path, const char* layout) {
   ASSERT_TRUE(c);
   ASSERT_TRUE(c->execute(db::createStatement(*db::findTable(layout), "SBL"))) << c->lastError().text.toStdString();
   ASSERT_TRUE(c->execute("INSERT INTO SBL (SBLF, ASSOC) VALUES ('1-0-0-1-0-0-0-0', 'FIRST')"));
-  if (QString(layout) == "SBL")
-    ASSERT_TRUE(c->execute("UPDATE SBL SET NORTHCOORD = 1000, EASTCOORD = 1000"));
+  if (QString(layout) == "SBL") ASSERT_TRUE(c->execute("UPDATE SBL SET NORTHCOORD = 1000, EASTCOORD = 1000"));
   ASSERT_TRUE(c->execute("PRAGMA user_version=1"));
 }
 
@@ -196,11 +198,16 @@ TEST(ParcelFileUpgrade, OnlyTheParcelFilesOwnTableWithCoordinatesGetsTheSpatialI
     EXPECT_FALSE(c->upgradeError()) << c->upgradeError().text.toStdString();
     EXPECT_EQ(db::fileSchemaVersion(*c), db::kSchemaVersion);
     EXPECT_EQ(db::hasParcelIndex(*c), k.indexed);
-    EXPECT_EQ(c->scalar("SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND name NOT LIKE 'SBL\\_TEXT%' ESCAPE '\\') "
-                        "OR name IN ('SBL_RTREE', 'SBL_GEOKEY')").toInt(),
-              k.indexed ? 5 : 0);
+    EXPECT_EQ(
+        c->scalar(
+             "SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND name NOT LIKE 'SBL\\_TEXT%' ESCAPE '\\') "
+             "OR name IN ('SBL_RTREE', 'SBL_GEOKEY')")
+            .toInt(),
+        k.indexed ? 5 : 0);
     // The text index's triggers: on every parcel file of the program's own.
-    EXPECT_EQ(c->scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'SBL\\_TEXT%' ESCAPE '\\'").toInt(),
+    EXPECT_EQ(c->scalar(
+                   "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'SBL\\_TEXT%' ESCAPE '\\'")
+                  .toInt(),
               k.foreign ? 0 : 3);
   }
 }
@@ -223,16 +230,17 @@ TEST(ParcelFileUpgrade, AFileOpenedOnceKeepsItsIndexInStepWithEveryWriteBeforeAn
            "INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('2-0-0-3-0-0-0-0', 0, 0)",
            "INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('2-0-0-4-0-0-0-0', 1300, 1300)",
            "INSERT INTO SBL (SBLF, NORTHCOORD, EASTCOORD) VALUES ('2-0-0-5-0-0-0-0', 1400, 1400)",
-           "UPDATE SBL SET NORTHCOORD = 1350 WHERE SBLF = '2-0-0-4-0-0-0-0'",     // a point moved
-           "UPDATE SBL SET NORTHCOORD = 1250 WHERE SBLF = '2-0-0-2-0-0-0-0'",     // a point given
-           "UPDATE SBL SET EASTCOORD = 0 WHERE SBLF = '2-0-0-5-0-0-0-0'",         // a point taken away
+           "UPDATE SBL SET NORTHCOORD = 1350 WHERE SBLF = '2-0-0-4-0-0-0-0'",         // a point moved
+           "UPDATE SBL SET NORTHCOORD = 1250 WHERE SBLF = '2-0-0-2-0-0-0-0'",         // a point given
+           "UPDATE SBL SET EASTCOORD = 0 WHERE SBLF = '2-0-0-5-0-0-0-0'",             // a point taken away
            "UPDATE SBL SET SBLF = '3-0-0-1-0-0-0-0' WHERE SBLF = '2-0-0-1-0-0-0-0'",  // a key rewritten
            "DELETE FROM SBL WHERE SBLF = '2-0-0-3-0-0-0-0'",
            "UPDATE SBL SET ASSOC = 'SECOND' WHERE SBLF = '1-0-0-1-0-0-0-0'",  // neither key nor point
        })
     ASSERT_TRUE(c->execute(sql)) << sql << ": " << c->lastError().text.toStdString();
-  const std::vector<QVariantList> expected = {
-      {"2-0-0-2-0-0-0-0", 1200.0, 1250.0}, {"2-0-0-4-0-0-0-0", 1300.0, 1350.0}, {"3-0-0-1-0-0-0-0", 1200.0, 1100.0}};
+  const std::vector<QVariantList> expected = {{"2-0-0-2-0-0-0-0", 1200.0, 1250.0},
+                                              {"2-0-0-4-0-0-0-0", 1300.0, 1350.0},
+                                              {"3-0-0-1-0-0-0-0", 1200.0, 1100.0}};
   EXPECT_EQ(treeEntries(*c), expected);
 
   // The first search finds one parcel missing (it was there before the index) and refills.

@@ -84,7 +84,8 @@ TEST(AboutBox, BuildLabelOpensRevisionNotesOnlyWhenThere) {
   EXPECT_EQ(browseTarget, "");
 
   const QString notes = folders.program() + "/crev.htm";
-  TempFolders::writeLines(notes, {"<html><head><title>Revisions</title></head><body><h3>Build notes</h3></body></html>"});
+  TempFolders::writeLines(notes,
+                          {"<html><head><title>Revisions</title></head><body><h3>Build notes</h3></body></html>"});
   QString shown;
   withModal(
       [&](QWidget* w) {
@@ -225,8 +226,8 @@ TEST(SupportFiles, SystemReportSaysWhatSupportNeeds) {
   DesktopRecorder desktop;
   RunSystemReport();
   const QString report = QString::fromLocal8Bit(TempFolders::readAll(folders.program() + "/debug2.txt"));
-  for (const char* item : {"Operating system", "Kernel", "Qt version", "Processor", "Memory total", "Disks",
-                           "Data folder", "Display"})
+  for (const char* item :
+       {"Operating system", "Kernel", "Qt version", "Processor", "Memory total", "Disks", "Data folder", "Display"})
     EXPECT_TRUE(report.contains(item)) << item;
   EXPECT_TRUE(report.contains(QString::fromLatin1(qVersion())));
   EXPECT_TRUE(boxes.calls().empty());

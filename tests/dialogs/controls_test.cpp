@@ -71,13 +71,23 @@ TEST(MonthCalendar, MarksLastUntilTheMonthChanges) {
 
 TEST(MonthCalendar, ClickingADayRaisesDateChanged) {
   TempFolders folders;
-  QVariantMap bag{{"cellothermonthview", true}, {"ShowNavigationBar", 0}, {"showinfobar", 0},
-                  {"FirstWeekDay", 1},          {"WeekDayViewChar", 3},  {"GridStyle", 1},
-                  {"CellHeaderStyle", 6},       {"CellHeaderBackColor", 0xFFFFC0},
-                  {"CellSelectStyle", 4},       {"CellSelectForeColor", 0xC00000},
-                  {"CellForeColorSunday", 0xFF}, {"CellOtherMonthForeColor", 0xC0C0C0},
-                  {"WeekNumberForeColor", 0xC000}, {"CellDayOfYearStyle", 6},
-                  {"CellDayOfYearBackColor", 0x80FF80}, {"BackColor", 0xE0E0E0}, {"ShowToolTipText", false}};
+  QVariantMap bag{{"cellothermonthview", true},
+                  {"ShowNavigationBar", 0},
+                  {"showinfobar", 0},
+                  {"FirstWeekDay", 1},
+                  {"WeekDayViewChar", 3},
+                  {"GridStyle", 1},
+                  {"CellHeaderStyle", 6},
+                  {"CellHeaderBackColor", 0xFFFFC0},
+                  {"CellSelectStyle", 4},
+                  {"CellSelectForeColor", 0xC00000},
+                  {"CellForeColorSunday", 0xFF},
+                  {"CellOtherMonthForeColor", 0xC0C0C0},
+                  {"WeekNumberForeColor", 0xC000},
+                  {"CellDayOfYearStyle", 6},
+                  {"CellDayOfYearBackColor", 0x80FF80},
+                  {"BackColor", 0xE0E0E0},
+                  {"ShowToolTipText", false}};
   Calendar cal;
   cal.ReadProperties(bag);
   cal.resize(351, 266);

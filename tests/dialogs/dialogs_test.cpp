@@ -65,8 +65,8 @@ TEST(DeletionConfirmation, AnswersNoUnlessYesIsChosen) {
 }
 
 TEST(DeletionConfirmation, CaptionTextsAndBoldWordInTheGap) {
-  for (DeletionPrompt* d : {static_cast<DeletionPrompt*>(Delconfirm::instance()),
-                            static_cast<DeletionPrompt*>(rconfirm::instance())}) {
+  for (DeletionPrompt* d :
+       {static_cast<DeletionPrompt*>(Delconfirm::instance()), static_cast<DeletionPrompt*>(rconfirm::instance())}) {
     EXPECT_EQ(d->windowTitle(), QString(36, ' ') + "Confirm Deletion");
     EXPECT_EQ(d->Label1->text(), "The displayed record will be                          removed");
     EXPECT_EQ(d->Label2->text(), "permanently");
@@ -84,8 +84,9 @@ TEST(DeletionConfirmation, CaptionTextsAndBoldWordInTheGap) {
     EXPECT_EQ(d->Command2->Caption(), "No");
   }
   rconfirm* r = rconfirm::instance();
-  EXPECT_EQ(r->Label4->text(), "You are about to delete a recurring meeting. Doing so will remove the meeting not only "
-                               "from this month but from");
+  EXPECT_EQ(r->Label4->text(),
+            "You are about to delete a recurring meeting. Doing so will remove the meeting not only "
+            "from this month but from");
   EXPECT_EQ(r->Label5->text(), "all other months.");
   Delconfirm::unload();
   rconfirm::unload();

@@ -134,10 +134,13 @@ TEST(MonthPicker, ListFilesGiveOneEntryPerLineWhateverTheLineEnds) {
     QStringList entries;
   };
   const Case cases[] = {
-      {"CR LF", "Site Plan\r\nSubdivision\r\nSpecial Use Permit Application\r\n",
+      {"CR LF",
+       "Site Plan\r\nSubdivision\r\nSpecial Use Permit Application\r\n",
        {"Site Plan", "Subdivision", "Special Use Permit Application"}},
       {"LF alone, short", "SP\nSUB\n", {"SP", "SUB"}},
-      {"LF alone, long", "Site Plan\nSubdivision\nLot Line Adjustment\n", {"Site Plan", "Subdivision", "Lot Line Adjustment"}},
+      {"LF alone, long",
+       "Site Plan\nSubdivision\nLot Line Adjustment\n",
+       {"Site Plan", "Subdivision", "Lot Line Adjustment"}},
       {"no line end at the end", "Residential\nCommercial", {"Residential", "Commercial"}},
       {"empty file", "", {}},
   };
@@ -234,10 +237,17 @@ TEST(DateBox, TypedForms) {
     const char* typed;
     QDate date;
   } cases[] = {
-      {"12012026", QDate(2026, 12, 1)}, {"12/01/2026", QDate(2026, 12, 1)}, {"12/1/26", QDate(2026, 12, 1)},
-      {"3-5-1999", QDate(1999, 3, 5)},  {"030527", QDate(2027, 3, 5)},      {"030528", QDate(1928, 3, 5)},
-      {"13012026", QDate()},            {"02302024", QDate()},              {"1201202", QDate()},
-      {"12//2026", QDate()},            {"", QDate()},
+      {"12012026", QDate(2026, 12, 1)},
+      {"12/01/2026", QDate(2026, 12, 1)},
+      {"12/1/26", QDate(2026, 12, 1)},
+      {"3-5-1999", QDate(1999, 3, 5)},
+      {"030527", QDate(2027, 3, 5)},
+      {"030528", QDate(1928, 3, 5)},
+      {"13012026", QDate()},
+      {"02302024", QDate()},
+      {"1201202", QDate()},
+      {"12//2026", QDate()},
+      {"", QDate()},
   };
   for (const auto& c : cases) EXPECT_EQ(DateBox::parseTyped(c.typed), c.date) << c.typed;
 

@@ -106,8 +106,7 @@ TEST(OpenWithBrowser, RefusesProgramsAndReportsFailuresWithoutEndingTheProgram) 
   boxes.clear();
   OpenWithBrowser(pdf);
   OpenWithBrowser("https://example.org/");
-  EXPECT_EQ(boxes.texts(), QStringList({pdf + " generates error 31.",
-                                        kBrowserMissing}));
+  EXPECT_EQ(boxes.texts(), QStringList({pdf + " generates error 31.", kBrowserMissing}));
 
   // No browser found at start-up: the browser message, nothing opened.
   desktop.succeed = true;
@@ -183,7 +182,8 @@ TEST(RunNamedProgram, StartsOnlyAnExistingProgramByAbsolutePath) {
   TempFolders folders;
   MsgBoxScript boxes;
   EXPECT_FALSE(RunNamedProgram(folders.path("Tamro")));
-  EXPECT_EQ(boxes.texts(), QStringList({"The program Tamro is missing from the folder " + QFileInfo(folders.path("Tamro")).absolutePath() +
+  EXPECT_EQ(boxes.texts(), QStringList({"The program Tamro is missing from the folder " +
+                                        QFileInfo(folders.path("Tamro")).absolutePath() +
                                         ".\nPlease ask your administrator to reinstall it."}));
   boxes.clear();
   EXPECT_FALSE(RunNamedProgram("sh"));
@@ -345,11 +345,16 @@ TEST(DriveType, KindByFilesystem) {
     const char* word;
   };
   const Case cases[] = {
-      {"ext4", "/dev/nonexistent1", "Fixed "}, {"xfs", "/dev/mapper/root", "Fixed "},
-      {"overlay", "overlay", "Fixed "},        {"nfs4", "server:/export", "Network/Remote "},
-      {"cifs", "//server/share", "Network/Remote "}, {"fuse.sshfs", "me@host:", "Network/Remote "},
-      {"smb3", "//nas/data", "Network/Remote "},  {"iso9660", "/dev/sr0", "CDROM "},
-      {"udf", "/dev/sr0", "CDROM "},              {"tmpfs", "tmpfs", "RAMdisk "},
+      {"ext4", "/dev/nonexistent1", "Fixed "},
+      {"xfs", "/dev/mapper/root", "Fixed "},
+      {"overlay", "overlay", "Fixed "},
+      {"nfs4", "server:/export", "Network/Remote "},
+      {"cifs", "//server/share", "Network/Remote "},
+      {"fuse.sshfs", "me@host:", "Network/Remote "},
+      {"smb3", "//nas/data", "Network/Remote "},
+      {"iso9660", "/dev/sr0", "CDROM "},
+      {"udf", "/dev/sr0", "CDROM "},
+      {"tmpfs", "tmpfs", "RAMdisk "},
       {"", "", "UNKNOWN "},
   };
   for (const Case& c : cases) EXPECT_EQ(DriveTypeWord(c.fs, c.device), c.word) << c.fs;

@@ -129,8 +129,11 @@ TEST_F(LabelRun, ASheetBeyondThePaperPrintsNothing) {
   const struct {
     int across, down;
     float height, width, gap;
-  } sheets[] = {{3, 10, 1, 1e9f, 0.125f}, {1000000000, 10, 1, 2.63f, 0}, {3, 10, 1e30f, 2.63f, 0},
-                {3, 10, 1, std::numeric_limits<float>::infinity(), 0}, {3, 10, 1, 2.63f, -1}};
+  } sheets[] = {{3, 10, 1, 1e9f, 0.125f},
+                {1000000000, 10, 1, 2.63f, 0},
+                {3, 10, 1e30f, 2.63f, 0},
+                {3, 10, 1, std::numeric_limits<float>::infinity(), 0},
+                {3, 10, 1, 2.63f, -1}};
   for (const auto& s : sheets) {
     SCOPED_TRACE(s.width);
     setSheet(s.across, s.down, s.height, s.width, 0.6f, 0.2f, s.gap);
@@ -159,7 +162,9 @@ TEST_F(LabelRun, MemoForms) {
   const struct {
     const char* name;
     const char* message;  // after the program folder; "" for none
-  } missing[] = {{"LAB2.RTF", "/labels/LAB2.RTF"}, {"Lab.rtf", "/labels/Lab.rtf"}, {"expired.rtf", "/forms/expired.rtf"}};
+  } missing[] = {{"LAB2.RTF", "/labels/LAB2.RTF"},
+                 {"Lab.rtf", "/labels/Lab.rtf"},
+                 {"expired.rtf", "/forms/expired.rtf"}};
   for (const auto& m : missing) {
     SCOPED_TRACE(m.name);
     boxes.clear();
@@ -244,7 +249,9 @@ TEST_F(LabelDialog, Catalogues) {
     QStringList expected;
     bool message;
   } cases[] = {
-      {twelve, {"Sheet 1", "Sheet 2", "Sheet 3", "Sheet 4", "Sheet 5", "Sheet 6", "Sheet 7", "Sheet 8", "Sheet 9", "Sheet 10"}, false},
+      {twelve,
+       {"Sheet 1", "Sheet 2", "Sheet 3", "Sheet 4", "Sheet 5", "Sheet 6", "Sheet 7", "Sheet 8", "Sheet 9", "Sheet 10"},
+       false},
       {{"2", "First", "f.txt", "Second"}, {"First", "Second", "Avery® 5160"}, true},
       {{"abc", "First", "f.txt"}, {"Avery® 5160"}, true},
       {{"-3", "First", "f.txt"}, {"Avery® 5160"}, true},
@@ -268,9 +275,11 @@ TEST_F(LabelDialog, DefinitionFiles) {
   } cases[] = {
       {{"Small", "none", "2", "5", "2", "4", "0.5", "0.25", "0.1", "0.05"}, "Small\n2 across,5 down,2 x 4"},
       {{"Half", "none", "2.5", "3.5", "1", "2", "0.5", "0.5", "0", "0"}, "Half\n2 across,4 down,1 x 2"},
-      {{"Zero", "none", "0", "5", "2", "4", "0.5", "0.25", "0", "0"}, "Avery® 5160\n3 across,10 down,1 x 2.63\n(mine.txt is incomplete.)"},
+      {{"Zero", "none", "0", "5", "2", "4", "0.5", "0.25", "0", "0"},
+       "Avery® 5160\n3 across,10 down,1 x 2.63\n(mine.txt is incomplete.)"},
       {{"Two", "none"}, "Avery® 5160\n3 across,10 down,1 x 2.63\n(mine.txt is incomplete.)"},
-      {{"Text", "none", "x", "y", "a", "b", "c", "d", "e", "f"}, "Avery® 5160\n3 across,10 down,1 x 2.63\n(mine.txt is incomplete.)"},
+      {{"Text", "none", "x", "y", "a", "b", "c", "d", "e", "f"},
+       "Avery® 5160\n3 across,10 down,1 x 2.63\n(mine.txt is incomplete.)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
@@ -297,8 +306,8 @@ TEST_F(LabelDialog, DefinitionsBeyondASheetAreRefused) {
   const struct {
     int line;  // from 0
     const char* value;
-  } cases[] = {{5, "1000000000"}, {2, "1e9"}, {4, "1e30"}, {5, "1e999"}, {8, "-0.5"}, {6, "-1"}, {3, "14"},
-               {7, "0.5"}, {5, "inf"}};
+  } cases[] = {{5, "1000000000"}, {2, "1e9"}, {4, "1e30"}, {5, "1e999"}, {8, "-0.5"},
+               {6, "-1"},         {3, "14"},  {7, "0.5"},  {5, "inf"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " on line " + std::to_string(c.line + 1));
     QStringList lines = fits;
@@ -333,8 +342,9 @@ TEST_F(LabelDialog, DefinitionsBeyondASheetAreRefused) {
   open();
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].title, " Labels");
-  EXPECT_TRUE(boxes.calls()[0].text.contains("3 across, 1e+09 in wide, with the gaps and the left offset take 3e+09 in; "
-                                              "a sheet is at most 8.5 in wide."))
+  EXPECT_TRUE(
+      boxes.calls()[0].text.contains("3 across, 1e+09 in wide, with the gaps and the left offset take 3e+09 in; "
+                                     "a sheet is at most 8.5 in wide."))
       << boxes.calls()[0].text.toStdString();
 
   QFile::remove(programFolder + "/labels/catalog.txt");

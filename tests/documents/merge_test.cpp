@@ -66,7 +66,8 @@ TEST(FillLetterPlaceholders, CodesNumbersAndData) {
   SplitAddress(QStringLiteral("Mr %nm"), QStringLiteral("1 Elm, Town %si"));
   EXPECT_EQ(filled(QStringLiteral("## %dl %ds %tm [%ln%mi%id%ms%me] %nm|%ad|%zp %03 %$03 %26 %PBWATERDIST %"),
                    FillLetterPlaceholders),
-            QStringLiteral("1 March 05, 2024 03-05-2024 14:30:05 [] Mr %nm|1 Elm|Town %si 12.5 $12.50 %26 %PBWATERDIST %"));
+            QStringLiteral(
+                "1 March 05, 2024 03-05-2024 14:30:05 [] Mr %nm|1 Elm|Town %si 12.5 $12.50 %26 %PBWATERDIST %"));
   EXPECT_EQ(pageNumber, 1);
 }
 
@@ -240,9 +241,11 @@ TEST_F(MergeFixture, ATemplateBeyondTheBoxsBoundsIsRefusedWithTheBoxsReason) {
   EXPECT_FALSE(MergeLetter("huge.rtf", 3));
   EXPECT_TRUE(order.isEmpty());
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].text, "The form file " + path +
-                                       " cannot be located\n or not an RTF file. Please check your form definition file "
-                                       "3custom.txt\nto ensure there are no typos.\n" + refused.message);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "The form file " + path +
+                " cannot be located\n or not an RTF file. Please check your form definition file "
+                "3custom.txt\nto ensure there are no typos.\n" +
+                refused.message);
 }
 
 TEST_F(MergeFixture, EditBeforePrintHandsOverTmpRtf) {

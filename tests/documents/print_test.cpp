@@ -105,8 +105,8 @@ TEST_F(PrintFixture, EmptyTextPageBreakAndStrip) {
 TEST_F(PrintFixture, ParagraphIndentsAndSpacingPrintAtTheirSize) {
   // Half an inch of indent, a first line half an inch further in, and an inch of space
   // before the second paragraph, as a template's paragraphs carry them.
-  box.setTextRTF(QStringLiteral(
-      "{\\rtf1\\ansi Plain\\par\\pard\\li720\\fi720\\sb1440 Indented\\par\\pard\\li720 Second\\par}"));
+  box.setTextRTF(
+      QStringLiteral("{\\rtf1\\ansi Plain\\par\\pard\\li720\\fi720\\sb1440 Indented\\par\\pard\\li720 Second\\par}"));
   ASSERT_TRUE(cPrint::PrintRichText(&box, 0));
   QHash<QString, PdfWord> at;
   for (const PdfWord& w : pdfWords(printer.last())) at.insert(w.text, w);

@@ -136,15 +136,16 @@ TEST_F(Windows, ThePreviewBreaksLinesWhereThePrintoutDoes) {
   // A letter in a proportional face at three sizes and a fixed-pitch report whose rule
   // and row fit Letter but not A4, as the preview shows them and its Print prints them
   // on each paper.
-  const QString letter = QString("The Planning Board will hold a public hearing on the application of 389 Oak St. ")
-                             .repeated(4);
+  const QString letter =
+      QString("The Planning Board will hold a public hearing on the application of 389 Oak St. ").repeated(4);
   const QString rule(90, '-');
   const QString row = QString("03/12/2024 ") + QString(70, 'x') + " 9,999.99";
-  const QString html = QString("<p style=\"font-family:'Times New Roman'; font-size:12pt\">%1</p>"
-                               "<p style=\"font-family:'Liberation Sans'; font-size:10pt\">%1</p>"
-                               "<p style=\"font-family:'Times New Roman'; font-size:9pt\">%1</p>"
-                               "<p style=\"font-family:'Courier New'; font-size:9pt\">%2</p>"
-                               "<p style=\"font-family:'Courier New'; font-size:9pt\">%3</p>")
+  const QString html = QString(
+                           "<p style=\"font-family:'Times New Roman'; font-size:12pt\">%1</p>"
+                           "<p style=\"font-family:'Liberation Sans'; font-size:10pt\">%1</p>"
+                           "<p style=\"font-family:'Times New Roman'; font-size:9pt\">%1</p>"
+                           "<p style=\"font-family:'Courier New'; font-size:9pt\">%2</p>"
+                           "<p style=\"font-family:'Courier New'; font-size:9pt\">%3</p>")
                            .arg(letter, rule, row);
   activeFormCode = 0;
   printMode = 81;
@@ -245,7 +246,8 @@ TEST_F(Windows, PreviewEditingPrintToFileAndItsAnswers) {
       d->findChild<QLineEdit*>("fileNameEdit")->setText(target);  // typed, as a clerk would
       // Replacing a file is confirmed in the dialog's own question.
       if (QFileInfo::exists(target))
-        onNextModalOf("QMessageBox", [](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+        onNextModalOf("QMessageBox",
+                      [](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
       QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
     });
   };
@@ -351,8 +353,9 @@ TEST_F(Windows, WithoutAPrinterAPdfThatDoesNotFitKeepsTheOldOne) {
   // Where no disk can be mounted the kernel refuses the bytes instead.
   const QString folder = disk.mounted() ? disk.path() : folders.path("pdf");
   QDir().mkpath(folder);
-  const QString reason = disk.mounted() ? "The disk is full. The file there before is kept as it was."
-                                        : "The file is too large for the disk. The file there before is kept as it was.";
+  const QString reason = disk.mounted()
+                             ? "The disk is full. The file there before is kept as it was."
+                             : "The file is too large for the disk. The file there before is kept as it was.";
   auto withoutRoom = [&](const std::function<void()>& print) {
     if (disk.mounted()) {
       ASSERT_TRUE(disk.leaveFree(4096));
@@ -394,8 +397,9 @@ TEST_F(Windows, WithoutAPrinterAPdfThatDoesNotFitKeepsTheOldOne) {
   withoutRoom([&] { printed = cPrint::PrintRichText(&box, 0); });
   EXPECT_FALSE(printed);
   EXPECT_EQ(TempFolders::readAll(chosen), first);
-  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead.",
-                                        refusal}));
+  EXPECT_EQ(boxes.texts(),
+            QStringList(
+                {"No printer is installed on this computer. The printout is saved as a PDF file instead.", refusal}));
   EXPECT_EQ(boxes.calls().back().title, " Print");
   EXPECT_EQ(boxes.calls().back().icon(), vb::vbExclamation);
   EXPECT_EQ(cPrint::LastPrintError(), refusal);
@@ -413,8 +417,9 @@ TEST_F(Windows, WithoutAPrinterAPdfThatDoesNotFitKeepsTheOldOne) {
     EXPECT_TRUE(cPrint::PrintRichText(&box, 0));
   });
   EXPECT_EQ(TempFolders::readAll(chosen), first);
-  EXPECT_EQ(boxes.texts(), QStringList({"No printer is installed on this computer. The printout is saved as a PDF file instead.",
-                                        refusal}));
+  EXPECT_EQ(boxes.texts(),
+            QStringList(
+                {"No printer is installed on this computer. The printout is saved as a PDF file instead.", refusal}));
   EXPECT_EQ(leftOnDisk(), QStringList{"letter.pdf"});
 
   if (disk.mounted()) ASSERT_TRUE(disk.leaveFree(200 * 1024));

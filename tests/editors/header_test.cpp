@@ -23,7 +23,8 @@ using edtest::Editors;
 namespace {
 struct Header : Editors {
   QString file;
-  QByteArray original = "{\\rtf1\\ansi {\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Town of Example\\par Planning Board}";
+  QByteArray original =
+      "{\\rtf1\\ansi {\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Town of Example\\par Planning Board}";
   void SetUp() override {
     Editors::SetUp();
     file = folders.forms() + "/gTitle.rtf";
@@ -107,8 +108,8 @@ TEST_F(Header, ToolbarActsOnTheEditorAndLeavesTheNotepadAlone) {
   QStringList tips;
   for (int i = 1; i <= 17; ++i) tips << h->bar->button(i)->toolTip();
   EXPECT_EQ(tips, QStringList({" Save ", "", " Undo ", " Cut ", " Copy ", " Paste ", "", " Bold ", " Italics ",
-                               " Underlined ", "", " Font", " Font Size ", "", " Left Justified ",
-                               " Center Justified ", " Right Justify "}));
+                               " Underlined ", "", " Font", " Font Size ", "", " Left Justified ", " Center Justified ",
+                               " Right Justify "}));
   EXPECT_EQ(h->bar->button(18), nullptr);
   QStringList items;
   for (QAction* a : h->bar->medit->actions()) items << a->text();
@@ -151,9 +152,8 @@ TEST_F(Header, ThePrintDialogsButtonOpensIt) {
     onNextModalOf("HeaderFrm", [&opened, print](QWidget* h) {
       opened = h->windowTitle() == " Define Header";
       // The print dialog is cancelled once the header editor has closed, not after a guess.
-      QObject::connect(qobject_cast<QDialog*>(h), &QDialog::finished, print, [print] {
-        QMetaObject::invokeMethod(print->ICancel, "click", Qt::QueuedConnection);
-      });
+      QObject::connect(qobject_cast<QDialog*>(h), &QDialog::finished, print,
+                       [print] { QMetaObject::invokeMethod(print->ICancel, "click", Qt::QueuedConnection); });
       qobject_cast<HeaderFrm*>(h)->Command2->click();
     });
     QMetaObject::invokeMethod(print->TulnXPButton1, "click", Qt::QueuedConnection);
@@ -213,7 +213,8 @@ TEST_F(Header, ALetterheadBeyondTheBoundsOfAFormIsRefused) {
   HeaderFrm* h = open();
   EXPECT_LT(clock.elapsed(), 5000);
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The letterhead " + QDir::toNativeSeparators(file) + " cannot be used:\n"
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The letterhead " + QDir::toNativeSeparators(file) +
+                                               " cannot be used:\n"
                                                "A paragraph of this document has "))
       << boxes.calls()[0].text.toStdString();
   EXPECT_EQ(boxes.calls()[0].title, " Define Header");

@@ -22,10 +22,10 @@ struct Minutes : Editors {
     Editors::SetUp();
     connection = db::Connection::open(dataFolder + "/meeting.mdb");
     ASSERT_TRUE(connection);
-    for (const auto& [recno, minutes] : {std::pair{"1", QVariant("{\\rtf1 First {\\b meeting} notes}")},
-                                         {"2", QVariant()}})
-      ASSERT_TRUE(connection->execute("INSERT INTO MEETING (MRECNO, MNAME, MINUTES) VALUES (?, 'Board', ?)",
-                                      {recno, minutes}));
+    for (const auto& [recno, minutes] :
+         {std::pair{"1", QVariant("{\\rtf1 First {\\b meeting} notes}")}, {"2", QVariant()}})
+      ASSERT_TRUE(
+          connection->execute("INSERT INTO MEETING (MRECNO, MNAME, MINUTES) VALUES (?, 'Board', ?)", {recno, minutes}));
     ASSERT_TRUE(rows.open(connection, {"SELECT * FROM MEETING ORDER BY MRECNO", {}}));
     QDir().mkpath(dataFolder + "/mins");
     TempFolders::writeLines(dataFolder + "/mins/04Template1.rtf", {"{\\rtf1 Minutes template}"});
@@ -90,9 +90,8 @@ TEST_F(Minutes, ADeletedRowOrAReadOnlyUserSavesNothing) {
     boxes.clear();
     pad->savedoc->trigger();
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, readOnly
-                                         ? "Your account may only read records: the minutes were not saved."
-                                         : "The minutes could not be saved:\nThe record no longer exists.");
+    EXPECT_EQ(boxes.calls()[0].text, readOnly ? "Your account may only read records: the minutes were not saved."
+                                              : "The minutes could not be saved:\nThe record no longer exists.");
     EXPECT_TRUE(notepadModified);
     EXPECT_TRUE(dialogAnswer);
     EXPECT_FALSE(minutesSaved);
@@ -104,8 +103,9 @@ TEST_F(Minutes, ADeletedRowOrAReadOnlyUserSavesNothing) {
 
 // Two workstations save the same meeting's minutes, stored ones and Null ones alike.
 TEST_F(Minutes, MinutesSavedMeanwhileOnAnotherWorkstationAreNotOverwritten) {
-  const QString refused = "The minutes could not be saved:\n" + db::kChangedElsewhere +
-                          "\nSave the document to a file with Save As, or open the record's minutes again to see what was saved.";
+  const QString refused =
+      "The minutes could not be saved:\n" + db::kChangedElsewhere +
+      "\nSave the document to a file with Save As, or open the record's minutes again to see what was saved.";
   auto other = db::Connection::open(dataFolder + "/meeting.mdb");
   ASSERT_TRUE(other);
   for (const char* recno : {"1", "2"}) {

@@ -303,7 +303,8 @@ TEST_F(Editors, AWorkFileThatCannotBeReadOpensAnEmptyDocument) {
 TEST_F(Editors, FilesTooLargeToShowAreRefusedAndNothingIsLost) {
   QByteArray fifty = "{\\rtf1\\ansi ";
   fifty.reserve(50'100'000);
-  while (fifty.size() < 50'000'000) fifty += "\\pard A paragraph of a very long record with \\b bold\\b0  words.\\par\r\n";
+  while (fifty.size() < 50'000'000)
+    fifty += "\\pard A paragraph of a very long record with \\b bold\\b0  words.\\par\r\n";
   fifty += "}";
   const QString large = file("large.rtf", fifty);
   fifty.clear();
@@ -314,8 +315,9 @@ TEST_F(Editors, FilesTooLargeToShowAreRefusedAndNothingIsLost) {
     QString reason;
   } cases[] = {
       {large, "This document holds 50.0 MB of text; the editor opens documents of up to 10 MB of text."},
-      {word, "A paragraph of this document has 5,000,000 characters; the editor shows paragraphs of up to 500,000 "
-             "characters."},
+      {word,
+       "A paragraph of this document has 5,000,000 characters; the editor shows paragraphs of up to 500,000 "
+       "characters."},
   };
   for (const auto& c : cases) {
     workPath = mine;
@@ -365,9 +367,12 @@ TEST_F(Editors, SaveAsOntoTheProgramsOwnFilesIsRefusedAndWritesNothing) {
   TempFolders::writeLines(folders.forms() + "/gTitle.rtf", {"{\\rtf1 letterhead}"});
   TempFolders::writeLines(folders.data() + "/mins/04M1.rtf", {"{\\rtf1 minutes}"});
   TempFolders::writeLines(folders.program() + "/Users.Set", {"1", "x,y,z"});
-  struct Case { bool readOnly; QString target; };
+  struct Case {
+    bool readOnly;
+    QString target;
+  };
   const Case cases[] = {
-      {true, folders.data() + "/pbadj.mdb"},  {true, folders.forms() + "/gTitle.rtf"},
+      {true, folders.data() + "/pbadj.mdb"},     {true, folders.forms() + "/gTitle.rtf"},
       {true, folders.data() + "/mins/04M1.rtf"}, {false, folders.data() + "/pbadj.mdb"},
       {false, folders.program() + "/Users.Set"},
   };
@@ -519,8 +524,7 @@ TEST_F(Editors, MinutesSavedOnAFullDiskKeepTheOldMinutes) {
     boxes.answer(vb::vbNo);
     NotepadFrm::unload();
   };
-  for (const qint64 after : {0, 4096, 65536})
-    saveOnce([after] { files::failWritesAfter(after, ENOSPC); });
+  for (const qint64 after : {0, 4096, 65536}) saveOnce([after] { files::failWritesAfter(after, ENOSPC); });
 
   TinyDisk disk(128 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << "no real small disk: " << disk.whyNot().toStdString();

@@ -119,4 +119,3 @@ TEST_F(Receipt, CancelOrMissingFormPrintNothing) {
   EXPECT_EQ(receiptValues[1], "before");
   EXPECT_TRUE(printer.files().isEmpty());
 }
-

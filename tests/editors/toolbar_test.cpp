@@ -35,9 +35,26 @@ struct Toolbar : Editors {
 TEST_F(Toolbar, ButtonsAndMenus) {
   QStringList tips;
   for (int i = 1; i <= 20; ++i) tips << bar->button(i)->toolTip();
-  EXPECT_EQ(tips, QStringList({" Save ", "Open", "New", "Print", "", " Undo ", " Cut ", " Copy ", " Paste ", "",
-                               " Bold ", " Italics ", " Underlined ", "", " Font", " Font Size ", "",
-                               " Left Justified ", " Center Justified ", " Right Justify "}));
+  EXPECT_EQ(tips, QStringList({" Save ",
+                               "Open",
+                               "New",
+                               "Print",
+                               "",
+                               " Undo ",
+                               " Cut ",
+                               " Copy ",
+                               " Paste ",
+                               "",
+                               " Bold ",
+                               " Italics ",
+                               " Underlined ",
+                               "",
+                               " Font",
+                               " Font Size ",
+                               "",
+                               " Left Justified ",
+                               " Center Justified ",
+                               " Right Justify "}));
   // Sixteen pictures, one a button, from the program's resources.
   for (int i = 1; i <= 20; ++i) {
     if (bar->button(i)->isSeparator()) continue;

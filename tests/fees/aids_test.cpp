@@ -81,8 +81,8 @@ TEST_F(FeesFixture, HelpTopicsAndExitCaptions) {
   EXPECT_EQ(b->mexit->Caption(), " Exit Bonds ");
   using T = testsupport::ControlText;
   for (FeeBondForm* f : {static_cast<FeeBondForm*>(w), static_cast<FeeBondForm*>(b)}) {
-    EXPECT_EQ(testsupport::menuEntries(f->File),
-              QStringList({"Void Record", "-", "&Print..", "Print Receipt", "-", f == w ? "&Exit Fees" : "&Exit Bonds"}));
+    EXPECT_EQ(testsupport::menuEntries(f->File), QStringList({"Void Record", "-", "&Print..", "Print Receipt", "-",
+                                                              f == w ? "&Exit Fees" : "&Exit Bonds"}));
     EXPECT_EQ(testsupport::menuEntries(f->help), QStringList({"Help..", "Contact Vantry..", "-", "&About.."}));
     testsupport::expectTexts(f, {{"iPrint", T::Caption, "Print"},
                                  {"iPrint", T::Tip, " Print Current Record "},

@@ -32,8 +32,9 @@ class FeesFixture : public casetest::CaseFixture {
   void addRow(db::Connection& c, const QString& table, QVariantMap fields) {
     QStringList marks;
     for (int i = 0; i < fields.size(); ++i) marks << "?";
-    ASSERT_TRUE(c.execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, fields.keys().join(","), marks.join(",")),
-                          fields.values()))
+    ASSERT_TRUE(
+        c.execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, fields.keys().join(","), marks.join(",")),
+                  fields.values()))
         << c.lastError().text.toStdString();
   }
   void addFee(const QString& caseNumber, QVariantMap fields = {}) {

@@ -12,16 +12,20 @@ using namespace feestest;
 
 TEST_F(FeesFixture, FeeListColumnsAndTheTotalsLineInExactCents) {
   addCase("24-17");
-  addFee("24-17", {{"PBFPAYDESC", "Application fee"}, {"PBFAMOUNT", 250.0}, {"PBFPAID", 250.0}, {"PBFBALDUE", 0.0},
+  addFee("24-17", {{"PBFPAYDESC", "Application fee"},
+                   {"PBFAMOUNT", 250.0},
+                   {"PBFPAID", 250.0},
+                   {"PBFBALDUE", 0.0},
                    {"PBFPAIDDATE", "2030-04-05"}});
   addFee("24-17", {{"PBFPAYDESC", "Review fee"}, {"PBFAMOUNT", 1234.5}, {"PBFPAID", 1000.0}, {"PBFBALDUE", 234.5}});
-  addFee("24-17", {{"PBFPAYDESC", "Voided"}, {"PBFAMOUNT", 99.0}, {"PBFPAID", 0.0}, {"PBFBALDUE", 99.0},
-                   {"PBFSTATUS", "V"}});
+  addFee("24-17",
+         {{"PBFPAYDESC", "Voided"}, {"PBFAMOUNT", 99.0}, {"PBFPAID", 0.0}, {"PBFBALDUE", 99.0}, {"PBFSTATUS", "V"}});
   addFee("24-17", {{"PBFPAYDESC", "Nothing"}});
   addFee("24-99", {{"PBFPAYDESC", "Other case"}, {"PBFAMOUNT", 5000.0}});
   feesfrm* w = openFees();
   ASSERT_EQ(w->listModel->rowCount(), 4);
-  EXPECT_EQ(line(w, 0).mid(1), QStringList({"24-17", "Application fee", "   $250.00", "   $250.00", "04/05/2030", "      $.00"}));
+  EXPECT_EQ(line(w, 0).mid(1),
+            QStringList({"24-17", "Application fee", "   $250.00", "   $250.00", "04/05/2030", "      $.00"}));
   EXPECT_EQ(line(w, 1).mid(3, 2), QStringList({" $1,234.50", " $1,000.00"}));
   EXPECT_EQ(line(w, 2).mid(2, 3), QStringList({"** VOIDED ** Voided", "    $99.00", "      $.00"}));
   EXPECT_EQ(line(w, 3).mid(2), QStringList({"Nothing", "--", "--", "", "--"}));
@@ -102,7 +106,8 @@ TEST_F(FeesFixture, RecordInformation) {
   testsupport::onNextModal([](QWidget* d) {
     auto* info = static_cast<recinfo*>(d);
     EXPECT_EQ(info->Text1->text(), "clerk");
-    EXPECT_EQ(info->Text2->toPlainText().replace("\n", "\r\n"), "Wednesday, November 12, 2008\r\nRecorded time: 10:30 AM");
+    EXPECT_EQ(info->Text2->toPlainText().replace("\n", "\r\n"),
+              "Wednesday, November 12, 2008\r\nRecorded time: 10:30 AM");
     d->close();
   });
   w->recinfod_Click();

@@ -52,13 +52,30 @@ class FeePrint : public FeesFixture {
   }
   void threeFees() {
     addCase("24-17");
-    addFee("24-17", {{"PBFFILEDATE", "2024-03-05"}, {"PBFPAYDESC", "Application fee"}, {"PBFPAIDDATE", "2024-03-06"},
-                     {"PBFAMOUNT", 250}, {"PBFPAID", 250}, {"PBFBALDUE", 0}, {"PBFPAIDMM", 3}, {"PBFPAIDYY", 24}});
-    addFee("24-17", {{"PBFFILEDATE", "2024-03-05"}, {"PBFPAYDESC", "Engineering review escrow"},
-                     {"PBFPAIDDATE", "2024-03-06"}, {"PBFAMOUNT", 1234.5}, {"PBFPAID", 1000}, {"PBFBALDUE", 234.5},
-                     {"PBFPAIDMM", 3}, {"PBFPAIDYY", 24}});
-    addFee("24-17", {{"PBFFILEDATE", "2024-03-07"}, {"PBFPAYDESC", "Voided fee"}, {"PBFAMOUNT", 99}, {"PBFPAID", 0},
-                     {"PBFBALDUE", 99}, {"PBFSTATUS", "V"}, {"PBFPAIDMM", 3}, {"PBFPAIDYY", 24}});
+    addFee("24-17", {{"PBFFILEDATE", "2024-03-05"},
+                     {"PBFPAYDESC", "Application fee"},
+                     {"PBFPAIDDATE", "2024-03-06"},
+                     {"PBFAMOUNT", 250},
+                     {"PBFPAID", 250},
+                     {"PBFBALDUE", 0},
+                     {"PBFPAIDMM", 3},
+                     {"PBFPAIDYY", 24}});
+    addFee("24-17", {{"PBFFILEDATE", "2024-03-05"},
+                     {"PBFPAYDESC", "Engineering review escrow"},
+                     {"PBFPAIDDATE", "2024-03-06"},
+                     {"PBFAMOUNT", 1234.5},
+                     {"PBFPAID", 1000},
+                     {"PBFBALDUE", 234.5},
+                     {"PBFPAIDMM", 3},
+                     {"PBFPAIDYY", 24}});
+    addFee("24-17", {{"PBFFILEDATE", "2024-03-07"},
+                     {"PBFPAYDESC", "Voided fee"},
+                     {"PBFAMOUNT", 99},
+                     {"PBFPAID", 0},
+                     {"PBFBALDUE", 99},
+                     {"PBFSTATUS", "V"},
+                     {"PBFPAIDMM", 3},
+                     {"PBFPAIDYY", 24}});
   }
 };
 
@@ -74,7 +91,8 @@ TEST_F(FeePrint, FeeListingLinesTotalsAndTitle) {
   EXPECT_EQ(hopCase, "24-17");
   const QStringList l = lines(preview());
   EXPECT_TRUE(l.contains("FEES FOR PROJECT 24-17()")) << preview().toStdString();
-  const qsizetype first = l.indexOf("03/05/2024 Application fee      03/06/2024         $250.00        $250.00           $.00");
+  const qsizetype first =
+      l.indexOf("03/05/2024 Application fee      03/06/2024         $250.00        $250.00           $.00");
   ASSERT_GE(first, 0) << preview().toStdString();
   EXPECT_FALSE(preview().contains("Voided fee"));
   EXPECT_EQ(l.mid(first + 2, 4),
@@ -118,7 +136,6 @@ TEST_F(FeePrint, ListingEdgeCases) {
   EXPECT_TRUE(preview().contains("TOTAL FEES: $110,000.81")) << preview().toStdString();
   // A Null amount prints "--" unpadded.
   EXPECT_TRUE(preview().contains(QString("No amount").leftJustified(21) + QString(11, ' ') + "------\n"));
-
 }
 
 TEST_F(FeePrint, EmptyCaseUnderAMissingHeading) {
@@ -137,7 +154,11 @@ TEST_F(FeePrint, EmptyCaseUnderAMissingHeading) {
   EXPECT_EQ(boxes.texts(), QStringList({told}));
 
   // The fee reports say the same and still run.
-  addFee("24-18", {{"PBFPAYDESC", "Fee"}, {"PBFAMOUNT", 10}, {"PBFPAID", 10}, {"PBFBALDUE", 0}, {"PBFPAIDMM", 3},
+  addFee("24-18", {{"PBFPAYDESC", "Fee"},
+                   {"PBFAMOUNT", 10},
+                   {"PBFPAID", 10},
+                   {"PBFBALDUE", 0},
+                   {"PBFPAIDMM", 3},
                    {"PBFPAIDYY", 24}});
   Editor::unload();
   ASSERT_TRUE(w->PrintFeeReport(3, "2024", 2));
@@ -169,12 +190,22 @@ TEST_F(FeePrint, ColumnsHoldTheLargestAmounts) {
   // reports share: every amount whole, a blank before it, under its heading's end, and
   // the line within 88 characters (A4 and Letter at 9 points).
   addCase("24-17");
-  addFee("24-17", {{"PBFFILEDATE", "2024-03-05"}, {"PBFPAYDESC", QString(35, 'D')}, {"PBFPAIDDATE", "2024-03-06"},
-                   {"PBFAMOUNT", 9999999.99}, {"PBFPAID", 0}, {"PBFBALDUE", 9999999.99}, {"PBFPAIDMM", 3},
+  addFee("24-17", {{"PBFFILEDATE", "2024-03-05"},
+                   {"PBFPAYDESC", QString(35, 'D')},
+                   {"PBFPAIDDATE", "2024-03-06"},
+                   {"PBFAMOUNT", 9999999.99},
+                   {"PBFPAID", 0},
+                   {"PBFBALDUE", 9999999.99},
+                   {"PBFPAIDMM", 3},
                    {"PBFPAIDYY", 24}});
-  addFee("24-17", {{"PBFFILEDATE", "2024-03-05"}, {"PBFPAYDESC", "Refund"}, {"PBFPAIDDATE", "2024-03-06"},
-                   {"PBFAMOUNT", -9999999.99}, {"PBFPAID", -9999999.99}, {"PBFBALDUE", -9999999.99},
-                   {"PBFPAIDMM", 3}, {"PBFPAIDYY", 24}});
+  addFee("24-17", {{"PBFFILEDATE", "2024-03-05"},
+                   {"PBFPAYDESC", "Refund"},
+                   {"PBFPAIDDATE", "2024-03-06"},
+                   {"PBFAMOUNT", -9999999.99},
+                   {"PBFPAID", -9999999.99},
+                   {"PBFBALDUE", -9999999.99},
+                   {"PBFPAIDMM", 3},
+                   {"PBFPAIDYY", 24}});
   feesfrm* w = openFees();
   const auto check = [](const QString& report) {
     const QStringList l = lines(report);
@@ -187,7 +218,8 @@ TEST_F(FeePrint, ColumnsHoldTheLargestAmounts) {
       if (!line.startsWith("03/05/2024")) continue;
       ++rows;
       EXPECT_LE(line.size(), 88) << line.toStdString();
-      EXPECT_EQ(line.mid(ends[0] - 15 - 11 - 1, 1), " ") << line.toStdString();  // the description cut before the paid date
+      EXPECT_EQ(line.mid(ends[0] - 15 - 11 - 1, 1), " ")
+          << line.toStdString();  // the description cut before the paid date
       for (int i = 0; i < 3; ++i) {
         const QString amount = line.mid(ends[i] - 15, 15);
         EXPECT_TRUE(amount.startsWith(' ')) << line.toStdString();
@@ -236,16 +268,17 @@ TEST_F(FeePrint, PrintCommandDispatch) {
   EXPECT_TRUE(labelAsked);
 
   // The dialog's room: 14 entries offer 11; a count of 20 with 3 pairs offers 3.
-  for (const auto& [list, expected] : std::vector<std::pair<QStringList, int>>{
-           {[] {
-              QStringList l{"14"};
-              for (int i = 1; i <= 14; ++i) l << QString("Letter %1").arg(i) << "own.rtf";
-              return l;
-            }(),
-            11},
-           {{"20", "A", "own.rtf", "B", "own.rtf", "C", "own.rtf"}, 3},
-           {{"0", "A", "own.rtf"}, 0},
-           {{"many", "A", "own.rtf"}, 0}}) {
+  for (const auto& [list, expected] :
+       std::vector<std::pair<QStringList, int>>{{[] {
+                                                   QStringList l{"14"};
+                                                   for (int i = 1; i <= 14; ++i)
+                                                     l << QString("Letter %1").arg(i) << "own.rtf";
+                                                   return l;
+                                                 }(),
+                                                 11},
+                                                {{"20", "A", "own.rtf", "B", "own.rtf", "C", "own.rtf"}, 3},
+                                                {{"0", "A", "own.rtf"}, 0},
+                                                {{"many", "A", "own.rtf"}, 0}}) {
     writeList(list);
     offered.clear();
     answerPrintDialog("Listing of Fees", &offered);
@@ -256,8 +289,13 @@ TEST_F(FeePrint, PrintCommandDispatch) {
 
 TEST_F(FeePrint, PlugVarsOfAFee) {
   addCase("24-17", {{"SEC", "12"}, {"BLK", "3"}, {"LOT", "4"}});
-  addFee("24-17", {{"PBFPAYDESC", "see %PBFPAYDESC"}, {"PBFAMOUNT", 1234.5}, {"PBFPAID", 250}, {"PBFPAIDMM", 3},
-                   {"PBFPAIDYY", 24}, {"TSTAMP", "2024-03-07T10:11:12"}, {"PBFAPPNAME1", "John Doe"},
+  addFee("24-17", {{"PBFPAYDESC", "see %PBFPAYDESC"},
+                   {"PBFAMOUNT", 1234.5},
+                   {"PBFPAID", 250},
+                   {"PBFPAIDMM", 3},
+                   {"PBFPAIDYY", 24},
+                   {"TSTAMP", "2024-03-07T10:11:12"},
+                   {"PBFAPPNAME1", "John Doe"},
                    {"PBFAPPADDR1", "12 Main St, Springfield 12345"}});
   feesfrm* w = openFees();
   const auto fill = [&](const QString& tokens) {
@@ -289,7 +327,8 @@ TEST_F(FeePrint, PlugVarsOfAFee) {
   letter.write("{\\rtf1\\ansi Parcel %sbl, %caseonly.\\par}");
   letter.close();
   const PlugVarsFn caseFill = RegisteredPlugVars(kCaseWindow);
-  RegisterPlugVars(kCaseWindow, [](RichTextBox* box) { ReplaceToken("%caseonly", "filled by the case window", 1, box); });
+  RegisterPlugVars(kCaseWindow,
+                   [](RichTextBox* box) { ReplaceToken("%caseonly", "filled by the case window", 1, box); });
   QStringList offered;
   answerPrintDialog("Billing Letter", &offered);
   w->doprint_Click();
@@ -305,12 +344,11 @@ TEST_F(FeePrint, ReceiptFromTheBoxes) {
   type(w, 6, "Ann Lee");
   type(w, 7, "1 Main St, Town NY 12345");
   type(w, 5, "1234");
-  for (const auto& [typed, expected] :
-       std::vector<std::pair<QString, QString>>{{"25.5", "25.50"},
-                                                        {"1000", "1000.00"},
-                                                        {"$1,250.00", "1250.00"},
-                                                        {"123456.78", "123456.78"},
-                                                        {"$9,999,999.99", "9999999.99"}}) {
+  for (const auto& [typed, expected] : std::vector<std::pair<QString, QString>>{{"25.5", "25.50"},
+                                                                                {"1000", "1000.00"},
+                                                                                {"$1,250.00", "1250.00"},
+                                                                                {"123456.78", "123456.78"},
+                                                                                {"$9,999,999.99", "9999999.99"}}) {
     type(w, 3, typed);
     w->printreceipt->trigger();
     receipt* r = receipt::existing();
@@ -350,9 +388,18 @@ TEST_F(FeePrint, MailingLabelUsesTheStoredParty) {
 TEST_F(FeePrint, FeeReports) {
   threeFees();
   addCase("24-18");
-  addFee("24-18", {{"PBFFILEDATE", "2024-03-05"}, {"PBFPAYDESC", "Other case fee"}, {"PBFAMOUNT", 10},
-                   {"PBFPAID", 20}, {"PBFBALDUE", -10}, {"PBFPAIDMM", 4}, {"PBFPAIDYY", 24}});
-  addFee("24-18", {{"PBFPAYDESC", "Old fee"}, {"PBFAMOUNT", 5}, {"PBFPAID", 5}, {"PBFBALDUE", 0}, {"PBFPAIDMM", 3},
+  addFee("24-18", {{"PBFFILEDATE", "2024-03-05"},
+                   {"PBFPAYDESC", "Other case fee"},
+                   {"PBFAMOUNT", 10},
+                   {"PBFPAID", 20},
+                   {"PBFBALDUE", -10},
+                   {"PBFPAIDMM", 4},
+                   {"PBFPAIDYY", 24}});
+  addFee("24-18", {{"PBFPAYDESC", "Old fee"},
+                   {"PBFAMOUNT", 5},
+                   {"PBFPAID", 5},
+                   {"PBFBALDUE", 0},
+                   {"PBFPAIDMM", 3},
                    {"PBFPAIDYY", 30}});
   feesfrm* w = openFees();
   w->IMoveLast_Click();
@@ -368,11 +415,19 @@ TEST_F(FeePrint, FeeReports) {
       {13, "2024", 2, "ALL FEES FOR  2024", {"(24-18) Other case f ", "TOTAL = 3"}, {"Old fee", "Voided fee"}},
       {13, "24", 2, "ALL FEES FOR  2024", {"TOTAL = 3"}, {}},
       {3, "2024", 1, "FEES FOR PROJECT 24-17()", {"TOTAL = 2", "03/05/2024 Application fee"}, {"Other case"}},
-      {3, "2024", 2, "ALL FEES FOR MARCH 2024",
-       {"03/05/2024 (24-17) Engineering  03/06/2024       $1,234.50      $1,000.00        $234.50"}, {"Other case"}},
+      {3,
+       "2024",
+       2,
+       "ALL FEES FOR MARCH 2024",
+       {"03/05/2024 (24-17) Engineering  03/06/2024       $1,234.50      $1,000.00        $234.50"},
+       {"Other case"}},
       {3, "2030", 2, "ALL FEES FOR MARCH 2030", {"(24-18) Old fee"}, {}},
       {3, "30", 2, "ALL FEES FOR MARCH 1930", {"(24-18) Old fee"}, {}},
-      {0, "", 3, "ALL PROJECTS RECEIVABLES AS OF 11-12-2008", {"(24-18) Other case f ", "*TOTAL DUE:    $224.50"},
+      {0,
+       "",
+       3,
+       "ALL PROJECTS RECEIVABLES AS OF 11-12-2008",
+       {"(24-18) Other case f ", "*TOTAL DUE:    $224.50"},
        {"TOTAL FEES", "TOTAL =", "Application fee"}},
   };
   for (const Case& c : cases) {
@@ -380,8 +435,10 @@ TEST_F(FeePrint, FeeReports) {
     ASSERT_TRUE(w->PrintFeeReport(c.month, c.year, c.mode)) << c.title.toStdString();
     const QString report = preview();
     EXPECT_TRUE(lines(report).contains(c.title)) << report.toStdString();
-    for (const QString& p : c.present) EXPECT_TRUE(report.contains(p)) << c.title.toStdString() << " " << p.toStdString();
-    for (const QString& a : c.absent) EXPECT_FALSE(report.contains(a)) << c.title.toStdString() << " " << a.toStdString();
+    for (const QString& p : c.present)
+      EXPECT_TRUE(report.contains(p)) << c.title.toStdString() << " " << p.toStdString();
+    for (const QString& a : c.absent)
+      EXPECT_FALSE(report.contains(a)) << c.title.toStdString() << " " << a.toStdString();
     if (c.mode == 3) testsupport::screenshot(Editor::existing(), "fees_receivables_preview");
   }
   // Only voided rows: the count and the totals are zero.
@@ -468,10 +525,20 @@ TEST_F(FeePrint, BillingLetterAndBondDetail) {
 // number, project, address, parcel and contact, never the shown case's.
 TEST_F(FeePrint, AFeeLetterTakesEveryCaseValueFromTheFeesOwnCase) {
   testsupport::installShippedForms({"feeletter.rtf", "3custom.txt"});
-  addCase("24-17", {{"PBPROJNAME", "Maple Court"}, {"PBLOCN1", "12 Maple Rd"}, {"SEC", "12"}, {"BLK", "3"},
-                    {"LOT", "4"}, {"PBCONTACTNAME1", "Ann Lee"}, {"PBCONTACTADDR1", "1 Elm St, Town NY 12345"}});
-  addCase("24-18", {{"PBPROJNAME", "Oak Plaza"}, {"PBLOCN1", "99 Oak Ave"}, {"SEC", "99"}, {"BLK", "8"}, {"LOT", "7"},
-                    {"PBCONTACTNAME1", "Bob Roe"}, {"PBCONTACTADDR1", "2 Pine St, City NY 54321"}});
+  addCase("24-17", {{"PBPROJNAME", "Maple Court"},
+                    {"PBLOCN1", "12 Maple Rd"},
+                    {"SEC", "12"},
+                    {"BLK", "3"},
+                    {"LOT", "4"},
+                    {"PBCONTACTNAME1", "Ann Lee"},
+                    {"PBCONTACTADDR1", "1 Elm St, Town NY 12345"}});
+  addCase("24-18", {{"PBPROJNAME", "Oak Plaza"},
+                    {"PBLOCN1", "99 Oak Ave"},
+                    {"SEC", "99"},
+                    {"BLK", "8"},
+                    {"LOT", "7"},
+                    {"PBCONTACTNAME1", "Bob Roe"},
+                    {"PBCONTACTADDR1", "2 Pine St, City NY 54321"}});
   feesfrm* w = openFees();
   ZPermits* cw = ZPermits::existing();
   for (const char* held : {"SSTab1", "Frame3", "Frame17", "Label25", "Image1"})
@@ -494,8 +561,9 @@ TEST_F(FeePrint, AFeeLetterTakesEveryCaseValueFromTheFeesOwnCase) {
   answerPrintDialog("Fee Letter", &offered);
   w->doprint_Click();
   const QString letter = preview();
-  for (const char* own : {"case 24-17, Maple Court", "Ann Lee", "1 Elm St", "Town NY 12345", "at 12 Maple Rd (tax map 12-3-4)",
-                          "Application fee", "$250.00", "quoting the case number 24-17."})
+  for (const char* own :
+       {"case 24-17, Maple Court", "Ann Lee", "1 Elm St", "Town NY 12345", "at 12 Maple Rd (tax map 12-3-4)",
+        "Application fee", "$250.00", "quoting the case number 24-17."})
     EXPECT_TRUE(letter.contains(own)) << own << "\n" << letter.toStdString();
   for (const char* shown : {"24-18", "Oak", "Bob", "Pine", "99-8-7"})
     EXPECT_FALSE(letter.contains(shown)) << shown << "\n" << letter.toStdString();

@@ -7,9 +7,12 @@ using namespace feestest;
 TEST_F(FeesFixture, TypedAmountsAreStoredInCentsOrRefusedWithTheInputKept) {
   addCase("24-17");
   feesfrm* w = openFees();
-  const struct { const char* typed; double stored; const char* shown; } accepted[] = {
-      {"1250", 1250, "1250"}, {"1,250.00", 1250, "1250"}, {"$12", 12, "12"},
-      {" -5 ", -5, "-5"},     {"12.50", 12.5, "12.5"},    {"$9,999,999.99", 9999999.99, "9999999.99"}};
+  const struct {
+    const char* typed;
+    double stored;
+    const char* shown;
+  } accepted[] = {{"1250", 1250, "1250"}, {"1,250.00", 1250, "1250"}, {"$12", 12, "12"},
+                  {" -5 ", -5, "-5"},     {"12.50", 12.5, "12.5"},    {"$9,999,999.99", 9999999.99, "9999999.99"}};
   for (const auto& c : accepted) {
     addFeeThroughWindow(w, "fee", c.typed);
     ASSERT_TRUE(boxes.calls().empty()) << c.typed << ": " << boxes.texts().join("|").toStdString();
@@ -113,8 +116,10 @@ TEST_F(FeesFixture, RequiredBoxesAndTheBondsNeedOnlyADescription) {
 TEST_F(FeesFixture, ABondPaidOutStoresItsAmountAsPaid) {
   addCase("24-17");
   bondsfrm* b = openBonds();
-  const struct { const char* type; double paid; } cases[] = {{"Paid-Out", 500}, {"Received", 0}, {"PAID-whatever", 500},
-                                                             {"<select>", 0}};
+  const struct {
+    const char* type;
+    double paid;
+  } cases[] = {{"Paid-Out", 500}, {"Received", 0}, {"PAID-whatever", 500}, {"<select>", 0}};
   for (const auto& c : cases) {
     b->INew_Click();
     type(b, 1, "bond");
@@ -138,9 +143,12 @@ TEST_F(FeesFixture, TheBalanceIsAmountLessPaidInCents) {
   addCase("24-17");
   feesfrm* w = openFees();
   w->INew_Click();
-  const struct { const char* amount; const char* paid; const char* balance; } cases[] = {
-      {"100", "25.50", "74.5"}, {"100", "", "100"},   {"100.00", "", "100"},  {"25", "40", "-15"},
-      {"1,200", "0", "1200"},   {"$50", "", "50"},    {"10.20", "10", "0.2"}, {"100.10", "100", "0.1"}};
+  const struct {
+    const char* amount;
+    const char* paid;
+    const char* balance;
+  } cases[] = {{"100", "25.50", "74.5"}, {"100", "", "100"}, {"100.00", "", "100"},  {"25", "40", "-15"},
+               {"1,200", "0", "1200"},   {"$50", "", "50"},  {"10.20", "10", "0.2"}, {"100.10", "100", "0.1"}};
   for (const auto& c : cases) {
     type(w, 2, c.amount);
     type(w, 3, c.paid);
@@ -149,7 +157,8 @@ TEST_F(FeesFixture, TheBalanceIsAmountLessPaidInCents) {
     EXPECT_EQ(text(w, 4), c.balance) << c.amount << " - " << c.paid;
   }
   // Text that is not an amount shows no balance, in either box.
-  for (const auto& [amount, paid] : {std::pair{"12,50", ""}, {"abc", ""}, {"1e9", ""}, {"10000000", ""}, {"100", "abc"}}) {
+  for (const auto& [amount, paid] :
+       {std::pair{"12,50", ""}, {"abc", ""}, {"1e9", ""}, {"10000000", ""}, {"100", "abc"}}) {
     type(w, 2, amount);
     type(w, 3, paid);
     type(w, 4, "7");

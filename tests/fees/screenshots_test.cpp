@@ -7,11 +7,17 @@ using namespace feestest;
 TEST_F(FeesFixture, BothWindowsAreLaidOut) {
   addCase("24-17", {{"PBPROJNAME", "Mill Pond Subdivision"}});
   addCase("24-18");
-  addFee("24-17", {{"PBFPAYDESC", "Application fee"}, {"PBFAMOUNT", 1250.0}, {"PBFPAID", 250.0}, {"PBFBALDUE", 1000.0},
-                   {"PBFPAIDDATE", "2024-03-02"}, {"PBFPAYMETHOD", "Check"}});
-  addFee("24-17", {{"PBFPAYDESC", "Review fee"}, {"PBFAMOUNT", 300.0}, {"PBFPAID", 0.0}, {"PBFBALDUE", 300.0},
-                   {"PBFSTATUS", "V"}});
-  addBond("24-17", {{"BPAYDESC", "Performance bond"}, {"BAMOUNT", 25000.0}, {"BPAID", 0.0}, {"BPAYMETHOD", "Received"}});
+  addFee("24-17", {{"PBFPAYDESC", "Application fee"},
+                   {"PBFAMOUNT", 1250.0},
+                   {"PBFPAID", 250.0},
+                   {"PBFBALDUE", 1000.0},
+                   {"PBFPAIDDATE", "2024-03-02"},
+                   {"PBFPAYMETHOD", "Check"}});
+  addFee(
+      "24-17",
+      {{"PBFPAYDESC", "Review fee"}, {"PBFAMOUNT", 300.0}, {"PBFPAID", 0.0}, {"PBFBALDUE", 300.0}, {"PBFSTATUS", "V"}});
+  addBond("24-17",
+          {{"BPAYDESC", "Performance bond"}, {"BAMOUNT", 25000.0}, {"BPAID", 0.0}, {"BPAYMETHOD", "Received"}});
   ZPermits* cw = open();
   for (const char* name : {"fees", "bonds"}) {
     FeeBondForm* w = QString(name) == "fees" ? static_cast<FeeBondForm*>(openFees()) : openBonds();
@@ -27,7 +33,8 @@ TEST_F(FeesFixture, BothWindowsAreLaidOut) {
   }
   cw->Form_Activate();
   cw->IMoveNext_Click();
-  for (FeeBondForm* w : {static_cast<FeeBondForm*>(feesfrm::existing()), static_cast<FeeBondForm*>(bondsfrm::existing())}) {
+  for (FeeBondForm* w :
+       {static_cast<FeeBondForm*>(feesfrm::existing()), static_cast<FeeBondForm*>(bondsfrm::existing())}) {
     w->Form_Activate();
     EXPECT_EQ(w->Label40->text(), "empty database");
     for (int i = 1; i <= 9; ++i) EXPECT_FALSE(w->Text3(i)->isEnabled()) << i;

@@ -65,7 +65,8 @@ TEST_F(FeesFixture, StatesOfAnEmptyCaseAndOfACaseWithRows) {
 
   w->INew_Click();
   EXPECT_EQ(w->Label40->text(), "enter data");
-  for (const char* c : {"IAdd", "ICancel", "Text3(1)", "Combo11", "DTPicker2", "Option12"}) EXPECT_TRUE(enabled(w, c)) << c;
+  for (const char* c : {"IAdd", "ICancel", "Text3(1)", "Combo11", "DTPicker2", "Option12"})
+    EXPECT_TRUE(enabled(w, c)) << c;
   for (const char* c : {"INew", "IEdit", "ISave", "ILocate", "iDelete", "IDoc", "File", "options", "help"})
     EXPECT_FALSE(enabled(w, c)) << c;
   w->ICancel_Click();
@@ -159,11 +160,14 @@ TEST_F(FeesFixture, CtrlUShowsDeleteToAdministratorsOnly) {
   addCase("24-1");
   addFee("24-1", {{"PBFPAYDESC", "fee"}});
   feesfrm* w = openFees();
-  const struct { Qt::KeyboardModifiers mods; bool admin; bool shown; } cases[] = {
-      {Qt::NoModifier, true, false},
-      {Qt::ControlModifier | Qt::ShiftModifier, true, false},
-      {Qt::ControlModifier, false, false},
-      {Qt::ControlModifier, true, true}};
+  const struct {
+    Qt::KeyboardModifiers mods;
+    bool admin;
+    bool shown;
+  } cases[] = {{Qt::NoModifier, true, false},
+               {Qt::ControlModifier | Qt::ShiftModifier, true, false},
+               {Qt::ControlModifier, false, false},
+               {Qt::ControlModifier, true, true}};
   QApplication::setActiveWindow(w);
   for (const auto& c : cases) {
     isAdmin = c.admin;
@@ -217,7 +221,8 @@ TEST_F(FeesFixture, AReadOnlyUserBrowsesOnly) {
   addFee("24-1", {{"PBFPAYDESC", "fee"}, {"PBFAMOUNT", 10.0}});
   readOnlyUser = true;
   feesfrm* w = openFees();
-  for (TulnXPButton* b : {w->INew, w->IAdd, w->IEdit, w->ISave}) EXPECT_FALSE(b->isVisibleTo(w)) << b->objectName().toStdString();
+  for (TulnXPButton* b : {w->INew, w->IAdd, w->IEdit, w->ISave})
+    EXPECT_FALSE(b->isVisibleTo(w)) << b->objectName().toStdString();
   EXPECT_FALSE(w->delr->isEnabled());
   w->INew_Click();
   w->IEdit_Click();
@@ -232,8 +237,12 @@ TEST_F(FeesFixture, AReadOnlyUserBrowsesOnly) {
 }
 
 TEST_F(FeesFixture, PartyOptionsCopyTheCaseWindowsBoxesUntrimmed) {
-  addCase("24-1", {{"PBAPPNAME1", "Ann Applicant"}, {"PBAPPADDR1", "1 Main St, Town"}, {"PBAPPTEL", "555-1"},
-                   {"PBAPPEMAIL", "ann@example.org"}, {"PBCONTACTNAME1", "Carl Contact"}, {"PBCONTACTTEL", "555-9"}});
+  addCase("24-1", {{"PBAPPNAME1", "Ann Applicant"},
+                   {"PBAPPADDR1", "1 Main St, Town"},
+                   {"PBAPPTEL", "555-1"},
+                   {"PBAPPEMAIL", "ann@example.org"},
+                   {"PBCONTACTNAME1", "Carl Contact"},
+                   {"PBCONTACTTEL", "555-9"}});
   ZPermits* cw = open();
   feesfrm* w = openFees();
   w->INew_Click();
@@ -253,8 +262,12 @@ TEST_F(FeesFixture, AFeesFileThatCannotBeOpenedIsReportedAndNothingIsOffered) {
   addCase("24-1");
   const QString file = folders.data() + "/pbfees.mdb";
   fees.reset();
-  const struct { const char* name; QByteArray content; bool remove; } cases[] = {
-      {"missing", {}, true}, {"Access", QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2000, 0), false}};
+  const struct {
+    const char* name;
+    QByteArray content;
+    bool remove;
+  } cases[] = {{"missing", {}, true},
+               {"Access", QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(2000, 0), false}};
   for (const auto& c : cases) {
     QFile::remove(file);
     if (!c.remove) {

@@ -126,7 +126,8 @@ TEST(PdfFile, ARefusedWriteKeepsTheOldPdfAndSaysWhy) {
     }
     EXPECT_FALSE(printed) << limit;
     EXPECT_EQ(testsupport::fileBytes(path), old) << limit;
-    EXPECT_EQ(file.errorText(), "The file is too large for the disk. The file there before is kept as it was.") << limit;
+    EXPECT_EQ(file.errorText(), "The file is too large for the disk. The file there before is kept as it was.")
+        << limit;
     EXPECT_EQ(filesIn(dir.path()), QStringList{"letters.pdf"}) << limit;
   }
 }

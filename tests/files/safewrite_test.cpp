@@ -146,8 +146,9 @@ TEST(SafeWrite, AShortFileFromAnotherWriterFailsWithTheDisksReason) {
     if (full) files::failWritesAfter(0, ENOSPC);
     EXPECT_FALSE(file.failShort(4096));
     files::failWritesAfter(0, 0);
-    EXPECT_EQ(file.errorText(), full ? "The disk is full. The file there before is kept as it was."
-                                     : "The disk reported an input/output error. The file there before is kept as it was.");
+    EXPECT_EQ(file.errorText(),
+              full ? "The disk is full. The file there before is kept as it was."
+                   : "The disk reported an input/output error. The file there before is kept as it was.");
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(testsupport::fileBytes(path), "the letters of March");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"letters.pdf"});

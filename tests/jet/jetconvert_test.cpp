@@ -45,19 +45,19 @@ QString monitorFixture() {
 
 // Where it is missing the tests through mdbtools say so and skip; in CI
 // (VEXA_REQUIRE_FIXTURES=1) they fail.
-#define REQUIRE_MONITOR()                                                                              \
-  if (!QFile::exists(monitorFixture())) {                                                              \
-    if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1)                                    \
+#define REQUIRE_MONITOR()                                                                                    \
+  if (!QFile::exists(monitorFixture())) {                                                                    \
+    if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1)                                          \
       FAIL() << "the fixture " << monitorFixture().toStdString() << " is missing (VEXA_REQUIRE_FIXTURES=1)"; \
-    std::fprintf(stderr, "skipped: the fixture %s is missing\n", qPrintable(monitorFixture()));        \
-    GTEST_SKIP() << "fixture missing: " << monitorFixture().toStdString();                             \
+    std::fprintf(stderr, "skipped: the fixture %s is missing\n", qPrintable(monitorFixture()));              \
+    GTEST_SKIP() << "fixture missing: " << monitorFixture().toStdString();                                   \
   }
-#define REQUIRE_MDBTOOLS()                                                                         \
-  if (!MdbToolsSource::missingTools().isEmpty()) {                                                 \
-    if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1)                                \
-      FAIL() << MdbToolsSource::missingTools().toStdString() << " (VEXA_REQUIRE_FIXTURES=1)";      \
-    std::fprintf(stderr, "skipped: %s\n", qPrintable(MdbToolsSource::missingTools()));             \
-    GTEST_SKIP() << MdbToolsSource::missingTools().toStdString();                                  \
+#define REQUIRE_MDBTOOLS()                                                                    \
+  if (!MdbToolsSource::missingTools().isEmpty()) {                                            \
+    if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1)                           \
+      FAIL() << MdbToolsSource::missingTools().toStdString() << " (VEXA_REQUIRE_FIXTURES=1)"; \
+    std::fprintf(stderr, "skipped: %s\n", qPrintable(MdbToolsSource::missingTools()));        \
+    GTEST_SKIP() << MdbToolsSource::missingTools().toStdString();                             \
   }
 
 // The real file under the names of one of the program's tables: its table (and for
@@ -67,7 +67,9 @@ QByteArray programCopy(const QString& table = QStringLiteral("BONDS")) {
   QByteArray bytes = readAll(monitorFixture());
   auto rename = [&bytes](const QString& from, QString to) {
     to += QString(from.size() - to.size(), QChar(0));
-    const auto utf16 = [](const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); };
+    const auto utf16 = [](const QString& s) {
+      return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    };
     bytes.replace(utf16(from), utf16(to));
   };
   rename("Monitor_Authenticate", table);
@@ -114,7 +116,7 @@ struct FakeTable {
 class FakeSource : public RowSource {
  public:
   std::map<QString, FakeTable> tablesByName;
-  QString failure;  // every read fails with it when set
+  QString failure;                   // every read fails with it when set
   std::map<QString, qint64> counts;  // what mdb-count says, where it is not the rows' number
   std::function<void()> reading;     // called before each table's rows are given
   std::function<void()> listing;     // called as the table list is read
@@ -219,7 +221,8 @@ TEST(JetValues, EachJetKindLandsInTheSchemasStoredForm) {
       {srdate, "DateTime", "1899-12-30 14:05:00", "2:05:00 PM", ""},
       {date, "DateTime", "sometime", QVariant(), "not a date"},
       {whole, "DateTime", "2008-11-12 00:00:00", QVariant(), "cannot be a number"},
-      {memo, "Memo/Hyperlink", "Line one\r\nLine two\n\"quoted\" \\ Müller, São Paulo", "Line one\r\nLine two\n\"quoted\" \\ Müller, São Paulo", ""},
+      {memo, "Memo/Hyperlink", "Line one\r\nLine two\n\"quoted\" \\ Müller, São Paulo",
+       "Line one\r\nLine two\n\"quoted\" \\ Müller, São Paulo", ""},
       {text6, "Text (10)", "O'Brien!!", "O'Brie", "cut to 6 characters"},
       {text6, "Long Integer", 42, "42", ""},
       {whole, "Long Integer", 42, 42, ""},
@@ -265,19 +268,25 @@ TEST_F(JetFolder, RowsComeIntoTheSchemasTablesAndWhatCannotIsNamed) {
   std::map<QString, FakeSource> sources;
   FakeSource& cases = sources["pbproj.mdb"];
   cases.tablesByName["PBPROJ"] = {
-      {{"PBCASE", "Text (20)"}, {"PBFILEDATE", "DateTime"}, {"PBPROJDESC", "Memo/Hyperlink"},
-       {"PBSITEPLAN", "Boolean"}, {"PBFE", "Boolean"}, {"PBAPPNAME1", "Text (40)"}, {"OLDFIELD", "Text (10)"},
+      {{"PBCASE", "Text (20)"},
+       {"PBFILEDATE", "DateTime"},
+       {"PBPROJDESC", "Memo/Hyperlink"},
+       {"PBSITEPLAN", "Boolean"},
+       {"PBFE", "Boolean"},
+       {"PBAPPNAME1", "Text (40)"},
+       {"OLDFIELD", "Text (10)"},
        {"TSTAMP", "DateTime"}},
       {R"({"PBCASE":"08-001","PBFILEDATE":"2008-11-12 00:00:00","PBPROJDESC":"Garage\r\nand \"shed\"","PBSITEPLAN":1,"PBFE":0,"PBAPPNAME1":"Zoë O'Brien","OLDFIELD":"x","TSTAMP":"2008-11-12 10:30:00"})",
-       R"({"PBCASE":"08-002","PBSITEPLAN":0,"PBFE":1})",
-       R"({"PBCASE":"08-001","PBSITEPLAN":0,"PBFE":0})",
-       R"({"PBCASE":"08-003","PBFILEDATE":"soon","PBSITEPLAN":0,"PBFE":0})",
-       R"({"PBSITEPLAN":0,"PBFE":0})",
+       R"({"PBCASE":"08-002","PBSITEPLAN":0,"PBFE":1})", R"({"PBCASE":"08-001","PBSITEPLAN":0,"PBFE":0})",
+       R"({"PBCASE":"08-003","PBFILEDATE":"soon","PBSITEPLAN":0,"PBFE":0})", R"({"PBSITEPLAN":0,"PBFE":0})",
        R"({"PBCASE":"08-001 AND A KEY TOO LONG","PBSITEPLAN":0,"PBFE":0})"}};
   cases.tablesByName["Switchboard Items"] = {{{"ItemText", "Text (255)"}}, {R"({"ItemText":"Open"})"}};
   FakeSource& fees = sources["pbfees.mdb"];
   fees.tablesByName["PBFEES"] = {
-      {{"SEQ", "Long Integer"}, {"PBFCASE", "Text (20)"}, {"PBFAMOUNT", "Currency"}, {"PBFPAID", "Currency"},
+      {{"SEQ", "Long Integer"},
+       {"PBFCASE", "Text (20)"},
+       {"PBFAMOUNT", "Currency"},
+       {"PBFPAID", "Currency"},
        {"PBFPAIDMM", "Integer"}},
       {R"({"SEQ":7,"PBFCASE":"08-001","PBFAMOUNT":1234.5600,"PBFPAID":0.1000,"PBFPAIDMM":11})",
        R"({"SEQ":9,"PBFCASE":"08-002","PBFAMOUNT":-0.0500})"}};
@@ -291,19 +300,21 @@ TEST_F(JetFolder, RowsComeIntoTheSchemasTablesAndWhatCannotIsNamed) {
   const FolderResult result = convertFiles(data, files, fakes(sources));
   ASSERT_TRUE(result.allConverted()) << summaryText(result).toStdString();
 
-  EXPECT_EQ(query(file("pbproj.mdb"),
-                  "SELECT PBCASE, PBFILEDATE, PBPROJDESC, PBSITEPLAN, PBFE, PBAPPNAME1, TSTAMP FROM PBPROJ ORDER BY PBCASE"),
-            (std::vector<QStringList>{
-                {"08-001", "2008-11-12", "Garage\r\nand \"shed\"", "1", "0", "Zoë O'Brien", "2008-11-12 10:30:00"},
-                {"08-002", "NULL", "NULL", "0", "1", "NULL", "NULL"},
-                {"08-003", "NULL", "NULL", "0", "0", "NULL", "NULL"}}));
+  EXPECT_EQ(
+      query(file("pbproj.mdb"),
+            "SELECT PBCASE, PBFILEDATE, PBPROJDESC, PBSITEPLAN, PBFE, PBAPPNAME1, TSTAMP FROM PBPROJ ORDER BY PBCASE"),
+      (std::vector<QStringList>{{"08-001", "2008-11-12", "Garage\r\nand \"shed\"", "1", "0", "Zoë O'Brien",
+                                 "2008-11-12 10:30:00"},
+                                {"08-002", "NULL", "NULL", "0", "1", "NULL", "NULL"},
+                                {"08-003", "NULL", "NULL", "0", "0", "NULL", "NULL"}}));
   // Amounts to the cent, and the counter keeps the numbers other tables know the rows by.
   EXPECT_EQ(query(file("pbfees.mdb"), "SELECT SEQ, PBFAMOUNT, PBFPAID, PBFPAIDMM FROM PBFEES ORDER BY SEQ"),
             (std::vector<QStringList>{{"7", "1234.56", "0.1", "11"}, {"9", "-0.05", "NULL", "NULL"}}));
   EXPECT_EQ(query(file("pbfees.mdb"), "SELECT seq FROM sqlite_sequence WHERE name = 'PBFEES'"),
             (std::vector<QStringList>{{"9"}}));
   // The older parcel layout stays the older layout; an Integer's -1 is a number, not a Yes.
-  EXPECT_EQ(query(file("sbl.mdb"), "SELECT COUNT(*) FROM pragma_table_info('SBL')"), (std::vector<QStringList>{{"13"}}));
+  EXPECT_EQ(query(file("sbl.mdb"), "SELECT COUNT(*) FROM pragma_table_info('SBL')"),
+            (std::vector<QStringList>{{"13"}}));
   EXPECT_EQ(query(file("sbl.mdb"), "SELECT SBLF, ASSOC, OTHER FROM SBL"),
             (std::vector<QStringList>{{"1.-1-1", "SMITH", "-1"}}));
 
@@ -327,7 +338,8 @@ TEST_F(JetFolder, RowsComeIntoTheSchemasTablesAndWhatCannotIsNamed) {
   }
   EXPECT_TRUE(findJetFiles(data).isEmpty());
   const QString summary = QString::fromUtf8(readAll(result.summaryPath));
-  EXPECT_TRUE(summary.contains(file("pbproj.mdb") + ": converted.\n  PBPROJ: 3 rows copied, 3 refused\n")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains(file("pbproj.mdb") + ": converted.\n  PBPROJ: 3 rows copied, 3 refused\n"))
+      << summary.toStdString();
   EXPECT_TRUE(summary.contains("The original is kept as " + original("pbfees.mdb")));
 }
 
@@ -343,7 +355,9 @@ TEST_F(JetFolder, AFileThatCannotBeReadIsLeftAsItWasAndTheOthersGoOn) {
   EXPECT_FALSE(result.files[1].converted);
   EXPECT_EQ(readAll(file("pbfees.mdb")), kJetHeader + "fees");
   EXPECT_FALSE(QFile::exists(original("pbfees.mdb")));
-  EXPECT_TRUE(summaryText(result).contains(file("pbfees.mdb") + ": not converted, left as it was. mdbtools cannot read the file (it may be damaged, encrypted or protected by a password): mdb-tables: error: reading page 14 failed."))
+  EXPECT_TRUE(summaryText(result).contains(
+      file("pbfees.mdb") +
+      ": not converted, left as it was. mdbtools cannot read the file (it may be damaged, encrypted or protected by a password): mdb-tables: error: reading page 14 failed."))
       << summaryText(result).toStdString();
   EXPECT_FALSE(result.allConverted());
 }
@@ -403,15 +417,21 @@ TEST_F(JetFolder, TheAccessFileIsConvertedThroughMdbtoolsWithEveryValueAsMdbJson
   ASSERT_TRUE(source.columns(tables[0], &columns, &error)) << error.toStdString();
   std::map<QString, SourceKind> kinds;
   for (const SourceColumn& c : columns) kinds[c.name] = c.kind;
-  EXPECT_EQ(kinds, (std::map<QString, SourceKind>{
-                       {"ID", SourceKind::Integer}, {"LineNumber", SourceKind::Number}, {"LinePassword", SourceKind::Text},
-                       {"BAMOUNT", SourceKind::Number}, {"BAPPEMAIL", SourceKind::Text},
-                       {"Graph_Day", SourceKind::Boolean}, {"Graph_Week", SourceKind::Boolean},
-                       {"Graph_Month", SourceKind::Boolean}, {"Graph_Year", SourceKind::Boolean},
-                       {"Graph_EMail", SourceKind::Boolean}, {"BFILEDATE", SourceKind::DateTime},
-                       {"BCASE", SourceKind::Text}}));
+  EXPECT_EQ(kinds, (std::map<QString, SourceKind>{{"ID", SourceKind::Integer},
+                                                  {"LineNumber", SourceKind::Number},
+                                                  {"LinePassword", SourceKind::Text},
+                                                  {"BAMOUNT", SourceKind::Number},
+                                                  {"BAPPEMAIL", SourceKind::Text},
+                                                  {"Graph_Day", SourceKind::Boolean},
+                                                  {"Graph_Week", SourceKind::Boolean},
+                                                  {"Graph_Month", SourceKind::Boolean},
+                                                  {"Graph_Year", SourceKind::Boolean},
+                                                  {"Graph_EMail", SourceKind::Boolean},
+                                                  {"BFILEDATE", SourceKind::DateTime},
+                                                  {"BCASE", SourceKind::Text}}));
   std::vector<QJsonObject> rows;
-  ASSERT_TRUE(source.rows(tables[0], [&](const QJsonObject& o) { return rows.push_back(o), true; }, &error))
+  ASSERT_TRUE(source.rows(
+      tables[0], [&](const QJsonObject& o) { return rows.push_back(o), true; }, &error))
       << error.toStdString();
 
   QProcess json;
@@ -426,9 +446,9 @@ TEST_F(JetFolder, TheAccessFileIsConvertedThroughMdbtoolsWithEveryValueAsMdbJson
     SCOPED_TRACE(name.toStdString());
     const SourceKind kind = kinds.at(name);
     // Each value as the kind of column that would take it in this program.
-    const Column target{name, kind == SourceKind::Integer ? Kind::Long
-                              : kind == SourceKind::Number ? Kind::Double
-                              : kind == SourceKind::Boolean ? Kind::Integer
+    const Column target{name, kind == SourceKind::Integer    ? Kind::Long
+                              : kind == SourceKind::Number   ? Kind::Double
+                              : kind == SourceKind::Boolean  ? Kind::Integer
                               : kind == SourceKind::DateTime ? Kind::DateTime
                                                              : Kind::Memo};
     QString problem;
@@ -438,10 +458,8 @@ TEST_F(JetFolder, TheAccessFileIsConvertedThroughMdbtoolsWithEveryValueAsMdbJson
       EXPECT_EQ(v.toString(), QDateTime::fromString(plain.value(name).toString(), "MM/dd/yy HH:mm:ss")
                                   .addYears(100)
                                   .toString("yyyy-MM-dd HH:mm:ss"));
-    else if (plain.value(name).isString())
-      EXPECT_EQ(v.toString(), plain.value(name).toString());
-    else
-      EXPECT_EQ(v.toDouble(), plain.value(name).toDouble());
+    else if (plain.value(name).isString()) EXPECT_EQ(v.toString(), plain.value(name).toString());
+    else EXPECT_EQ(v.toDouble(), plain.value(name).toDouble());
   }
   EXPECT_EQ(rows[0].value("BFILEDATE").toString(), "2000-06-17 20:36:24");
   EXPECT_EQ(rows[0].value("BCASE").toString(), "Example Circuit Added For Monitor Example To Potential New Clients");
@@ -560,7 +578,8 @@ TEST_F(JetFolder, TheReadersAreNamedByTheirPackageAndStoppedWhenTheyLoopOrStall)
   };
   const Case cases[] = {
       // A damaged file makes mdb-tables loop writing the same warning, for ever.
-      {"looping on warnings", "while :; do echo 'Warning: mdb_col_to_string called on unsupported data type 0.' >&2; done",
+      {"looping on warnings",
+       "while :; do echo 'Warning: mdb_col_to_string called on unsupported data type 0.' >&2; done",
        kDefaultToolTimeoutMs,
        "mdb-tables wrote more than 64 KB of warnings and was stopped: Warning: mdb_col_to_string called on unsupported "
        "data type 0."},
@@ -586,8 +605,8 @@ TEST_F(JetFolder, TheReadersAreNamedByTheirPackageAndStoppedWhenTheyLoopOrStall)
   QElapsedTimer clock;
   clock.start();
   int rows = 0;
-  EXPECT_FALSE(source.rows("BONDS", [&](const QJsonObject& o) { return ++rows, cancelled = o.value("SEQ") == 1, true; },
-                           &error));
+  EXPECT_FALSE(source.rows(
+      "BONDS", [&](const QJsonObject& o) { return ++rows, cancelled = o.value("SEQ") == 1, true; }, &error));
   EXPECT_LT(clock.elapsed(), 10000);
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(error, "The conversion was cancelled.");
@@ -656,8 +675,10 @@ TEST_F(JetFolder, AConversionStoppedBetweenItsRenamesIsCompletedOrTakenBack) {
   ASSERT_TRUE(tool.waitForFinished(60000));
   const QString out = QString::fromUtf8(tool.readAllStandardOutput());
   EXPECT_EQ(tool.exitCode(), 0) << out.toStdString();
-  EXPECT_TRUE(out.startsWith(file("bonds.mdb") + ": a conversion that was stopped half-way is completed; the original "
-                                                 "is kept as " + original("bonds.mdb")))
+  EXPECT_TRUE(out.startsWith(file("bonds.mdb") +
+                             ": a conversion that was stopped half-way is completed; the original "
+                             "is kept as " +
+                             original("bonds.mdb")))
       << out.toStdString();
   EXPECT_EQ(readAll(file("bonds.mdb")), converted);
   EXPECT_EQ(query(file("bonds.mdb"), "SELECT SEQ FROM BONDS"), (std::vector<QStringList>{{"4"}}));
@@ -671,7 +692,8 @@ TEST_F(JetFolder, AConversionStoppedBetweenItsRenamesIsCompletedOrTakenBack) {
   ASSERT_TRUE(QFile::copy(file("bonds.mdb"), original("bonds.mdb")));  // copied on the way to another disk
   writeFile(original(".bonds.mdb.1a2b3c4d.converting"), "half");
   EXPECT_EQ(finishUnfinished(data),
-            QStringList{file("bonds.mdb") + ": a conversion that was stopped half-way is taken back; the file is as it was"});
+            QStringList{file("bonds.mdb") +
+                        ": a conversion that was stopped half-way is taken back; the file is as it was"});
   EXPECT_EQ(readAll(file("bonds.mdb")), kJetHeader);
   EXPECT_EQ(findJetFiles(data), QStringList{file("bonds.mdb")});
   EXPECT_EQ(entries(originalsFolder(data)), QStringList{"conversion-summary.txt"});
@@ -683,7 +705,8 @@ TEST_F(JetFolder, AConversionStoppedBetweenItsRenamesIsCompletedOrTakenBack) {
 TEST_F(JetFolder, TwoConversionsOfOneFolderAtOnceConvertEachFileOnce) {
   REQUIRE_MONITOR();
   REQUIRE_MDBTOOLS();
-  const QStringList tables{"ACTIONS", "BONDS", "ISSUES", "MEETING", "PBAGENCY", "PBFEES", "PBMAPS", "PBSEQRA", "PBWETL"};
+  const QStringList tables{"ACTIONS", "BONDS",  "ISSUES",  "MEETING", "PBAGENCY",
+                           "PBFEES",  "PBMAPS", "PBSEQRA", "PBWETL"};
   std::map<QString, QByteArray> originals;
   for (const QString& table : tables) {
     const QString name = table == "BONDS" ? "bonds.mdb" : db::findTable(table)->file;

@@ -38,11 +38,11 @@ TEST_F(Library, CodeTableGivesEachWindowItsCodeAndDocumentsFolder) {
     int code;
     const char* library;
     const char* docs;
-  } cases[] = {{"ZPermits", kCaseWindow, "01", "docs"},  {"feesfrm", kFeesWindow, "03", "docs"},
-               {"bondsfrm", kBondsWindow, "03", "docs"}, {"meetingsfrm", kMeetingsWindow, "04", "mins"},
+  } cases[] = {{"ZPermits", kCaseWindow, "01", "docs"},    {"feesfrm", kFeesWindow, "03", "docs"},
+               {"bondsfrm", kBondsWindow, "03", "docs"},   {"meetingsfrm", kMeetingsWindow, "04", "mins"},
                {"Agencyfrm", kAgencyWindow, "05", "docs"}, {"actionfrm", kActionsWindow, "08", "mins"},
-               {"mapsfrm", kMapsWindow, "09", "docs"},   {"issuesfrm", kIssuesWindow, "12", "docs"},
-               {"SEQRAfrm", kSeqraWindow, "13", "docs"}, {"wetlfrm", kWetlandsWindow, "13", "docs"},
+               {"mapsfrm", kMapsWindow, "09", "docs"},     {"issuesfrm", kIssuesWindow, "12", "docs"},
+               {"SEQRAfrm", kSeqraWindow, "13", "docs"},   {"wetlfrm", kWetlandsWindow, "13", "docs"},
                {"adjfrm", kAdjacentWindow, "14", "docs"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.window);

@@ -106,8 +106,8 @@ TEST(Scanner, AFailureMidPageGivesNonZeroAndLeavesNoFile) {
   const QString bmp = config.dir.filePath("scan.bmp");
   // A small page at a low resolution: the reading thread has written all of it before it
   // is cancelled, which is when the backend hangs least.
-  const QMap<QString, QVariant> options = {{"read-return-value", "SANE_STATUS_IO_ERROR"},
-                                           {"resolution", 50}, {"br-x", 20}, {"br-y", 20}};
+  const QMap<QString, QVariant> options = {
+      {"read-return-value", "SANE_STATUS_IO_ERROR"}, {"resolution", 50}, {"br-x", 20}, {"br-y", 20}};
   constexpr int kTries = 5;
   int hung = 0;
   ChildScan scan;

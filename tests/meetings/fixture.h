@@ -85,8 +85,9 @@ class Board : public ::testing::Test {
     auto c = file(dbFile);
     QStringList marks;
     for (int i = 0; i < fields.size(); ++i) marks << "?";
-    EXPECT_TRUE(c->execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, fields.keys().join(","), marks.join(",")),
-                           fields.values()))
+    EXPECT_TRUE(
+        c->execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, fields.keys().join(","), marks.join(",")),
+                   fields.values()))
         << c->lastError().text.toStdString();
     return c->scalar("SELECT last_insert_rowid()").toLongLong();
   }

@@ -48,7 +48,11 @@ TEST_F(Minutes, ClickNextAndPreviousWalkTheDocumentsAndTheRowsMinutes) {
   document("0407-12~2.RTF", "Document two");
   insert("meeting.mdb", "MEETING", {{"MRECNO", kCase}, {"MNAME", "Board"}, {"MINUTES", "{\\rtf1 The memo}"}});
   meetingsfrm* w = open<meetingsfrm>();
-  struct Step { void (BoardForm::*command)(); const char* shown; int number; };
+  struct Step {
+    void (BoardForm::*command)();
+    const char* shown;
+    int number;
+  };
   const Step steps[] = {{&BoardForm::IDoc_Click, "Document one", 1}, {&BoardForm::NextDoc, "Document two", 2},
                         {&BoardForm::NextDoc, "The memo", 0},        {&BoardForm::NextDoc, "Document one", 1},
                         {&BoardForm::PrevDoc, "Document one", 1},    {&BoardForm::NextDoc, "Document two", 2},

@@ -108,7 +108,8 @@ TEST_F(BoardPrinting, TheDialogOffersTheBuiltInsThenTheCustomListAndRunsThePick)
 TEST_F(BoardPrinting, ListLinesOfTheThreeWindows) {
   insert("meeting.mdb", "MEETING",
          {{"MRECNO", kCase}, {"MNAME", QString(40, 'N')}, {"MTIME", "7:00 PM"}, {"MLOC", "Town hall"}});
-  insert("meeting.mdb", "MEETING", {{"MRECNO", kCase}, {"MNAME", "Hearing"}, {"MDATE", "2030-01-09"}, {"MSTATUS", "V"}});
+  insert("meeting.mdb", "MEETING",
+         {{"MRECNO", kCase}, {"MNAME", "Hearing"}, {"MDATE", "2030-01-09"}, {"MSTATUS", "V"}});
   meetingsfrm* m = open<meetingsfrm>();
   m->IMoveLast_Click();
   const QString shown = m->Text2->text();
@@ -126,7 +127,8 @@ TEST_F(BoardPrinting, ListLinesOfTheThreeWindows) {
   EXPECT_EQ(m->Text2->text(), shown);
   EXPECT_EQ(m->ListView3->currentIndex().row(), selected);
 
-  insert("issues.mdb", "ISSUES", {{"ISRECNO", kCase}, {"ISNAME", "Drainage"}, {"ISTATUS", "R"}, {"ISDATE", "2024-03-05"}});
+  insert("issues.mdb", "ISSUES",
+         {{"ISRECNO", kCase}, {"ISNAME", "Drainage"}, {"ISTATUS", "R"}, {"ISDATE", "2024-03-05"}});
   insert("issues.mdb", "ISSUES", {{"ISRECNO", kCase}, {"ISNAME", "Lighting"}, {"ISTATUS", "V"}});
   issuesfrm* i = open<issuesfrm>();
   print(i, "List Issues");
@@ -151,13 +153,18 @@ TEST_F(BoardPrinting, DetailAndPlaceholdersFillTheRightFields) {
                             "[Approve %ANAME {\\rtf1 plan}] [07-12] [] [1]"));
 
   insert("meeting.mdb", "MEETING",
-         {{"MRECNO", kCase}, {"MNAME", "Hearing"}, {"MDATE", "2024-03-11"}, {"MTIME", "19:30"}, {"MREC", "X"},
+         {{"MRECNO", kCase},
+          {"MNAME", "Hearing"},
+          {"MDATE", "2024-03-11"},
+          {"MTIME", "19:30"},
+          {"MREC", "X"},
           {"TSTAMP", QDateTime(QDate(2030, 3, 5), QTime(14, 5))},
           {"MINUTES", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Motion {\\b carried}\\par}"}});
   meetingsfrm* m = open<meetingsfrm>();
   writeRtf("meetingsd.rtf", "%dl|%ds|%tm|%&MDATE|%~MTIME|%MRECNO|%MREC|%TSTAMP|%~TSTAMP\\par %MINUTES");
   const QString text = print(m, "Meeting Detail");
-  EXPECT_TRUE(text.startsWith("March 05, 2024|03-05-2024|14:05:00|03/11/2024|07:30 PM|07-12|X|03/05/2030|02:05 PM")) << text.toStdString();
+  EXPECT_TRUE(text.startsWith("March 05, 2024|03-05-2024|14:05:00|03/11/2024|07:30 PM|07-12|X|03/05/2030|02:05 PM"))
+      << text.toStdString();
   EXPECT_TRUE(text.contains("Motion carried")) << text.toStdString();
   EXPECT_TRUE(Editor::existing()->RichTextBox1->document()->toHtml().contains("font-weight:700"));
 }
@@ -169,22 +176,41 @@ TEST_F(BoardPrinting, ListHeadingsStandOverTheirColumnsInThePrintout) {
     QVariantMap row;
     QList<QPair<QString, QString>> columns;  // a heading word and the word of the row below it
   } reports[] = {
-      {"meeting.mdb", "MEETING", "List Meetings",
-       {{"MRECNO", kCase}, {"MDATE", "2024-03-12"}, {"MTIME", "7:00 PM"}, {"MNAME", QString(29, 'N') + "X"},
-        {"MLOC", "Gymnasium"}, {"MBY", QString(29, 'B') + "Y"}, {"MNOTES", "Bring maps"}},
-       {{"DATE", "03/12/2024"}, {"TIME", "07:00"}, {"MEETING", QString(29, 'N') + "X"}, {"LOCATION", "Gymnasium"},
-        {"SCHEDULED", QString(29, 'B') + "Y"}, {"NOTES", "Bring"}}},
-      {"actions.mdb", "ACTIONS", "List Actions",
-       {{"APRECNO", kCase}, {"ACDATE", "2024-03-12"}, {"ATIME", "7:00 PM"}, {"ANAME", "Approval"}, {"ALOC", "Gymnasium"}},
+      {"meeting.mdb",
+       "MEETING",
+       "List Meetings",
+       {{"MRECNO", kCase},
+        {"MDATE", "2024-03-12"},
+        {"MTIME", "7:00 PM"},
+        {"MNAME", QString(29, 'N') + "X"},
+        {"MLOC", "Gymnasium"},
+        {"MBY", QString(29, 'B') + "Y"},
+        {"MNOTES", "Bring maps"}},
+       {{"DATE", "03/12/2024"},
+        {"TIME", "07:00"},
+        {"MEETING", QString(29, 'N') + "X"},
+        {"LOCATION", "Gymnasium"},
+        {"SCHEDULED", QString(29, 'B') + "Y"},
+        {"NOTES", "Bring"}}},
+      {"actions.mdb",
+       "ACTIONS",
+       "List Actions",
+       {{"APRECNO", kCase},
+        {"ACDATE", "2024-03-12"},
+        {"ATIME", "7:00 PM"},
+        {"ANAME", "Approval"},
+        {"ALOC", "Gymnasium"}},
        {{"DATE", "03/12/2024"}, {"TIME", "07:00"}, {"ACTION", "Approval"}, {"LOCATION", "Gymnasium"}}},
-      {"issues.mdb", "ISSUES", "List Issues",
+      {"issues.mdb",
+       "ISSUES",
+       "List Issues",
        {{"ISRECNO", kCase}, {"ISDATE", "2024-03-12"}, {"ISNAME", "Drainage"}, {"ISTATUS", "R"}},
        {{"DATE", "03/12/2024"}, {"ISSUE", "Drainage"}, {"STATUS", "Resolved"}}},
   };
   for (const auto& r : reports) {
     SCOPED_TRACE(r.choice);
     insert(r.file, r.table, r.row);
-    BoardForm* w = QString(r.table) == "MEETING" ? static_cast<BoardForm*>(open<meetingsfrm>())
+    BoardForm* w = QString(r.table) == "MEETING"   ? static_cast<BoardForm*>(open<meetingsfrm>())
                    : QString(r.table) == "ACTIONS" ? static_cast<BoardForm*>(open<actionfrm>())
                                                    : static_cast<BoardForm*>(open<issuesfrm>());
     print(w, r.choice);

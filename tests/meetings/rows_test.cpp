@@ -8,7 +8,12 @@
 using namespace mtgtest;
 
 TEST(FieldMaps, TwentyThreeEntriesOverWhatALongerMapLeft) {
-  struct Case { FieldMap (*load)(); const char* first; const char* last16; const char* case21; };
+  struct Case {
+    FieldMap (*load)();
+    const char* first;
+    const char* last16;
+    const char* case21;
+  };
   const Case maps[] = {{LoadFieldMapMEETING, "RECNO", "MSTATUS", "MRECNO"},
                        {LoadFieldMapACTIONS, "SEQ", "ASTATUS", "APRECNO"},
                        {LoadFieldMapISSUES, "SEQ", "ISTATUS", "ISRECNO"}};
@@ -110,14 +115,25 @@ TEST_F(Rows, ActionsAndIssuesWriteTheirOwnColumns) {
 }
 
 TEST_F(Rows, HiddenColumnsAreKeptOnEditAndARecurringMeetingSavedHereBecomesOneTime) {
-  const qint64 action = insert("actions.mdb", "ACTIONS",
-                               {{"APRECNO", kCase}, {"ANAME", "Old"}, {"ADUR", "3"}, {"ASTATUS", "V"}, {"ARMID", "R9"}});
-  const qint64 issue = insert("issues.mdb", "ISSUES", {{"ISRECNO", kCase}, {"ISNAME", "Old"}, {"ISLOC", "Barn"},
-                                                       {"ISBY", "Ann"}, {"ISTIME", "10:00 AM"}, {"ISDUR", "1"}});
-  const qint64 recurring =
-      insert("meeting.mdb", "MEETING",
-             {{"MRECNO", kCase}, {"MNAME", "Board"}, {"MFREQ", "R"}, {"MREC", "62"}, {"EXTRA2", "02050811"},
-              {"MDATE", "2024-02-26"}, {"MTIME", "07:30 PM"}, {"MYEAR", "022024"}});
+  const qint64 action =
+      insert("actions.mdb", "ACTIONS",
+             {{"APRECNO", kCase}, {"ANAME", "Old"}, {"ADUR", "3"}, {"ASTATUS", "V"}, {"ARMID", "R9"}});
+  const qint64 issue = insert("issues.mdb", "ISSUES",
+                              {{"ISRECNO", kCase},
+                               {"ISNAME", "Old"},
+                               {"ISLOC", "Barn"},
+                               {"ISBY", "Ann"},
+                               {"ISTIME", "10:00 AM"},
+                               {"ISDUR", "1"}});
+  const qint64 recurring = insert("meeting.mdb", "MEETING",
+                                  {{"MRECNO", kCase},
+                                   {"MNAME", "Board"},
+                                   {"MFREQ", "R"},
+                                   {"MREC", "62"},
+                                   {"EXTRA2", "02050811"},
+                                   {"MDATE", "2024-02-26"},
+                                   {"MTIME", "07:30 PM"},
+                                   {"MYEAR", "022024"}});
 
   actionfrm* a = open<actionfrm>();
   EXPECT_EQ(a->Combo1->currentText(), "Voided");
@@ -181,7 +197,11 @@ TEST_F(Rows, StatusWordsAndWhatATypedStatusStores) {
   EXPECT_EQ(i->Combo1->count(), 7);
   EXPECT_EQ(i->Combo1->itemText(1), "Resolved");
 
-  struct Typed { const char* text; const char* code; const char* listed; };
+  struct Typed {
+    const char* text;
+    const char* code;
+    const char* listed;
+  };
   const Typed typed[] = {{"tabled", "T", "Tabled"}, {"<select>", "<", ""}, {"xyz", "X", ""}};
   for (const Typed& t : typed) {
     fillNew(a, "Action", QDate(2024, 1, 2));
@@ -224,8 +244,9 @@ TEST_F(Rows, TheExactMessagesAndAFailedStoreKeepsTheInput) {
   click(m->IAdd);
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].title, " Missing Information");
-  EXPECT_EQ(boxes.calls()[0].text, "Missing: -- Purpose / Description\r\n\r\nPlease ensure required\r\n"
-                                   "fields are filled in correctly.");
+  EXPECT_EQ(boxes.calls()[0].text,
+            "Missing: -- Purpose / Description\r\n\r\nPlease ensure required\r\n"
+            "fields are filled in correctly.");
   EXPECT_EQ(m->state(), FormState::Add);
 
   // Leading blanks are kept.
@@ -244,14 +265,16 @@ TEST_F(Rows, TheExactMessagesAndAFailedStoreKeepsTheInput) {
   fillNew(i, "", QDate(2024, 3, 15));
   click(i->IAdd);
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].text, "Missing: -- Issues\r\n\r\nPlease ensure required\r\nfields are filled in correctly.");
+  EXPECT_EQ(boxes.calls()[0].text,
+            "Missing: -- Issues\r\n\r\nPlease ensure required\r\nfields are filled in correctly.");
   click(i->ICancel);
 
   // A duplicate key gives the duplicate message; any other failure the database's own.
   auto c = file("meeting.mdb");
   ASSERT_TRUE(c->execute("CREATE UNIQUE INDEX one_name ON MEETING (MNAME)"));
-  ASSERT_TRUE(c->execute("CREATE TRIGGER no_mars BEFORE INSERT ON MEETING WHEN NEW.MLOC = 'Mars' "
-                         "BEGIN SELECT RAISE(ABORT, 'no meetings on Mars'); END"));
+  ASSERT_TRUE(
+      c->execute("CREATE TRIGGER no_mars BEFORE INSERT ON MEETING WHEN NEW.MLOC = 'Mars' "
+                 "BEGIN SELECT RAISE(ABORT, 'no meetings on Mars'); END"));
   boxes.clear();
   fillNew(m, "  Indented", QDate(2024, 3, 16));
   click(m->IAdd);
@@ -285,7 +308,8 @@ TEST_F(Rows, AFileLockedByAnotherWorkstationKeepsTheEditAndSaysWhy) {
   ASSERT_TRUE(other->execute("ROLLBACK"));
   db::setBusyTimeoutMs(db::kDefaultBusyTimeoutMs);
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The record could not be stored.")) << boxes.calls()[0].text.toStdString();
+  EXPECT_TRUE(boxes.calls()[0].text.startsWith("The record could not be stored."))
+      << boxes.calls()[0].text.toStdString();
   EXPECT_EQ(m->state(), FormState::Edit);
   EXPECT_EQ(m->Text3->text(), "Annex");
   click(m->ISave);  // the lock is gone: the same input is stored

@@ -29,7 +29,8 @@ TEST_F(Pictures, TheWindowsInTheirStates) {
   m->delr->trigger();
   testsupport::screenshot(m, "meetings-void");
   QStringList fileMenu, help;
-  for (QAction* a : m->File->actions()) if (a->isVisible()) fileMenu << (a->isSeparator() ? "-" : a->text());
+  for (QAction* a : m->File->actions())
+    if (a->isVisible()) fileMenu << (a->isSeparator() ? "-" : a->text());
   for (QAction* a : m->help->actions()) help << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(fileMenu, QStringList({"Void Record", "Search Minutes..", "-", "&Print..", "-", "&Exit Meetings"}));
   EXPECT_EQ(help, QStringList({"Help..", "Contact Vantry..", "-", "&About.."}));
@@ -50,7 +51,8 @@ TEST_F(Pictures, TheWindowsInTheirStates) {
                              {"printreceipt", T::Caption, "Print Receipt"}};
   testsupport::expectTexts(m, standard + QList<T>{{"iPrint", T::Tip, " Print Current Record "},
                                                   {"IDoc", T::Tip, " Documents Associated with this Record "}});
-  EXPECT_EQ(testsupport::menuEntries(m->medit), QStringList({"Add to Library", "-", "Next Library File", "Previous File"}));
+  EXPECT_EQ(testsupport::menuEntries(m->medit),
+            QStringList({"Add to Library", "-", "Next Library File", "Previous File"}));
 
   actionfrm* a = open<actionfrm>();
   fillNew(a, "Approve site plan", QDate(2031, 3, 5), QTime(21, 30));
@@ -72,8 +74,8 @@ TEST_F(Pictures, TheWindowsInTheirStates) {
   testsupport::screenshot(i, "issues-add");
   testsupport::expectLaidOut(i, "issues");
   EXPECT_EQ(i->Text7->height(), px(1995));
-  for (QWidget* hidden : {static_cast<QWidget*>(i->Text3), static_cast<QWidget*>(i->Text5),
-                          static_cast<QWidget*>(i->DTPicker1)})
+  for (QWidget* hidden :
+       {static_cast<QWidget*>(i->Text3), static_cast<QWidget*>(i->Text5), static_cast<QWidget*>(i->DTPicker1)})
     EXPECT_FALSE(hidden->isVisibleTo(i));
   EXPECT_EQ(i->listModel->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), " Issues ");
   EXPECT_EQ(i->mexit->Caption(), " Exit Issues ");

@@ -25,8 +25,10 @@ QString rtfOf(const QString& body) {
 
 class Search : public Board {
  protected:
-  qint64 meeting(const QString& date, int jul, const QString& name, const QVariant& minutes, const char* dbFile = "meeting.mdb") {
-    return insert(dbFile, "MEETING", {{"MDATE", date}, {"MJUL", jul}, {"MNAME", name}, {"MRECNO", kCase}, {"MINUTES", minutes}});
+  qint64 meeting(const QString& date, int jul, const QString& name, const QVariant& minutes,
+                 const char* dbFile = "meeting.mdb") {
+    return insert(dbFile, "MEETING",
+                  {{"MDATE", date}, {"MJUL", jul}, {"MNAME", name}, {"MRECNO", kCase}, {"MINUTES", minutes}});
   }
   scanmin* find(const QString& text) {
     scanmin* s = scanmin::instance();
@@ -85,19 +87,15 @@ TEST_F(Search, TheTextPeopleReadNotTheRtfSource) {
   // About 5 MB of minutes; under the sanitizers, whose string checks make SQLite's
   // LIKE over one long text quadratic, a hundredth of it.
   const int bigParagraphs = VEXA_SANITIZED ? 100 : 10000;
-  meeting("2024-03-09", 5, "Big", rtfOf((QString("lorem ipsum ").repeated(40) + "\\par ").repeated(bigParagraphs) + "needle"));
-  struct Case { const char* text; QStringList names; };
-  const Case cases[] = {{"FAÇADE", {"Facade"}},
-                        {"facade", {}},
-                        {"Garamond", {}},  // only in the font table
-                        {"fswiss", {}},
-                        {"'", {"Quote"}},
-                        {"50%", {"Facade"}},
-                        {"%", {"Facade"}},
-                        {"_", {"Quote"}},
-                        {"a_b", {"Quote"}},
-                        {"plain TEXT", {"Plain"}},
-                        {"needle", {"Big"}}};
+  meeting("2024-03-09", 5, "Big",
+          rtfOf((QString("lorem ipsum ").repeated(40) + "\\par ").repeated(bigParagraphs) + "needle"));
+  struct Case {
+    const char* text;
+    QStringList names;
+  };
+  const Case cases[] = {{"FAÇADE", {"Facade"}}, {"facade", {}},     {"Garamond", {}},  // only in the font table
+                        {"fswiss", {}},         {"'", {"Quote"}},   {"50%", {"Facade"}},       {"%", {"Facade"}},
+                        {"_", {"Quote"}},       {"a_b", {"Quote"}}, {"plain TEXT", {"Plain"}}, {"needle", {"Big"}}};
   for (const Case& c : cases) {
     scanmin::unload();
     scanmin* s = find(c.text);
@@ -167,8 +165,9 @@ TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
   testsupport::TempFolders folders;
   auto c = db::Connection::open(folders.data() + "/meeting.mdb");
   ASSERT_TRUE(c);
-  const char* const special[] = {"Stra\\u223?e", "\\u304?stanbul", "\\u927?\\u916?\\u927?\\u931? \\u963?\\u959?\\u962?",
-                                 "\\u8490?elvin", "O'Brien \\'e9t\\'e9", "tab\\tab here"};
+  const char* const special[] = {
+      "Stra\\u223?e",  "\\u304?stanbul",      "\\u927?\\u916?\\u927?\\u931? \\u963?\\u959?\\u962?",
+      "\\u8490?elvin", "O'Brien \\'e9t\\'e9", "tab\\tab here"};
   for (int i = 0; i < 30; ++i)
     ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES (?, ?, ?)",
                            {QString("M%1").arg(i), 100 - i % 7,
@@ -178,15 +177,18 @@ TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
                                               .arg(QString::fromLatin1(special[i % 6])))
                                   : QVariant()}));
   // Characters beyond 7 bits written into the memo as they are, RTF or not.
-  for (const char* minutes : {"{\\rtf1 caf\u00e9 r\u00e9sum\u00e9 \u65e5\u672c\\par}", "\u00c4rger \u00fcber Stra\u00dfe"})
-    ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES ('U', 50, ?)", {QString::fromUtf8(minutes)}));
+  for (const char* minutes :
+       {"{\\rtf1 caf\u00e9 r\u00e9sum\u00e9 \u65e5\u672c\\par}", "\u00c4rger \u00fcber Stra\u00dfe"})
+    ASSERT_TRUE(
+        c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES ('U', 50, ?)", {QString::fromUtf8(minutes)}));
   ASSERT_TRUE(db::ensureMinutesText(*c));
   EXPECT_EQ(db::staleMinutesTextCount(*c), 22);
   ASSERT_TRUE(db::refreshMinutesText(*c));
   EXPECT_EQ(db::staleMinutesTextCount(*c), 0);
-  for (const char* text : {"common", "word1", "WORD2", "none", "café", "CAFÉ", "50%", "0% a", "a_b", "é 5", "%", "_",
-                           "50", "strasse", "straße", "istanbul", "İSTANBUL", "οδοσ", "ΟΔΟΣ", "σος", "kelvin", "'bri",
-                           "été", "b\th", "1 c", "é r", "日本", "ärger", "ÜBER S"}) {
+  for (const char* text :
+       {"common", "word1", "WORD2", "none",    "café",   "CAFÉ",     "50%",      "0% a",  "a_b",   "é 5",
+        "%",      "_",     "50",    "strasse", "straße", "istanbul", "İSTANBUL", "οδοσ",  "ΟΔΟΣ",  "σος",
+        "kelvin", "'bri",  "été",   "b\th",    "1 c",    "é r",      "日本",     "ärger", "ÜBER S"}) {
     bool ok1 = false, ok2 = false;
     const auto a = db::searchMinutes(*c, text, true, &ok1);
     const auto b = db::searchMinutes(*c, text, false, &ok2);
@@ -195,7 +197,8 @@ TEST(MinutesText, MemoryAndTableGiveTheSameAnswer) {
     EXPECT_EQ(a, b) << text;
   }
   bool ok = false;
-  for (const char* text : {"日本", "ärger", "a_b"}) EXPECT_FALSE(db::searchMinutes(*c, text, true, &ok).empty()) << text;
+  for (const char* text : {"日本", "ärger", "a_b"})
+    EXPECT_FALSE(db::searchMinutes(*c, text, true, &ok).empty()) << text;
   // Meetings moved to other dates, one deleted: the next search lists them in the new order.
   const auto before = db::searchMinutes(*c, "common", true, &ok);
   ASSERT_TRUE(c->execute("UPDATE MEETING SET MJUL = 200 - MJUL WHERE RECNO % 2 = 0"));
@@ -218,20 +221,23 @@ TEST(MinutesText, AnEarlierFileIsDecodedAtItsFirstOpen) {
       db::Transaction t(*c);
       for (int i = 0; i < 700; ++i)
         ASSERT_TRUE(c->execute("INSERT INTO MEETING (MNAME, MJUL, MINUTES) VALUES (?, ?, ?)",
-                               {QString("M%1").arg(i), i, i % 10 == 9 ? QVariant() : QVariant(rtfOf(QString("item %1").arg(i)))}));
+                               {QString("M%1").arg(i), i,
+                                i % 10 == 9 ? QVariant() : QVariant(rtfOf(QString("item %1").arg(i)))}));
       ASSERT_TRUE(t.commit());
-      for (const char* sql : {"DROP TABLE MINUTESTEXT_INDEX", "DROP TABLE MINUTESTEXT", "DROP TABLE MINUTESSTALE",
-                              "DROP TABLE MINUTESTEXTFILL", "DROP TRIGGER MINUTESTEXT_ADDED",
-                              "DROP TRIGGER MINUTESTEXT_REWRITTEN", "DROP TRIGGER MINUTESTEXT_DELETED", "PRAGMA user_version=5"})
+      for (const char* sql :
+           {"DROP TABLE MINUTESTEXT_INDEX", "DROP TABLE MINUTESTEXT", "DROP TABLE MINUTESSTALE",
+            "DROP TABLE MINUTESTEXTFILL", "DROP TRIGGER MINUTESTEXT_ADDED", "DROP TRIGGER MINUTESTEXT_REWRITTEN",
+            "DROP TRIGGER MINUTESTEXT_DELETED", "PRAGMA user_version=5"})
         ASSERT_TRUE(c->execute(sql)) << sql;
       if (earlierLayout) {
         // Text kept by the earlier layout for some meetings, in an index without case.
-        for (const char* sql : {"CREATE TABLE MINUTESTEXT (RECNO INTEGER PRIMARY KEY, PLAIN TEXT)",
-                                "CREATE TRIGGER MINUTESTEXT_CHANGED AFTER UPDATE OF MINUTES ON MEETING BEGIN DELETE FROM "
-                                "MINUTESTEXT WHERE RECNO = OLD.RECNO; END",
-                                "CREATE VIRTUAL TABLE MINUTESTEXT_INDEX USING fts5(PLAIN, content='MINUTESTEXT', "
-                                "content_rowid='RECNO', tokenize='trigram')",
-                                "INSERT INTO MINUTESTEXT SELECT RECNO, 'stale text' FROM MEETING WHERE RECNO < 50"})
+        for (const char* sql :
+             {"CREATE TABLE MINUTESTEXT (RECNO INTEGER PRIMARY KEY, PLAIN TEXT)",
+              "CREATE TRIGGER MINUTESTEXT_CHANGED AFTER UPDATE OF MINUTES ON MEETING BEGIN DELETE FROM "
+              "MINUTESTEXT WHERE RECNO = OLD.RECNO; END",
+              "CREATE VIRTUAL TABLE MINUTESTEXT_INDEX USING fts5(PLAIN, content='MINUTESTEXT', "
+              "content_rowid='RECNO', tokenize='trigram')",
+              "INSERT INTO MINUTESTEXT SELECT RECNO, 'stale text' FROM MEETING WHERE RECNO < 50"})
           ASSERT_TRUE(c->execute(sql)) << sql;
       }
     }
@@ -322,7 +328,8 @@ TEST_F(Search, ASearchTestsOnlySoManyRewrittenMeetingsAsStoredAndSaysHowManyItLe
   auto c = file("meeting.mdb");
   std::vector<qint64> keys;
   for (int i = 0; i < 300; ++i)
-    keys.push_back(meeting("2024-03-05", 1000 - i % 13, QString("M%1").arg(i), rtfOf(QString("gravel %1 {\\b road}").arg(i))));
+    keys.push_back(
+        meeting("2024-03-05", 1000 - i % 13, QString("M%1").arg(i), rtfOf(QString("gravel %1 {\\b road}").arg(i))));
   ASSERT_TRUE(db::refreshMinutesText(*c));
   {
     QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
@@ -331,7 +338,9 @@ TEST_F(Search, ASearchTestsOnlySoManyRewrittenMeetingsAsStoredAndSaysHowManyItLe
     QSqlQuery q(other);
     ASSERT_TRUE(q.exec("UPDATE MEETING SET MINUTES = replace(MINUTES, 'road', 'street')"));
     ASSERT_TRUE(q.exec(QString("UPDATE MEETING SET MINUTES = replace(MINUTES, 'street', 'street asphalt') "
-                               "WHERE RECNO IN (%1, %2)").arg(keys[5]).arg(keys[290])));
+                               "WHERE RECNO IN (%1, %2)")
+                           .arg(keys[5])
+                           .arg(keys[290])));
     q.finish();
     other.close();
   }
@@ -391,7 +400,8 @@ TEST_F(Search, FewAndManyHitsComeInDateOrderAfterEveryChange) {
   check("RARE", 7);
   check("common word", 700);  // the order kept
   // Another program: a meeting added first in date order, one gone.
-  ASSERT_TRUE(c->execute("INSERT INTO MEETING (MJUL, MNAME, MINUTES) VALUES (-5, 'First', ?)", {rtfOf("common word rare")}));
+  ASSERT_TRUE(
+      c->execute("INSERT INTO MEETING (MJUL, MNAME, MINUTES) VALUES (-5, 'First', ?)", {rtfOf("common word rare")}));
   ASSERT_TRUE(c->execute("DELETE FROM MEETING WHERE RECNO = 3"));
   ASSERT_TRUE(db::refreshMinutesText(*c));
   check("common word", 700);

@@ -28,14 +28,17 @@ class Windows : public Board {};
 
 TEST_F(Windows, TheStateTableControlByControl) {
   // Columns: browse with rows, browse without rows, add, edit ("." unchanged).
-  struct Rule { const char* control; const char* cells; };
-  const Rule rules[] = {{"INew", "+ + - -"},     {"IAdd", "- - + -"},      {"IEdit", "+ - - -"},
-                        {"ISave", "- - - +"},    {"ICancel", "- - + +"},   {"iDelete", "+ - - -"},
+  struct Rule {
+    const char* control;
+    const char* cells;
+  };
+  const Rule rules[] = {{"INew", "+ + - -"},      {"IAdd", "- - + -"},       {"IEdit", "+ - - -"},
+                        {"ISave", "- - - +"},     {"ICancel", "- - + +"},    {"iDelete", "+ - - -"},
                         {"IMoveNext", "+ - - -"}, {"IMoveFirst", "- - - -"}, {"IDoc", "+ - - -"},
-                        {"recinfod", "+ - . -"}, {"iPrint", "+ - . -"},    {"Text2", "- - + +"},
-                        {"Text7", "- - + +"},    {"DTPicker1", "- - + +"}, {"DTPicker3", "- - + +"},
-                        {"File", "+ + - -"},     {"doprint", "+ - . ."},   {"help", "+ + - -"},
-                        {"iLook", "+ + + +"},    {"mexit", "+ + + +"}};
+                        {"recinfod", "+ - . -"},  {"iPrint", "+ - . -"},     {"Text2", "- - + +"},
+                        {"Text7", "- - + +"},     {"DTPicker1", "- - + +"},  {"DTPicker3", "- - + +"},
+                        {"File", "+ + - -"},      {"doprint", "+ - . ."},    {"help", "+ + - -"},
+                        {"iLook", "+ + + +"},     {"mexit", "+ + + +"}};
   insert("meeting.mdb", "MEETING", {{"MRECNO", kCase}, {"MNAME", "One"}});
   insert("meeting.mdb", "MEETING", {{"MRECNO", kCase}, {"MNAME", "Two"}});
   meetingsfrm* w = open<meetingsfrm>();
@@ -117,7 +120,10 @@ TEST_F(Windows, ThePlainUserRoleAndCtrlU) {
 TEST_F(Windows, SaveRewritesItsLineAddRefillsAndTheRecordInformation) {
   insert("meeting.mdb", "MEETING", {{"MRECNO", kCase}, {"MNAME", "Zeta"}, {"MDATE", "2024-05-01"}});
   insert("meeting.mdb", "MEETING",
-         {{"MRECNO", kCase}, {"MNAME", "Alpha"}, {"MDATE", "2024-01-01"}, {"TSTAMP", "2009-03-02 14:05:00"},
+         {{"MRECNO", kCase},
+          {"MNAME", "Alpha"},
+          {"MDATE", "2024-01-01"},
+          {"TSTAMP", "2009-03-02 14:05:00"},
           {"BYUSER", "ann"}});
   meetingsfrm* w = open<meetingsfrm>();
   w->IMoveNext_Click();

@@ -37,8 +37,8 @@ TEST(IsNumber, CanonicalTextsAndConvertsOwnForm) {
     const char* text;
     bool result;
   } cases[] = {
-      {"40.7128", true}, {"-73.5", true}, {".5", true},    {"7", true},     {"-.5", true},  {"0", true},
-      {"0.5", true},     {"40.50", false}, {"040", false}, {"+5", false},   {"12a", false}, {"", false},
+      {"40.7128", true}, {"-73.5", true},  {".5", true},   {"7", true},     {"-.5", true},   {"0", true},
+      {"0.5", true},     {"40.50", false}, {"040", false}, {"+5", false},   {"12a", false},  {"", false},
       {"40.0", true},    {"0.0", true},    {"-0.5", true}, {"0.50", false}, {"00.5", false}, {"40.00", false},
       {" 7", false},     {"-0", false},    {"3.", false},  {"1 2", false},  {"1E+15", true}, {"abc", false},
   };
@@ -50,9 +50,17 @@ TEST(IsNumber, CanonicalForms) {
     double value;
     const char* text;
   } cases[] = {
-      {40.5, "40.5"},        {3.0, "3"},           {0.5, ".5"},          {-0.5, "-.5"},
-      {-0.0, "0"},           {1e15, "1E+15"},      {999999999999999.0, "999999999999999"},
-      {0.0001, ".0001"},     {0.00001, "1E-05"},   {-1.5e-7, "-1.5E-07"}, {1.0 / 3, ".333333333333333"},
+      {40.5, "40.5"},
+      {3.0, "3"},
+      {0.5, ".5"},
+      {-0.5, "-.5"},
+      {-0.0, "0"},
+      {1e15, "1E+15"},
+      {999999999999999.0, "999999999999999"},
+      {0.0001, ".0001"},
+      {0.00001, "1E-05"},
+      {-1.5e-7, "-1.5E-07"},
+      {1.0 / 3, ".333333333333333"},
       {1e100, "1E+100"},
   };
   for (const auto& c : cases) EXPECT_EQ(ccalc::canonicalNumber(c.value), QString::fromLatin1(c.text)) << c.text;
@@ -238,8 +246,7 @@ TEST(WebMap, DashboardCommandOpensTheMapOnlyForMap) {
   });
   showCoordinateLookup();
   ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0].toString(),
-            "https://maps.example.org/town/gps.htm?txtLat=40.51&txtLong=-73.985667&txtZoom=17");
+  EXPECT_EQ(opened[0].toString(), "https://maps.example.org/town/gps.htm?txtLat=40.51&txtLong=-73.985667&txtZoom=17");
 
   for (auto press : {&ccalc::tag, &ccalc::cancel}) {
     testsupport::onNextModal([press](QWidget* w) { (qobject_cast<ccalc*>(w)->*press)(); });

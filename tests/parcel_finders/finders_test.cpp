@@ -124,7 +124,7 @@ TEST_F(Finders, FlaggedKeysAreBoldAndColouredLastFlagWins) {
   f->search();
   QMap<QString, QColor> colours;
   for (int r = 0; r < f->rowCount(); ++r) colours[f->cellText(r, 2)] = f->keyColour(r);
-  EXPECT_EQ(colours["500 LOT RD"], QColor(255, 0, 0));      // violation and complaint: red
+  EXPECT_EQ(colours["500 LOT RD"], QColor(255, 0, 0));       // violation and complaint: red
   EXPECT_EQ(colours["77 OAKWOOD DR"], QColor(255, 0, 255));  // complaint and other: magenta
   EXPECT_FALSE(colours["50% LOT RD"].isValid());             // Null flags: plain
   EXPECT_FALSE(colours["9 O'BRIEN LN"].isValid());

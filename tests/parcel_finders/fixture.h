@@ -22,7 +22,11 @@ class FakeCaller : public QWidget, public PickTarget {
  public:
   FakeCaller(const char* name, QStringList boxNames) {
     setObjectName(QString::fromLatin1(name));
-    boxNames << "Text1(2)" << "Text1(3)" << "Text1(4)" << "Text1(5)" << "Text1(6)";
+    boxNames << "Text1(2)"
+             << "Text1(3)"
+             << "Text1(4)"
+             << "Text1(5)"
+             << "Text1(6)";
     for (const QString& n : boxNames) {
       auto* e = new QLineEdit(this);
       e->setObjectName(n);
@@ -68,9 +72,10 @@ inline void seedParcels(db::Connection& sbl) {
       {"5-0-0-1-1-0-0-0", "ACME", "6 MAIN ST", {}, 1, 0, 0, {}},
   };
   for (const Parcel& p : parcels)
-    ASSERT_TRUE(sbl.execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, PERMIT, OTHER, FAILED, VIOL, MAILING) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                            {p.key, p.owner, p.location, p.permit, p.other, p.failed, p.viol, p.mailing}))
+    ASSERT_TRUE(
+        sbl.execute("INSERT INTO SBL (SBLF, ASSOC, LOCN1, PERMIT, OTHER, FAILED, VIOL, MAILING) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {p.key, p.owner, p.location, p.permit, p.other, p.failed, p.viol, p.mailing}))
         << sbl.lastError().text.toStdString();
 }
 

@@ -56,7 +56,7 @@ TEST(UserRun, ConvertAPositionAndOpenTheMap) {
   testsupport::onNextModal([](QWidget* w) {
     auto* d = qobject_cast<ccalc*>(w);
     ASSERT_TRUE(d);
-    const std::pair<QLineEdit*, const char*> typed[] = {{d->Text1, "40"}, {d->Text2, "30"}, {d->Text3, "36"},
+    const std::pair<QLineEdit*, const char*> typed[] = {{d->Text1, "40"},  {d->Text2, "30"}, {d->Text3, "36"},
                                                         {d->Text4, "-73"}, {d->Text5, "59"}, {d->Text6, "8.4"}};
     for (auto [box, text] : typed) QTest::keyClicks(box, text);
     click(d->Command1);

@@ -54,9 +54,13 @@ class ParcelFixture : public ::testing::Test {
 
   void add(const Parcel& p) {
     QStringList cols{"SBLF", "ASSOC", "LOCN1", "PERMIT", "OTHER", "FAILED", "VIOL", "NOTES", "HISTORICAL"};
-    QVariantList values{p.key, p.owner.isNull() ? QVariant() : QVariant(p.owner),
+    QVariantList values{p.key,
+                        p.owner.isNull() ? QVariant() : QVariant(p.owner),
                         p.location.isNull() ? QVariant() : QVariant(p.location),
-                        p.permit.isNull() ? QVariant() : QVariant(p.permit), p.other, p.failed, p.viol,
+                        p.permit.isNull() ? QVariant() : QVariant(p.permit),
+                        p.other,
+                        p.failed,
+                        p.viol,
                         p.notes.isNull() ? QVariant() : QVariant(p.notes),
                         p.historical.isNull() ? QVariant() : QVariant(p.historical)};
     QStringList marks;

@@ -59,7 +59,8 @@ TEST_F(MdbTest, AddingAnExistingKeySaysSoOnceAndAddsNothing) {
   EXPECT_TRUE(dialogAnswer);
   ASSERT_EQ(msgs.calls().size(), 1u);
   EXPECT_EQ(msgs.calls()[0].title, " Duplicate SBL");
-  EXPECT_EQ(msgs.calls()[0].text, "The SBL entered already exists.\r\nYou cannot add another SBL with the same number.");
+  EXPECT_EQ(msgs.calls()[0].text,
+            "The SBL entered already exists.\r\nYou cannot add another SBL with the same number.");
   EXPECT_EQ(msgs.calls()[0].icon(), vb::vbCritical);
   EXPECT_EQ(count(), 1);
   EXPECT_EQ(stored(key, "ASSOC").toString(), "OLD");
@@ -324,8 +325,8 @@ TEST_F(FlagTest, TestsOnNullZeroAndTextFlags) {
     bool hasOther, hasViol;
     QString workPathAfter;
   } cases[] = {
-      {QVariant(), QVariant(), false, false, "before"},  // Null: workPath untouched
-      {0, 0, false, false, "the notes"},                 // clear: workPath gets the notes
+      {QVariant(), QVariant(), false, false, "before"},         // Null: workPath untouched
+      {0, 0, false, false, "the notes"},                        // clear: workPath gets the notes
       {QVariant("1"), QVariant("1"), true, true, "the notes"},  // written as text
       {1, 5, true, false, "the notes"},
   };

@@ -186,7 +186,8 @@ TEST(SblKey, TrimSBL) {
 
 TEST(SblKey, CurrentSBLFromARecord) {
   QSqlRecord record;
-  for (const char* name : {"SEC", "SUD", "BLK", "LOT", "LOD", "SUB"}) record.append(QSqlField(name, QMetaType(QMetaType::QString)));
+  for (const char* name : {"SEC", "SUD", "BLK", "LOT", "LOD", "SUB"})
+    record.append(QSqlField(name, QMetaType(QMetaType::QString)));
   record.setValue("SEC", "12");
   record.setValue("BLK", "1");
   record.setValue("LOT", "23a");

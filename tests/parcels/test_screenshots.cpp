@@ -31,8 +31,8 @@ class Screenshots : public parceltest::ParcelFixture {
   void parcels() {
     const char* owners[] = {"SMITH PAT", "O'BRIEN KELLY", nullptr, "TOWN OF ESOPUS", "JONES LEE", "MILLER DANA"};
     for (int i = 0; i < 40; ++i) {
-      Parcel p(QString("%1-0-0-%2-%3-0-0-0").arg(10 + i / 10).arg(1 + i % 5).arg(20 + i), owners[i % 6] ? owners[i % 6] : QString(),
-               QString("%1 MAIN ST").arg(100 + i), QString("08-%1").arg(i));
+      Parcel p(QString("%1-0-0-%2-%3-0-0-0").arg(10 + i / 10).arg(1 + i % 5).arg(20 + i),
+               owners[i % 6] ? owners[i % 6] : QString(), QString("%1 MAIN ST").arg(100 + i), QString("08-%1").arg(i));
       if (i == 1) p = Parcel("12-3-0-1-23-4-0-0", "BROWN CHRIS", "12 OAK ST", "08-77");
       p.other = int(i % 7 == 2);
       p.failed = i % 7 == 3 ? 1 : i % 7 == 4 ? 2 : 0;

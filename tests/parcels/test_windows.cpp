@@ -110,9 +110,12 @@ TEST_F(WindowTest, ListShowsCountsPrintFormsPlaceholdersAndFlagColours) {
     const char* key;
     QColor colour;  // invalid: not flagged
   } cases[] = {
-      {"1-0-0-1-1-0-0-0", QColor()},          {"2-0-0-1-1-0-0-0", QColor(0, 255, 0)},
-      {"3-0-0-1-1-0-0-0", QColor(255, 255, 0)}, {"4-0-0-1-1-0-0-0", QColor(255, 0, 255)},
-      {"5-0-0-1-1-0-0-0", QColor(255, 0, 0)}, {"6-0-0-1-1-0-0-0", QColor(255, 0, 255)},
+      {"1-0-0-1-1-0-0-0", QColor()},
+      {"2-0-0-1-1-0-0-0", QColor(0, 255, 0)},
+      {"3-0-0-1-1-0-0-0", QColor(255, 255, 0)},
+      {"4-0-0-1-1-0-0-0", QColor(255, 0, 255)},
+      {"5-0-0-1-1-0-0-0", QColor(255, 0, 0)},
+      {"6-0-0-1-1-0-0-0", QColor(255, 0, 255)},
       {"7-3-0-1-1-4-0-0", QColor()},
   };
   for (const auto& c : cases) {
@@ -206,15 +209,32 @@ TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
     QStringList keyBoxes;
     const char *owner, *permit, *location, *notes;
   } searches[] = {
-      {{"17"}, "", "", "", ""},          {{"1", "", "", "2"}, "", "", "", ""}, {{"9"}, "smith", "", "", ""},
-      {{}, "o'brien", "", "", ""},       {{}, "O'BRIEN_", "", "", ""},         {{}, "_", "", "", ""},
-      {{}, "émile", "", "", ""},         {{}, "smith!", "", "", ""},           {{}, "", "7-21", "", ""},
-      {{}, "", "7_2", "", ""},           {{}, "", "", "12 oak", ""},           {{}, "", "", "50%", ""},
-      {{}, "smith", "", "", "parcel 9999"}, {{}, "", "", "", "FENCE"},         {{}, "", "", "", "parcel 9"},
-      {{}, "jackson", "3-", "oak", ""},  {{}, "nobody at all", "", "", ""},
-      {{}, "", "", "kelvin", ""},        {{}, "", "", "ÉMILE", ""},            {{}, "", "", "émile", ""},
-      {{}, "", "", "", "kelp"},          {{}, "", "", "", "sood, 50"},         {{}, "", "", "", "ELP"},
-      {{}, "", "", "", "50%_ OF"},       {{}, "", "", "", "of parcel 1"},      {{}, "", "", "oak", "parcel 7"},
+      {{"17"}, "", "", "", ""},
+      {{"1", "", "", "2"}, "", "", "", ""},
+      {{"9"}, "smith", "", "", ""},
+      {{}, "o'brien", "", "", ""},
+      {{}, "O'BRIEN_", "", "", ""},
+      {{}, "_", "", "", ""},
+      {{}, "émile", "", "", ""},
+      {{}, "smith!", "", "", ""},
+      {{}, "", "7-21", "", ""},
+      {{}, "", "7_2", "", ""},
+      {{}, "", "", "12 oak", ""},
+      {{}, "", "", "50%", ""},
+      {{}, "smith", "", "", "parcel 9999"},
+      {{}, "", "", "", "FENCE"},
+      {{}, "", "", "", "parcel 9"},
+      {{}, "jackson", "3-", "oak", ""},
+      {{}, "nobody at all", "", "", ""},
+      {{}, "", "", "kelvin", ""},
+      {{}, "", "", "ÉMILE", ""},
+      {{}, "", "", "émile", ""},
+      {{}, "", "", "", "kelp"},
+      {{}, "", "", "", "sood, 50"},
+      {{}, "", "", "", "ELP"},
+      {{}, "", "", "", "50%_ OF"},
+      {{}, "", "", "", "of parcel 1"},
+      {{}, "", "", "oak", "parcel 7"},
   };
   sblfrm* w = open();
   int found = 0;
@@ -236,7 +256,8 @@ TEST_F(WindowTest, QuickLocateListsWhatThePlainLikeSearchFindsInTheKeysOrder) {
       params << db::likePattern(s.notes, db::LikeMatch::Contains) << db::likePattern(s.notes, db::LikeMatch::Contains);
     }
     QStringList expected;
-    for (const QVariantList& r : conn->rows("SELECT SBLF FROM SBL WHERE " + where.join(" AND ") + " ORDER BY SBLF", params))
+    for (const QVariantList& r :
+         conn->rows("SELECT SBLF FROM SBL WHERE " + where.join(" AND ") + " ORDER BY SBLF", params))
       expected << r[0].toString().toUpper();  // the list shows keys in capitals
     w->ILocate_Click();
     QStringList listed;
@@ -275,10 +296,9 @@ TEST_F(WindowTest, QuickLocateOverTextsOfMoreThanAMegabyteListsWhatThePlainSearc
     w->ILocate_Click();
     QStringList listed, expected;
     for (int r = 0; r < w->model->rowCount(); ++r) listed << w->model->row(r).key;
-    for (const QVariantList& r : conn->rows(QString("SELECT SBLF FROM SBL WHERE LOCN1 LIKE ?%1 AND ASSOC LIKE ?%1 ORDER BY SBLF")
-                                                .arg(db::kLikeEscape),
-                                            {db::likePattern(location, db::LikeMatch::Contains),
-                                             db::likePattern("owner 1", db::LikeMatch::Contains)}))
+    for (const QVariantList& r : conn->rows(
+             QString("SELECT SBLF FROM SBL WHERE LOCN1 LIKE ?%1 AND ASSOC LIKE ?%1 ORDER BY SBLF").arg(db::kLikeEscape),
+             {db::likePattern(location, db::LikeMatch::Contains), db::likePattern("owner 1", db::LikeMatch::Contains)}))
       expected << r[0].toString();
     EXPECT_FALSE(expected.isEmpty()) << location;
     EXPECT_EQ(listed, expected) << location;
@@ -391,7 +411,8 @@ TEST_F(WindowTest, ALongListShowsEveryStoredRowInEachOrderAndKeepsTheCurrentParc
         const QString sorted = column == 1 ? row.key : w->model->text(i, column);
         if (i > 0) {
           const int c = previous.compare(sorted, Qt::CaseInsensitive);
-          ASSERT_TRUE(descending ? c >= 0 : c <= 0) << i << ": " << previous.toStdString() << " / " << sorted.toStdString();
+          ASSERT_TRUE(descending ? c >= 0 : c <= 0)
+              << i << ": " << previous.toStdString() << " / " << sorted.toStdString();
         }
         previous = sorted;
         seen.insert(row.key);
@@ -762,7 +783,8 @@ TEST_F(WindowTest, AddDialogInvalidKeyDuplicateAndNew) {
   s->Command1_Click();
   ASSERT_EQ(msgs.calls().size(), 1u);
   EXPECT_EQ(msgs.calls()[0].title, " Duplicate SBL");
-  EXPECT_EQ(msgs.calls()[0].text, "The Section, Block and Lot already exist.\r\nDo you want to UPDATE the information instead?");
+  EXPECT_EQ(msgs.calls()[0].text,
+            "The Section, Block and Lot already exist.\r\nDo you want to UPDATE the information instead?");
   EXPECT_EQ(msgs.calls()[0].buttons(), vb::vbYesNo);
   EXPECT_EQ(stored(old.key, "ASSOC").toString(), "OLD OWNER");
   Scan::unload();
@@ -938,7 +960,8 @@ TEST(AddrInfo, OtherInfoText) {
       {"*08-1", "deck", 1, "Associated Permits: 08-1\nAssociated Notes: deck\n\ndeck"},
       {"08-1*", "  ", 0, "Associated Permits: 08-1\n\nAssociated Notes: "},
   };
-  for (const auto& c : cases) EXPECT_EQ(addrinfo::otherInfoText(c.historical, c.notes, c.flags), c.text) << c.historical;
+  for (const auto& c : cases)
+    EXPECT_EQ(addrinfo::otherInfoText(c.historical, c.notes, c.flags), c.text) << c.historical;
 }
 
 TEST_F(WindowTest, RecordInformationShowsTheParcel) {

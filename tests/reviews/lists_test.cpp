@@ -27,11 +27,15 @@ TEST_F(ReviewLists, FormsListFiles) {
     QStringList lines;  // empty: no file
     QStringList names;
     const char* text;
-    int pick;            // -1: none
-    QString opened;      // "" nothing
+    int pick;        // -1: none
+    QString opened;  // "" nothing
     bool refused = false;
   } cases[] = {
-      {"two entries", {"2", " Blank EAF", "a.pdf", "Notice", "b.pdf"}, {" Blank EAF", "Notice"}, "<Select>", 1,
+      {"two entries",
+       {"2", " Blank EAF", "a.pdf", "Notice", "b.pdf"},
+       {" Blank EAF", "Notice"},
+       "<Select>",
+       1,
        "b.pdf"},
       {"count not a number", {"abc", "A", "a.pdf"}, {}, "<Select>", -1, ""},
       {"count beyond the pairs", {"5", "A", "a.pdf", "B", "b.pdf"}, {"A", "B"}, "<Select>", 0, "a.pdf"},
@@ -55,7 +59,8 @@ TEST_F(ReviewLists, FormsListFiles) {
     opens.clear();
     boxes.clear();
     if (c.pick >= 0) w->Combo1_Click(c.pick);
-    EXPECT_EQ(opens, c.opened.isEmpty() ? QStringList() : QStringList({QUrl::fromLocalFile(forms + "/" + c.opened).toString()}));
+    EXPECT_EQ(opens, c.opened.isEmpty() ? QStringList()
+                                        : QStringList({QUrl::fromLocalFile(forms + "/" + c.opened).toString()}));
     EXPECT_EQ(boxes.calls().size(), c.refused ? 1u : 0u) << boxes.texts().join("|").toStdString();
     SEQRAfrm::unload();
   }
@@ -88,10 +93,16 @@ TEST_F(ReviewLists, GisProvidersOfTheWetlandWindow) {
     QStringList names;
     QStringList links;
   } cases[] = {
-      {"prompt after the comma", {"2,Choose a map site", "County", "https://county/", "State", "https://state/"},
-       "Choose a map site", {"County", "State"}, {"https://county/", "https://state/"}},
-      {"prompt on line 2", {"2", "Pick", "County", "https://county/", "State", "https://state/"}, "Pick",
-       {"County", "State"}, {"https://county/", "https://state/"}},
+      {"prompt after the comma",
+       {"2,Choose a map site", "County", "https://county/", "State", "https://state/"},
+       "Choose a map site",
+       {"County", "State"},
+       {"https://county/", "https://state/"}},
+      {"prompt on line 2",
+       {"2", "Pick", "County", "https://county/", "State", "https://state/"},
+       "Pick",
+       {"County", "State"},
+       {"https://county/", "https://state/"}},
       {"blank first name", {"2,P", " ", "https://one/", "Second", "https://two/"}, "P", {"Second"}, {"https://two/"}},
       {"leading blanks kept", {"1,P", "  Town GIS", "https://town/"}, "P", {"  Town GIS"}, {"https://town/"}},
   };
@@ -113,7 +124,8 @@ TEST_F(ReviewLists, GisProvidersOfTheWetlandWindow) {
   // A file link to a program is refused with a message.
   testsupport::TempFolders::writeLines(folders.program() + "/run.sh", {"#!/bin/sh"});
   QFile(folders.program() + "/run.sh").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  testsupport::TempFolders::writeLines(file, {"1,P", "Evil", QUrl::fromLocalFile(folders.program() + "/run.sh").toString()});
+  testsupport::TempFolders::writeLines(file,
+                                       {"1,P", "Evil", QUrl::fromLocalFile(folders.program() + "/run.sh").toString()});
   w->LoadGISLinks();
   opens.clear();
   w->Combo9_Click(0);

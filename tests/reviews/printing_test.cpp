@@ -44,7 +44,9 @@ class ReviewPrinting : public ReviewFixture {
 };
 
 TEST_F(ReviewPrinting, ListLinesAndTitlesOfReviewsReferralsAndMaps) {
-  addRow(ReviewKind::Seqra, {{"SDATE", "2024-03-05"}, {"STO", "DEC Region 3 permits office staff"}, {"SDOC", "Part 1 EAF"},
+  addRow(ReviewKind::Seqra, {{"SDATE", "2024-03-05"},
+                             {"STO", "DEC Region 3 permits office staff"},
+                             {"SDOC", "Part 1 EAF"},
                              {"SRDATE", "2024-04-01"}});
   ReviewForm* s = openReview(ReviewKind::Seqra);
   const QString seqra = print(s, "List Reviews");
@@ -63,8 +65,10 @@ TEST_F(ReviewPrinting, ListLinesAndTitlesOfReviewsReferralsAndMaps) {
   m->descriptor().printChoices.front().run(m);
   EXPECT_TRUE(Editor::existing()->RichTextBox1->text().contains("NO MAPS FOUND FOR PROJECT 24-1(Mill Pond Estates)\n"));
 
-  addRow(ReviewKind::Maps, {{"MPDATE", "2024-03-05"}, {"MPORIGINATOR", "County engineer staff"},
-                            {"MPDOC", "Subdivision plat sheet 1 of 3 final"}, {"MPRES", "Filed with county"}});
+  addRow(ReviewKind::Maps, {{"MPDATE", "2024-03-05"},
+                            {"MPORIGINATOR", "County engineer staff"},
+                            {"MPDOC", "Subdivision plat sheet 1 of 3 final"},
+                            {"MPRES", "Filed with county"}});
   m->RequeryRecords();
   ASSERT_TRUE(m->doprint->isEnabled());
   EXPECT_EQ(lines(print(m, "List Maps")).value(0),
@@ -73,15 +77,17 @@ TEST_F(ReviewPrinting, ListLinesAndTitlesOfReviewsReferralsAndMaps) {
   EXPECT_TRUE(print(m, "Map Detail").contains("Subdivision plat sheet 1 of 3 final"));
   testsupport::screenshot(Editor::existing(), "maps_detail");
   m->close();
-
 }
 
 TEST_F(ReviewPrinting, TheWetlandListIsPrintedAtOnceEvenWhenEditingWasAskedFor) {
   testsupport::PdfPrinter printer(folders.path("out"));
-  addRow(ReviewKind::Wetlands, {{"WDATE", "2030-06-01"}, {"WPERMIT", "W-2030-0001-X"}, {"WNOTES", "Fill of wetland edge"},
+  addRow(ReviewKind::Wetlands, {{"WDATE", "2030-06-01"},
+                                {"WPERMIT", "W-2030-0001-X"},
+                                {"WNOTES", "Fill of wetland edge"},
                                 {"WEXPL", "Approved with conditions"}});
-  addRow(ReviewKind::Wetlands, {{"WDATE", "2030-06-02"}, {"WPERMIT", "W-2030-0002"}, {"WNOTES", QString(40, 'a')},
-                                {"WEXPL", QString(40, 'e')}});
+  addRow(
+      ReviewKind::Wetlands,
+      {{"WDATE", "2030-06-02"}, {"WPERMIT", "W-2030-0002"}, {"WNOTES", QString(40, 'a')}, {"WEXPL", QString(40, 'e')}});
   ReviewForm* w = openReview(ReviewKind::Wetlands);
   editBeforePrint = true;
   print(w, "List Permits");
@@ -93,7 +99,8 @@ TEST_F(ReviewPrinting, TheWetlandListIsPrintedAtOnceEvenWhenEditingWasAskedFor) 
   EXPECT_EQ(testsupport::pdfPages(printer.last()), 1);
   const QString text = testsupport::pdfText(printer.last());
   EXPECT_TRUE(text.contains("WETLAND PERMITS FOR PROJECT 24-1(Mill Pond Estates)")) << text.toStdString();
-  EXPECT_TRUE(text.contains(QRegularExpression("06/01/2030 +W-2030-0001-X +Fill of wetland edge +Approved with"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("06/01/2030 +W-2030-0001-X +Fill of wetland edge +Approved with")))
+      << text.toStdString();
   // Long texts are cut to their columns: 30 and 30 after the permit's 14.
   EXPECT_TRUE(text.contains(QRegularExpression("W-2030-0002 +" + QString(30, 'a') + " +" + QString(30, 'e') + "\\s")))
       << text.toStdString();

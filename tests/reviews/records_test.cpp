@@ -117,10 +117,10 @@ TEST_F(ReviewRecords, WhatEachWindowWritesOnAdd) {
     click(w->IEdit);
     w->Check1->setChecked(false);
     click(w->ISave);
-    EXPECT_EQ(v(t.kind == ReviewKind::Seqra     ? "SCOMPLETED"
-                : t.kind == ReviewKind::Agency  ? "ACOMPLETED"
-                : t.kind == ReviewKind::Maps    ? "MPCOMPLETED"
-                                                : "WCOMPLETED")
+    EXPECT_EQ(v(t.kind == ReviewKind::Seqra    ? "SCOMPLETED"
+                : t.kind == ReviewKind::Agency ? "ACOMPLETED"
+                : t.kind == ReviewKind::Maps   ? "MPCOMPLETED"
+                                               : "WCOMPLETED")
                   .toString(),
               "0");
   }
@@ -132,7 +132,9 @@ TEST_F(ReviewRecords, VoidTogglesAndASavedEditMakesTheRowActive) {
     SCOPED_TRACE(t.table);
     const char* status = "STATUS";
     const qint64 seq = addRow(t.kind, {{t.kind == ReviewKind::Seqra ? "SDOC" : "MPDOC", "Doc"},
-                                       {status, "A"}, {"BYUSER", "ann"}, {"TSTAMP", "2001-02-03 04:05:06"}});
+                                       {status, "A"},
+                                       {"BYUSER", "ann"},
+                                       {"TSTAMP", "2001-02-03 04:05:06"}});
     ReviewForm* w = openReview(t.kind);
     w->delr->trigger();
     EXPECT_EQ(value(t.kind, seq, status).toString(), "V");
@@ -154,9 +156,13 @@ TEST_F(ReviewRecords, VoidTogglesAndASavedEditMakesTheRowActive) {
 }
 
 TEST_F(ReviewRecords, MissingRequiredBoxIsRefusedWithItsLine) {
-  const struct { ReviewKind kind; const char* line; } cases[] = {
-      {ReviewKind::Seqra, "-- Document / Review name"}, {ReviewKind::Agency, "-- Document / Review name"},
-      {ReviewKind::Maps, "-- Document / Review name"}, {ReviewKind::Wetlands, "-- Permit #"}};
+  const struct {
+    ReviewKind kind;
+    const char* line;
+  } cases[] = {{ReviewKind::Seqra, "-- Document / Review name"},
+               {ReviewKind::Agency, "-- Document / Review name"},
+               {ReviewKind::Maps, "-- Document / Review name"},
+               {ReviewKind::Wetlands, "-- Permit #"}};
   for (const auto& c : cases) {
     ReviewForm* w = openReview(c.kind);
     click(w->INew);
@@ -166,8 +172,8 @@ TEST_F(ReviewRecords, MissingRequiredBoxIsRefusedWithItsLine) {
     click(w->IAdd);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].title, " Missing Information");
-    EXPECT_EQ(boxes.calls()[0].text, QString("Missing: ") + c.line +
-                                         "\r\n\r\nPlease ensure required\r\nfields are filled in correctly.");
+    EXPECT_EQ(boxes.calls()[0].text,
+              QString("Missing: ") + c.line + "\r\n\r\nPlease ensure required\r\nfields are filled in correctly.");
     EXPECT_EQ(boxes.calls()[0].icon(), int(vb::vbCritical));
     EXPECT_EQ(w->state(), FormState::Add);
     EXPECT_EQ(w->Text8->text(), "kept");
@@ -219,8 +225,8 @@ TEST_F(ReviewRecords, ListColumnsAfterAFillAndAfterASave) {
   EXPECT_EQ(listLine(w, 1).value(4), "01/09/2025");
   EXPECT_EQ(w->Label40->text(), "Record 2 of 2");
 
-  addRow(ReviewKind::Wetlands, {{"WPERMIT", "P-1"}, {"WDATE", "2030-03-05"}, {"WNOTES", QString(50, 'n')},
-                                {"WEXPL", QString(40, 'e')}});
+  addRow(ReviewKind::Wetlands,
+         {{"WPERMIT", "P-1"}, {"WDATE", "2030-03-05"}, {"WNOTES", QString(50, 'n')}, {"WEXPL", QString(40, 'e')}});
   ReviewForm* wet = openReview(ReviewKind::Wetlands);
   EXPECT_EQ(listLine(wet, 0).mid(1), QStringList({"03/05/2030", "P-1", QString(35, 'n'), QString(35, 'e')}));
   click(wet->IEdit);

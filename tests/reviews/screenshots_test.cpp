@@ -8,7 +8,8 @@ class ReviewPictures : public ReviewFixture {};
 
 TEST_F(ReviewPictures, FourWindowsInTheirStates) {
   const char* names[] = {"seqra", "agency", "maps", "wetland"};
-  testsupport::TempFolders::writeLines(folders.program() + "/GIS.txt", {"1,<select GIS provider>", "County GIS", "https://gis/"});
+  testsupport::TempFolders::writeLines(folders.program() + "/GIS.txt",
+                                       {"1,<select GIS provider>", "County GIS", "https://gis/"});
   for (const Table& t : kTables) {
     const QString name = names[int(t.kind)];
     ReviewForm* w = openReview(t.kind);

@@ -19,11 +19,15 @@ class ReviewWindow : public ReviewFixture {
 };
 
 TEST_F(ReviewWindow, EachButtonOpensItsWindowWhichLocksTheCaseWindow) {
-  const struct { ReviewKind kind; const char* name; const char* caption; const char* label; } windows[] = {
-      {ReviewKind::Agency, "Agencyfrm", "  Reviews ", "Reviews for project:"},
-      {ReviewKind::Maps, "mapsfrm", "  Maps", "Maps for project:"},
-      {ReviewKind::Wetlands, "wetlfrm", "  Wetland Permits", "Wetland Permits for project:"},
-      {ReviewKind::Seqra, "SEQRAfrm", "  State Environmental Quality Review", "Reviews for project:"}};
+  const struct {
+    ReviewKind kind;
+    const char* name;
+    const char* caption;
+    const char* label;
+  } windows[] = {{ReviewKind::Agency, "Agencyfrm", "  Reviews ", "Reviews for project:"},
+                 {ReviewKind::Maps, "mapsfrm", "  Maps", "Maps for project:"},
+                 {ReviewKind::Wetlands, "wetlfrm", "  Wetland Permits", "Wetland Permits for project:"},
+                 {ReviewKind::Seqra, "SEQRAfrm", "  State Environmental Quality Review", "Reviews for project:"}};
   for (const auto& c : windows) {
     SCOPED_TRACE(c.name);
     currentProject = "other";
@@ -38,7 +42,8 @@ TEST_F(ReviewWindow, EachButtonOpensItsWindowWhichLocksTheCaseWindow) {
     for (const char* b : kRecordButtons) EXPECT_EQ(caseOn(b), QString(b) == tableOf(c.kind).button) << b;
     for (const char* n : {"Label25", "Image1", "SSTab1", "Frame3", "Frame17"}) EXPECT_FALSE(caseOn(n)) << n;
     EXPECT_TRUE(recordFormOpen[tableOf(c.kind).code]);
-    EXPECT_EQ(currentProject, QString(c.kind == ReviewKind::Seqra ? "other" : "24-1")) << "the SEQRA window leaves %proj alone";
+    EXPECT_EQ(currentProject, QString(c.kind == ReviewKind::Seqra ? "other" : "24-1"))
+        << "the SEQRA window leaves %proj alone";
   }
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
   // Closing one record window while others are open leaves the buttons off.
@@ -56,14 +61,33 @@ TEST_F(ReviewWindow, EachButtonOpensItsWindowWhichLocksTheCaseWindow) {
 // The state table, control by control, over a case with rows and one without.
 TEST_F(ReviewWindow, StatesControlByControl) {
   ReviewForm* w = openReview(ReviewKind::Seqra);
-  struct Row { QObject* control; const char* cells; };  // browse empty, browse rows, add, edit
+  struct Row {
+    QObject* control;
+    const char* cells;
+  };  // browse empty, browse rows, add, edit
   auto rows = [w]() -> std::vector<Row> {
-    return {{w->INew, "++--"},     {w->IAdd, "--+-"},       {w->IEdit, "-+--"},      {w->ISave, "---+"},
-            {w->ICancel, "--++"},  {w->iDelete, "-+--"},    {w->recinfod, "-+"},     {w->iPrint, "-+"},
-            {w->Text2, "--++"},    {w->Text10, "--++"},     {w->DTPicker1, "--++"},  {w->DTPicker3, "--++"},
-            {w->Check1, "--++"},   {w->Text4, "--++"},      {w->Combo1, "++++"},     {w->ListView3, "++++"},
-            {w->mexit, "++++"},    {w->IMoveFirst, "-" },   {w->File->menuAction(), "++--"},
-            {w->help->menuAction(), "++--"}, {w->doprint, "-+"}, {w->delr, "-+"}};
+    return {{w->INew, "++--"},
+            {w->IAdd, "--+-"},
+            {w->IEdit, "-+--"},
+            {w->ISave, "---+"},
+            {w->ICancel, "--++"},
+            {w->iDelete, "-+--"},
+            {w->recinfod, "-+"},
+            {w->iPrint, "-+"},
+            {w->Text2, "--++"},
+            {w->Text10, "--++"},
+            {w->DTPicker1, "--++"},
+            {w->DTPicker3, "--++"},
+            {w->Check1, "--++"},
+            {w->Text4, "--++"},
+            {w->Combo1, "++++"},
+            {w->ListView3, "++++"},
+            {w->mexit, "++++"},
+            {w->IMoveFirst, "-"},
+            {w->File->menuAction(), "++--"},
+            {w->help->menuAction(), "++--"},
+            {w->doprint, "-+"},
+            {w->delr, "-+"}};
   };
   auto on = [](QObject* o) {
     if (auto* a = qobject_cast<QAction*>(o)) return a->isEnabled();
@@ -110,8 +134,11 @@ TEST_F(ReviewWindow, CounterNavigationAndListClick) {
   for (int i = 1; i <= 3; ++i) addRow(ReviewKind::Maps, {{"MPDOC", QString("Map %1").arg(i)}});
   ReviewForm* w = openReview(ReviewKind::Maps);
   auto nav = [w] {
-    return QString("%1%2%3%4").arg(w->IMoveFirst->isEnabled()).arg(w->IMovePrev->isEnabled())
-        .arg(w->IMoveNext->isEnabled()).arg(w->IMoveLast->isEnabled());
+    return QString("%1%2%3%4")
+        .arg(w->IMoveFirst->isEnabled())
+        .arg(w->IMovePrev->isEnabled())
+        .arg(w->IMoveNext->isEnabled())
+        .arg(w->IMoveLast->isEnabled());
   };
   EXPECT_EQ(w->Label40->text(), "Record 1 of 3");
   EXPECT_EQ(nav(), "0011");
@@ -130,8 +157,11 @@ TEST_F(ReviewWindow, CounterNavigationAndListClick) {
   addRow(ReviewKind::Wetlands, {{"WPERMIT", "P-1"}});
   ReviewForm* wet = openReview(ReviewKind::Wetlands);
   EXPECT_EQ(wet->Label40->text(), "Record 1 of 1");
-  EXPECT_EQ(QString("%1%2%3%4").arg(wet->IMoveFirst->isEnabled()).arg(wet->IMovePrev->isEnabled())
-                .arg(wet->IMoveNext->isEnabled()).arg(wet->IMoveLast->isEnabled()),
+  EXPECT_EQ(QString("%1%2%3%4")
+                .arg(wet->IMoveFirst->isEnabled())
+                .arg(wet->IMovePrev->isEnabled())
+                .arg(wet->IMoveNext->isEnabled())
+                .arg(wet->IMoveLast->isEnabled()),
             "0000");
   QApplication::setActiveWindow(wet);
   wet->Text2->setFocus();
@@ -147,7 +177,8 @@ TEST_F(ReviewWindow, PlainUserAndCtrlKeys) {
   ReviewForm* w = openReview(ReviewKind::Wetlands);
   w->show();
   QApplication::setActiveWindow(w);
-  for (TulnXPButton* b : {w->INew, w->IAdd, w->IEdit, w->ISave}) EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+  for (TulnXPButton* b : {w->INew, w->IAdd, w->IEdit, w->ISave})
+    EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
   EXPECT_FALSE(w->delr->isEnabled());
   w->Form_Activate();
   EXPECT_TRUE(w->INew->isHidden());
@@ -222,7 +253,8 @@ TEST_F(ReviewWindow, MenusOfTheWindow) {
   ReviewForm* w = openReview(ReviewKind::Seqra);
   QStringList file;
   for (QAction* a : w->File->actions()) file << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(file, QStringList({"Void Record", "Search Minutes..", "-", "&Print..", "Print Receipt", "-", "&Exit SEQR"}));
+  EXPECT_EQ(file,
+            QStringList({"Void Record", "Search Minutes..", "-", "&Print..", "Print Receipt", "-", "&Exit SEQR"}));
   QStringList help;
   for (QAction* a : w->help->actions()) help << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(help, QStringList({"Help..", "Contact Vantry..", "-", "&About.."}));
@@ -241,14 +273,18 @@ TEST_F(ReviewWindow, MenusOfTheWindow) {
     ReviewKind kind;
     QStringList file;
     const char* printTip;
-  } windows[] = {
-      {ReviewKind::Seqra, {"Void Record", "Search Minutes..", "-", "&Print..", "Print Receipt", "-", "&Exit SEQR"},
-       " Print Current Permit "},
-      {ReviewKind::Agency, {"Void Record", "Search Minutes..", "-", "&Print..", "Print Receipt", "-", "&Exit Reviews"},
-       " Print Current Record "},
-      {ReviewKind::Maps, {"Void Record", "Search Minutes..", "-", "&Print..", "-", "&Exit Maps"}, " Print Current Permit "},
-      {ReviewKind::Wetlands, {"Void Record", "Search Minutes..", "-", "&Print..", "-", "&Exit Wetlands"},
-       " Print Current Permit "}};
+  } windows[] = {{ReviewKind::Seqra,
+                  {"Void Record", "Search Minutes..", "-", "&Print..", "Print Receipt", "-", "&Exit SEQR"},
+                  " Print Current Permit "},
+                 {ReviewKind::Agency,
+                  {"Void Record", "Search Minutes..", "-", "&Print..", "Print Receipt", "-", "&Exit Reviews"},
+                  " Print Current Record "},
+                 {ReviewKind::Maps,
+                  {"Void Record", "Search Minutes..", "-", "&Print..", "-", "&Exit Maps"},
+                  " Print Current Permit "},
+                 {ReviewKind::Wetlands,
+                  {"Void Record", "Search Minutes..", "-", "&Print..", "-", "&Exit Wetlands"},
+                  " Print Current Permit "}};
   for (const auto& x : windows) {
     ReviewForm* f = openReview(x.kind);
     EXPECT_EQ(testsupport::menuEntries(f->File), x.file) << f->objectName().toStdString();

@@ -29,8 +29,8 @@ QByteArray bigDocument(qsizetype size) {
     out += "\\pard\\li360\\sa120\\tx2880 {\\b Item " + QByteArray::number(n) +
            ".}\\tab The board reviewed the application of the owner of parcel " + QByteArray::number(n * 7) +
            " and found it \\i complete\\i0 ; the caf\\'e9 at \\f1\\fs20 12 Main St\\f0\\fs24  may open "
-           "once the \\cf1 fee\\cf0  of $" + QByteArray::number(n % 500) +
-           ".00 is paid \\u8212? and the \\ul site plan\\ulnone  is signed.\\par\r\n";
+           "once the \\cf1 fee\\cf0  of $" +
+           QByteArray::number(n % 500) + ".00 is paid \\u8212? and the \\ul site plan\\ulnone  is signed.\\par\r\n";
   }
   return out + "}";
 }

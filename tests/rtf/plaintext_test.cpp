@@ -53,7 +53,8 @@ QByteArray writtenDocument() {
   c.insertBlock();
   QTextTable* table = c.insertTable(2, 3);
   for (int r = 0; r < 2; ++r)
-    for (int col = 0; col < 3; ++col) table->cellAt(r, col).firstCursorPosition().insertText(QString("r%1c%2").arg(r).arg(col));
+    for (int col = 0; col < 3; ++col)
+      table->cellAt(r, col).firstCursorPosition().insertText(QString("r%1c%2").arg(r).arg(col));
   return rtf::write(doc);
 }
 

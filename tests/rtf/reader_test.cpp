@@ -45,21 +45,17 @@ TEST(RtfReader, TextOfTheDocument) {
       {"\\ansicpg1251", R"({\rtf1\ansi\ansicpg1251 \'c0\'e1})", u"Аб"},
       {"a font's charset chooses the code page",
        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset204 Arial CYR;}}\f1 \'c0\f0 \'e9})", u"Аé"},
-      {"double-byte code page",
-       R"({\rtf1{\fonttbl{\f1\fcharset128 MS Mincho;}}\f1 \'82\'a0\'93\'fa})", u"あ日"},
+      {"double-byte code page", R"({\rtf1{\fonttbl{\f1\fcharset128 MS Mincho;}}\f1 \'82\'a0\'93\'fa})", u"あ日"},
       {"bullets of symbol fonts",
-       R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}{\f2\fcharset2 Wingdings;}}{\f1\'b7 a}{\f2\'a7\'fc}})",
-       u"• a▪✓"},
-      {"control symbols", R"({\rtf1 a\~b\-c\_d\\e\{f\}g\tab h\line i})",
-       u"a\u00A0b\u00ADc\u2011d\\e{f}g\th\u2028i"},
-      {"named characters", R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})",
-       u"—–•‘’“”"},
+       R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}{\f2\fcharset2 Wingdings;}}{\f1\'b7 a}{\f2\'a7\'fc}})", u"• a▪✓"},
+      {"control symbols", R"({\rtf1 a\~b\-c\_d\\e\{f\}g\tab h\line i})", u"a\u00A0b\u00ADc\u2011d\\e{f}g\th\u2028i"},
+      {"named characters", R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})", u"—–•‘’“”"},
       {"tables and destinations skipped",
        R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red1\green2\blue3;}{\stylesheet{\s0 Normal;}})"
        R"({\info{\title T}{\author A}}{\*\generator Msftedit;}{\*\unknown stuff}{\header H}Body})",
        u"Body"},
-      {"a field shows its result",
-       R"({\rtf1 See {\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt here}} now})", u"See here now"},
+      {"a field shows its result", R"({\rtf1 See {\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt here}} now})",
+       u"See here now"},
       {"a field instruction without \\*", R"({\rtf1 {\field{\fldinst PAGE}{\fldrslt 3}}})", u"3"},
       {"a table reads as tab-separated rows",
        R"({\rtf1\trowd\cellx1000\cellx2000 \pard\intbl A\cell B\cell\row\pard after})", u"A\tB\nafter"},
@@ -71,8 +67,7 @@ TEST(RtfReader, TextOfTheDocument) {
       {"control characters are not text", "{\\rtf1 a\x01\x02\x7f b}", u"a\x7f b"},
       {"an unknown word with a parameter", R"({\rtf1 \foo123 a\bar-5 b})", u"ab"},
   };
-  for (const TextCase& c : cases)
-    EXPECT_EQ(rawTextOf(c.rtf), QString::fromUtf16(c.text)) << c.what;
+  for (const TextCase& c : cases) EXPECT_EQ(rawTextOf(c.rtf), QString::fromUtf16(c.text)) << c.what;
 }
 
 TEST(RtfReader, ParagraphPropertiesBelongToTheParagraphParEnds) {
@@ -186,18 +181,30 @@ TEST(RtfReader, Pictures) {
     QSize expectedSize;
     QSize shownTwips;
   } cases[] = {
-      {"PNG at its goal size", pictGroup("pngblip", png, "\\picw12\\pich7\\picwgoal360\\pichgoal210"), image,
-       {12, 7}, {360, 210}},
+      {"PNG at its goal size",
+       pictGroup("pngblip", png, "\\picw12\\pich7\\picwgoal360\\pichgoal210"),
+       image,
+       {12, 7},
+       {360, 210}},
       {"PNG at its own size", pictGroup("pngblip", png), image, {12, 7}, {180, 105}},
       {"PNG scaled", pictGroup("pngblip", png, "\\picscalex50\\picscaley200"), image, {12, 7}, {90, 210}},
       {"PNG without its kind", pictGroup("", png).replace("\\\r\n", "\r\n"), image, {12, 7}, {180, 105}},
       {"JPEG", pictGroup("jpegblip", jpeg), QImage(), {16, 16}, {240, 240}},
-      {"DIB, 24 bits", pictGroup("dibitmap0", dib(image), "\\wbmbitspixel24\\picw12\\pich7"), image,
-       {12, 7}, {180, 105}},
-      {"DIB, 8 bits with a palette", pictGroup("dibitmap0", dib(indexed), "\\picw9\\pich5"),
-       indexed.convertToFormat(QImage::Format_RGB32), {9, 5}, {135, 75}},
-      {"binary data", "{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + " " + png + "}", image,
-       {12, 7}, {180, 105}},
+      {"DIB, 24 bits",
+       pictGroup("dibitmap0", dib(image), "\\wbmbitspixel24\\picw12\\pich7"),
+       image,
+       {12, 7},
+       {180, 105}},
+      {"DIB, 8 bits with a palette",
+       pictGroup("dibitmap0", dib(indexed), "\\picw9\\pich5"),
+       indexed.convertToFormat(QImage::Format_RGB32),
+       {9, 5},
+       {135, 75}},
+      {"binary data",
+       "{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + " " + png + "}",
+       image,
+       {12, 7},
+       {180, 105}},
   };
   for (const auto& c : cases) {
     QTextDocument doc;
@@ -211,8 +218,7 @@ TEST(RtfReader, Pictures) {
     const QImage got = doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
     EXPECT_EQ(got.size(), c.expectedSize) << c.what;
     if (!c.expected.isNull()) {
-      EXPECT_EQ(got.convertToFormat(QImage::Format_RGB32), c.expected.convertToFormat(QImage::Format_RGB32))
-          << c.what;
+      EXPECT_EQ(got.convertToFormat(QImage::Format_RGB32), c.expected.convertToFormat(QImage::Format_RGB32)) << c.what;
     }
     EXPECT_EQ(QSize(twips(f.width()), twips(f.height())), c.shownTwips) << c.what;
   }
@@ -242,11 +248,10 @@ TEST(RtfReader, PicturesLeftOut) {
     QByteArray rtf;
     rtf::ReadStatus status;
   } cases[] = {
-      {"a metafile, which the program does not draw",
-       "{\\rtf1 a{\\pict\\wmetafile8\\picw100\\pich100 010009000003}b}", rtf::ReadStatus::Ok},
+      {"a metafile, which the program does not draw", "{\\rtf1 a{\\pict\\wmetafile8\\picw100\\pich100 010009000003}b}",
+       rtf::ReadStatus::Ok},
       {"Word's fallback beside the PNG",
-       "{\\rtf1 a{\\*\\shppict" + pictGroup("pngblip", png) +
-           "}{\\nonshppict{\\pict\\wmetafile8 0100}}b}",
+       "{\\rtf1 a{\\*\\shppict" + pictGroup("pngblip", png) + "}{\\nonshppict{\\pict\\wmetafile8 0100}}b}",
        rtf::ReadStatus::Ok},
       {"damaged PNG data", "{\\rtf1 a" + pictGroup("pngblip", png.left(30)) + "b}", rtf::ReadStatus::Damaged},
       {"a picture too large", "{\\rtf1 a" + pictGroup("pngblip", huge) + "b}", rtf::ReadStatus::Damaged},
@@ -276,11 +281,12 @@ TEST(RtfReader, APictureThatCannotBeShownIsWrittenBackAsItCame) {
   huge.replace(16, 8, QByteArray::fromHex("0000753000007530"));
   const QByteArray jpegStart = QByteArray::fromHex("ffd8ffe000104a464946000101");  // cut short
   // A bitmap header claiming 40000 x 40000 pixels at 24 bits, with no pixels after it.
-  const QByteArray dib = QByteArray::fromHex("28000000409c0000409c0000010018000000000000000000130b0000130b00000000000000000000");
-  for (const auto& [kind, bytes] : {std::pair<QByteArray, QByteArray>{"pngblip", huge},
-                                    std::pair<QByteArray, QByteArray>{"pngblip", png.left(40)},
-                                    std::pair<QByteArray, QByteArray>{"jpegblip", jpegStart},
-                                    std::pair<QByteArray, QByteArray>{"dibitmap0", dib}}) {
+  const QByteArray dib =
+      QByteArray::fromHex("28000000409c0000409c0000010018000000000000000000130b0000130b00000000000000000000");
+  for (const auto& [kind, bytes] :
+       {std::pair<QByteArray, QByteArray>{"pngblip", huge}, std::pair<QByteArray, QByteArray>{"pngblip", png.left(40)},
+        std::pair<QByteArray, QByteArray>{"jpegblip", jpegStart},
+        std::pair<QByteArray, QByteArray>{"dibitmap0", dib}}) {
     QTextDocument doc;
     const rtf::ReadResult r =
         rtf::read("{\\rtf1 a" + pictGroup(kind, bytes, "\\picwgoal1500\\pichgoal750") + "b}", &doc);
@@ -309,14 +315,13 @@ TEST(RtfReader, BrokenInputGivesTheReadablePart) {
       {"truncated after a backslash", "{\\rtf1 Hello\\", rtf::ReadStatus::Damaged, "Hello"},
       {"truncated in \\'h", "{\\rtf1 Hello\\'e", rtf::ReadStatus::Damaged, "Hello"},
       {"one brace too many", R"({\rtf1 A}}B)", rtf::ReadStatus::Ok, "A"},
-      {"groups nested too deep",
-       "{\\rtf1 a" + QByteArray(1000, '{') + "deep" + QByteArray(1000, '}') + "b}", rtf::ReadStatus::Damaged, "ab"},
+      {"groups nested too deep", "{\\rtf1 a" + QByteArray(1000, '{') + "deep" + QByteArray(1000, '}') + "b}",
+       rtf::ReadStatus::Damaged, "ab"},
       {"huge parameters",
        R"({\rtf1\fs99999999999999999999 a\li-99999999999 b\u99999999999 c\uc999999999 d\cf4000000000 e})",
        rtf::ReadStatus::Ok, "abde"},
       {"binary data that claims more than there is", R"({\rtf1 a\bin99999999 xyz})", rtf::ReadStatus::Damaged, "a"},
-      {"a control word of 100000 letters", "{\\rtf1 a\\" + QByteArray(100000, 'x') + " b}",
-       rtf::ReadStatus::Ok, "ab"},
+      {"a control word of 100000 letters", "{\\rtf1 a\\" + QByteArray(100000, 'x') + " b}", rtf::ReadStatus::Ok, "ab"},
       {"a \\u that would make a paragraph", R"({\rtf1 a\u8233?b\u13?c})", rtf::ReadStatus::Ok,
        QString("a") + QChar::LineSeparator + "bc"},
   };
@@ -331,8 +336,8 @@ TEST(RtfReader, BrokenInputGivesTheReadablePart) {
 TEST(RtfReader, SomethingElseIsNotRead) {
   QTextDocument doc;
   doc.setPlainText("kept");
-  for (const QByteArray& data : {QByteArray("plain text"), QByteArray(), QByteArray("{\\rt"),
-                                 QByteArray("\x89PNG\r\n\x1a\n", 8)}) {
+  for (const QByteArray& data :
+       {QByteArray("plain text"), QByteArray(), QByteArray("{\\rt"), QByteArray("\x89PNG\r\n\x1a\n", 8)}) {
     const rtf::ReadResult r = rtf::read(data, &doc);
     EXPECT_EQ(r.status, rtf::ReadStatus::NotRtf);
     EXPECT_FALSE(r.message.isEmpty());

@@ -324,8 +324,8 @@ TEST(RichTextBox, HostileParagraphsNeverHoldTheBox) {
 
   // Picture data is no text: a file of 12 MB that is mostly one picture opens.
   {
-    const QString path = write("photo.rtf", head + "Site plan: {\\pict\\jpegblip ffd8" +
-                                                QByteArray(12'000'000, 'a') + "}\\par }");
+    const QString path =
+        write("photo.rtf", head + "Site plan: {\\pict\\jpegblip ffd8" + QByteArray(12'000'000, 'a') + "}\\par }");
     const RichTextBox::LoadResult r = box.loadFile(path);
     EXPECT_TRUE(r.loaded()) << r.message.toStdString();
     EXPECT_TRUE(box.text().startsWith("Site plan: " + QString(QChar::ObjectReplacementCharacter)));

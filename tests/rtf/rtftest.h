@@ -50,9 +50,9 @@ inline QString charProps(const QTextCharFormat& f, const QTextDocument& doc) {
 inline QString pictureOf(const QTextDocument& doc, const QTextImageFormat& f) {
   const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
   const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-  const QByteArray hash = QCryptographicHash::hash(
-      QByteArrayView(reinterpret_cast<const char*>(rgb.constBits()), rgb.sizeInBytes()),
-      QCryptographicHash::Sha1);
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(rgb.constBits()), rgb.sizeInBytes()),
+                               QCryptographicHash::Sha1);
   return QStringLiteral("<pict %1x%2 shown %3x%4 twips %5>")
       .arg(image.width())
       .arg(image.height())
@@ -101,8 +101,7 @@ inline QByteArray fixture(const QString& name) {
 inline QImage testImage(int w, int h, QImage::Format format = QImage::Format_RGB32) {
   QImage image(w, h, format);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      image.setPixelColor(x, y, QColor((x * 37) % 256, (y * 59) % 256, ((x + y) * 13) % 256));
+    for (int x = 0; x < w; ++x) image.setPixelColor(x, y, QColor((x * 37) % 256, (y * 59) % 256, ((x + y) * 13) % 256));
   return image;
 }
 

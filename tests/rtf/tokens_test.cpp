@@ -69,7 +69,8 @@ TEST(RtfTokens, ReplacementIsNeverSearchedAgain) {
 TEST(RtfTokens, RtfValueKeepsItsFormatting) {
   QTextDocument doc;
   docOf(R"({\rtf1{\fonttbl{\f0 Arial;}}\pard %mh\par Dear %nm,\par})", &doc);
-  const QString letterhead = R"({\rtf1{\fonttbl{\f0 Times New Roman;}}\pard\qc\b\fs28 Town of Vexa\par Planning Board\par})";
+  const QString letterhead =
+      R"({\rtf1{\fonttbl{\f0 Times New Roman;}}\pard\qc\b\fs28 Town of Vexa\par Planning Board\par})";
   EXPECT_EQ(rtf::replaceToken(&doc, "%mh", letterhead), 1);
   EXPECT_EQ(rtf::replaceToken(&doc, "%nm", "Ms Doe"), 1);
   EXPECT_EQ(doc.toPlainText(), "Town of Vexa\nPlanning Board\n\nDear Ms Doe,\n");
@@ -84,7 +85,9 @@ TEST(RtfTokens, FillerAndCount) {
   doc.setPlainText("%lo one %lo two %lo");
   const QImage logo = testImage(3, 3);
   // Only the first occurrence becomes the picture; the rest stay as text.
-  EXPECT_EQ(rtf::replaceToken(&doc, "%lo", [&](QTextCursor& c) { return rtf::insertPicture(c, logo); }, 1), 1);
+  EXPECT_EQ(rtf::replaceToken(
+                &doc, "%lo", [&](QTextCursor& c) { return rtf::insertPicture(c, logo); }, 1),
+            1);
   EXPECT_EQ(doc.toRawText(), QString(QChar::ObjectReplacementCharacter) + " one %lo two %lo");
   // A filler that declines leaves the occurrence where it is.
   EXPECT_EQ(rtf::replaceToken(&doc, "%lo", [](QTextCursor&) { return false; }), 0);

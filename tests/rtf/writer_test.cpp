@@ -87,8 +87,7 @@ TEST(RtfWriter, HeaderAndParagraphs) {
   EXPECT_TRUE(out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0")) << out.toStdString();
   EXPECT_TRUE(out.contains("{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Courier New;}}"));
   EXPECT_TRUE(out.contains("{\\colortbl ;\\red255\\green0\\blue0;}"));
-  EXPECT_TRUE(out.contains("\\pard\\fs20 plain \\f1\\cf1 red\\f0\\cf0\\par\r\n\\pard\\qc second"))
-      << out.toStdString();
+  EXPECT_TRUE(out.contains("\\pard\\fs20 plain \\f1\\cf1 red\\f0\\cf0\\par\r\n\\pard\\qc second")) << out.toStdString();
   EXPECT_TRUE(out.endsWith("}\r\n"));
 }
 

@@ -71,9 +71,9 @@ class BlankDatabases : public ::testing::Test {
 
 TEST(DeclaredType, EveryKindReadsBackAsItself) {
   const std::vector<Column> cases = {
-      {"A", Kind::Text, 1},   {"B", Kind::Text, 255}, {"C", Kind::Memo},    {"D", Kind::Byte},
-      {"E", Kind::Integer},   {"F", Kind::Long},      {"G", Kind::Counter}, {"H", Kind::Single},
-      {"I", Kind::Double},    {"J", Kind::Date},      {"K", Kind::DateTime}, {"L", Kind::Boolean},
+      {"A", Kind::Text, 1}, {"B", Kind::Text, 255}, {"C", Kind::Memo},     {"D", Kind::Byte},
+      {"E", Kind::Integer}, {"F", Kind::Long},      {"G", Kind::Counter},  {"H", Kind::Single},
+      {"I", Kind::Double},  {"J", Kind::Date},      {"K", Kind::DateTime}, {"L", Kind::Boolean},
   };
   for (const Column& c : cases) {
     const Column back = db::columnFromDeclared(c.name, db::declaredType(c));
@@ -114,7 +114,8 @@ TEST_F(BlankDatabases, LayoutsOfParcelsMeetingsAndChecklist) {
       "SBLF:VARCHAR(40)* ASSOC:VARCHAR(30) LOCN1:VARCHAR(80) PERMIT:VARCHAR(20) HISTORICAL:TEXT "
       "NOTES:TEXT OTHER:SMALLINT FAILED:SMALLINT VIOL:SMALLINT CITY:VARCHAR(50) STATE:VARCHAR(20) "
       "ZIP:VARCHAR(20)";
-  const QString sbl18 = sbl13 +
+  const QString sbl18 =
+      sbl13 +
       " CONTACT:VARCHAR(30) MAILING:VARCHAR(80) EASTCOORD:DOUBLE PRECISION NORTHCOORD:DOUBLE PRECISION "
       "GISLINK:VARCHAR(255) EXTRA:VARCHAR(30)";
   EXPECT_EQ(Connection(file("sbl.mdb")).layout("SBL"), sbl18);
@@ -146,10 +147,16 @@ TEST_F(BlankDatabases, EveryTableIsInItsFileAsDefined) {
   for (const db::Table& t : db::allTables()) expected[t.file] << t.name;
   expected["sbl18.mdb"] << "SBL";
   // The decoded minutes, derived data: the text, the meetings waiting for it, the fill.
-  expected["meeting.mdb"] << "MINUTESTEXT" << "MINUTESSTALE" << "MINUTESTEXTFILL";
+  expected["meeting.mdb"] << "MINUTESTEXT"
+                          << "MINUTESSTALE"
+                          << "MINUTESTEXTFILL";
   // The parcels' spatial index (an R*Tree and its own tables) and its key numbering.
   for (const char* parcels : {"sbl.mdb", "sbl18.mdb"})
-    expected[parcels] << "SBL_GEOKEY" << "SBL_RTREE" << "SBL_RTREE_node" << "SBL_RTREE_parent" << "SBL_RTREE_rowid";
+    expected[parcels] << "SBL_GEOKEY"
+                      << "SBL_RTREE"
+                      << "SBL_RTREE_node"
+                      << "SBL_RTREE_parent"
+                      << "SBL_RTREE_rowid";
   // The indexes of "contains" searches (FTS5 tables and their own tables) and how far
   // each is filled.
   const auto textIndex = [](const QString& name) {

@@ -10,8 +10,7 @@
 
 namespace startuptest {
 
-Installation::Installation()
-    : m_oldRegistry(qgetenv("VEXA_REGISTRY")), m_oldRuntime(qgetenv("XDG_RUNTIME_DIR")) {
+Installation::Installation() : m_oldRegistry(qgetenv("VEXA_REGISTRY")), m_oldRuntime(qgetenv("XDG_RUNTIME_DIR")) {
   qputenv("VEXA_REGISTRY", registryFile().toLocal8Bit());
   const QString runtime = m_env.path() + "/run";
   QDir().mkpath(runtime);
@@ -51,8 +50,19 @@ void Installation::writeUsers(const QList<QStringList>& accounts, const QString&
 }
 
 QStringList settingsTail(const QString& backup, const QString& share, const QString& size, const QString& font) {
-  return {"Town of Brisa", "1 Main St", "Brisa", "NY", "12345", "555-0100", backup, share, size, font,
-          "NYS Fire Prevention & Bldg Code", "Building and Zoning Codes", "0"};
+  return {"Town of Brisa",
+          "1 Main St",
+          "Brisa",
+          "NY",
+          "12345",
+          "555-0100",
+          backup,
+          share,
+          size,
+          font,
+          "NYS Fire Prevention & Bldg Code",
+          "Building and Zoning Codes",
+          "0"};
 }
 
 }  // namespace startuptest

@@ -37,7 +37,9 @@ QString monitorFixture() {
 // file of the office.
 QByteArray bondsCopy(const QString& table = "BONDS") {
   QByteArray bytes = TempFolders::readAll(monitorFixture());
-  const auto utf16 = [](const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); };
+  const auto utf16 = [](const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+  };
   return bytes.replace(utf16("Monitor_Authenticate"), utf16(table + QString(20 - table.size(), QChar(0))));
 }
 
@@ -87,8 +89,9 @@ TEST_F(JetAtStartUp, AnyoneButTheAdministratorIsToldAndNothingChanges) {
   // A window that opens the file says the same instead of a database error.
   db::Error error;
   EXPECT_FALSE(db::Connection::open(cases, &error));
-  EXPECT_EQ(error.text, cases + " is still an Access database of the earlier program. "
-                                "The administrator must open the program once to convert it");
+  EXPECT_EQ(error.text, cases +
+                            " is still an Access database of the earlier program. "
+                            "The administrator must open the program once to convert it");
 }
 
 TEST_F(JetAtStartUp, TheAdministratorIsAskedOnceAndGetsTheSummary) {
@@ -107,7 +110,8 @@ TEST_F(JetAtStartUp, TheAdministratorIsAskedOnceAndGetsTheSummary) {
   const QString originals = db::jet::originalsFolder(folders.data());
   EXPECT_EQ(boxes.calls()[0].text, "These data files are still Access databases of the earlier program:\n  " + cases +
                                        "\n\nConvert them now? Each file is copied into this program's format; "
-                                       "the originals are kept unchanged in " + originals + ".");
+                                       "the originals are kept unchanged in " +
+                                       originals + ".");
   EXPECT_EQ(boxes.calls()[0].buttons(), int(vb::vbYesNo));
   const QString summary = boxes.calls()[1].text;
   EXPECT_TRUE(summary.contains(cases + ": converted.\n  BONDS: 0 rows copied\n")) << summary.toStdString();
@@ -169,8 +173,9 @@ TEST_F(JetAtStartUp, ASharedParcelFileOutsideTheDataFolderIsNamedWithTheEndOfSha
   EXPECT_TRUE(boxes.calls()[0].text.contains("  " + cases + "\n  " + parcelDbPath + "\n\n"));
   EXPECT_TRUE(boxes.calls()[0].text.endsWith(
       "\n\nThe parcel file " + parcelDbPath + " lies outside the data folder: it is shared with the program in " +
-      sibling.path() + ", which still writes Access files. Converting it ends that sharing: that program cannot "
-                       "read the converted file."))
+      sibling.path() +
+      ", which still writes Access files. Converting it ends that sharing: that program cannot "
+      "read the converted file."))
       << boxes.calls()[0].text.toStdString();
   siblingFolder.clear();
 }
@@ -272,7 +277,8 @@ TEST_F(JetAtStartUp, CancelInTheProgressWindowStopsALoopingReaderAndLeavesTheFil
   EXPECT_TRUE(summary.contains("The conversion was cancelled: the files not converted are as they were."))
       << summary.toStdString();
   for (const QString& name : {"bonds.mdb", "issues.mdb"})
-    EXPECT_TRUE(summary.contains(folders.data() + "/" + name + ": not converted, left as it was. The conversion was "
-                                                               "cancelled before this file."))
+    EXPECT_TRUE(summary.contains(folders.data() + "/" + name +
+                                 ": not converted, left as it was. The conversion was "
+                                 "cancelled before this file."))
         << summary.toStdString();
 }

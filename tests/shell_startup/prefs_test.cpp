@@ -144,7 +144,11 @@ TEST(Preferences, CancelLeavesTheRunningValuesAsTheyWere) {
 TEST(Preferences, SavingChecksTheFontSizeAndTheDataFolder) {
   Configured inst;
   const QString aFile = inst.data() + "/pnb.txt";
-  struct Case { const char* size; QString folder; const char* message; };
+  struct Case {
+    const char* size;
+    QString folder;
+    const char* message;
+  };
   const Case cases[] = {
       {"abc", inst.data(), "The font size must be a number, such as 12."},
       {"", inst.data(), "The font size must be a number, such as 12."},
@@ -213,8 +217,9 @@ TEST(Preferences, ADataFolderSwitchedToOnAShareWithoutLocksIsWarnedAbout) {
   QFile::copy(inst.forms() + "/gTitle.rtf", inst.path("forms/gTitle.rtf"));
   const QString table = inst.path("mountinfo");
   TempFolders::writeLines(table, {"22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw",
-                                  "61 22 0:52 / " + fresh + " rw,relatime shared:40 - cifs //fileserver/planning "
-                                                            "rw,vers=3.1.1,soft,nounix,serverino,mapposix,nobrl"});
+                                  "61 22 0:52 / " + fresh +
+                                      " rw,relatime shared:40 - cifs //fileserver/planning "
+                                      "rw,vers=3.1.1,soft,nounix,serverino,mapposix,nobrl"});
   const QString kept = mountTableFile;
   mountTableFile = table;
   PrefFrm* p = PrefFrm::instance();
@@ -231,9 +236,13 @@ TEST(Preferences, ADataFolderSwitchedToOnAShareWithoutLocksIsWarnedAbout) {
 }
 
 TEST(Preferences, DataFolderPickerWarnsAboutDrivesThatMayGoAway) {
-  struct Case { const char* drive; const char* first; };
+  struct Case {
+    const char* drive;
+    const char* first;
+  };
   const Case cases[] = {
-      {"Network/Remote /mnt", "The drive you have selected is a remote/network drive \nand may not be available at all times.\n"},
+      {"Network/Remote /mnt",
+       "The drive you have selected is a remote/network drive \nand may not be available at all times.\n"},
       {"Removable /media", "The drive you have selected is a removable drive.\n"},
       {"RAMdisk /dev/shm", "The drive you have selected is a removable drive.\n"},
       {"CDROM /cdrom", "The drive you have selected is a CD/DVD drive and \nmay not be writable at all times.\n"},
@@ -273,14 +282,23 @@ TEST(Preferences, DataFolderPickerWarnsAboutDrivesThatMayGoAway) {
 
 TEST(Preferences, BackupFolderPickerNotes) {
   Configured inst;
-  struct Case { const char* drive; bool automatic; const char* text; };
-  const QString extra = "\n\nIn addition, you have selected automatic backup upon \nexit. Because of this, you need to "
-                        "ensure that the \ntarget you have selected is available on exit.";
+  struct Case {
+    const char* drive;
+    bool automatic;
+    const char* text;
+  };
+  const QString extra =
+      "\n\nIn addition, you have selected automatic backup upon \nexit. Because of this, you need to "
+      "ensure that the \ntarget you have selected is available on exit.";
   const Case cases[] = {
-      {"Network/Remote /mnt", true, "The drive you have selected is a remote/network drive \nand may not be available during the backup operation."},
-      {"Network/Remote /mnt", false, "The drive you have selected is a remote/network drive \nand may not be available during the backup operation."},
-      {"Removable /media", false, "The drive you have selected is a removable drive and \nmay not be available during the backup operation."},
-      {"CDROM /cdrom", false, "The drive you have selected is a CD/DVD drive and \nmay not be writable during the backup operation."},
+      {"Network/Remote /mnt", true,
+       "The drive you have selected is a remote/network drive \nand may not be available during the backup operation."},
+      {"Network/Remote /mnt", false,
+       "The drive you have selected is a remote/network drive \nand may not be available during the backup operation."},
+      {"Removable /media", false,
+       "The drive you have selected is a removable drive and \nmay not be available during the backup operation."},
+      {"CDROM /cdrom", false,
+       "The drive you have selected is a CD/DVD drive and \nmay not be writable during the backup operation."},
       {"Fixed /", true, ""},
   };
   for (const Case& c : cases) {

@@ -21,8 +21,20 @@ using testsupport::TempFolders;
 
 namespace {
 QStringList defaultLines(const Installation& inst, const char* share) {
-  return {inst.program() + "/databases", "", "", "", "", "", "", "0", share, "12", "Times New Roman",
-          "NYS Fire Prevention & Bldg Code", "Building and Zoning Codes", "0"};
+  return {inst.program() + "/databases",
+          "",
+          "",
+          "",
+          "",
+          "",
+          "",
+          "0",
+          share,
+          "12",
+          "Times New Roman",
+          "NYS Fire Prevention & Bldg Code",
+          "Building and Zoning Codes",
+          "0"};
 }
 
 // Answers the sharing question with the named button.
@@ -53,8 +65,13 @@ TEST(SettingsFile, FirstRunWithoutTheSiblingSuiteWritesTheDefaults) {
 }
 
 TEST(SettingsFile, AFirstRunThatCannotWriteTheSettingsSaysWhyAndGoesOnWithTheDefaults) {
-  struct Case { int error; const char* reason; };
-  const Case cases[] = {{ENOSPC, "The disk is full."}, {EROFS, "The disk is read-only."}, {EACCES, "Permission is denied."}};
+  struct Case {
+    int error;
+    const char* reason;
+  };
+  const Case cases[] = {{ENOSPC, "The disk is full."},
+                        {EROFS, "The disk is read-only."},
+                        {EACCES, "Permission is denied."}};
   for (const Case& c : cases) {
     Installation inst;
     MsgBoxScript boxes;
@@ -69,13 +86,18 @@ TEST(SettingsFile, AFirstRunThatCannotWriteTheSettingsSaysWhyAndGoesOnWithTheDef
     for (const auto& call : boxes.calls())
       if (call.title == " Settings") told << call.text;
     ASSERT_EQ(told.size(), 1) << c.reason << " " << boxes.texts().join('|').toStdString();
-    EXPECT_EQ(told[0], "The settings file " + QDir::toNativeSeparators(inst.settingsFile()) + " could not be written: " +
-                           c.reason + " Nothing was written.\nThe default settings are used for this session.");
+    EXPECT_EQ(told[0], "The settings file " + QDir::toNativeSeparators(inst.settingsFile()) +
+                           " could not be written: " + c.reason +
+                           " Nothing was written.\nThe default settings are used for this session.");
   }
 }
 
 TEST(SettingsFile, FirstRunWithTheSiblingSuiteAsksAboutSharing) {
-  struct Case { const char* button; const char* line9; bool share; };
+  struct Case {
+    const char* button;
+    const char* line9;
+    bool share;
+  };
   const Case cases[] = {{"iContinue", "True", true}, {"iCancel", "False", false}};
   for (const Case& c : cases) {
     Installation inst;
@@ -90,7 +112,11 @@ TEST(SettingsFile, FirstRunWithTheSiblingSuiteAsksAboutSharing) {
 }
 
 TEST(SettingsFile, AShortFileKeepsItsLinesAndIsRepairedOnce) {
-  struct Case { const char* what; int kept; bool garbage; };
+  struct Case {
+    const char* what;
+    int kept;
+    bool garbage;
+  };
   const Case cases[] = {{"lost its last line", 13, false}, {"empty", 0, false}, {"one line of garbage", 1, true}};
   for (const Case& c : cases) {
     Installation inst;
@@ -123,14 +149,21 @@ TEST(SettingsFile, AShortFileKeepsItsLinesAndIsRepairedOnce) {
 }
 
 TEST(SettingsFile, LinesEightNineAndTen) {
-  struct Case { const char* backup; const char* share; const char* size; int option; bool sharing; float points; };
+  struct Case {
+    const char* backup;
+    const char* share;
+    const char* size;
+    int option;
+    bool sharing;
+    float points;
+  };
   const Case cases[] = {
-      {"2", "True", "10", 2, true, 10},     {"x", "true", " 9 ", 0, true, 9},
-      {"1.5", "TRUE", "11.5", 2, true, 11.5},  // halves round to even
-      {"2.5", "yes", "12", 2, false, 12},   {" 1 ", "1", "abc", 1, false, 12},  // not a number: the default size
-      {"", " True", "", 0, false, 12},      {"99999999", "False", "-3", 0, false, 12},
-      {"0", "False", "5", 0, false, 12},    {"0", "False", "6", 0, false, 6},  // 6 to 72 points make sense
-      {"0", "False", "72", 0, false, 72},   {"0", "False", "500", 0, false, 12},
+      {"2", "True", "10", 2, true, 10},       {"x", "true", " 9 ", 0, true, 9},
+      {"1.5", "TRUE", "11.5", 2, true, 11.5},                                     // halves round to even
+      {"2.5", "yes", "12", 2, false, 12},     {" 1 ", "1", "abc", 1, false, 12},  // not a number: the default size
+      {"", " True", "", 0, false, 12},        {"99999999", "False", "-3", 0, false, 12},
+      {"0", "False", "5", 0, false, 12},      {"0", "False", "6", 0, false, 6},  // 6 to 72 points make sense
+      {"0", "False", "72", 0, false, 72},     {"0", "False", "500", 0, false, 12},
   };
   for (const Case& c : cases) {
     Installation inst;
@@ -163,7 +196,12 @@ TEST(SettingsFile, ABlankDataFolderLineFallsBackAloneAndKeepsTheRest) {
 }
 
 TEST(SettingsFile, ParcelDatabaseFollowsTheSiblingSuiteAndSharing) {
-  struct Case { bool installed; const char* share; const char* expected; bool sharing; };
+  struct Case {
+    bool installed;
+    const char* share;
+    const char* expected;
+    bool sharing;
+  };
   const Case cases[] = {{true, "True", "/opt/tamro/databases/sbl.mdb", true},
                         {true, "False", "", false},
                         {false, "True", "", false}};
@@ -201,7 +239,11 @@ TEST(SettingsFile, CompanionFiles) {
 }
 
 TEST(SettingsFile, BrowserFileLineTwo) {
-  struct Case { QStringList lines; const char* target; const char* letter; };
+  struct Case {
+    QStringList lines;
+    const char* target;
+    const char* letter;
+  };
   const Case cases[] = {
       {{"http://gis", "F"}, "http://gis", "F"}, {{"http://gis", " F "}, "http://gis", "F"},
       {{"http://gis", "f"}, "http://gis", "T"}, {{"http://gis", "T"}, "http://gis", "T"},
@@ -240,7 +282,8 @@ TEST(SettingsFile, TheDataFolderLineIsTrimmedAndKeptAsRead) {
   TempFolders::writeLines(inst.settingsFile(), lines);
   EXPECT_FALSE(ReadSettingsFile(inst.settingsFile()));
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_TRUE(boxes.calls()[0].text.contains("line 1 of " + inst.settingsFile())) << boxes.calls()[0].text.toStdString();
+  EXPECT_TRUE(boxes.calls()[0].text.contains("line 1 of " + inst.settingsFile()))
+      << boxes.calls()[0].text.toStdString();
   EXPECT_TRUE(boxes.calls()[0].text.contains(inst.path("elsewhere/forms")));
 }
 
@@ -259,7 +302,9 @@ TEST(SettingsFile, ALetterheadBeyondTheBoundsOfAFormIsRefused) {
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_TRUE(boxes.calls()[0].text.startsWith(
       "Tamro encountered a fatal error and cannot continue. You may need to reinstall the application.\r\n\r\n"
-      "The letterhead " + QDir::toNativeSeparators(inst.forms() + "/gTitle.rtf") + " cannot be used:\r\n"
+      "The letterhead " +
+      QDir::toNativeSeparators(inst.forms() + "/gTitle.rtf") +
+      " cannot be used:\r\n"
       "A paragraph of this document has "))
       << boxes.calls()[0].text.toStdString();
   EXPECT_TRUE(letterhead.isEmpty());

@@ -58,7 +58,10 @@ TEST(SettingsStore, BeforeAKeyIsChosenTheProgramsOwnKeyIsUsed) {
 TEST(SettingsStore, AMissingValueTakesTheDefaultAndStoresIt) {
   Installation inst;
   ChooseSettingsStore();
-  struct Case { const char* fallback; const char* given; };
+  struct Case {
+    const char* fallback;
+    const char* given;
+  };
   const Case cases[] = {{"NI", "NI"}, {"", " "}};
   for (const Case& c : cases) {
     const QString name = QStringLiteral("V_") + QString::fromLatin1(c.given).trimmed();
@@ -73,15 +76,19 @@ TEST(SettingsStore, ValueKindsAndSizes) {
   Installation inst;
   TempFolders::writeLines(inst.registryFile(),
                           {"; written by hand", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\viza\\ZODA2008\\Settings]",
-                           "Count=dword:00000105", "Minus=dword:ffffffff", "Plain = unquoted text ",
-                           "Blob=hex:01,02", QStringLiteral("Long=\"%1\"").arg(QString(1024, 'a')),
+                           "Count=dword:00000105", "Minus=dword:ffffffff", "Plain = unquoted text ", "Blob=hex:01,02",
+                           QStringLiteral("Long=\"%1\"").arg(QString(1024, 'a')),
                            QStringLiteral("Fits=\"%1\"").arg(QString(1023, 'b'))});
-  struct Case { const char* name; bool ok; const char* value; };
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* value;
+  };
   const Case cases[] = {
-      {"Count", true, "261"},   {"count", true, "261"},  // names compare without case
-      {"Minus", true, "-1"},    {"Plain", true, "unquoted text"},
-      {"Blob", true, "keep"},   // a kind we do not read leaves the variable
-      {"Long", false, ""},      {"Missing", false, ""},
+      {"Count", true, "261"}, {"count", true, "261"},  // names compare without case
+      {"Minus", true, "-1"},  {"Plain", true, "unquoted text"},
+      {"Blob", true, "keep"},  // a kind we do not read leaves the variable
+      {"Long", false, ""},    {"Missing", false, ""},
   };
   for (const Case& c : cases) {
     QString v = "keep";
@@ -119,7 +126,10 @@ TEST(SettingsStore, RegistryFileLocation) {
 
 TEST(SettingsStore, W7ChoosesTheFileStore) {
   Installation inst;
-  struct Case { const char* content; bool files; };
+  struct Case {
+    const char* content;
+    bool files;
+  };
   const Case cases[] = {{" 1 ", true}, {"1", true}, {"1x", false}, {"", false}, {"0", false}, {nullptr, false}};
   for (const Case& c : cases) {
     QFile::remove(inst.programFile("w7.txt"));

@@ -157,7 +157,11 @@ TEST(StartUp, AnInterruptedUpdateIsFinishedBeforeTheLogin) {
 }
 
 TEST(StartUp, TheRoleIsAppliedToTheDashboard) {
-  struct Case { const char* role; bool adminMenu; bool readOnly; };
+  struct Case {
+    const char* role;
+    bool adminMenu;
+    bool readOnly;
+  };
   const Case cases[] = {{"USER", false, true}, {"SUPERVISOR", false, false}, {"admin", false, true}};
   for (const Case& c : cases) {
     Launch inst;
@@ -171,7 +175,10 @@ TEST(StartUp, TheRoleIsAppliedToTheDashboard) {
 }
 
 TEST(StartUp, BrowserFileLineTwoAfterStart) {
-  struct Case { const char* line2; const char* letter; };
+  struct Case {
+    const char* line2;
+    const char* letter;
+  };
   const Case cases[] = {{"f", "T"}, {"T", "T"}, {"", "T"}, {"F", "F"}};
   for (const Case& c : cases) {
     Launch inst;
@@ -242,9 +249,10 @@ TEST(StartUp, EveryDatabaseOfTheDataFolderIsCheckedOnce) {
   EXPECT_EQ(boxes.calls()[0].text, "These files of the data folder cannot be used:\n" + empty +
                                        " is empty (0 bytes); it is not a database of this program.\n"
                                        "The windows that need them will not open. Please ask your administrator.");
-  EXPECT_EQ(boxes.calls()[1].text, newer + " was written by a newer version of the program; this version opens it "
-                                            "read-only.\nNothing you type into their records can be saved. Please "
-                                            "install the newer version.");
+  EXPECT_EQ(boxes.calls()[1].text, newer +
+                                       " was written by a newer version of the program; this version opens it "
+                                       "read-only.\nNothing you type into their records can be saved. Please "
+                                       "install the newer version.");
   EXPECT_TRUE(boxes.calls()[2].text.contains(locked)) << boxes.calls()[2].text.toStdString();
   EXPECT_FALSE(boxes.calls()[2].text.contains(newer));
   EXPECT_EQ(QFileInfo(empty).size(), 0);  // nothing written into it
@@ -256,14 +264,17 @@ TEST(StartUp, TheAccessFilesAreTakenUpAfterLoginAsTheRoleAllows) {
       qEnvironmentVariable("VEXA_FIXTURES_DIR", QStringLiteral(VEXA_SOURCE_DIR "/../shared/fixtures")) +
       QStringLiteral("/jet/Monitor.mdb");
   if (!QFile::exists(fixture)) {
-    if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1) FAIL() << "fixture missing: " << fixture.toStdString();
+    if (qEnvironmentVariableIntValue("VEXA_REQUIRE_FIXTURES") == 1)
+      FAIL() << "fixture missing: " << fixture.toStdString();
     std::fprintf(stderr, "skipped: the fixture %s is missing\n", qPrintable(fixture));
     GTEST_SKIP() << "fixture missing: " << fixture.toStdString();
   }
   // The real file with its table under the name of the program's BONDS (padded with the
   // NULs at which the readers end a name), so that it converts as the office's bonds file.
   QByteArray bytes = TempFolders::readAll(fixture);
-  const auto utf16 = [](const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); };
+  const auto utf16 = [](const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+  };
   bytes.replace(utf16("Monitor_Authenticate"), utf16("BONDS" + QString(15, QChar(0))));
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
@@ -286,7 +297,8 @@ TEST(StartUp, TheAccessFilesAreTakenUpAfterLoginAsTheRoleAllows) {
     ASSERT_TRUE(StartProgram());
     const QString texts = boxes.texts().join("\n---\n");
     if (role == "USER") {
-      EXPECT_TRUE(texts.contains("The administrator must open the program once to convert them.")) << texts.toStdString();
+      EXPECT_TRUE(texts.contains("The administrator must open the program once to convert them."))
+          << texts.toStdString();
       EXPECT_EQ(TempFolders::readAll(meetings), TempFolders::readAll(monitor));
     } else {
       EXPECT_TRUE(texts.contains("Convert them now?")) << texts.toStdString();
@@ -382,8 +394,8 @@ TEST(StartUp, AParcelFileSharedFromTheSiblingFolderOnAShareWithoutLocksIsWarnedA
     EXPECT_EQ(WarnIfParcelFileLacksLocks(table), c.warned);
     ASSERT_EQ(boxes.calls().size(), c.warned ? 1u : 0u);
     if (c.warned)
-      EXPECT_TRUE(boxes.calls()[0].text.startsWith("The parcel file " + c.parcelFile +
-                                                   " is on a Windows share mounted with nobrl, which does not lock files."))
+      EXPECT_TRUE(boxes.calls()[0].text.startsWith(
+          "The parcel file " + c.parcelFile + " is on a Windows share mounted with nobrl, which does not lock files."))
           << boxes.calls()[0].text.toStdString();
   }
   shareSiblingParcels = false;

@@ -263,9 +263,13 @@ TEST(ChangePassword, StillTheAdministratorsOwnAccountAfterTheListChanged) {
 // The users file always keeps an administrator: demoting the last one is refused in the
 // edit dialog, and Done refuses a list without one, so the office is never locked out.
 TEST(UserManager, TheLastAdministratorCannotBeDemotedOrSavedAway) {
-  const QString refusal = "At least one user must keep the access ADMIN, or nobody could manage the users again. "
-                          "The change was not made.";
-  struct Case { QList<QStringList> accounts; bool refused; };
+  const QString refusal =
+      "At least one user must keep the access ADMIN, or nobody could manage the users again. "
+      "The change was not made.";
+  struct Case {
+    QList<QStringList> accounts;
+    bool refused;
+  };
   const Case cases[] = {
       {{{"BOSS", "PW", "ADMIN"}, {"CLERK", "DESK", "USER"}}, true},
       {{{"BOSS", "PW", "ADMIN"}, {"DEPUTY", "PW2", "ADMIN"}}, false},

@@ -26,8 +26,8 @@ using testsupport::MsgBoxScript;
 using testsupport::TempFolders;
 
 TEST(Users, ScrambledFieldsComeBackAndHoldNoSeparators) {
-  const QString samples[] = {"", "ADMIN", "qorvu", " a,b\"c ", "PBKDF2-SHA256$310000$" + QString(100, 'x'),
-                             QString(128, '~')};
+  const QString samples[] = {
+      "", "ADMIN", "qorvu", " a,b\"c ", "PBKDF2-SHA256$310000$" + QString(100, 'x'), QString(128, '~')};
   for (const QString& s : samples) {
     const QString scrambled = ScrambleField(s);
     EXPECT_EQ(ScrambleField(scrambled), s);
@@ -66,16 +66,24 @@ TEST(Users, PasswordHashFormat) {
 
 TEST(Users, LoginRules) {
   Installation inst;
-  inst.writeUsers({{"Admin", "Pass1", "ADMIN"}, {" Lead", "lead", "USER"}, {"twin", "first", "MEMBER"},
+  inst.writeUsers({{"Admin", "Pass1", "ADMIN"},
+                   {" Lead", "lead", "USER"},
+                   {"twin", "first", "MEMBER"},
                    {"TWIN", "second", "SUPERVISOR"}});
   ASSERT_TRUE(LoadUsersFile());
   ASSERT_EQ(userCount, 4);
-  struct Case { const char* name; const char* password; bool ok; const char* role; int index; };
+  struct Case {
+    const char* name;
+    const char* password;
+    bool ok;
+    const char* role;
+    int index;
+  };
   const Case cases[] = {
-      {"admin", "pass1", true, "ADMIN", 1},   {"ADMIN", "PASS1", true, "ADMIN", 1},
-      {"Admin", "wrong", false, "", 0},       {"Admin ", "Pass1", false, "", 0},   // blanks count
-      {"Lead", "lead", false, "", 0},         {" lead", "LEAD", true, "USER", 2},  // the stored blank
-      {"Twin", "first", true, "MEMBER", 3},   {"twin", "second", false, "", 0},    // only the first twin
+      {"admin", "pass1", true, "ADMIN", 1}, {"ADMIN", "PASS1", true, "ADMIN", 1},
+      {"Admin", "wrong", false, "", 0},     {"Admin ", "Pass1", false, "", 0},   // blanks count
+      {"Lead", "lead", false, "", 0},       {" lead", "LEAD", true, "USER", 2},  // the stored blank
+      {"Twin", "first", true, "MEMBER", 3}, {"twin", "second", false, "", 0},    // only the first twin
       {"nobody", "x", false, "", 0},
   };
   for (const Case& c : cases) {
@@ -99,7 +107,11 @@ TEST(Users, AWrongPasswordAfterAGoodLoginIsRefused) {
   Installation inst;
   inst.writeUsers({{"Admin", "Pass1", "ADMIN"}, {"clerk", "desk", "USER"}});
   ASSERT_TRUE(LoadUsersFile());
-  struct Try { const char* name; const char* password; bool ok; };
+  struct Try {
+    const char* name;
+    const char* password;
+    bool ok;
+  };
   const std::vector<std::vector<Try>> sequences = {
       {{"admin", "pass1", true}, {"admin", "wrong", false}},
       {{"clerk", "desk", true}, {"admin", "desk", false}},
@@ -118,8 +130,8 @@ TEST(Users, AWrongPasswordAfterAGoodLoginIsRefused) {
 TEST(Users, DamagedAccountsCostNothingAndMatchNothing) {
   Installation inst;
   const QByteArray giant(10 * 1000 * 1000, 'x');
-  const QString slowHash = QString("PBKDF2-SHA256$%1$c2FsdHNhbHRzYWx0c2FsdA$").arg(2 * kPasswordIterations + 1) +
-                           QString(43, 'A');
+  const QString slowHash =
+      QString("PBKDF2-SHA256$%1$c2FsdHNhbHRzYWx0c2FsdA$").arg(2 * kPasswordIterations + 1) + QString(43, 'A');
   auto field = [](const QString& plain) { return ScrambleField(plain).toLatin1(); };
   QFile file(inst.usersFile());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -184,7 +196,10 @@ TEST(Users, TheInitialCredentialsComeFromTheSetting) {
 }
 
 TEST(Users, AnUnreadableUsersFileIsNeverReplaced) {
-  struct Case { QStringList lines; const char* why; };
+  struct Case {
+    QStringList lines;
+    const char* why;
+  };
   const QString row = ScrambleField("A") + ',' + ScrambleField("b") + ',' + ScrambleField("ADMIN");
   const Case cases[] = {
       {{"2", row}, "names 2 accounts but holds fewer"},

@@ -12,10 +12,11 @@
 namespace testsupport {
 
 namespace {
-const char* const kNames[] = {"Smith", "Johnson", "O'Brien", "Williams", "Brown", "Jones", "Miller", "Davis",
-                              "Garcia", "Wilson", "Moore", "Taylor", "Anderson", "Thomas", "Jackson", "White"};
-const char* const kProjects[] = {"Garage", "Deck", "Subdivision", "Addition", "Barn", "Shed", "Pool", "Sign",
-                                 "Store front", "Lot line change", "Two family house", "Office"};
+const char* const kNames[] = {"Smith",  "Johnson", "O'Brien", "Williams", "Brown",    "Jones",  "Miller",  "Davis",
+                              "Garcia", "Wilson",  "Moore",   "Taylor",   "Anderson", "Thomas", "Jackson", "White"};
+const char* const kProjects[] = {
+    "Garage", "Deck",        "Subdivision",     "Addition",         "Barn",  "Shed", "Pool",
+    "Sign",   "Store front", "Lot line change", "Two family house", "Office"};
 const char* const kStreets[] = {"Oak St", "Main St", "Elm St", "Maple Ave", "Pine Rd", "Cedar Ln", "Hill Rd"};
 const char kStatuses[] = {'P', 'P', 'I', 'O', 'A', 'A', 'A', 'D', 'C', 'V', 'T'};
 
@@ -32,25 +33,33 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
   auto proj = db::Connection::open(dataFolder + QStringLiteral("/pbproj.mdb"));
   if (!sbl || !proj) return {};
 
-  struct Key { int section, block, lot; };
+  struct Key {
+    int section, block, lot;
+  };
   std::vector<Key> keys;
   {
     db::Transaction t(*sbl);
     // Like a roll brought in: the text index is filled once the rows are in, not row by row.
     for (const QString& s : db::textIndexDeferStatements(*sbl, QStringLiteral("SBL"))) sbl->execute(s);
     QSqlQuery insert(sbl->database());
-    insert.prepare(QStringLiteral("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NOTES, OTHER, FAILED, VIOL, PERMIT, HISTORICAL) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO SBL (SBLF, ASSOC, LOCN1, NOTES, OTHER, FAILED, VIOL, PERMIT, HISTORICAL) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < parcels; ++i) {
       const Key k{1 + i / 5000, 1 + (i / 100) % 50, 1 + i % 100};
       const QString key = QStringLiteral("%1-0-0-%2-%3-0-0-0").arg(k.section).arg(k.block).arg(k.lot);
       // One parcel in five has notes; of those some a failed inspection, a complaint or a violation.
       const int flag = rng.bounded(20);
       const bool notes = flag < 4;
-      const QVariantList values{key, pick(rng, kNames).toUpper(),
+      const QVariantList values{key,
+                                pick(rng, kNames).toUpper(),
                                 QString::number(1 + rng.bounded(999)) + u' ' + pick(rng, kStreets),
                                 notes ? QVariant(QStringLiteral("notes of parcel %1").arg(i)) : QVariant(),
-                                int(flag == 0), flag == 1 ? 1 : flag == 2 ? 2 : 0, int(flag == 3)};
+                                int(flag == 0),
+                                flag == 1   ? 1
+                                : flag == 2 ? 2
+                                            : 0,
+                                int(flag == 3)};
       // Permits follow from the parcel's number, so the random sequence stays as it was.
       const QString permit = QStringLiteral("%1-%2").arg(1 + i % 30).arg(1 + i / 30 % 400);
       for (const QVariant& v : values) insert.addBindValue(v);
@@ -77,15 +86,25 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
       const QString number = yy + u'-' + QString::number(n);
       const QDate filed = QDate(year, 1, 1).addDays(qMin(364, (n - 1) * 365 / perYear));
       const Key k = keys.empty() ? Key{1, 1, 1} : keys[size_t(rng.bounded(int(keys.size())))];
-      const QVariantList values{
-          number, filed.toString(Qt::ISODate), filed.month(), filed.day(), year % 100, yy, QString::number(n),
-          QString(QLatin1Char(kStatuses[rng.bounded(int(std::size(kStatuses)))])),
-          pick(rng, kProjects) + u' ' + QString::number(n), pick(rng, kNames) + QStringLiteral(", Pat"),
-          QStringLiteral("555-%1").arg(rng.bounded(10000), 4, 10, QLatin1Char('0')),
-          QString::number(1 + rng.bounded(999)) + u' ' + pick(rng, kStreets),
-          QStringLiteral("Project description %1: ").arg(number) + QString(rng.bounded(200), u'x'),
-          QString::number(k.section), QString::number(k.block), QString::number(k.lot), QStringLiteral("clerk"),
-          filed.startOfDay().addSecs(9 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+      const QVariantList values{number,
+                                filed.toString(Qt::ISODate),
+                                filed.month(),
+                                filed.day(),
+                                year % 100,
+                                yy,
+                                QString::number(n),
+                                QString(QLatin1Char(kStatuses[rng.bounded(int(std::size(kStatuses)))])),
+                                pick(rng, kProjects) + u' ' + QString::number(n),
+                                pick(rng, kNames) + QStringLiteral(", Pat"),
+                                QStringLiteral("555-%1").arg(rng.bounded(10000), 4, 10, QLatin1Char('0')),
+                                QString::number(1 + rng.bounded(999)) + u' ' + pick(rng, kStreets),
+                                QStringLiteral("Project description %1: ").arg(number) +
+                                    QString(rng.bounded(200), u'x'),
+                                QString::number(k.section),
+                                QString::number(k.block),
+                                QString::number(k.lot),
+                                QStringLiteral("clerk"),
+                                filed.startOfDay().addSecs(9 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
       for (const QVariant& v : values) insert.addBindValue(v);
       if (!insert.exec()) return {};
       out.caseNumbers << number;
@@ -97,8 +116,9 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
 
 bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumbers, int perCase, unsigned seed,
                           const std::optional<FeeMix>& mix) {
-  static const char* const kFees[] = {"Application fee", "Review fee", "Escrow", "Inspection fee", "Recreation fee",
-                                      "Publication fee", "Engineering review"};
+  static const char* const kFees[] = {"Application fee",   "Review fee",     "Escrow",
+                                      "Inspection fee",    "Recreation fee", "Publication fee",
+                                      "Engineering review"};
   static const char* const kMethods[] = {"Check", "Credit/Debit Card", "Cash", "Money Order", "Bank Check"};
   QRandomGenerator rng(seed);
   for (const bool fees : {true, false}) {
@@ -107,11 +127,12 @@ bool generateFeesAndBonds(const QString& dataFolder, const QStringList& caseNumb
     const QString p = fees ? QStringLiteral("PBF") : QStringLiteral("B");
     db::Transaction t(*c);
     QSqlQuery insert(c->database());
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2CASE, %2STATUS, %2FILEDATE, %2DUEDATE, %3, %2PAYMETHOD, %2PAYID, "
-                                  "%2PAYDESC, %2AMOUNT, %2PAID, %2BALDUE, %2APPNAME1, %2PROJNAME, %4, %5, %2DUEMM, "
-                                  "%2DUEYY, BYUSER, TSTAMP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(fees ? "PBFEES" : "BONDS", p, fees ? "PBFPAIDDATE" : "BPDDATE",
-                            fees ? "PBFPAIDMM" : "BPIDMM", fees ? "PBFPAIDYY" : "BPIDYY"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO %1 (%2CASE, %2STATUS, %2FILEDATE, %2DUEDATE, %3, %2PAYMETHOD, %2PAYID, "
+                       "%2PAYDESC, %2AMOUNT, %2PAID, %2BALDUE, %2APPNAME1, %2PROJNAME, %4, %5, %2DUEMM, "
+                       "%2DUEYY, BYUSER, TSTAMP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(fees ? "PBFEES" : "BONDS", p, fees ? "PBFPAIDDATE" : "BPDDATE", fees ? "PBFPAIDMM" : "BPIDMM",
+                 fees ? "PBFPAIDYY" : "BPIDYY"));
     const int rows = fees ? perCase : qMax(1, perCase / 2);
     // With a mix the paid date is drawn first, evenly over its years, and the file date
     // up to two months before it.
@@ -175,8 +196,9 @@ std::pair<double, double> placeParcels(const QString& dataFolder, unsigned seed)
   for (const QVariantList& r : sbl->rows(QStringLiteral("SELECT SBLF FROM SBL"))) keys.push_back(r[0].toString());
   db::Transaction t(*sbl);
   QSqlQuery update(sbl->database());
-  update.prepare(QStringLiteral("UPDATE SBL SET NORTHCOORD = ?, EASTCOORD = ?, CONTACT = ASSOC, "
-                                "MAILING = 'PO BOX ' || (rowid % 997), GISLINK = '42.1,-73.1' WHERE SBLF = ?"));
+  update.prepare(
+      QStringLiteral("UPDATE SBL SET NORTHCOORD = ?, EASTCOORD = ?, CONTACT = ASSOC, "
+                     "MAILING = 'PO BOX ' || (rowid % 997), GISLINK = '42.1,-73.1' WHERE SBLF = ?"));
   double lastNorth = centre, lastEast = centre;
   for (size_t i = 0; i < keys.size(); ++i) {
     QVariant north, east;
@@ -216,12 +238,15 @@ bool generateAdjacentRows(const QString& dataFolder, const QString& caseNumber, 
   if (!adj) return false;
   db::Transaction t(*adj);
   QSqlQuery insert(adj->database());
-  insert.prepare(QStringLiteral("INSERT INTO ADJ (ACASE, STATUS, ASBLF, ASBLS, AASSOC, ALOCN1, AMAILING, BYUSER, TSTAMP) "
-                                "VALUES (?, 'A', ?, ?, ?, ?, ?, 'clerk', '2008-11-12 10:30:00')"));
+  insert.prepare(
+      QStringLiteral("INSERT INTO ADJ (ACASE, STATUS, ASBLF, ASBLS, AASSOC, ALOCN1, AMAILING, BYUSER, TSTAMP) "
+                     "VALUES (?, 'A', ?, ?, ?, ?, ?, 'clerk', '2008-11-12 10:30:00')"));
   for (int i = 0; i < rows; ++i) {
     const int block = 1 + i / 100, lot = 1 + i % 100;
-    const QVariantList values{caseNumber, QStringLiteral("7-0-0-%1-%2-0-0-0").arg(block).arg(lot),
-                              QStringLiteral("7-%1-%2").arg(block).arg(lot), pick(rng, kNames).toUpper(),
+    const QVariantList values{caseNumber,
+                              QStringLiteral("7-0-0-%1-%2-0-0-0").arg(block).arg(lot),
+                              QStringLiteral("7-%1-%2").arg(block).arg(lot),
+                              pick(rng, kNames).toUpper(),
                               QString::number(1 + rng.bounded(999)) + u' ' + pick(rng, kStreets),
                               QStringLiteral("PO BOX %1").arg(rng.bounded(1000))};
     for (const QVariant& v : values) insert.addBindValue(v);

@@ -26,7 +26,7 @@ GeneratedCases generateCases(const QString& dataFolder, int cases, int parcels, 
 // twenty voided and about two in three with a balance.
 struct FeeMix {
   int firstYear = 2015;
-  int years = 10;           // paid dates fall evenly in these calendar years
+  int years = 10;  // paid dates fall evenly in these calendar years
   int voidedPercent = 10;
   int balancePercent = 30;  // unpaid or half paid; the others are paid in full
 };

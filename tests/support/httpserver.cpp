@@ -65,7 +65,8 @@ HttpTestServer::HttpTestServer(bool tls) : m_tls(tls) {
 }
 
 QString HttpTestServer::base() const {
-  return (m_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(serverPort());
+  return (m_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) +
+         QString::number(serverPort());
 }
 
 void HttpTestServer::answer(const QString& path, const HttpAnswer& a) { m_answers[path] = a; }
@@ -121,10 +122,8 @@ void HttpTestServer::incomingConnection(qintptr descriptor) {
 void HttpTestServer::respond(QTcpSocket* socket, const HttpRequest& request) {
   HttpAnswer a;
   const auto it = m_answers.constFind(QString::fromLatin1(request.path));
-  if (it == m_answers.constEnd())
-    a = HttpAnswer{404, "not here", {}, true, 0, {}};
-  else
-    a = *it;
+  if (it == m_answers.constEnd()) a = HttpAnswer{404, "not here", {}, true, 0, {}};
+  else a = *it;
   auto file = std::make_shared<QFile>(a.bodyFile);
   qint64 length = a.body.size();
   if (!a.bodyFile.isEmpty()) {
@@ -168,10 +167,8 @@ void HttpTestServer::respond(QTcpSocket* socket, const HttpRequest& request) {
     }
     if (*sent >= toSend && socket->bytesToWrite() == 0) socket->disconnectFromHost();
   };
-  if (auto* ssl = qobject_cast<QSslSocket*>(socket))
-    connect(ssl, &QSslSocket::encryptedBytesWritten, socket, pump);
-  else
-    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+  if (auto* ssl = qobject_cast<QSslSocket*>(socket)) connect(ssl, &QSslSocket::encryptedBytesWritten, socket, pump);
+  else connect(socket, &QTcpSocket::bytesWritten, socket, pump);
   pump();
 }
 

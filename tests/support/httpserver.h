@@ -18,9 +18,9 @@ namespace testsupport {
 struct HttpAnswer {
   int status = 200;
   QByteArray body;
-  QString bodyFile;            // streamed from this file instead of `body`
-  bool contentLength = true;   // send the Content-Length header
-  qint64 shortBy = 0;          // announce the full length, then send this much less
+  QString bodyFile;           // streamed from this file instead of `body`
+  bool contentLength = true;  // send the Content-Length header
+  qint64 shortBy = 0;         // announce the full length, then send this much less
   QList<QPair<QByteArray, QByteArray>> headers;
   // A slow server: the body (from `body`) goes out this many bytes at a time, one
   // piece every `pieceIntervalMs`.

@@ -63,7 +63,8 @@ void installShippedForms(const QStringList& names) {
   for (const QString& name : names) {
     const QString from = sourceFolder() + "/programfolder/forms/" + name, to = formsFolder + '/' + name;
     QFile::remove(to);
-    EXPECT_TRUE(QFile::copy(from, to)) << "the form " << from.toStdString() << " was not copied to " << to.toStdString();
+    EXPECT_TRUE(QFile::copy(from, to)) << "the form " << from.toStdString() << " was not copied to "
+                                       << to.toStdString();
   }
 }
 
@@ -224,7 +225,8 @@ void expectLaidOut(QWidget* window, const QString& name) {
   }
   for (QLabel* l : window->findChildren<QLabel*>()) {
     if (!shown(l) || l->wordWrap() || l->text().contains('\n') || !l->pixmap().isNull()) continue;
-    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) continue;
+    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+      continue;
     EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width() + 1)
         << where << ": the caption \"" << l->text().toStdString() << "\" is cut";
   }
@@ -240,7 +242,8 @@ void expectTexts(const QWidget* window, const QList<ControlText>& texts) {
       continue;
     }
     QString found;
-    if (t.kind == ControlText::Tip) found = o->isWidgetType() ? static_cast<QWidget*>(o)->toolTip() : static_cast<QAction*>(o)->toolTip();
+    if (t.kind == ControlText::Tip)
+      found = o->isWidgetType() ? static_cast<QWidget*>(o)->toolTip() : static_cast<QAction*>(o)->toolTip();
     else if (auto* b = qobject_cast<QAbstractButton*>(o)) found = b->text();
     else if (auto* g = qobject_cast<QGroupBox*>(o)) found = g->title();
     else if (auto* l = qobject_cast<QLabel*>(o)) found = l->text();

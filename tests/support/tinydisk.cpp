@@ -26,7 +26,9 @@ void putFile(const QString& path, const QByteArray& bytes) {
 }
 
 namespace {
-QString errorText(const char* what) { return QString::fromLatin1(what) + ": " + QString::fromLocal8Bit(std::strerror(errno)); }
+QString errorText(const char* what) {
+  return QString::fromLatin1(what) + ": " + QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // Once per process: the test's thread gets a mount namespace of its own, so a mount
 // there neither shows nor stays outside.
@@ -88,14 +90,14 @@ bool TinyDisk::leaveFree(qint64 bytes) {
 FileSizeLimit::FileSizeLimit(qint64 bytes) {
   // The signal the kernel sends with the refusal would end the test.
   m_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit {};
+  rlimit limit{};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) m_before = limit.rlim_cur == RLIM_INFINITY ? -1 : qint64(limit.rlim_cur);
   limit.rlim_cur = rlim_t(bytes);
   ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 FileSizeLimit::~FileSizeLimit() {
-  rlimit limit {};
+  rlimit limit{};
   ::getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = m_before < 0 ? limit.rlim_max : rlim_t(m_before);
   ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -179,8 +179,8 @@ TEST_F(ImportTest, SecondImportKeepsOneRowPerKeyWithItsStamp) {
   setFixedClock(QDateTime(QDate(2009, 1, 5), QTime(16, 5, 7)));
   boxes.clear();
   import(file);
-  EXPECT_EQ(boxes.texts(), (QStringList{"Completed. Previous update was 11/12/2008 10:30:00 AM",
-                                        "Completed. 12 records processed."}));
+  EXPECT_EQ(boxes.texts(),
+            (QStringList{"Completed. Previous update was 11/12/2008 10:30:00 AM", "Completed. 12 records processed."}));
   EXPECT_EQ(count("rps.mdb", "RPS"), 12);
   auto r = rows("rps.mdb", "SELECT DISTINCT TSTAMP FROM RPS");
   ASSERT_EQ(r.size(), 1u);
@@ -196,8 +196,8 @@ TEST_F(ImportTest, FailedWriteRollsTheWholeImportBack) {
   rpsImported = false;
   {
     auto conn = db::Connection::open(data("rps.mdb"));
-    ASSERT_TRUE(conn->execute("CREATE TRIGGER refuse BEFORE INSERT ON RPS WHEN NEW.RSBLF = '" +
-                              rollgen::storedKey(15) + "' BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    ASSERT_TRUE(conn->execute("CREATE TRIGGER refuse BEFORE INSERT ON RPS WHEN NEW.RSBLF = '" + rollgen::storedKey(15) +
+                              "' BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
   }
   o.records = 20;  // rewrites the first ten, then adds; the sixteenth record is refused
   const QString marker = QString::fromLatin1(testsupport::TempFolders::readAll(data("imported.txt")));
@@ -230,7 +230,8 @@ TEST_F(ImportTest, AFileThatFailsToReadMidwayImportsNothing) {
       ASSERT_EQ(w->count(), 5000);
     }
     boxes.clear();
-    roll::setReadFault([](const QString&, qint64 offset) { return offset > 0 ? QString("Input/output error") : QString(); });
+    roll::setReadFault(
+        [](const QString&, qint64 offset) { return offset > 0 ? QString("Input/output error") : QString(); });
     if (importing) w->proceedAndImport();
     else analyse(file);
     roll::setReadFault({});
@@ -268,8 +269,12 @@ TEST_F(ImportTest, BadFilesGiveAMessageAndChangeNothing) {
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
   // A path through a file, where a folder is expected, cannot be read by anyone, root too.
-  const QStringList files = {folders.path("binary.bin"), folders.path("huge.txt"), folders.path("missing.txt"),
-                             fifo, folders.path(""), folders.path("binary.bin") + "/roll.txt"};
+  const QStringList files = {folders.path("binary.bin"),
+                             folders.path("huge.txt"),
+                             folders.path("missing.txt"),
+                             fifo,
+                             folders.path(""),
+                             folders.path("binary.bin") + "/roll.txt"};
   for (const QString& file : files) {
     boxes.clear();
     analyse(file);
@@ -295,7 +300,8 @@ TEST_F(ImportTest, AFileWithoutReadPermissionGivesAMessage) {
   QFile::setPermissions(locked, QFileDevice::Permissions());
   analyse(locked);
   ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_TRUE(boxes.texts()[0].startsWith("The file " + locked + " cannot be read: ")) << boxes.texts()[0].toStdString();
+  EXPECT_TRUE(boxes.texts()[0].startsWith("The file " + locked + " cannot be read: "))
+      << boxes.texts()[0].toStdString();
   EXPECT_EQ(count("rps.mdb", "RPS"), 0);
 }
 
@@ -347,11 +353,31 @@ TEST_F(ImportTest, RowsAreWhatTheRowWriterMakesOfEachRecord) {
     const QString text = roll::fromWindows1252(l.constData(), l.size());
     if (!roll::isRecord(text)) continue;
     const QString owner = roll::getOwner(text);
-    RpsRow row{mdb::myssbl2SBL(roll::getSBL(text)), owner, owner, roll::getLoc(text), roll::getEGrid(text),
-               roll::getNGrid(text), roll::getMailing(text), {}, {}, {}, {}};
+    RpsRow row{mdb::myssbl2SBL(roll::getSBL(text)),
+               owner,
+               owner,
+               roll::getLoc(text),
+               roll::getEGrid(text),
+               roll::getNGrid(text),
+               roll::getMailing(text),
+               {},
+               {},
+               {},
+               {}};
     row.prepare();
-    expected[row.key] = {row.key,    mdb::mysbl2SBL(row.key).left(20), row.assoc, row.contact, row.location,
-                         row.address, row.coord1, row.coord2, "", "", "", "2008-11-12 10:30:00", ""};
+    expected[row.key] = {row.key,
+                         mdb::mysbl2SBL(row.key).left(20),
+                         row.assoc,
+                         row.contact,
+                         row.location,
+                         row.address,
+                         row.coord1,
+                         row.coord2,
+                         "",
+                         "",
+                         "",
+                         "2008-11-12 10:30:00",
+                         ""};
   }
   import(file);
   EXPECT_EQ(boxes.texts(), QStringList{"Completed. 34 records processed."});

@@ -128,7 +128,9 @@ TEST(LineReader, CrLfSplitAcrossChunks) {
 
 TEST(LineReader, Windows1252) {
   QTemporaryDir dir;
-  const auto lines = readAll(writeBytes(dir, "cp.txt", "O\x92" "BRIEN \xC9 \x80"));
+  const auto lines = readAll(writeBytes(dir, "cp.txt",
+                                        "O\x92"
+                                        "BRIEN \xC9 \x80"));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, QString::fromUtf8("O\u2019BRIEN \u00C9 \u20AC"));
 }

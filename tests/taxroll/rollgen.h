@@ -8,11 +8,11 @@
 namespace rollgen {
 
 struct Parcel {
-  QString swis;                      // columns 1-6
-  QString sbl;                       // 65-89, the key text as the roll writes it
-  QString east, north;               // 90-96, 97-103
-  QString street, number;            // 108-132, 133-141
-  QString owner1, owner2;            // 277-301, 302-326
+  QString swis;                        // columns 1-6
+  QString sbl;                         // 65-89, the key text as the roll writes it
+  QString east, north;                 // 90-96, 97-103
+  QString street, number;              // 108-132, 133-141
+  QString owner1, owner2;              // 277-301, 302-326
   QString mail1, mail2, mail3, mail4;  // 352-376, 377-401, 402-426, 427-435
 };
 
@@ -23,7 +23,7 @@ QByteArray recordLine(const Parcel& p, int length = 440);
 enum class LineEnd { CRLF, LF, CR };
 
 struct Options {
-  int records = 100;          // usable records
+  int records = 100;  // usable records
   QString swis = QStringLiteral("123456");
   int lineLength = 440;
   LineEnd lineEnd = LineEnd::CRLF;

@@ -73,8 +73,19 @@ std::vector<qint64> databaseOrder(const std::vector<std::string>& keys) {
 // letters of either case, the signs between the capitals and the small letters, bytes
 // beyond ASCII, and keys given more than once.
 std::vector<std::string> awkwardKeys(int count) {
-  const char* const stems[] = {"101-1-0-45-67-0-0-", "101-1-0-45-67-0-0", "101-1-0-45-67-0-",
-                               "A",  "a", "_", "Z-1", "z-1", "[", "", "\xC3\x89LAN", "ELAN", "101-1-0-45-67-0-0-0"};
+  const char* const stems[] = {"101-1-0-45-67-0-0-",
+                               "101-1-0-45-67-0-0",
+                               "101-1-0-45-67-0-",
+                               "A",
+                               "a",
+                               "_",
+                               "Z-1",
+                               "z-1",
+                               "[",
+                               "",
+                               "\xC3\x89LAN",
+                               "ELAN",
+                               "101-1-0-45-67-0-0-0"};
   std::vector<std::string> keys;
   for (int n = 0; n < count; ++n) {
     const int scattered = int((qint64(n) * 7919) % count);
@@ -118,6 +129,4 @@ TEST(SortedRecords, KeysInOrderComeBackAsTheyCame) {
   for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].order, qint64(10 + i));
 }
 
-TEST(SortedRecords, NothingGatheredReadsNothing) {
-  EXPECT_TRUE(gatherAndRead({}, 0).empty());
-}
+TEST(SortedRecords, NothingGatheredReadsNothing) { EXPECT_TRUE(gatherAndRead({}, 0).empty()); }

@@ -34,9 +34,10 @@ class SyncTest : public TaxRollTest {
   // RPS rows straight into the table; nulls where a test wants them.
   void rpsRow(const QVariantList& values) {
     auto conn = db::Connection::open(data("rps.mdb"));
-    ASSERT_TRUE(conn->execute("INSERT INTO RPS (RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
-                              "RMAP, RPRICE, RNOTES, TSTAMP, FLAG) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                              values))
+    ASSERT_TRUE(
+        conn->execute("INSERT INTO RPS (RSBLF, RSSBL, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2, "
+                      "RMAP, RPRICE, RNOTES, TSTAMP, FLAG) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      values))
         << conn->lastError().text.toStdString();
   }
   void sblRow(const QString& file, const QString& sql, const QVariantList& values) {
@@ -74,10 +75,10 @@ TEST_F(SyncTest, AddsThenUpdatesWithoutTheRollsOwnFields) {
          "INSERT INTO SBL (SBLF, ASSOC, LOCN1, PERMIT, HISTORICAL, NOTES, VIOL, OTHER, FAILED, CONTACT) "
          "VALUES ('1-0-0-1-1-0-0-0', 'Old Owner', 'Old Place', '21-3', '*21-3', 'keep me', 1, 1, 2, 'Old')",
          {});
-  rpsRow({"1-0-0-1-1-0-0-0", "1-1-1", "New Owner", "New Contact", "9 Elm St", "PO Box 9", "42.5", " 7 7x", "MAP",
-          "$9", "roll notes", "2008-11-12 10:30:00", "F"});
-  rpsRow({"2-0-0-1-1-0-0-0", "2-1-1", QVariant(), QVariant(), QVariant(), QVariant(), "", QVariant(), "MAP2",
-          "$1", "n", "2008-11-12 10:30:00", "G"});
+  rpsRow({"1-0-0-1-1-0-0-0", "1-1-1", "New Owner", "New Contact", "9 Elm St", "PO Box 9", "42.5", " 7 7x", "MAP", "$9",
+          "roll notes", "2008-11-12 10:30:00", "F"});
+  rpsRow({"2-0-0-1-1-0-0-0", "2-1-1", QVariant(), QVariant(), QVariant(), QVariant(), "", QVariant(), "MAP2", "$1", "n",
+          "2008-11-12 10:30:00", "G"});
   Progress p;
   SynchronizeSBLRepository();
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
@@ -168,8 +169,8 @@ TEST_F(SyncTest, SynchronisingAgainWritesOnlyWhatDiffers) {
             "2008-11-12 10:30:00", ""});
   SynchronizeSBLRepository();
   sblRow(data("sbl.mdb"), "CREATE TABLE REWRITES (SBLF TEXT)", {});
-  sblRow(data("sbl.mdb"), "CREATE TRIGGER counted AFTER UPDATE ON SBL BEGIN INSERT INTO REWRITES VALUES (NEW.SBLF); END",
-         {});
+  sblRow(data("sbl.mdb"),
+         "CREATE TRIGGER counted AFTER UPDATE ON SBL BEGIN INSERT INTO REWRITES VALUES (NEW.SBLF); END", {});
   SynchronizeSBLRepository();
   EXPECT_TRUE(rows("sbl.mdb", "SELECT SBLF FROM REWRITES").empty());
   // A change of letter case alone is a change.
@@ -192,16 +193,19 @@ TEST_F(SyncTest, ALateFailureTakesBackTheWholeSynchronisation) {
     auto roll = db::Connection::open(data("rps.mdb"));
     db::Transaction t(*roll);
     for (int i = 1; i <= kParcels; ++i)
-      ASSERT_TRUE(roll->execute("INSERT INTO RPS (RSBLF, RASSOC, RCONTACT, RCOORD1, RCOORD2) VALUES (?, ?, 'C', '5', '6')",
-                                {key(i), QString("ROLL %1").arg(i)}));
+      ASSERT_TRUE(
+          roll->execute("INSERT INTO RPS (RSBLF, RASSOC, RCONTACT, RCOORD1, RCOORD2) VALUES (?, ?, 'C', '5', '6')",
+                        {key(i), QString("ROLL %1").arg(i)}));
     ASSERT_TRUE(t.commit());
   }
-  sblRow(data("sbl.mdb"), "INSERT INTO SBL (SBLF, ASSOC, NOTES, EASTCOORD, NORTHCOORD) VALUES (?, 'BEFORE', 'keep', 1, 2)",
-         {key(1)});
   sblRow(data("sbl.mdb"),
-         QString("CREATE TRIGGER refuse BEFORE INSERT ON SBL WHEN NEW.SBLF = '%1' BEGIN SELECT RAISE(ABORT, 'no room'); END")
-             .arg(key(kParcels)),
-         {});
+         "INSERT INTO SBL (SBLF, ASSOC, NOTES, EASTCOORD, NORTHCOORD) VALUES (?, 'BEFORE', 'keep', 1, 2)", {key(1)});
+  sblRow(
+      data("sbl.mdb"),
+      QString(
+          "CREATE TRIGGER refuse BEFORE INSERT ON SBL WHEN NEW.SBLF = '%1' BEGIN SELECT RAISE(ABORT, 'no room'); END")
+          .arg(key(kParcels)),
+      {});
   SynchronizeSBLRepository();
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_TRUE(boxes.texts()[0].contains(key(kParcels) + ": no room")) << boxes.texts()[0].toStdString();
@@ -215,7 +219,8 @@ TEST_F(SyncTest, ALateFailureTakesBackTheWholeSynchronisation) {
   SynchronizeSBLRepository();
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
   EXPECT_EQ(count("sbl.mdb", "SBL"), kParcels);
-  EXPECT_EQ(rows("sbl.mdb", "SELECT ASSOC, NOTES FROM SBL WHERE SBLF = ?", {key(1)})[0], (QVariantList{"ROLL 1", "keep"}));
+  EXPECT_EQ(rows("sbl.mdb", "SELECT ASSOC, NOTES FROM SBL WHERE SBLF = ?", {key(1)})[0],
+            (QVariantList{"ROLL 1", "keep"}));
   EXPECT_EQ(rows("sbl.mdb", "SELECT count(*) FROM SBL_RTREE")[0][0].toInt(), kParcels);
   EXPECT_TRUE(rows("sbl.mdb", "SELECT name FROM sqlite_master WHERE name = 'SBL_SYNCLOG'").empty());
 }
@@ -263,14 +268,13 @@ TEST_F(SyncTest, ConversionOfTheOlderLayout) {
   sblRow(data("sbl.mdb"), sql,
          {"1-0-0-1-1-0-0-0", "Owner One", "1 Main St", "21-3", "*21-3*20-1", "n1", 1, 2, 1, "Town", "NY", "12345"});
   sblRow(data("sbl.mdb"), sql,
-         {"2-0-0-1-1-0-0-0", "", "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-          QVariant(), QVariant(), QVariant()});
+         {"2-0-0-1-1-0-0-0", "", "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+          QVariant(), QVariant()});
   sblRow(data("sbl.mdb"), sql,
          {"3-0-0-1-1-0-0-0", QString(30, 'x'), QString(80, 'y'), "", "", "", 0, 0, 0, "", "", ""});
-  sblRow(data("sbl.mdb"), sql,
-         {"4-0-0-1-1-0-0-0", "Four", "4 Elm", "", "", "", 0, 0, 0, "", "", ""});
-  rpsRow({"4-0-0-1-1-0-0-0", "4-1-1", "Roll Owner", "Roll Contact", "4 Elm St", "PO Box 4", "10", "20", "", "",
-          "", "2008-11-12 10:30:00", ""});
+  sblRow(data("sbl.mdb"), sql, {"4-0-0-1-1-0-0-0", "Four", "4 Elm", "", "", "", 0, 0, 0, "", "", ""});
+  rpsRow({"4-0-0-1-1-0-0-0", "4-1-1", "Roll Owner", "Roll Contact", "4 Elm St", "PO Box 4", "10", "20", "", "", "",
+          "2008-11-12 10:30:00", ""});
   mdb::instance();
   ASSERT_EQ(sblVersion, 13);
   const QByteArray old = testsupport::TempFolders::readAll(data("sbl.mdb"));
@@ -390,8 +394,10 @@ TEST_F(SyncTest, OnlyTheAdministratorWrites) {
 // The parcels' text index after a synchronisation: complete again, naming every parcel
 // the plain search finds, the owners and locations the roll rewrote included.
 TEST_F(SyncTest, TheTextIndexFindsWhatLikeFindsAfterASynchronisation) {
-  sblRow(data("sbl.mdb"), "INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES ('1-0-0-1-1-0-0-0', 'Old Owner', 'Old Place')", {});
-  sblRow(data("sbl.mdb"), "INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES ('3-0-0-1-1-0-0-0', 'Kept Owner', 'Kept Lane')", {});
+  sblRow(data("sbl.mdb"), "INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES ('1-0-0-1-1-0-0-0', 'Old Owner', 'Old Place')",
+         {});
+  sblRow(data("sbl.mdb"), "INSERT INTO SBL (SBLF, ASSOC, LOCN1) VALUES ('3-0-0-1-1-0-0-0', 'Kept Owner', 'Kept Lane')",
+         {});
   const char* const roll[][3] = {{"1-0-0-1-1-0-0-0", "New Owner", "9 Elm St"},
                                  {"2-0-0-1-1-0-0-0", "O'Brien Farm", "12 Oak Ln"},
                                  {"3-0-0-1-1-0-0-0", "Kept Owner", "Kept Lane"},
@@ -405,7 +411,7 @@ TEST_F(SyncTest, TheTextIndexFindsWhatLikeFindsAfterASynchronisation) {
   ASSERT_TRUE(db::textIndexReady(*conn, *db::textIndexOf("SBL", "LOCN1")));
   const struct {
     const char *column, *text;
-  } searches[] = {{"ASSOC", "owner"}, {"ASSOC", "old"}, {"ASSOC", "o'b"}, {"ASSOC", "50%"}, {"LOCN1", "elm"},
+  } searches[] = {{"ASSOC", "owner"}, {"ASSOC", "old"},   {"ASSOC", "o'b"},  {"ASSOC", "50%"}, {"LOCN1", "elm"},
                   {"LOCN1", "oak l"}, {"LOCN1", "place"}, {"LOCN1", "kept"}, {"SBLF", "2-0-0"}};
   for (const auto& s : searches) {
     const std::vector<db::ContainsTest> tests{{{s.column}, QString::fromUtf8(s.text)}};

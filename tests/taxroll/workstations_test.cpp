@@ -77,15 +77,18 @@ TEST(Workstation, UsesATableUntilToldToStop) {
     });
     timed([&] {
       db::Recordset list;
-      return list.open(conn, {QString("SELECT %1, %2 FROM %3 WHERE %1 LIKE 'W-%' ORDER BY %1").arg(c.key, c.owner, table), {}});
+      return list.open(
+          conn, {QString("SELECT %1, %2 FROM %3 WHERE %1 LIKE 'W-%' ORDER BY %1").arg(c.key, c.owner, table), {}});
     });
     timed([&] {
       // New rows first, then saves of one of them, each counted in its notes.
-      const bool ok = saved < kOwnRows
-          ? conn->execute(QString("INSERT INTO %1 (%2, %3, %4) VALUES (?, 'MINE', '0')").arg(table, c.key, c.owner, c.notes),
-                          {ownKey(saved)})
-          : conn->execute(QString("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, c.notes, c.key),
-                          {QString::number(saved - kOwnRows + 1), ownKey(0)});
+      const bool ok =
+          saved < kOwnRows
+              ? conn->execute(
+                    QString("INSERT INTO %1 (%2, %3, %4) VALUES (?, 'MINE', '0')").arg(table, c.key, c.owner, c.notes),
+                    {ownKey(saved)})
+              : conn->execute(QString("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, c.notes, c.key),
+                              {QString::number(saved - kOwnRows + 1), ownKey(0)});
       if (ok) ++saved;
       return ok;
     });
@@ -98,7 +101,8 @@ TEST(Workstation, UsesATableUntilToldToStop) {
 // below in a process of its own, which it then stops half-way.
 TEST(Workstation, SynchronisesTheTaxRoll) {
   const QString folder = qEnvironmentVariable(kFileVariable);
-  if (folder.isEmpty() || !qEnvironmentVariableIsEmpty(kTableVariable)) GTEST_SKIP() << "started by the Workstations tests";
+  if (folder.isEmpty() || !qEnvironmentVariableIsEmpty(kTableVariable))
+    GTEST_SKIP() << "started by the Workstations tests";
   testsupport::MsgBoxScript boxes;
   SetDataFolder(folder);
   parcelDbPath = QDir(folder).filePath("sbl.mdb");
@@ -138,7 +142,8 @@ class Workstations : public TaxRollTest {
     const QString out = QString::fromLocal8Bit(other.readAllStandardOutput());
     const auto m = QRegularExpression("longest=(\\d+) operations=(\\d+) failures=(\\d+) saved=(\\d+)").match(out);
     EXPECT_TRUE(m.hasMatch()) << out.toStdString();
-    if (m.hasMatch()) r = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(), r.workMs};
+    if (m.hasMatch())
+      r = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(), r.workMs};
     printf("%s of %d rows: %lld ms; the other workstation: %s\n", qPrintable(table), rows, r.workMs,
            qPrintable(m.captured(0)));
     return r;
@@ -168,10 +173,11 @@ TEST_F(Workstations, OthersKeepWorkingWhileOneSynchronises) {
     ASSERT_TRUE(rps);
     db::Transaction t(*rps);
     for (int i = 1; i <= rows; ++i)
-      ASSERT_TRUE(rps->execute("INSERT INTO RPS (RSBLF, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2) "
-                               "VALUES (?, ?, ?, ?, ?, '1', '2')",
-                               {rollKey(i), QStringLiteral("OWNER %1").arg(i), QStringLiteral("CONTACT %1").arg(i),
-                                QStringLiteral("%1 MAIN ST").arg(i), QStringLiteral("PO BOX %1").arg(i)}));
+      ASSERT_TRUE(
+          rps->execute("INSERT INTO RPS (RSBLF, RASSOC, RCONTACT, RLOCN1, RADDR1, RCOORD1, RCOORD2) "
+                       "VALUES (?, ?, ?, ?, ?, '1', '2')",
+                       {rollKey(i), QStringLiteral("OWNER %1").arg(i), QStringLiteral("CONTACT %1").arg(i),
+                        QStringLiteral("%1 MAIN ST").arg(i), QStringLiteral("PO BOX %1").arg(i)}));
     ASSERT_TRUE(t.commit());
   }
   // The first synchronisation adds every parcel; the same roll again rewrites none.

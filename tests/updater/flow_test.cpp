@@ -83,11 +83,10 @@ TEST_F(Flow, CancelInLocateSkipsTheUpdateAndOkRestartsByAbsolutePath) {
 
 TEST_F(Flow, CancelInTheIntroGoesStraightToTheRestartQuestion) {
   // Escape is the intro's Cancel; the restart question wants a button.
-  run({{"frmAbout", "<Escape>"},
-       {"exitf", "Command2", [](QWidget* w) {
-          QTest::keyClick(w, Qt::Key_Escape);
-          EXPECT_TRUE(w->isVisible());
-        }}});
+  run({{"frmAbout", "<Escape>"}, {"exitf", "Command2", [](QWidget* w) {
+                                    QTest::keyClick(w, Qt::Key_Escape);
+                                    EXPECT_TRUE(w->isVisible());
+                                  }}});
   EXPECT_TRUE(server.log().empty());
   EXPECT_TRUE(started.empty());
   EXPECT_TRUE(upd::noRestart);
@@ -96,8 +95,12 @@ TEST_F(Flow, CancelInTheIntroGoesStraightToTheRestartQuestion) {
 TEST_F(Flow, CancelInLocalUpdatesShowsTheIntroAgainThenTheWebUpdateRuns) {
   installList({"1.0.0"});
   publish({"1.0.0"});
-  run({{"frmAbout", "Command3"}, {"locate", "Command2"}, {"localupdate", "Command3"},
-       {"frmAbout", "Command1"}, {"locate", "Command2"}, {"exitf", "Command2"}});
+  run({{"frmAbout", "Command3"},
+       {"locate", "Command2"},
+       {"localupdate", "Command3"},
+       {"frmAbout", "Command1"},
+       {"locate", "Command2"},
+       {"exitf", "Command2"}});
   EXPECT_EQ(server.requestedPaths(), QStringList({"/pdist/v.dat", "/pdist/v.dat.sig"}));
   EXPECT_EQ(boxes.calls().at(0).title, "No Update Available");
   EXPECT_TRUE(started.empty());  // "Don't Restart Tamro"
@@ -110,9 +113,12 @@ TEST_F(Flow, AFolderWithoutListIsRefusedAndTheDialogStaysOpen) {
     EXPECT_EQ(prompt, "Locate the source drive or folder with the updated files.");
     return empty;
   });
-  run({{"frmAbout", "Command3"}, {"locate", "Command2"},
+  run({{"frmAbout", "Command3"},
+       {"locate", "Command2"},
        {"localupdate", "Command2", [](QWidget* w) { testsupport::screenshot(w, "updater_localupdate"); }},
-       {"localupdate", "Command3"}, {"frmAbout", "Command2"}, {"exitf", "Command2"}});
+       {"localupdate", "Command3"},
+       {"frmAbout", "Command2"},
+       {"exitf", "Command2"}});
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].text, "The source drive or folder does not seem to contain update files.");
   EXPECT_EQ(boxes.calls()[0].title, "Tamro");
@@ -155,7 +161,8 @@ TEST_F(Flow, AnUpdateShowsTheNotesRunsItsScriptOnceAndRestartsTheNewProgram) {
   publish({"1.1.0", offer("vexa", "1.1.0", "vexa", "#!/bin/sh\necho new\n"),
            offer("crev.htm", "1.1.0", "crev.htm", "<html><body><h1>What is new</h1></body></html>"),
            offer("runonce.sh", "1.1.0", "runonce.sh", script)});
-  run({{"frmAbout", "Command1"}, {"locate", "Command2"},
+  run({{"frmAbout", "Command1"},
+       {"locate", "Command2"},
        {"browse", "Command1",
         [](QWidget* w) {
           EXPECT_TRUE(w->findChild<QTextBrowser*>("web")->toPlainText().contains("What is new"));
@@ -184,12 +191,13 @@ TEST_F(Flow, DialogTexts) {
           testsupport::screenshot(w, "updater_frmAbout");
           EXPECT_EQ(w->findChild<QLabel*>("Label5")->text(),
                     "If not, you should now initiate Internet Connectivity and once established, click \"Continue\", "
-                    "or select" + QString(34, ' ') + "to perform update without using the Internet.");
+                    "or select" +
+                        QString(34, ' ') + "to perform update without using the Internet.");
           EXPECT_EQ(w->findChild<QLabel*>("Label6")->text(), "Local Updates");
         }},
-       {"exitf", "Command2",
-        [](QWidget* w) {
-          EXPECT_EQ(w->findChild<QLabel*>("Label3")->text(), "The updater will now restart the Tamro Virevoda Varid program.");
+       {"exitf", "Command2", [](QWidget* w) {
+          EXPECT_EQ(w->findChild<QLabel*>("Label3")->text(),
+                    "The updater will now restart the Tamro Virevoda Varid program.");
           EXPECT_EQ(w->findChild<QPushButton*>("Command2")->text(), "Don't Restart Tamro");
         }}});
 }

@@ -125,7 +125,8 @@ TEST_F(Interrupted, AKillAtEachReplacementIsFinishedOrTakenBackAtTheNextStart) {
       EXPECT_FALSE(FinishInterruptedUpdateAtStart(prog()));
       if (!lose) {
         // Back to the old installation for the next point.
-        for (const QString& f : QStringList{"a.dll", "b.dll", "lib/c.dll", "v.dat", "v.dat.sig"}) QFile::remove(prog() + "/" + f);
+        for (const QString& f : QStringList{"a.dll", "b.dll", "lib/c.dll", "v.dat", "v.dat.sig"})
+          QFile::remove(prog() + "/" + f);
         QDir(prog() + "/lib").removeRecursively();
         writeFile(prog() + "/a.dll", "a1");
         writeFile(prog() + "/b.dll", "b1");
@@ -163,12 +164,14 @@ TEST_F(Interrupted, FilesThatCannotBePutBackAreNamedAndKeptForTheNextStart) {
   upd::setReplaceSeam({});
   ASSERT_EQ(boxes.calls().size(), 2u);
   EXPECT_EQ(boxes.calls()[1].title, "Error Updating");
-  EXPECT_EQ(boxes.calls()[1].text,
-            "Error #75 (Path/File access error: " + prog() + "/lib/c.dll) was encountered\r\n"
-            "during the update process.\r\n\r\n"
-            "These files could not be put back as they were:\r\n" + prog() + "/a.dll\r\n"
-            "The installation needs the update again.\r\n\r\n"
-            "This data has been copied to your ClipBoard");
+  EXPECT_EQ(boxes.calls()[1].text, "Error #75 (Path/File access error: " + prog() +
+                                       "/lib/c.dll) was encountered\r\n"
+                                       "during the update process.\r\n\r\n"
+                                       "These files could not be put back as they were:\r\n" +
+                                       prog() +
+                                       "/a.dll\r\n"
+                                       "The installation needs the update again.\r\n\r\n"
+                                       "This data has been copied to your ClipBoard");
   EXPECT_EQ(readFile(prog() + "/b.dll"), "b1");
   EXPECT_EQ(readFile(prog() + "/v.dat"), oldList);
   ASSERT_EQ(stagingFolders(prog()).size(), 1);

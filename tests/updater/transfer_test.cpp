@@ -75,8 +75,9 @@ TEST_F(Transfer, ReceivingAnEqualListCopiesNothingButTheList) {
   receiveInto(prog(), drive);
   ASSERT_EQ(boxes.calls().size(), 1u);
   EXPECT_EQ(boxes.calls()[0].title, "No Update Available");
-  EXPECT_EQ(boxes.calls()[0].text,
-            "You currently have the latest version of the Tamro\r\nand it's components. At this time, no update is necessary.");
+  EXPECT_EQ(
+      boxes.calls()[0].text,
+      "You currently have the latest version of the Tamro\r\nand it's components. At this time, no update is necessary.");
   EXPECT_EQ(snapshot(prog()), before);
   EXPECT_EQ(readFile(prog() + "/s.dat"), published);
 }
@@ -176,7 +177,8 @@ TEST_F(Transfer, OnlyRegularFilesOfTheListedSizeAreTakenFromAFolder) {
        "75 (Path/File access error: %1/b.dll)"},
       {"a longer file", [](const QString& drive) { writeFile(drive + "/b.dll", QByteArray(64 << 20, 'b')); },
        "1001 (b.dll does not match the signed version list)"},
-      {"a pipe for the list", [](const QString& drive) {
+      {"a pipe for the list",
+       [](const QString& drive) {
          QFile::remove(drive + "/v.dat");
          ASSERT_EQ(::mkfifo(QFile::encodeName(drive + "/v.dat"), 0644), 0);
        },

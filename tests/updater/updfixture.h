@@ -113,7 +113,10 @@ class Installation : public ::testing::Test {
     return name + "," + version + "," + destination + ",," + hashAndSize(bytes);
   }
 
-  void runWebUpdate() { upd::frmUpdate::instance()->doUpdate(); upd::frmUpdate::unload(); }
+  void runWebUpdate() {
+    upd::frmUpdate::instance()->doUpdate();
+    upd::frmUpdate::unload();
+  }
 
   testsupport::TempFolders folders{false};
   testsupport::HttpTestServer server;

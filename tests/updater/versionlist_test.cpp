@@ -121,7 +121,9 @@ TEST(Procedures, SplitPathAtEverySeparator) {
     const char* path;
     const char* name;
     const char* folder;
-  } cases[] = {{"C:\\a\\b\\c.exe", "c.exe", "C:\\a\\b"}, {"C:c.exe", "c.exe", ""}, {"/opt/vexa/vexa", "vexa", "/opt/vexa"},
+  } cases[] = {{"C:\\a\\b\\c.exe", "c.exe", "C:\\a\\b"},
+               {"C:c.exe", "c.exe", ""},
+               {"/opt/vexa/vexa", "vexa", "/opt/vexa"},
                {"plain", "plain", "kept"}};
   for (const Case& c : cases) {
     pathFolder = "kept";
@@ -181,7 +183,8 @@ TEST(Offer, EveryLineMustCarryItsHashAndSizeAndStayInside) {
   local.components.push_back({"A", "1.0.0", Version{1, 0, 0}, "a", "", false, {}});
   for (const Case& c : cases) {
     OfferedUpdate offer;
-    EXPECT_EQ(AcceptOfferedList(c.list, local, "/p", "/main/vexa", &offer), c.fault == OfferFault::None) << c.list.left(80).toStdString();
+    EXPECT_EQ(AcceptOfferedList(c.list, local, "/p", "/main/vexa", &offer), c.fault == OfferFault::None)
+        << c.list.left(80).toStdString();
     EXPECT_EQ(offer.fault, c.fault) << c.list.left(80).toStdString();
     if (c.fault != OfferFault::None) {
       EXPECT_TRUE(offer.fetch.empty());
@@ -190,8 +193,9 @@ TEST(Offer, EveryLineMustCarryItsHashAndSizeAndStayInside) {
   // What an accepted list changes: b is missing here, a is as new as installed; the
   // main program goes where it lives.
   OfferedUpdate offer;
-  ASSERT_TRUE(AcceptOfferedList("1.1.0\r\na,1.0.0,a,," + h + "\r\nb,1.0.0,sub\\b,lib\\," + h + "\r\nVEXA.EXE,1.1.0,vexa,," + h,
-                                local, "/p", "/main/vexa", &offer));
+  ASSERT_TRUE(
+      AcceptOfferedList("1.1.0\r\na,1.0.0,a,," + h + "\r\nb,1.0.0,sub\\b,lib\\," + h + "\r\nVEXA.EXE,1.1.0,vexa,," + h,
+                        local, "/p", "/main/vexa", &offer));
   EXPECT_TRUE(offer.newerProduct);
   ASSERT_EQ(offer.fetch.size(), 2u);
   EXPECT_EQ(offer.targets, QStringList({"/p/lib/sub/b", "/main/vexa"}));
@@ -225,8 +229,8 @@ TEST(Publish, FillWritesEveryHashAndKeepsTheRestAsItWas) {
   const QByteArray good = list.left(list.lastIndexOf('\n') + 1);
   ASSERT_TRUE(FillListHashes(good, folder.path(), &filled, &why)) << why.toStdString();
   EXPECT_EQ(filled, "; published by hand\r\n1.2.0\r\na.dll,1.0.0,lib\\a.dll,," + sha("bytes of a.dll") +
-                        ",14\r\n\r\nvexa,1.2.0,vexa,," + sha("bytes of vexa") + ",13\r\nrunonce.sh,1.2.0,runonce.sh,sub\\," +
-                        sha("bytes of runonce.sh") + ",19\n");
+                        ",14\r\n\r\nvexa,1.2.0,vexa,," + sha("bytes of vexa") +
+                        ",13\r\nrunonce.sh,1.2.0,runonce.sh,sub\\," + sha("bytes of runonce.sh") + ",19\n");
   QString refusal;
   EXPECT_FALSE(CheckListForSigning(good, &refusal));
   EXPECT_EQ(refusal, "line 5 of the list cannot be read");

@@ -21,7 +21,8 @@ namespace {
 const QString kNoUpdate =
     "You currently have the latest version of the Tamro Virevoda Varid Software\r\n"
     "and it's components. Please check back again in the future.";
-const QString kConnecting = "The program encountered difficulties with the Internet\r\nconnection. Please try this operation again later.";
+const QString kConnecting =
+    "The program encountered difficulties with the Internet\r\nconnection. Please try this operation again later.";
 
 class WebUpdate : public Installation {};
 
@@ -133,26 +134,47 @@ class WebUpdateFailure : public WebUpdate, public ::testing::WithParamInterface<
 
 const std::vector<Failure>& failures() {
   static const std::vector<Failure> list = {
-      {"component 404", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", testsupport::HttpAnswer{404, "gone", {}, true, 0, {}}); },
+      {"component 404",
+       [](Installation*, testsupport::HttpTestServer& s, QStringList&) {
+         s.answer("/pdist/b.dll", testsupport::HttpAnswer{404, "gone", {}, true, 0, {}});
+       },
        "Error Connecting", "The program encountered"},
-      {"no Content-Length", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", testsupport::HttpAnswer{200, "b2", {}, false, 0, {}}); },
+      {"no Content-Length",
+       [](Installation*, testsupport::HttpTestServer& s, QStringList&) {
+         s.answer("/pdist/b.dll", testsupport::HttpAnswer{200, "b2", {}, false, 0, {}});
+       },
        "Error Connecting", "The program encountered"},
-      {"short body", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", testsupport::HttpAnswer{200, "b2", {}, true, 1, {}}); },
+      {"short body",
+       [](Installation*, testsupport::HttpTestServer& s, QStringList&) {
+         s.answer("/pdist/b.dll", testsupport::HttpAnswer{200, "b2", {}, true, 1, {}});
+       },
        "Error Connecting", "The program encountered"},
       {"redirect to another host",
        [](Installation*, testsupport::HttpTestServer& s, QStringList&) {
-         s.answer("/pdist/b.dll", testsupport::HttpAnswer{302, "", {}, true, 0,
-                                                          {{"Location", "http://localhost:" + QByteArray::number(s.serverPort()) + "/pdist/b2.dll"}}});
+         s.answer("/pdist/b.dll",
+                  testsupport::HttpAnswer{
+                      302,
+                      "",
+                      {},
+                      true,
+                      0,
+                      {{"Location", "http://localhost:" + QByteArray::number(s.serverPort()) + "/pdist/b2.dll"}}});
          s.answer("/pdist/b2.dll", "b2");
        },
        "Error Connecting", "The program encountered"},
-      {"wrong hash, right size", [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", "bX"); },
+      {"wrong hash, right size",
+       [](Installation*, testsupport::HttpTestServer& s, QStringList&) { s.answer("/pdist/b.dll", "bX"); },
        "Error Updating", "Error #1001 (b.dll does not match the signed version list) was encountered"},
-      {"parent folder target", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("evil,1.0.0,..\\evil"); },
+      {"parent folder target",
+       [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("evil,1.0.0,..\\evil"); },
        "Error Updating", "Error #52 (Bad file name or number: evil,1.0.0,..\\evil) was encountered"},
-      {"absolute folder", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("evil,1.0.0,evil,C:\\Windows\\"); },
+      {"absolute folder",
+       [](Installation*, testsupport::HttpTestServer&, QStringList& l) {
+         l << hashed("evil,1.0.0,evil,C:\\Windows\\");
+       },
        "Error Updating", "Error #52"},
-      {"name with a path", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("../evil,1.0.0,evil"); },
+      {"name with a path",
+       [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << hashed("../evil,1.0.0,evil"); },
        "Error Updating", "Error #52"},
       {"main program not where the settings point",
        [](Installation*, testsupport::HttpTestServer&, QStringList& l) {
@@ -160,7 +182,8 @@ const std::vector<Failure>& failures() {
          l << hashed("vexa,1.1.0,vexa");
        },
        "Error Updating", "Error #53 (File not found: /nonexistent/vexa) was encountered"},
-      {"server version not a number", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.a.0,x.dll"; },
+      {"server version not a number",
+       [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.a.0,x.dll"; },
        "Error Connecting", "The program encountered"},
       {"short line", [](Installation*, testsupport::HttpTestServer&, QStringList& l) { l << "x.dll,1.0.0"; },
        "Error Updating", "Error #9 (Subscript out of range)"},
@@ -269,9 +292,10 @@ TEST_F(WebUpdate, AReplayedOlderListIsRefused) {
     runWebUpdate();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].title, "Error Updating");
-    EXPECT_EQ(boxes.calls()[0].text, QString("Error #1002 (Version ") + c.version +
-                                         " is older than the installed version 1.1.0) was encountered\r\n"
-                                         "during the update process.\r\n\r\nThis data has been copied to your ClipBoard");
+    EXPECT_EQ(boxes.calls()[0].text,
+              QString("Error #1002 (Version ") + c.version +
+                  " is older than the installed version 1.1.0) was encountered\r\n"
+                  "during the update process.\r\n\r\nThis data has been copied to your ClipBoard");
     EXPECT_EQ(server.requestedPaths().mid(requests), QStringList({"/pdist/v.dat", "/pdist/v.dat.sig"}));
     EXPECT_EQ(sha256s(prog()), before);
   }
@@ -285,7 +309,8 @@ TEST_F(WebUpdate, AReplayedOlderListIsRefused) {
   boxes.clear();
   publish({"1.1.9", offer("vexa", "1.1.9", "vexa", "main 1.1.9"), offer("old.dll", "1.1.9", "old.dll", "old")});
   runWebUpdate();
-  EXPECT_TRUE(boxes.calls().at(0).text.startsWith("Error #1002 (Version 1.1.9 is older than the installed version 1.2.0)"));
+  EXPECT_TRUE(
+      boxes.calls().at(0).text.startsWith("Error #1002 (Version 1.1.9 is older than the installed version 1.2.0)"));
   EXPECT_EQ(readFile(prog() + "/vexa"), "main 1.2.0");
   EXPECT_EQ(readFile(prog() + "/v.dat"), list120);
   EXPECT_FALSE(QFile::exists(prog() + "/old.dll"));
@@ -326,8 +351,9 @@ TEST_F(WebUpdate, EveryComponentIsBoundedByTheSizeTheListGives) {
          server.answer("/pdist/big.dll", "x");
        },
        "Error Updating",
-       "Error #61 (Disk full: " + prog() + ") was encountered\r\nduring the update process.\r\n\r\n"
-       "This data has been copied to your ClipBoard"},
+       "Error #61 (Disk full: " + prog() +
+           ") was encountered\r\nduring the update process.\r\n\r\n"
+           "This data has been copied to your ClipBoard"},
   };
   const auto before = sha256s(prog());
   for (const Case& c : cases) {
@@ -378,8 +404,8 @@ TEST_F(WebUpdate, AFolderThatCannotBeWrittenAsksForTheAdministrator) {
 TEST_F(WebUpdate, AComponentLineWithoutItsHashIsRefusedBeforeAnythingIsFetched) {
   installList({"1.0.0"});
   const auto before = snapshot(prog());
-  for (const char* line : {"c.dll,1.0.0,c.dll", "c.dll,1.0.0,c.dll,", "c.dll,1.0.0,c.dll,,", "c.dll,1.0.0,c.dll,lib\\, ",
-                           "runonce.sh,1.0.0,runonce.sh"}) {
+  for (const char* line : {"c.dll,1.0.0,c.dll", "c.dll,1.0.0,c.dll,", "c.dll,1.0.0,c.dll,,",
+                           "c.dll,1.0.0,c.dll,lib\\, ", "runonce.sh,1.0.0,runonce.sh"}) {
     SCOPED_TRACE(line);
     boxes.clear();
     server.answer("/pdist/c.dll", "c");
@@ -417,7 +443,8 @@ TEST_F(WebUpdate, AnOverlongListOrSignatureIsRefusedUnread) {
     QString why;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(upd::DownloadFile(c.name, &into, &sha, upd::FetchOptions{c.maxBytes, {}, {}}, &why), upd::FetchResult::Failed);
+    EXPECT_EQ(upd::DownloadFile(c.name, &into, &sha, upd::FetchOptions{c.maxBytes, {}, {}}, &why),
+              upd::FetchResult::Failed);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(into.data().isEmpty());
     EXPECT_TRUE(why.contains("more than")) << why.toStdString();
@@ -429,10 +456,8 @@ TEST_F(WebUpdate, AnOverlongListOrSignatureIsRefusedUnread) {
   for (int which = 0; which < 2; ++which) {
     boxes.clear();
     publish({"1.1.0", offer("a.dll", "1.0.0", "a.dll", "a")});
-    if (which == 0)
-      server.answer("/pdist/v.dat", published + QByteArray(upd::kMaxListBytes, ';'));
-    else
-      server.answer("/pdist/v.dat.sig", sign(published) + QByteArray(200, '\n'));
+    if (which == 0) server.answer("/pdist/v.dat", published + QByteArray(upd::kMaxListBytes, ';'));
+    else server.answer("/pdist/v.dat.sig", sign(published) + QByteArray(200, '\n'));
     runWebUpdate();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].title, "Error Connecting");
@@ -444,8 +469,12 @@ TEST_F(WebUpdate, AnOverlongListOrSignatureIsRefusedUnread) {
 TEST_F(WebUpdate, EveryTransferHasADeadlineFromItsLength) {
   struct Case {
     qint64 length, ms;
-  } cases[] = {{0, 15000}, {16 * 1024, 16000}, {1000, 15061}, {2LL << 30, 15000 + 131072000},
-               {999999999999999999LL, 15000 + 999999999999999999LL / 16384 * 1000 + 999999999999999999LL % 16384 * 1000 / 16384}};
+  } cases[] = {{0, 15000},
+               {16 * 1024, 16000},
+               {1000, 15061},
+               {2LL << 30, 15000 + 131072000},
+               {999999999999999999LL,
+                15000 + 999999999999999999LL / 16384 * 1000 + 999999999999999999LL % 16384 * 1000 / 16384}};
   for (const Case& c : cases) EXPECT_EQ(upd::TransferDeadlineMs(c.length), c.ms) << c.length;
 
   // One byte every 100 ms of 2 KiB, where 1 KiB/s after half a second is asked for.
@@ -494,10 +523,8 @@ TEST_F(WebUpdate, CancelDuringADownloadChangesNothing) {
       if (pressed || !w || !server.requestedPaths().mid(requests).contains("/pdist/big.dll")) return;
       ASSERT_TRUE(w->cmdCancel->isEnabled());
       testsupport::screenshot(w, "updater_frmUpdate_downloading");
-      if (closeBox)
-        w->close();
-      else
-        w->cmdCancel->click();
+      if (closeBox) w->close();
+      else w->cmdCancel->click();
       pressed = true;
     });
     watch.start(20);
@@ -537,10 +564,8 @@ TEST_F(WebUpdate, AListThatIsNotSignedWithTheKeyIsRefused) {
   for (const QByteArray& signature : {QByteArray(), QByteArray("garbage"), upd::SignData("other", m_private)}) {
     boxes.clear();
     publish({"2.0.0", offer("a.dll", "1.0.0", "a.dll", "a")});
-    if (signature.isNull())
-      server.answer("/pdist/v.dat.sig", testsupport::HttpAnswer{404, "", {}, true, 0, {}});
-    else
-      server.answer("/pdist/v.dat.sig", signature);
+    if (signature.isNull()) server.answer("/pdist/v.dat.sig", testsupport::HttpAnswer{404, "", {}, true, 0, {}});
+    else server.answer("/pdist/v.dat.sig", signature);
     runWebUpdate();
     EXPECT_EQ(snapshot(prog()), before);
     ASSERT_EQ(boxes.calls().size(), 1u);

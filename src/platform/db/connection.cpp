@@ -74,7 +74,8 @@ qint64 headerUserVersion(const QString& path) {
 // let this user write (root on a local disk).
 bool mayWrite(const QFileInfo& info) {
   const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-  return (info.permissions() & writeBits) && ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) == 0;
+  return (info.permissions() & writeBits) &&
+         ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) == 0;
 }
 
 // CONTAINS_TEXT(value, text): 1 when value holds text, 0 when not, Null when either is
@@ -110,8 +111,10 @@ bool isSqliteFile(const QString& path) {
 }
 
 QString accessFileMessage(const QString& path) {
-  return QStringLiteral("%1 is still an Access database of the earlier program. "
-                        "The administrator must open the program once to convert it").arg(path);
+  return QStringLiteral(
+             "%1 is still an Access database of the earlier program. "
+             "The administrator must open the program once to convert it")
+      .arg(path);
 }
 
 
@@ -163,7 +166,8 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
 
   const QFileInfo info(path);
   if (!info.exists()) {
-    if (mode == Mode::Existing) return fail(ErrorKind::FileMissing, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (mode == Mode::Existing)
+      return fail(ErrorKind::FileMissing, QStringLiteral("Could not find file '%1'.").arg(path));
   } else if (info.isDir()) {
     return fail(ErrorKind::NotADatabase, QStringLiteral("'%1' is a folder, not a database file.").arg(path));
   } else if (isAccessFile(path)) {
@@ -186,7 +190,7 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     // Through a URI so that opening an existing-data file never creates an empty one.
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(readOnly ? QStringLiteral("mode=ro")
+    url.setQuery(readOnly                 ? QStringLiteral("mode=ro")
                  : mode == Mode::Existing ? QStringLiteral("mode=rw")
                                           : QStringLiteral("mode=rwc"));
     database.setDatabaseName(url.toString(QUrl::FullyEncoded));
@@ -218,7 +222,8 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
     c->m_busy->seed = unsigned(::getpid()) * 2654435761u + unsigned(connectionCounter.load());
     sqlite3_busy_handler(handle, waitForLock, c->m_busy.get());
   }
-  const QString setup[] = {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("SELECT count(*) FROM sqlite_master")};
+  const QString setup[] = {QStringLiteral("PRAGMA journal_mode=DELETE"),
+                           QStringLiteral("SELECT count(*) FROM sqlite_master")};
   for (const QString& sql : setup) {
     QSqlQuery q(c->database());
     Error e;
@@ -262,8 +267,9 @@ Error Connection::readOnlyError() const {
   if (m_newerVersion)
     return Error::make(ErrorKind::ReadOnly, newerVersionText(m_path) + QStringLiteral(" Nothing can be stored in it."));
   return Error::make(ErrorKind::ReadOnly,
-                     QStringLiteral("%1 is read-only: nothing can be stored in it. Ask your administrator for write access "
-                                    "to the file.")
+                     QStringLiteral(
+                         "%1 is read-only: nothing can be stored in it. Ask your administrator for write access "
+                         "to the file.")
                          .arg(QDir::toNativeSeparators(m_path)));
 }
 
@@ -272,7 +278,8 @@ QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name
 bool Connection::execute(const QString& sql, const QVariantList& params, int* rowsAffected) {
   QSqlQuery q(database());
   if (!detail::run(q, sql, params, &m_error)) {
-    if ((m_readOnly && m_error.kind == ErrorKind::Sql) || m_error.kind == ErrorKind::ReadOnly) m_error = readOnlyError();
+    if ((m_readOnly && m_error.kind == ErrorKind::Sql) || m_error.kind == ErrorKind::ReadOnly)
+      m_error = readOnlyError();
     return false;
   }
   if (rowsAffected) *rowsAffected = q.numRowsAffected();
@@ -311,8 +318,9 @@ std::vector<QVariantList> Connection::rows(const QString& sql, const QVariantLis
 
 bool Connection::tableExists(const QString& table) {
   bool ok = false;
-  const QVariant n = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
-                            {table}, &ok);
+  const QVariant n = scalar(
+      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
+      {table}, &ok);
   return ok && n.toInt() > 0;
 }
 
@@ -405,13 +413,15 @@ CheckedWrite updateIfUnchanged(Connection& connection, const QString& table, con
     params << value;
   }
   int changed = 0;
-  if (!connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedName(table), sets.join(QStringLiteral(", ")), where),
-                          params, &changed))
+  if (!connection.execute(
+          QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedName(table), sets.join(QStringLiteral(", ")), where),
+          params, &changed))
     return CheckedWrite::Failed;
   if (changed == 1) return CheckedWrite::Written;
   bool ok = false;
-  const QVariant found = connection.scalar(
-      QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quotedName(table), quotedName(keyColumn)), {key}, &ok);
+  const QVariant found =
+      connection.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quotedName(table), quotedName(keyColumn)),
+                        {key}, &ok);
   if (!ok) return CheckedWrite::Failed;
   return found.isNull() ? CheckedWrite::Gone : CheckedWrite::Changed;
 }

@@ -28,18 +28,20 @@ enum class ErrorKind {
 };
 
 // What a write refused with ErrorKind::Changed tells the person.
-inline const QString kChangedElsewhere =
-    QStringLiteral("This record was changed on another workstation since you opened it. Your changes have not been saved.");
+inline const QString kChangedElsewhere = QStringLiteral(
+    "This record was changed on another workstation since you opened it. Your changes have not been saved.");
 
 // What a write refused because it would cut a key tells the person, naming the field.
 inline QString keyTooLongText(const QString& field, int width) {
-  return QStringLiteral("%1 takes at most %2 characters; the value given is longer, so nothing was stored.").arg(field).arg(width);
+  return QStringLiteral("%1 takes at most %2 characters; the value given is longer, so nothing was stored.")
+      .arg(field)
+      .arg(width);
 }
 
 struct Error {
   ErrorKind kind = ErrorKind::None;
-  QString text;          // the database's message (or ours where the database had none)
-  qint64 number = 0;     // kDuplicateKeyErrorNumber for DuplicateKey, else the engine's code (0 when none)
+  QString text;       // the database's message (or ours where the database had none)
+  qint64 number = 0;  // kDuplicateKeyErrorNumber for DuplicateKey, else the engine's code (0 when none)
 
   bool isError() const { return kind != ErrorKind::None; }
   explicit operator bool() const { return isError(); }

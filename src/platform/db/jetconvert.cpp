@@ -84,7 +84,8 @@ QVariant stored(const Column& target, const QVariant& value, QString* problem) {
   Error e;
   QVariant v = toStored(target, value, &e);
   if (e.isError()) return refuse(problem, e.text);
-  if (target.kind == Kind::Text && value.typeId() == QMetaType::QString && v.toString().size() < value.toString().size())
+  if (target.kind == Kind::Text && value.typeId() == QMetaType::QString &&
+      v.toString().size() < value.toString().size())
     *problem = QStringLiteral("cut to %1 characters (was \"%2\")").arg(target.width).arg(value.toString());
   return v;
 }
@@ -130,7 +131,8 @@ bool isSQLiteFile(const QString& path) {
 bool moveWhole(const QString& from, const QString& to, QString* error) {
   if (QFile::rename(from, to)) return true;
   const QString copy = QFileInfo(to).dir().filePath(
-      QStringLiteral(".%1.%2.copying").arg(QFileInfo(to).fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
+      QStringLiteral(".%1.%2.copying")
+          .arg(QFileInfo(to).fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
   QString why;
   if (!files::copyFile(from, copy, &why) || !sameFileContents(from, copy) || !QFile::rename(copy, to)) {
     QFile::remove(copy);
@@ -141,7 +143,8 @@ bool moveWhole(const QString& from, const QString& to, QString* error) {
   }
   if (!QFile::remove(from)) {
     QFile::remove(to);
-    *error = QStringLiteral("%1 could not be moved to %2").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+    *error =
+        QStringLiteral("%1 could not be moved to %2").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
     return false;
   }
   return true;
@@ -184,7 +187,8 @@ class FolderLock {
   bool tryLock(int waitMs, QString* holder, QString* failure) {
     if (!m_lock.tryLock(waitMs)) {
       if (m_lock.error() != QLockFile::LockFailedError) {
-        *failure = QStringLiteral("The conversion lock %1 cannot be made.").arg(QDir::toNativeSeparators(m_lock.fileName()));
+        *failure =
+            QStringLiteral("The conversion lock %1 cannot be made.").arg(QDir::toNativeSeparators(m_lock.fileName()));
         return false;
       }
       qint64 pid = 0;
@@ -199,7 +203,8 @@ class FolderLock {
       std::unique_lock<std::mutex> guard(m_mutex);
       while (!m_wake.wait_for(guard, std::chrono::milliseconds(kLockTouchMs), [this] { return m_stop; })) {
         QFile file(m_lock.fileName());
-        if (file.open(QIODevice::ReadWrite)) file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        if (file.open(QIODevice::ReadWrite))
+          file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
       }
     });
     return true;
@@ -220,9 +225,9 @@ QStringList finishUnfinishedLocked(const QString& dataFolder) {
   const QDir originals(originalsFolder(dataFolder));
   if (!originals.exists()) return lines;
   // Files being built when a start ended: nothing refers to them.
-  for (const QString& name : originals.entryList({QStringLiteral(".*.converting"), QStringLiteral(".*.converting-journal"),
-                                                  QStringLiteral(".*.copying")},
-                                                 QDir::Files | QDir::Hidden))
+  for (const QString& name : originals.entryList(
+           {QStringLiteral(".*.converting"), QStringLiteral(".*.converting-journal"), QStringLiteral(".*.copying")},
+           QDir::Files | QDir::Hidden))
     QFile::remove(originals.filePath(name));
   for (const QString& name : originals.entryList({QStringLiteral("*") + kReadySuffix}, QDir::Files, QDir::Name)) {
     const QString ready = originals.filePath(name);
@@ -242,8 +247,9 @@ QStringList finishUnfinishedLocked(const QString& dataFolder) {
         lines << QStringLiteral("%1: a conversion that was stopped half-way is completed; the original is kept as %2")
                      .arg(shown, QDir::toNativeSeparators(original));
       } else {
-        lines << QStringLiteral("%1: a conversion that was stopped half-way cannot be completed (%2); the converted "
-                                "file is %3 and the original %4")
+        lines << QStringLiteral(
+                     "%1: a conversion that was stopped half-way cannot be completed (%2); the converted "
+                     "file is %3 and the original %4")
                      .arg(shown, error, QDir::toNativeSeparators(ready), QDir::toNativeSeparators(original));
       }
     } else if (isAccessFile(target)) {
@@ -252,10 +258,12 @@ QStringList finishUnfinishedLocked(const QString& dataFolder) {
       QFile::remove(ready);
       QFile::remove(original + kTargetSuffix);
       if (QFileInfo::exists(original) && sameFileContents(original, target)) QFile::remove(original);
-      lines << QStringLiteral("%1: a conversion that was stopped half-way is taken back; the file is as it was").arg(shown);
+      lines << QStringLiteral("%1: a conversion that was stopped half-way is taken back; the file is as it was")
+                   .arg(shown);
     } else {
-      lines << QStringLiteral("%1: a conversion that was stopped half-way found the file already replaced; the "
-                              "converted file is kept as %2")
+      lines << QStringLiteral(
+                   "%1: a conversion that was stopped half-way found the file already replaced; the "
+                   "converted file is kept as %2")
                    .arg(shown, QDir::toNativeSeparators(ready));
     }
   }
@@ -286,10 +294,11 @@ class Converter {
     // file is not taken for an empty one.
     QStringList missing;
     for (const Table* t : targets)
-      if (std::none_of(names.begin(), names.end(), [&](const QString& n) { return n.compare(t->name, Qt::CaseInsensitive) == 0; }))
+      if (std::none_of(names.begin(), names.end(),
+                       [&](const QString& n) { return n.compare(t->name, Qt::CaseInsensitive) == 0; }))
         missing << t->name;
     if (!missing.isEmpty()) {
-      const QString lists = names.isEmpty() ? QStringLiteral("no table at all")
+      const QString lists = names.isEmpty()     ? QStringLiteral("no table at all")
                             : names.size() > 10 ? names.mid(0, 10).join(QLatin1String(", ")) + QStringLiteral(", ...")
                                                 : names.join(QLatin1String(", "));
       return unreadable(QStringLiteral("the program's table %1 is not in it (mdb-tables lists %2)")
@@ -302,13 +311,15 @@ class Converter {
     }
 
     QDir().mkpath(m_originals);
-    m_temp = QDir(m_originals).filePath(QStringLiteral(".%1.%2.converting")
-                                            .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
+    m_temp = QDir(m_originals)
+                 .filePath(QStringLiteral(".%1.%2.converting")
+                               .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
     const Table* sbl13 = nullptr;
     for (qsizetype i = 0; i < names.size(); ++i)
       if (names[i].compare(QLatin1String("SBL"), Qt::CaseInsensitive) == 0 &&
-          std::none_of(columns[i].begin(), columns[i].end(),
-                       [](const SourceColumn& c) { return c.name.compare(QLatin1String("CONTACT"), Qt::CaseInsensitive) == 0; }))
+          std::none_of(columns[i].begin(), columns[i].end(), [](const SourceColumn& c) {
+            return c.name.compare(QLatin1String("CONTACT"), Qt::CaseInsensitive) == 0;
+          }))
         sbl13 = findTable(QStringLiteral("SBL13"));
     if (!buildBlankDatabase(m_temp, targets, &error)) return fail(error);
 
@@ -362,8 +373,9 @@ class Converter {
     QString why;
     if (!writeTarget(original, info.absoluteFilePath(), &why) || !QFile::rename(m_temp, ready)) {
       QFile::remove(original + kTargetSuffix);
-      return fail(QStringLiteral("The converted file could not be kept in %1").arg(QDir::toNativeSeparators(m_originals)) +
-                  (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+      return fail(
+          QStringLiteral("The converted file could not be kept in %1").arg(QDir::toNativeSeparators(m_originals)) +
+          (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
     if (!moveWhole(m_result.path, original, &error)) {
       QFile::remove(ready);
@@ -395,7 +407,8 @@ class Converter {
   void unreadable(const QString& why) {
     // A reader stopped by Cancel says nothing about the file.
     if (stopped()) return cancel();
-    fail(QStringLiteral("mdbtools cannot read the file (it may be damaged, encrypted or protected by a password): ") + why);
+    fail(QStringLiteral("mdbtools cannot read the file (it may be damaged, encrypted or protected by a password): ") +
+         why);
   }
 
   bool countRows(const QString& table, qint64* rows, QString* error) {
@@ -405,7 +418,8 @@ class Converter {
   }
   void compare(const QString& table, qint64 read, qint64 held) {
     if (read != held)
-      m_short << QStringLiteral("table %1: %2 read where mdb-count counts %3").arg(table, counted(read, "row")).arg(held);
+      m_short
+          << QStringLiteral("table %1: %2 read where mdb-count counts %3").arg(table, counted(read, "row")).arg(held);
   }
 
   // The table is read to its end all the same: a file that cannot be read whole is not converted.
@@ -413,7 +427,9 @@ class Converter {
                      const char* why = "not a table of this program") {
     qint64 held = 0, rows = 0;
     if (!countRows(table, &held, error)) return false;
-    if (!m_source.rows(table, [&](const QJsonObject&) { return ++rows <= held; }, error)) return false;
+    if (!m_source.rows(
+            table, [&](const QJsonObject&) { return ++rows <= held; }, error))
+      return false;
     compare(table, rows, held);
     m_result.notCopied << QStringLiteral("table %1 (%2, %3): %4")
                               .arg(table, counted(qsizetype(columns.size()), "column"), counted(rows, "row"),
@@ -431,8 +447,7 @@ class Converter {
                              [&](const Column& c) { return c.name.compare(s.name, Qt::CaseInsensitive) == 0; });
       if (it == target.columns.end())
         m_result.notCopied << QStringLiteral("table %1, column %2: not a column of this program").arg(table, s.name);
-      else
-        mapped.emplace_back(&s, &*it);
+      else mapped.emplace_back(&s, &*it);
     }
     TableResult counts{tableName};
     if (mapped.empty()) {
@@ -445,8 +460,9 @@ class Converter {
     QStringList names, marks;
     for (const auto& m : mapped) names << quotedName(m.second->name), marks << QStringLiteral("?");
     QSqlQuery insert(database);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quotedName(tableName), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))))) {
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quotedName(tableName), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))))) {
       *error = insert.lastError().text();
       return false;
     }
@@ -463,10 +479,12 @@ class Converter {
                                  : QStringLiteral("row %1").arg(rowNumber);
       // The data layer refuses a key longer than its column everywhere else: a key cut
       // here could meet another row's, or a record that no longer finds its own.
-      if (hasKey && keyTarget->kind == Kind::Text && keyTarget->width > 0 && jsonText(keyValue).size() > keyTarget->width) {
+      if (hasKey && keyTarget->kind == Kind::Text && keyTarget->width > 0 &&
+          jsonText(keyValue).size() > keyTarget->width) {
         ++counts.rowsRefused;
-        m_result.notCopied << QStringLiteral("table %1, row %2: row refused: the key %3 \"%4\" is longer than its "
-                                             "column (%5 characters)")
+        m_result.notCopied << QStringLiteral(
+                                  "table %1, row %2: row refused: the key %3 \"%4\" is longer than its "
+                                  "column (%5 characters)")
                                   .arg(table)
                                   .arg(rowNumber)
                                   .arg(keyColumn->name, jsonText(keyValue))
@@ -475,16 +493,19 @@ class Converter {
       }
       for (size_t i = 0; i < mapped.size(); ++i) {
         QString problem;
-        const QVariant v = convertValue(*mapped[i].second, mapped[i].first->kind, row.value(mapped[i].first->name), &problem);
+        const QVariant v =
+            convertValue(*mapped[i].second, mapped[i].first->kind, row.value(mapped[i].first->name), &problem);
         if (!problem.isEmpty())
-          m_result.notCopied << QStringLiteral("table %1, %2, column %3: %4").arg(table, key, mapped[i].first->name, problem);
+          m_result.notCopied
+              << QStringLiteral("table %1, %2, column %3: %4").arg(table, key, mapped[i].first->name, problem);
         insert.bindValue(int(i), v);
       }
       if (insert.exec()) {
         ++counts.rowsCopied;
       } else {
         ++counts.rowsRefused;
-        m_result.notCopied << QStringLiteral("table %1, %2: row refused: %3").arg(table, key, insert.lastError().databaseText());
+        m_result.notCopied
+            << QStringLiteral("table %1, %2: row refused: %3").arg(table, key, insert.lastError().databaseText());
       }
       return true;
     };
@@ -509,7 +530,8 @@ SourceKind sourceKindOf(const QString& jetType) {
   if (t.startsWith(QLatin1String("memo"))) return SourceKind::Memo;
   if (t == QLatin1String("byte") || t == QLatin1String("integer") || t == QLatin1String("long integer"))
     return SourceKind::Integer;
-  if (t == QLatin1String("single") || t == QLatin1String("double") || t == QLatin1String("numeric")) return SourceKind::Number;
+  if (t == QLatin1String("single") || t == QLatin1String("double") || t == QLatin1String("numeric"))
+    return SourceKind::Number;
   if (t == QLatin1String("currency")) return SourceKind::Currency;
   if (t == QLatin1String("datetime")) return SourceKind::DateTime;
   if (t == QLatin1String("boolean")) return SourceKind::Boolean;
@@ -519,7 +541,9 @@ SourceKind sourceKindOf(const QString& jetType) {
 }
 
 MdbToolsSource::MdbToolsSource(QString path, QString toolsFolder, int timeoutMs, Cancelled cancelled)
-    : m_path(std::move(path)), m_toolsFolder(std::move(toolsFolder)), m_timeoutMs(timeoutMs),
+    : m_path(std::move(path)),
+      m_toolsFolder(std::move(toolsFolder)),
+      m_timeoutMs(timeoutMs),
       m_cancelled(std::move(cancelled)) {}
 
 QString MdbToolsSource::missingTools(const QString& toolsFolder) {
@@ -578,7 +602,8 @@ bool MdbToolsSource::run(const char* tool, const QStringList& arguments,
       }
     pending.remove(0, from);
     if (pending.size() > kMaxReaderOutput) {
-      stopped = QStringLiteral("%1 wrote a line longer than %2 MB").arg(QLatin1String(tool)).arg(kMaxReaderOutput >> 20);
+      stopped =
+          QStringLiteral("%1 wrote a line longer than %2 MB").arg(QLatin1String(tool)).arg(kMaxReaderOutput >> 20);
       return false;
     }
     return true;
@@ -615,17 +640,18 @@ bool MdbToolsSource::runToList(const char* tool, const QStringList& arguments, Q
                                QString* error) const {
   lines->clear();
   qint64 total = 0;
-  return run(tool, arguments,
-             [&](const QByteArray& line) {
-               total += line.size() + 1;
-               if (total > kMaxReaderOutput) {
-                 *error = QStringLiteral("%1 wrote more than %2 MB").arg(QLatin1String(tool)).arg(kMaxReaderOutput >> 20);
-                 return false;
-               }
-               *lines << line;
-               return true;
-             },
-             error);
+  return run(
+      tool, arguments,
+      [&](const QByteArray& line) {
+        total += line.size() + 1;
+        if (total > kMaxReaderOutput) {
+          *error = QStringLiteral("%1 wrote more than %2 MB").arg(QLatin1String(tool)).arg(kMaxReaderOutput >> 20);
+          return false;
+        }
+        *lines << line;
+        return true;
+      },
+      error);
 }
 
 bool MdbToolsSource::tables(QStringList* names, QString* error) {
@@ -639,8 +665,9 @@ bool MdbToolsSource::tables(QStringList* names, QString* error) {
 
 bool MdbToolsSource::columns(const QString& table, std::vector<SourceColumn>* columns, QString* error) {
   QList<QByteArray> out;
-  if (!runToList("mdb-schema", {QStringLiteral("-T"), table, QStringLiteral("--no-indexes"),
-                                QStringLiteral("--no-relations"), m_path, QStringLiteral("access")},
+  if (!runToList("mdb-schema",
+                 {QStringLiteral("-T"), table, QStringLiteral("--no-indexes"), QStringLiteral("--no-relations"), m_path,
+                  QStringLiteral("access")},
                  &out, error))
     return false;
   // Column lines read "\t[NAME]\t\t\tType (size) NOT NULL, ".
@@ -652,7 +679,8 @@ bool MdbToolsSource::columns(const QString& table, std::vector<SourceColumn>* co
     if (text.startsWith(QLatin1String("CREATE TABLE"))) inTable = true;
     else if (inTable && text.trimmed().startsWith(QLatin1String(");"))) break;
     else if (inTable)
-      if (const auto m = line.match(text); m.hasMatch()) columns->push_back({m.captured(1), sourceKindOf(m.captured(2))});
+      if (const auto m = line.match(text); m.hasMatch())
+        columns->push_back({m.captured(1), sourceKindOf(m.captured(2))});
   }
   if (columns->empty()) {
     *error = QStringLiteral("mdb-schema gave no columns for table %1").arg(table);
@@ -663,25 +691,27 @@ bool MdbToolsSource::columns(const QString& table, std::vector<SourceColumn>* co
 
 bool MdbToolsSource::rows(const QString& table, const std::function<bool(const QJsonObject&)>& row, QString* error) {
   int number = 0;
-  return run("mdb-json",
-             {QStringLiteral("-D"), QLatin1String(kJsonDateFormat), QStringLiteral("-T"), QLatin1String(kJsonDateFormat),
-              m_path, table},
-             [&](const QByteArray& line) {
-               if (line.trimmed().isEmpty()) return true;
-               ++number;
-               QJsonParseError parse;
-               const QJsonDocument document = QJsonDocument::fromJson(line, &parse);
-               if (!document.isObject()) {
-                 *error = QStringLiteral("table %1, row %2 cannot be read: %3").arg(table).arg(number).arg(parse.errorString());
-                 return false;
-               }
-               if (!row(document.object())) {
-                 *error = QStringLiteral("table %1: mdb-json gave more rows than the file holds").arg(table);
-                 return false;
-               }
-               return true;
-             },
-             error);
+  return run(
+      "mdb-json",
+      {QStringLiteral("-D"), QLatin1String(kJsonDateFormat), QStringLiteral("-T"), QLatin1String(kJsonDateFormat),
+       m_path, table},
+      [&](const QByteArray& line) {
+        if (line.trimmed().isEmpty()) return true;
+        ++number;
+        QJsonParseError parse;
+        const QJsonDocument document = QJsonDocument::fromJson(line, &parse);
+        if (!document.isObject()) {
+          *error =
+              QStringLiteral("table %1, row %2 cannot be read: %3").arg(table).arg(number).arg(parse.errorString());
+          return false;
+        }
+        if (!row(document.object())) {
+          *error = QStringLiteral("table %1: mdb-json gave more rows than the file holds").arg(table);
+          return false;
+        }
+        return true;
+      },
+      error);
 }
 
 bool MdbToolsSource::count(const QString& table, qint64* rows, QString* error) {
@@ -730,7 +760,8 @@ QVariant fromText(const Column& target, const QString& read, QString* problem) {
     bool number = false;
     const double n = QLocale::c().toDouble(read.trimmed(), &number);
     if (number) {
-      if (!std::isfinite(n) || n != std::floor(n)) return refuse(problem, QStringLiteral("%1 is not a whole number").arg(read));
+      if (!std::isfinite(n) || n != std::floor(n))
+        return refuse(problem, QStringLiteral("%1 is not a whole number").arg(read));
       return whole(target, n, read.trimmed(), problem);
     }
   }
@@ -760,11 +791,13 @@ QVariant convertValue(const Column& target, SourceKind source, const QJsonValue&
     case SourceKind::Currency: {
       bool ok = value.isDouble();
       const double amount = ok ? value.toDouble() : QLocale::c().toDouble(value.toString().trimmed(), &ok);
-      if (!ok || !std::isfinite(amount)) return refuse(problem, QStringLiteral("\"%1\" is not an amount").arg(jsonText(value)));
+      if (!ok || !std::isfinite(amount))
+        return refuse(problem, QStringLiteral("\"%1\" is not an amount").arg(jsonText(value)));
       // Jet keeps an amount as a whole number of ten-thousandths in 64 bits: anything
       // beyond that is no amount Access wrote, and would not fit the cents either.
       if (std::fabs(amount) > kMaxJetCurrency)
-        return refuse(problem, QStringLiteral("the amount %1 is beyond the range of an Access amount").arg(jsonText(value)));
+        return refuse(problem,
+                      QStringLiteral("the amount %1 is beyond the range of an Access amount").arg(jsonText(value)));
       const qint64 cents = toCents(amount);
       QString rounded;
       if (std::nearbyint(static_cast<long double>(amount) * 10000) != static_cast<long double>(cents) * 100)
@@ -783,20 +816,23 @@ QVariant convertValue(const Column& target, SourceKind source, const QJsonValue&
       if (!when.isValid()) return refuse(problem, QStringLiteral("\"%1\" is not a date").arg(jsonText(value)));
       if (target.kind == Kind::Date) {
         if (when.time() != QTime(0, 0))
-          *problem = QStringLiteral("the time of day of %1 dropped (the column keeps dates)").arg(when.toString(kDateTimeFormat));
+          *problem = QStringLiteral("the time of day of %1 dropped (the column keeps dates)")
+                         .arg(when.toString(kDateTimeFormat));
         return when.date().toString(kDateFormat);
       }
       if (target.kind == Kind::DateTime) return when.toString(kDateTimeFormat);
       if (text) {
         // Access's day zero holds times of day alone: shown as the time, as Access does.
-        if (when.date() == QDate(1899, 12, 30)) return stored(target, when.time().toString(QStringLiteral("h:mm:ss AP")), problem);
+        if (when.date() == QDate(1899, 12, 30))
+          return stored(target, when.time().toString(QStringLiteral("h:mm:ss AP")), problem);
         return stored(target, toText(when.time() == QTime(0, 0) ? QVariant(when.date()) : QVariant(when)), problem);
       }
       return refuse(problem, QStringLiteral("the date %1 cannot be a number").arg(when.toString(kDateTimeFormat)));
     }
     case SourceKind::Binary:
       return refuse(problem, QStringLiteral("binary data (an object or picture) has no column to go to"));
-    case SourceKind::Integer: case SourceKind::Number: {
+    case SourceKind::Integer:
+    case SourceKind::Number: {
       if (value.isString()) return fromText(target, value.toString(), problem);
       if (!value.isDouble()) return refuse(problem, QStringLiteral("%1 is not a number").arg(jsonText(value)));
       const double n = value.toDouble();
@@ -807,18 +843,21 @@ QVariant convertValue(const Column& target, SourceKind source, const QJsonValue&
         return refuse(problem, QStringLiteral("the number %1 cannot be a date").arg(toText(n)));
       return isWhole(target.kind) ? whole(target, n, toText(n), problem) : stored(target, n, problem);
     }
-    case SourceKind::Text: case SourceKind::Memo:
-      return fromText(target, value.isString() ? value.toString() : jsonText(value), problem);
+    case SourceKind::Text:
+    case SourceKind::Memo: return fromText(target, value.isString() ? value.toString() : jsonText(value), problem);
   }
   return QVariant();
 }
 
 bool FolderResult::allConverted() const {
-  return failure.isEmpty() && !cancelled &&
-         std::all_of(files.begin(), files.end(), [](const FileResult& f) { return f.converted || f.convertedMeanwhile; });
+  return failure.isEmpty() && !cancelled && std::all_of(files.begin(), files.end(), [](const FileResult& f) {
+           return f.converted || f.convertedMeanwhile;
+         });
 }
 
-QString originalsFolder(const QString& dataFolder) { return QDir(dataFolder).filePath(QStringLiteral("jet-originals")); }
+QString originalsFolder(const QString& dataFolder) {
+  return QDir(dataFolder).filePath(QStringLiteral("jet-originals"));
+}
 
 QStringList findJetFiles(const QString& dataFolder, const QString& parcelFile) {
   QStringList found;
@@ -831,7 +870,8 @@ QStringList findJetFiles(const QString& dataFolder, const QString& parcelFile) {
   }
   if (!parcelFile.isEmpty() && isAccessFile(parcelFile)) {
     const QString canonical = QFileInfo(parcelFile).canonicalFilePath();
-    if (std::none_of(found.begin(), found.end(), [&](const QString& p) { return QFileInfo(p).canonicalFilePath() == canonical; }))
+    if (std::none_of(found.begin(), found.end(),
+                     [&](const QString& p) { return QFileInfo(p).canonicalFilePath() == canonical; }))
       found << parcelFile;
   }
   return found;
@@ -840,7 +880,8 @@ QStringList findJetFiles(const QString& dataFolder, const QString& parcelFile) {
 bool folderTakesWrites(const QString& folder) {
   const QFileInfo info(folder);
   if (!info.isDir()) return false;
-  QFile probe(QDir(folder).filePath(QStringLiteral(".write-probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+  QFile probe(
+      QDir(folder).filePath(QStringLiteral(".write-probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
   if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
   const bool written = probe.write("x", 1) == 1 && probe.flush();
   probe.close();
@@ -854,10 +895,11 @@ QStringList finishUnfinished(const QString& dataFolder, bool* busy) {
   if (busy) *busy = false;
   // Looked at on every start: a glance at jet-originals/ unless something is left there.
   const QDir originals(originalsFolder(dataFolder));
-  if (!originals.exists() ||
-      originals.entryList({QStringLiteral("*") + kReadySuffix, QStringLiteral(".*.converting"), QStringLiteral(".*.copying")},
-                          QDir::Files | QDir::Hidden)
-          .isEmpty())
+  if (!originals.exists() || originals
+                                 .entryList({QStringLiteral("*") + kReadySuffix, QStringLiteral(".*.converting"),
+                                             QStringLiteral(".*.copying")},
+                                            QDir::Files | QDir::Hidden)
+                                 .isEmpty())
     return {};
   FolderLock lock(dataFolder);
   QString holder, failure;
@@ -886,8 +928,9 @@ FolderResult convertFiles(const QString& dataFolder, const QStringList& files, c
   }
   for (const QString& folder : folders)
     if (result.failure.isEmpty() && !folderTakesWrites(folder))
-      result.failure = QStringLiteral("The folder %1 cannot be written to, so the Access files cannot be converted. "
-                                      "Nothing was changed.")
+      result.failure = QStringLiteral(
+                           "The folder %1 cannot be written to, so the Access files cannot be converted. "
+                           "Nothing was changed.")
                            .arg(QDir::toNativeSeparators(folder));
   if (!result.failure.isEmpty()) return result;
 
@@ -897,8 +940,9 @@ FolderResult convertFiles(const QString& dataFolder, const QStringList& files, c
     if (!result.failure.isEmpty()) return result;
     if (watch.cancelled && watch.cancelled()) {
       result.cancelled = true;
-      result.failure = QStringLiteral("The conversion was cancelled while %1 was converting the files. Nothing was changed.")
-                           .arg(holder);
+      result.failure =
+          QStringLiteral("The conversion was cancelled while %1 was converting the files. Nothing was changed.")
+              .arg(holder);
       return result;
     }
     if (watch.waiting) watch.waiting(holder);
@@ -981,7 +1025,8 @@ QString summaryText(const FolderResult& result) {
     lines << QStringLiteral("  The original is kept as %1").arg(QDir::toNativeSeparators(file.originalPath));
   }
   if (!result.summaryPath.isEmpty())
-    lines << QString() << QStringLiteral("This summary is written to %1").arg(QDir::toNativeSeparators(result.summaryPath));
+    lines << QString()
+          << QStringLiteral("This summary is written to %1").arg(QDir::toNativeSeparators(result.summaryPath));
   return lines.join(QLatin1Char('\n'));
 }
 

@@ -113,22 +113,22 @@ struct TableResult {
 };
 
 struct FileResult {
-  QString path;              // the data file
-  bool converted = false;    // the file now holds SQLite
+  QString path;                     // the data file
+  bool converted = false;           // the file now holds SQLite
   bool convertedMeanwhile = false;  // another start converted it while this one waited
-  QString failure;           // why the file was left as it was
+  QString failure;                  // why the file was left as it was
   std::vector<TableResult> tables;
-  QStringList notCopied;     // one line for each thing not copied or changed
-  QString originalPath;      // where the Jet file was put
+  QStringList notCopied;  // one line for each thing not copied or changed
+  QString originalPath;   // where the Jet file was put
 };
 
 struct FolderResult {
   QString dataFolder;
-  QString failure;           // why nothing was done at all
-  bool cancelled = false;    // stopped by the person; the files not reached are untouched
-  QStringList finished;      // conversions stopped half-way, completed or taken back first
+  QString failure;         // why nothing was done at all
+  bool cancelled = false;  // stopped by the person; the files not reached are untouched
+  QStringList finished;    // conversions stopped half-way, completed or taken back first
   std::vector<FileResult> files;
-  QString summaryPath;       // the summary text file, empty when it could not be written
+  QString summaryPath;  // the summary text file, empty when it could not be written
   bool allConverted() const;
 };
 

@@ -19,11 +19,9 @@ bool bind(sqlite3_stmt* statement, int at, const QVariant& value) {
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Bool:
-      return sqlite3_bind_int64(statement, at, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Bool: return sqlite3_bind_int64(statement, at, value.toLongLong()) == SQLITE_OK;
     case QMetaType::Double:
-    case QMetaType::Float:
-      return sqlite3_bind_double(statement, at, value.toDouble()) == SQLITE_OK;
+    case QMetaType::Float: return sqlite3_bind_double(statement, at, value.toDouble()) == SQLITE_OK;
     default: {
       const QByteArray text = value.toString().toUtf8();
       return sqlite3_bind_text(statement, at, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
@@ -67,10 +65,13 @@ bool readKeysInto(Connection& connection, const QString& sql, const QVariantList
   keys->clear();
   Error failure;
   if (detail::sqliteHandle(connection.database())) {
-    forEachRow(connection, sql, params, [keys](sqlite3_stmt* row) {
-      keys->push_back(sqlite3_column_int64(row, 0));
-      return true;
-    }, &failure);
+    forEachRow(
+        connection, sql, params,
+        [keys](sqlite3_stmt* row) {
+          keys->push_back(sqlite3_column_int64(row, 0));
+          return true;
+        },
+        &failure);
   } else {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
@@ -107,16 +108,19 @@ bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList&
     // million allocations); a null is one run with the empty texts beside it.
     std::string last;
     bool first = true;
-    forEachRow(connection, sql, params, [&](sqlite3_stmt* row) {
-      const char* value = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
-      const int size = value ? sqlite3_column_bytes(row, 1) : 0;
-      const bool same =
-          !first && size_t(size) == last.size() && (size == 0 || sqlite3_strnicmp(value, last.data(), size) == 0);
-      if (!same) last.assign(value ? value : "", size_t(size));
-      take(sqlite3_column_int64(row, 0), !same, size == 0);
-      first = false;
-      return true;
-    }, &failure);
+    forEachRow(
+        connection, sql, params,
+        [&](sqlite3_stmt* row) {
+          const char* value = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+          const int size = value ? sqlite3_column_bytes(row, 1) : 0;
+          const bool same =
+              !first && size_t(size) == last.size() && (size == 0 || sqlite3_strnicmp(value, last.data(), size) == 0);
+          if (!same) last.assign(value ? value : "", size_t(size));
+          take(sqlite3_column_int64(row, 0), !same, size == 0);
+          first = false;
+          return true;
+        },
+        &failure);
   } else {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);

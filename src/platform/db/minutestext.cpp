@@ -22,12 +22,16 @@ namespace {
 
 // Every object of the layout; a file missing one of them has none or an earlier layout.
 const QStringList& layoutNames() {
-  static const QStringList names = {
-      QStringLiteral("MINUTESTEXT"),         QStringLiteral("MINUTESSTALE"),
-      QStringLiteral("MINUTESTEXTFILL"),     QStringLiteral("MINUTESTEXT_ADDED"),
-      QStringLiteral("MINUTESTEXT_REWRITTEN"), QStringLiteral("MINUTESTEXT_DELETED"),
-      QStringLiteral("MINUTESTEXT_INDEX"),   QStringLiteral("MINUTESTEXT_INDEX_INSERT"),
-      QStringLiteral("MINUTESTEXT_INDEX_DELETE"), QStringLiteral("MINUTESTEXT_INDEX_UPDATE")};
+  static const QStringList names = {QStringLiteral("MINUTESTEXT"),
+                                    QStringLiteral("MINUTESSTALE"),
+                                    QStringLiteral("MINUTESTEXTFILL"),
+                                    QStringLiteral("MINUTESTEXT_ADDED"),
+                                    QStringLiteral("MINUTESTEXT_REWRITTEN"),
+                                    QStringLiteral("MINUTESTEXT_DELETED"),
+                                    QStringLiteral("MINUTESTEXT_INDEX"),
+                                    QStringLiteral("MINUTESTEXT_INDEX_INSERT"),
+                                    QStringLiteral("MINUTESTEXT_INDEX_DELETE"),
+                                    QStringLiteral("MINUTESTEXT_INDEX_UPDATE")};
   return names;
 }
 
@@ -38,8 +42,9 @@ bool layoutPresent(Connection& connection, bool* ok) {
     marks << QStringLiteral("?");
     names << name;
   }
-  const QVariant present = connection.scalar(
-      QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (%1)").arg(marks.join(u',')), names, ok);
+  const QVariant present =
+      connection.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (%1)").arg(marks.join(u',')),
+                        names, ok);
   return *ok && present.toInt() == int(layoutNames().size());
 }
 
@@ -80,23 +85,27 @@ QString plainTextOf(const QVariant& minutes) {
 // The rows of a batch (RECNO, MINUTES, DIGEST; whole-number parameters), MINUTES as its
 // UTF-8 bytes, through SQLite's own statements: the driver would turn every memo into a
 // text first.
-bool readBatch(Connection& connection, const QString& sql, const QVariantList& params, std::vector<QVariantList>* rows) {
+bool readBatch(Connection& connection, const QString& sql, const QVariantList& params,
+               std::vector<QVariantList>* rows) {
   if (!detail::sqliteHandle(connection.database())) {
     bool ok = true;
     *rows = connection.rows(sql, params, &ok);
     return ok;
   }
   Error error;
-  const bool ok = forEachRow(connection, sql, params, [rows](sqlite3_stmt* statement) {
-    QVariantList row{sqlite3_column_int64(statement, 0), QVariant(), QVariant()};
-    if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-      row[1] = QByteArray(text, sqlite3_column_bytes(statement, 1));
-    }
-    if (sqlite3_column_type(statement, 2) != SQLITE_NULL) row[2] = qint64(sqlite3_column_int64(statement, 2));
-    rows->push_back(std::move(row));
-    return true;
-  }, &error);
+  const bool ok = forEachRow(
+      connection, sql, params,
+      [rows](sqlite3_stmt* statement) {
+        QVariantList row{sqlite3_column_int64(statement, 0), QVariant(), QVariant()};
+        if (sqlite3_column_type(statement, 1) != SQLITE_NULL) {
+          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+          row[1] = QByteArray(text, sqlite3_column_bytes(statement, 1));
+        }
+        if (sqlite3_column_type(statement, 2) != SQLITE_NULL) row[2] = qint64(sqlite3_column_int64(statement, 2));
+        rows->push_back(std::move(row));
+        return true;
+      },
+      &error);
   if (!ok) connection.setError(error);
   return ok;
 }
@@ -122,8 +131,7 @@ std::vector<std::optional<QString>> decodeBatch(const std::vector<QVariantList>&
 // touches the substring index.
 bool storeDecoded(Connection& connection, qint64 recno, const std::optional<QString>& decoded, const QVariant& stored) {
   if (!decoded)
-    return stored.isNull() ||
-           connection.execute(QStringLiteral("DELETE FROM MINUTESTEXT WHERE RECNO = ?"), {recno});
+    return stored.isNull() || connection.execute(QStringLiteral("DELETE FROM MINUTESTEXT WHERE RECNO = ?"), {recno});
   const QString& plain = *decoded;
   const qint64 digest = digestOf(plain);
   if (stored.isNull())
@@ -172,8 +180,9 @@ const QStringList& minutesTextStatements() {
       QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESSTALE (RECNO INTEGER PRIMARY KEY)"),
       // While a row is here, the fill has decoded the meetings up to UPTO.
       QStringLiteral("CREATE TABLE IF NOT EXISTS MINUTESTEXTFILL (UPTO INTEGER)"),
-      QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_ADDED AFTER INSERT ON MEETING WHEN new.MINUTES IS NOT NULL "
-                     "BEGIN INSERT OR IGNORE INTO MINUTESSTALE (RECNO) VALUES (new.RECNO); END"),
+      QStringLiteral(
+          "CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_ADDED AFTER INSERT ON MEETING WHEN new.MINUTES IS NOT NULL "
+          "BEGIN INSERT OR IGNORE INTO MINUTESSTALE (RECNO) VALUES (new.RECNO); END"),
       QStringLiteral("CREATE TRIGGER IF NOT EXISTS MINUTESTEXT_REWRITTEN AFTER UPDATE OF MINUTES ON MEETING "
                      "WHEN new.MINUTES IS NOT old.MINUTES "
                      "BEGIN INSERT OR IGNORE INTO MINUTESSTALE (RECNO) VALUES (new.RECNO); END"),
@@ -207,10 +216,9 @@ bool addMinutesText(Connection& connection) {
   // of a changed meeting) goes whole: the text is decoded again by the fill.
   for (const char* sql : {"DROP TRIGGER IF EXISTS MINUTESTEXT_CHANGED", "DROP TRIGGER IF EXISTS MINUTESTEXT_GONE",
                           "DROP TRIGGER IF EXISTS MINUTESTEXT_ADDED", "DROP TRIGGER IF EXISTS MINUTESTEXT_REWRITTEN",
-                          "DROP TRIGGER IF EXISTS MINUTESTEXT_DELETED",
-                          "DROP INDEX IF EXISTS MEETING_WITHMINUTES", "DROP TABLE IF EXISTS MINUTESTEXT_INDEX",
-                          "DROP TABLE IF EXISTS MINUTESTEXT", "DROP TABLE IF EXISTS MINUTESSTALE",
-                          "DROP TABLE IF EXISTS MINUTESTEXTFILL"})
+                          "DROP TRIGGER IF EXISTS MINUTESTEXT_DELETED", "DROP INDEX IF EXISTS MEETING_WITHMINUTES",
+                          "DROP TABLE IF EXISTS MINUTESTEXT_INDEX", "DROP TABLE IF EXISTS MINUTESTEXT",
+                          "DROP TABLE IF EXISTS MINUTESSTALE", "DROP TABLE IF EXISTS MINUTESTEXTFILL"})
     if (!connection.execute(QString::fromLatin1(sql))) return false;
   for (const QString& sql : minutesTextStatements())
     if (!connection.execute(sql)) return false;
@@ -250,8 +258,9 @@ CheckedWrite saveMinutes(Connection& connection, const QString& table, const QSt
                          const QString& minutes, const QVariant& loaded) {
   Transaction transaction(connection);
   if (!transaction.isActive()) return CheckedWrite::Failed;
-  const CheckedWrite written = updateIfUnchanged(connection, table, keyColumn, key, {{QStringLiteral("MINUTES"), minutes}},
-                                                 {{QStringLiteral("MINUTES"), loaded}});
+  const CheckedWrite written =
+      updateIfUnchanged(connection, table, keyColumn, key, {{QStringLiteral("MINUTES"), minutes}},
+                        {{QStringLiteral("MINUTES"), loaded}});
   if (written != CheckedWrite::Written) return written;
   if (table.compare(QLatin1String("MEETING"), Qt::CaseInsensitive) == 0) {
     bool ok = true;
@@ -277,7 +286,8 @@ bool fillMinutesText(Connection& connection, const std::function<void(qint64, qi
   if (!ok) return fail();
   if (marks.empty()) return true;
   const qint64 start = marks.front().value(0).toLongLong();
-  const qint64 end = connection.scalar(QStringLiteral("SELECT COALESCE(max(RECNO), 0) FROM MEETING"), {}, &ok).toLongLong();
+  const qint64 end =
+      connection.scalar(QStringLiteral("SELECT COALESCE(max(RECNO), 0) FROM MEETING"), {}, &ok).toLongLong();
   if (!ok) return fail();
   // Progress by keys passed: counting the meetings would read them all.
   const qint64 total = std::max<qint64>(1, end - start);
@@ -292,8 +302,9 @@ bool fillMinutesText(Connection& connection, const std::function<void(qint64, qi
                                    "NOT NULL AND NOT EXISTS (SELECT 1 FROM MINUTESTEXT t WHERE t.RECNO = m.RECNO) "
                                    "ORDER BY m.RECNO LIMIT ?"),
                     {upto, step}, true, &upto, &count, [&] {
-                      return count < step ? connection.execute(QStringLiteral("DELETE FROM MINUTESTEXTFILL"))
-                                          : connection.execute(QStringLiteral("UPDATE MINUTESTEXTFILL SET UPTO = ?"), {upto});
+                      return count < step
+                                 ? connection.execute(QStringLiteral("DELETE FROM MINUTESTEXTFILL"))
+                                 : connection.execute(QStringLiteral("UPDATE MINUTESTEXTFILL SET UPTO = ?"), {upto});
                     }))
       return fail();
     const bool complete = count < step;
@@ -315,9 +326,10 @@ int staleMinutesTextCount(Connection& connection) {
   // A meeting another program added past the fill's mark is marked stale as well: it
   // counts once.
   const QVariant n = connection.scalar(
-      QStringLiteral("SELECT (SELECT COUNT(*) FROM MINUTESSTALE) + "
-                     "(SELECT COUNT(*) FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL "
-                     "AND RECNO NOT IN (SELECT RECNO FROM MINUTESSTALE))"),
+      QStringLiteral(
+          "SELECT (SELECT COUNT(*) FROM MINUTESSTALE) + "
+          "(SELECT COUNT(*) FROM MEETING WHERE RECNO > (SELECT UPTO FROM MINUTESTEXTFILL) AND MINUTES IS NOT NULL "
+          "AND RECNO NOT IN (SELECT RECNO FROM MINUTESSTALE))"),
       {}, &ok);
   return ok ? n.toInt() : 0;
 }
@@ -340,7 +352,8 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
   Error error;
   bool filled = false;
   if (!fillMinutesText(
-          connection, [&, before = qint64(0)](qint64 passed, qint64 keys) mutable {
+          connection,
+          [&, before = qint64(0)](qint64 passed, qint64 keys) mutable {
             filled = true;
             // The fill counts keys; the window counts meetings.
             const int now = int(qint64(total) * passed / std::max<qint64>(1, keys));
@@ -362,15 +375,16 @@ bool refreshMinutesText(Connection& connection, const std::function<void(int, in
     clock.start();
     int count = 0;
     qint64 last = from;
-    if (!decodeStep(connection,
-                    QStringLiteral("SELECT s.RECNO, m.MINUTES, t.DIGEST FROM MINUTESSTALE s "
-                                   "LEFT JOIN MEETING m ON m.RECNO = s.RECNO LEFT JOIN MINUTESTEXT t ON t.RECNO = s.RECNO "
-                                   "WHERE s.RECNO > ? ORDER BY s.RECNO LIMIT ?"),
-                    {from, batch}, false, &last, &count, [&] {
-                      // The write lock is held: no meeting of the range was marked meanwhile.
-                      return connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO > ? AND RECNO <= ?"),
-                                                {from, last});
-                    }))
+    if (!decodeStep(
+            connection,
+            QStringLiteral("SELECT s.RECNO, m.MINUTES, t.DIGEST FROM MINUTESSTALE s "
+                           "LEFT JOIN MEETING m ON m.RECNO = s.RECNO LEFT JOIN MINUTESTEXT t ON t.RECNO = s.RECNO "
+                           "WHERE s.RECNO > ? ORDER BY s.RECNO LIMIT ?"),
+            {from, batch}, false, &last, &count, [&] {
+              // The write lock is held: no meeting of the range was marked meanwhile.
+              return connection.execute(QStringLiteral("DELETE FROM MINUTESSTALE WHERE RECNO > ? AND RECNO <= ?"),
+                                        {from, last});
+            }))
       return false;
     from = last;
     told(count);
@@ -534,14 +548,15 @@ IndexedKeys indexedHitsByDate(Connection& connection, const QString& match, std:
   // Once the index has named more than a few, the order is read beside the rest.
   std::unique_ptr<DateOrderReader> reader;
   std::vector<qint64> keys;
-  if (!forEachRow(connection, QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?"), {match},
-                  [&](sqlite3_stmt* row) {
-                    keys.push_back(sqlite3_column_int64(row, 0));
-                    if (keys.size() == kFewHits + 1 && !current && state >= 0 && !file.isEmpty())
-                      reader = std::make_unique<DateOrderReader>(file);
-                    return true;
-                  },
-                  error)) {
+  if (!forEachRow(
+          connection, QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?"), {match},
+          [&](sqlite3_stmt* row) {
+            keys.push_back(sqlite3_column_int64(row, 0));
+            if (keys.size() == kFewHits + 1 && !current && state >= 0 && !file.isEmpty())
+              reader = std::make_unique<DateOrderReader>(file);
+            return true;
+          },
+          error)) {
     connection.setError(*error);
     return failed();
   }
@@ -619,8 +634,9 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     storedLimit = std::max(0, storedLimit);
     Error error;
     const bool indexed = textIndexUsable(folded);
-    const QString decoded = indexed ? QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?1")
-                                    : QStringLiteral("SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?1) > 0");
+    const QString decoded = indexed
+                                ? QStringLiteral("SELECT rowid FROM MINUTESTEXT_INDEX WHERE MINUTESTEXT_INDEX MATCH ?1")
+                                : QStringLiteral("SELECT RECNO FROM MINUTESTEXT WHERE instr(PLAIN, ?1) > 0");
     // Every part reads only as many of the waiting meetings as it needs, by key: a
     // search after a hundred thousand were rewritten reads no list of them all.
     const QString sql =
@@ -652,17 +668,18 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
     const QString match = textIndexMatch({QStringLiteral("PLAIN")}, folded);
     IndexedKeys indexed = IndexedKeys::NotIndexed;
     if (textIndexUsable(folded)) indexed = indexedHitsByDate(connection, match, &hits, &error);
-    good = indexed == IndexedKeys::Read ? true
-           : indexed == IndexedKeys::Failed ? false
-           : textIndexUsable(folded)
-               ? readKeys(connection,
-                          QStringLiteral("SELECT RECNO FROM MEETING WHERE +RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX "
-                                         "WHERE MINUTESTEXT_INDEX MATCH ?) ORDER BY MJUL, RECNO"),
-                          {match}, &hits, &error)
-               : readKeys(connection,
-                          QStringLiteral("SELECT m.RECNO FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO "
-                                         "WHERE instr(t.PLAIN, ?) > 0 ORDER BY m.MJUL, m.RECNO"),
-                          {folded}, &hits, &error);
+    good =
+        indexed == IndexedKeys::Read     ? true
+        : indexed == IndexedKeys::Failed ? false
+        : textIndexUsable(folded)
+            ? readKeys(connection,
+                       QStringLiteral("SELECT RECNO FROM MEETING WHERE +RECNO IN (SELECT rowid FROM MINUTESTEXT_INDEX "
+                                      "WHERE MINUTESTEXT_INDEX MATCH ?) ORDER BY MJUL, RECNO"),
+                       {match}, &hits, &error)
+            : readKeys(connection,
+                       QStringLiteral("SELECT m.RECNO FROM MEETING m JOIN MINUTESTEXT t ON t.RECNO = m.RECNO "
+                                      "WHERE instr(t.PLAIN, ?) > 0 ORDER BY m.MJUL, m.RECNO"),
+                       {folded}, &hits, &error);
     if (!good) connection.setError(error);
   } else {
     const auto rows = connection.rows(QStringLiteral("SELECT RECNO, MINUTES FROM MEETING WHERE MINUTES "
@@ -696,9 +713,9 @@ std::vector<MinutesHit> readMinutesHits(Connection& connection, const std::vecto
       marks << QStringLiteral("?");
       params << keys[i];
     }
-    for (const QVariantList& r :
-         connection.rows(QStringLiteral("SELECT RECNO, MDATE, MNAME FROM MEETING WHERE RECNO IN (%1)").arg(marks.join(u',')),
-                         params, &good))
+    for (const QVariantList& r : connection.rows(
+             QStringLiteral("SELECT RECNO, MDATE, MNAME FROM MEETING WHERE RECNO IN (%1)").arg(marks.join(u',')),
+             params, &good))
       out.push_back({r[0].toLongLong(), r[1], r[2].toString()});
   }
   if (ok) *ok = good;

@@ -86,8 +86,8 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
 // A meeting as the search lists it.
 struct MinutesHit {
   qint64 recno = 0;
-  QVariant date;   // MDATE as stored
-  QString name;    // MNAME
+  QVariant date;  // MDATE as stored
+  QString name;   // MNAME
 };
 // The meetings of `keys` that still exist, in no particular order. `ok` as above.
 std::vector<MinutesHit> readMinutesHits(Connection& connection, const std::vector<qint64>& keys, bool* ok);

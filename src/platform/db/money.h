@@ -38,10 +38,8 @@ template <typename Range>
 qint64 sumCents(const Range& amounts) {
   qint64 total = 0;
   for (const auto& a : amounts) {
-    if constexpr (std::is_convertible_v<decltype(a), double>)
-      total += toCents(a);
-    else
-      total += centsFromVariant(a);
+    if constexpr (std::is_convertible_v<decltype(a), double>) total += toCents(a);
+    else total += centsFromVariant(a);
   }
   return total;
 }

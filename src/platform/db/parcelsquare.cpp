@@ -33,29 +33,33 @@ const QStringList kTriggers = {QStringLiteral("SBL_RTREE_INSERT"), QStringLitera
 // A parcel has a point when both coordinates are numbers above 0. A text another
 // program stored there never passes the range test either (text sorts above numbers).
 QString hasPoint(const QString& row) {
-  return QStringLiteral("typeof(%1.EASTCOORD) IN ('integer','real') AND %1.EASTCOORD > 0 AND "
-                        "typeof(%1.NORTHCOORD) IN ('integer','real') AND %1.NORTHCOORD > 0")
+  return QStringLiteral(
+             "typeof(%1.EASTCOORD) IN ('integer','real') AND %1.EASTCOORD > 0 AND "
+             "typeof(%1.NORTHCOORD) IN ('integer','real') AND %1.NORTHCOORD > 0")
       .arg(row);
 }
 
 QString removeEntry(const QString& row) {
-  return QStringLiteral("DELETE FROM SBL_RTREE WHERE id = (SELECT id FROM SBL_GEOKEY WHERE SBLF = %1.SBLF); "
-                        "DELETE FROM SBL_GEOKEY WHERE SBLF = %1.SBLF; ")
+  return QStringLiteral(
+             "DELETE FROM SBL_RTREE WHERE id = (SELECT id FROM SBL_GEOKEY WHERE SBLF = %1.SBLF); "
+             "DELETE FROM SBL_GEOKEY WHERE SBLF = %1.SBLF; ")
       .arg(row);
 }
 
 QString addEntry(const QString& row) {
-  return QStringLiteral("INSERT INTO SBL_GEOKEY (SBLF, SROW) SELECT %1.SBLF, %1.rowid WHERE %2; "
-                        "INSERT INTO SBL_RTREE (id, minE, maxE, minN, maxN, SBLF) "
-                        "SELECT id, %1.EASTCOORD, %1.EASTCOORD, %1.NORTHCOORD, %1.NORTHCOORD, %1.SBLF "
-                        "FROM SBL_GEOKEY WHERE SBLF = %1.SBLF AND %2; ")
+  return QStringLiteral(
+             "INSERT INTO SBL_GEOKEY (SBLF, SROW) SELECT %1.SBLF, %1.rowid WHERE %2; "
+             "INSERT INTO SBL_RTREE (id, minE, maxE, minN, maxN, SBLF) "
+             "SELECT id, %1.EASTCOORD, %1.EASTCOORD, %1.NORTHCOORD, %1.NORTHCOORD, %1.SBLF "
+             "FROM SBL_GEOKEY WHERE SBLF = %1.SBLF AND %2; ")
       .arg(row, hasPoint(row));
 }
 
 QStringList createStatements() {
   return {
-      QStringLiteral("CREATE TABLE SBL_GEOKEY (id INTEGER PRIMARY KEY, SBLF VARCHAR(40) COLLATE NOCASE NOT NULL UNIQUE, "
-                     "SROW INTEGER)"),
+      QStringLiteral(
+          "CREATE TABLE SBL_GEOKEY (id INTEGER PRIMARY KEY, SBLF VARCHAR(40) COLLATE NOCASE NOT NULL UNIQUE, "
+          "SROW INTEGER)"),
       QStringLiteral("CREATE VIRTUAL TABLE SBL_RTREE USING rtree(id, minE, maxE, minN, maxN, +SBLF)"),
       QStringLiteral("CREATE TRIGGER SBL_RTREE_INSERT AFTER INSERT ON SBL BEGIN ") + addEntry("NEW") + "END",
       QStringLiteral("CREATE TRIGGER SBL_RTREE_DELETE AFTER DELETE ON SBL BEGIN ") + removeEntry("OLD") + "END",
@@ -147,12 +151,13 @@ bool hasParcelIndex(Connection& c) {
   bool ok = false;
   // An index made before the numbering kept the rows' hints counts as missing: it is
   // made again whole, triggers and all.
-  const QVariant n = c.scalar(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE "
-                                             "(type = 'table' AND name IN ('SBL_RTREE', 'SBL_GEOKEY')) OR "
-                                             "(type = 'trigger' AND tbl_name = 'SBL' AND name IN "
-                                             "('SBL_RTREE_INSERT', 'SBL_RTREE_DELETE', 'SBL_RTREE_UPDATE'))) + "
-                                             "(SELECT count(*) FROM pragma_table_info('SBL_GEOKEY') WHERE name = 'SROW')"),
-                              {}, &ok);
+  const QVariant n =
+      c.scalar(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE "
+                              "(type = 'table' AND name IN ('SBL_RTREE', 'SBL_GEOKEY')) OR "
+                              "(type = 'trigger' AND tbl_name = 'SBL' AND name IN "
+                              "('SBL_RTREE_INSERT', 'SBL_RTREE_DELETE', 'SBL_RTREE_UPDATE'))) + "
+                              "(SELECT count(*) FROM pragma_table_info('SBL_GEOKEY') WHERE name = 'SROW')"),
+               {}, &ok);
   return ok && n.toInt() == 6;
 }
 
@@ -174,8 +179,7 @@ void setForeignParcelFile(const QString& path) {
 
 bool addParcelIndex(Connection& c, Error* error) {
   if (error) error->clear();
-  if (c.readOnly() || isForeign(c) || !c.tableExists(QStringLiteral("SBL")) || !hasCoordinates(c) ||
-      hasParcelIndex(c))
+  if (c.readOnly() || isForeign(c) || !c.tableExists(QStringLiteral("SBL")) || !hasCoordinates(c) || hasParcelIndex(c))
     return true;
   Transaction t(c);
   if (!t.isActive()) {
@@ -250,9 +254,10 @@ bool ensureParcelIndex(Connection& c, Error* error) {
 }
 
 QString plainSquareSql() {
-  return QStringLiteral("SELECT %1 FROM SBL WHERE (NORTHCOORD > 0 AND EASTCOORD > 0) AND "
-                        "((NORTHCOORD > ? AND NORTHCOORD < ?) AND (EASTCOORD > ? AND EASTCOORD < ?)) "
-                        "ORDER BY SBLF")
+  return QStringLiteral(
+             "SELECT %1 FROM SBL WHERE (NORTHCOORD > 0 AND EASTCOORD > 0) AND "
+             "((NORTHCOORD > ? AND NORTHCOORD < ?) AND (EASTCOORD > ? AND EASTCOORD < ?)) "
+             "ORDER BY SBLF")
       .arg(QLatin1String(kSquareColumns));
 }
 
@@ -265,12 +270,13 @@ QString indexedSquareSql() {
   // the join); the exact test on the stored doubles decides. The key is taken from the
   // numbering table rather than the tree's own copy: reading an R*Tree's extra column
   // costs a look-up of its own.
-  return QStringLiteral("SELECT s.SBLF, s.CONTACT, s.MAILING, s.LOCN1, s.GISLINK "
-                        "FROM SBL_RTREE r CROSS JOIN SBL_GEOKEY g ON g.id = r.id CROSS JOIN SBL s ON s.SBLF = g.SBLF "
-                        "WHERE r.maxE >= ? AND r.minE <= ? AND r.maxN >= ? AND r.minN <= ? "
-                        "AND (s.NORTHCOORD > 0 AND s.EASTCOORD > 0) AND "
-                        "((s.NORTHCOORD > ? AND s.NORTHCOORD < ?) AND (s.EASTCOORD > ? AND s.EASTCOORD < ?)) "
-                        "ORDER BY s.SBLF");
+  return QStringLiteral(
+      "SELECT s.SBLF, s.CONTACT, s.MAILING, s.LOCN1, s.GISLINK "
+      "FROM SBL_RTREE r CROSS JOIN SBL_GEOKEY g ON g.id = r.id CROSS JOIN SBL s ON s.SBLF = g.SBLF "
+      "WHERE r.maxE >= ? AND r.minE <= ? AND r.maxN >= ? AND r.minN <= ? "
+      "AND (s.NORTHCOORD > 0 AND s.EASTCOORD > 0) AND "
+      "((s.NORTHCOORD > ? AND s.NORTHCOORD < ?) AND (s.EASTCOORD > ? AND s.EASTCOORD < ?)) "
+      "ORDER BY s.SBLF");
 }
 
 namespace {
@@ -313,22 +319,25 @@ HintedRead readHinted(Connection& c, const Square& square, std::vector<QVariantL
   std::vector<Found> found;
   bool stale = false;
   Error error;
-  const bool ok = forEachRow(c, hintedSquareSql(), hintedSquareParams(square), [&](sqlite3_stmt* statement) {
-    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    const int keySize = sqlite3_column_bytes(statement, 0);
-    const char* reached = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-    const int reachedSize = sqlite3_column_bytes(statement, 1);
-    if (!key || !reached || keySize != reachedSize || std::memcmp(key, reached, size_t(keySize)) != 0) {
-      stale = true;
-      return false;
-    }
-    if (sqlite3_column_int(statement, 6) != 1) return true;
-    QVariantList row;
-    row.reserve(5);
-    for (int i = 1; i <= 5; ++i) row << valueOf(statement, i);
-    found.push_back({QByteArray(key, keySize), std::move(row)});
-    return true;
-  }, &error);
+  const bool ok = forEachRow(
+      c, hintedSquareSql(), hintedSquareParams(square),
+      [&](sqlite3_stmt* statement) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const int keySize = sqlite3_column_bytes(statement, 0);
+        const char* reached = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        const int reachedSize = sqlite3_column_bytes(statement, 1);
+        if (!key || !reached || keySize != reachedSize || std::memcmp(key, reached, size_t(keySize)) != 0) {
+          stale = true;
+          return false;
+        }
+        if (sqlite3_column_int(statement, 6) != 1) return true;
+        QVariantList row;
+        row.reserve(5);
+        for (int i = 1; i <= 5; ++i) row << valueOf(statement, i);
+        found.push_back({QByteArray(key, keySize), std::move(row)});
+        return true;
+      },
+      &error);
   if (!ok) {
     c.setError(error);
     return HintedRead::Failed;
@@ -350,20 +359,23 @@ HintedRead readHinted(Connection& c, const Square& square, std::vector<QVariantL
 bool mendHints(Connection& c) {
   Transaction t(c);
   return t.isActive() &&
-         c.execute(QStringLiteral("UPDATE SBL_GEOKEY SET SROW = (SELECT s.rowid FROM SBL s WHERE s.SBLF = SBL_GEOKEY.SBLF) "
-                                  "WHERE SROW IS NOT (SELECT s.rowid FROM SBL s WHERE s.SBLF = SBL_GEOKEY.SBLF)")) &&
-         c.execute(QStringLiteral("DELETE FROM SBL_RTREE WHERE id IN (SELECT id FROM SBL_GEOKEY WHERE SROW IS NULL)")) &&
+         c.execute(
+             QStringLiteral("UPDATE SBL_GEOKEY SET SROW = (SELECT s.rowid FROM SBL s WHERE s.SBLF = SBL_GEOKEY.SBLF) "
+                            "WHERE SROW IS NOT (SELECT s.rowid FROM SBL s WHERE s.SBLF = SBL_GEOKEY.SBLF)")) &&
+         c.execute(
+             QStringLiteral("DELETE FROM SBL_RTREE WHERE id IN (SELECT id FROM SBL_GEOKEY WHERE SROW IS NULL)")) &&
          c.execute(QStringLiteral("DELETE FROM SBL_GEOKEY WHERE SROW IS NULL")) && t.commit();
 }
 
 }  // namespace
 
 QString hintedSquareSql() {
-  return QStringLiteral("SELECT g.SBLF, s.SBLF, s.CONTACT, s.MAILING, s.LOCN1, s.GISLINK, "
-                        "(s.NORTHCOORD > 0 AND s.EASTCOORD > 0) AND "
-                        "((s.NORTHCOORD > ? AND s.NORTHCOORD < ?) AND (s.EASTCOORD > ? AND s.EASTCOORD < ?)) "
-                        "FROM SBL_RTREE r CROSS JOIN SBL_GEOKEY g ON g.id = r.id LEFT JOIN SBL s ON s.rowid = g.SROW "
-                        "WHERE r.maxE >= ? AND r.minE <= ? AND r.maxN >= ? AND r.minN <= ?");
+  return QStringLiteral(
+      "SELECT g.SBLF, s.SBLF, s.CONTACT, s.MAILING, s.LOCN1, s.GISLINK, "
+      "(s.NORTHCOORD > 0 AND s.EASTCOORD > 0) AND "
+      "((s.NORTHCOORD > ? AND s.NORTHCOORD < ?) AND (s.EASTCOORD > ? AND s.EASTCOORD < ?)) "
+      "FROM SBL_RTREE r CROSS JOIN SBL_GEOKEY g ON g.id = r.id LEFT JOIN SBL s ON s.rowid = g.SROW "
+      "WHERE r.maxE >= ? AND r.minE <= ? AND r.maxN >= ? AND r.minN <= ?");
 }
 
 QVariantList indexedSquareParams(const Square& q) { return treeBoxParams(q) + plainSquareParams(q); }

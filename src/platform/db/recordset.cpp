@@ -23,7 +23,8 @@ namespace {
 QString unquoteIdent(const QString& t) {
   if (t.size() >= 2) {
     const QChar f = t.front(), b = t.back();
-    if ((f == u'"' && b == u'"') || (f == u'`' && b == u'`')) return t.mid(1, t.size() - 2).replace(QString(2, f), QString(f));
+    if ((f == u'"' && b == u'"') || (f == u'`' && b == u'`'))
+      return t.mid(1, t.size() - 2).replace(QString(2, f), QString(f));
     if (f == u'[' && b == u']') return t.mid(1, t.size() - 2);
   }
   return t;
@@ -47,7 +48,10 @@ std::vector<Token> tokenize(const QString& s) {
     int j = from + 1;
     while (j < n) {
       if (s[j] == close) {
-        if (close != u']' && j + 1 < n && s[j + 1] == close) { j += 2; continue; }
+        if (close != u']' && j + 1 < n && s[j + 1] == close) {
+          j += 2;
+          continue;
+        }
         return j + 1;
       }
       ++j;
@@ -56,8 +60,14 @@ std::vector<Token> tokenize(const QString& s) {
   };
   while (i < n) {
     const QChar c = s[i];
-    if (c.isSpace()) { ++i; continue; }
-    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') { while (i < n && s[i] != u'\n') ++i; continue; }
+    if (c.isSpace()) {
+      ++i;
+      continue;
+    }
+    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+      while (i < n && s[i] != u'\n') ++i;
+      continue;
+    }
     if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
       const int e = s.indexOf(QLatin1String("*/"), i + 2);
       i = e < 0 ? n : e + 2;
@@ -117,9 +127,9 @@ std::optional<SingleTable> analyse(const QString& sql) {
   int fromEnd = table.end;
   ++i;
   if (i < t.size() && t[i].text == ".") return std::nullopt;  // schema-qualified
-  static const QSet<QString> clauses{"WHERE", "ORDER", "GROUP", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT",
-                                     "JOIN", "INNER", "LEFT", "RIGHT", "CROSS", "NATURAL", "FULL", "OUTER",
-                                     "WINDOW", "ON", "USING", "OFFSET"};
+  static const QSet<QString> clauses{"WHERE",     "ORDER", "GROUP",  "HAVING", "LIMIT", "UNION", "EXCEPT",
+                                     "INTERSECT", "JOIN",  "INNER",  "LEFT",   "RIGHT", "CROSS", "NATURAL",
+                                     "FULL",      "OUTER", "WINDOW", "ON",     "USING", "OFFSET"};
   if (i < t.size() && t[i].isWord("AS")) ++i;
   if (i < t.size() && (t[i].type == Token::Ident || (t[i].type == Token::Word && !clauses.contains(t[i].upper())))) {
     st.qualifier = t[i].text;
@@ -182,9 +192,9 @@ struct Recordset::Impl {
     int start = 0, count = 0;
     std::vector<QVariant> cells;  // count rows of `width` values each
     int width = 0;
-    std::vector<int> slot;        // per column: its place in a row of cells, -1 when not read
-    std::vector<bool> present;    // false: the row left the table since the keys were read
-    std::vector<bool> used;       // per column: read by the caller while in this window
+    std::vector<int> slot;      // per column: its place in a row of cells, -1 when not read
+    std::vector<bool> present;  // false: the row left the table since the keys were read
+    std::vector<bool> used;     // per column: read by the caller while in this window
     QElapsedTimer age;
     bool valid = false;
     bool contains(int p) const { return valid && p >= start && p < start + count && age.elapsed() < kRowCacheMs; }
@@ -272,7 +282,8 @@ bool Recordset::Impl::load() {
   if (const auto st = analyse(query.sql)) {
     bool ok = false;
     const auto info = conn->rows(
-        QStringLiteral("SELECT name, type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN ('table','view')"),
+        QStringLiteral(
+            "SELECT name, type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN ('table','view')"),
         {st->table}, &ok);
     if (!ok) return fail(conn->lastError());
     static const QRegularExpression withoutRowid(R"(WITHOUT\s+ROWID)", QRegularExpression::CaseInsensitiveOption);
@@ -296,7 +307,8 @@ bool Recordset::Impl::load() {
     plainColumns = list == "*" || list == source.qualifier + ".*";
 
     const QString select = source.selectList.trimmed() == "*" ? QString() : ", " + source.selectList;
-    const QString keysSql = QStringLiteral("SELECT %1.rowid%2 FROM %3 %4").arg(source.qualifier, select, source.fromClause, source.rest);
+    const QString keysSql =
+        QStringLiteral("SELECT %1.rowid%2 FROM %3 %4").arg(source.qualifier, select, source.fromClause, source.rest);
     // Straight through SQLite, into room made at once for as many keys as the table can
     // hold: a million keys read row by row through the driver took most of a second.
     QVector<qint64> read;
@@ -330,7 +342,10 @@ bool Recordset::Impl::load() {
 bool Recordset::Impl::fetch(int start, int n, Window& into, const std::vector<bool>* columns) {
   int size = kFetchSizes.back();
   for (int s : kFetchSizes)
-    if (s >= n) { size = s; break; }
+    if (s >= n) {
+      size = s;
+      break;
+    }
   const int fields = int(names.size());
   std::vector<int> read;  // the columns this statement returns, in order
   for (int i = 0; i < fields; ++i)
@@ -546,7 +561,8 @@ int Recordset::absolutePosition() const {
 bool Recordset::setAbsolutePosition(int position) {
   d->error.clear();
   if (position < 1 || position > d->count())
-    return d->fail(ErrorKind::BadBookmark, QStringLiteral("Position %1 is outside the %2 rows.").arg(position).arg(d->count()));
+    return d->fail(ErrorKind::BadBookmark,
+                   QStringLiteral("Position %1 is outside the %2 rows.").arg(position).arg(d->count()));
   d->dropPending();
   d->onDeleted = false;
   d->pos = position - 1;
@@ -610,8 +626,9 @@ bool Recordset::find(const QString& field, const QVariant& value) {
     const bool text = wide.kind == Kind::Text || wide.kind == Kind::Memo;
     const QString column = quotedName(wide.name);
     const QString sql = wanted.isNull()
-        ? QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS NULL").arg(quotedName(d->table), column)
-        : QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?%3").arg(quotedName(d->table), column, text ? " COLLATE NOCASE" : "");
+                            ? QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS NULL").arg(quotedName(d->table), column)
+                            : QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?%3")
+                                  .arg(quotedName(d->table), column, text ? " COLLATE NOCASE" : "");
     bool ok = false;
     const auto hits = d->conn->rows(sql, wanted.isNull() ? QVariantList() : QVariantList{wanted}, &ok);
     if (!ok) return d->fail(d->conn->lastError());
@@ -630,8 +647,9 @@ bool Recordset::find(const QString& field, const QVariant& value) {
     const bool vNull = !v.isValid() || v.isNull();
     if (wanted.isNull() ? vNull
                         : !vNull && (text ? v.toString().compare(wanted.toString(), Qt::CaseInsensitive) == 0
-                                          : (v.toString() == wanted.toString() || (v.canConvert<double>() && wanted.canConvert<double>() &&
-                                                                                  v.toDouble() == wanted.toDouble()))))
+                                          : (v.toString() == wanted.toString() ||
+                                             (v.canConvert<double>() && wanted.canConvert<double>() &&
+                                              v.toDouble() == wanted.toDouble()))))
       return settle(i);
   }
   return settle(n);
@@ -693,7 +711,8 @@ bool Recordset::addNew() {
 bool Recordset::setValue(const QString& field, const QVariant& value) {
   const int index = fieldIndex(field);
   if (index < 0) {
-    d->error = Error::make(ErrorKind::UnknownField, QStringLiteral("Item '%1' cannot be found in the collection.").arg(field));
+    d->error =
+        Error::make(ErrorKind::UnknownField, QStringLiteral("Item '%1' cannot be found in the collection.").arg(field));
     return false;
   }
   return setValue(index, value);
@@ -739,9 +758,9 @@ bool Recordset::update() {
   }
   QSqlQuery q(d->conn->database());
   if (d->mode == EditMode::Add) {
-    const QString sql = fields.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(d->table))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedName(d->table), columns.join(", "), marks.join(", "));
+    const QString sql = fields.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(d->table))
+                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                               .arg(quotedName(d->table), columns.join(", "), marks.join(", "));
     if (!detail::run(q, sql, params, &d->error)) return d->failWrite();  // pending changes stay for cancelUpdate
     const qint64 key = q.lastInsertId().toLongLong();
     q.finish();
@@ -778,7 +797,8 @@ bool Recordset::update() {
   q.finish();
   if (affected == 0) {
     bool ok = false;
-    const QVariant still = d->conn->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quotedName(d->table)), {key}, &ok);
+    const QVariant still =
+        d->conn->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quotedName(d->table)), {key}, &ok);
     if (!ok) return d->fail(d->conn->lastError());
     if (!still.isNull()) {  // the changes stay pending: the caller keeps the input and may reload
       d->refusedKey = key;
@@ -800,7 +820,8 @@ bool Recordset::update() {
   d->refusedKey = -1;
   d->invalidateRows();
   if (affected == 0)
-    return d->fail(ErrorKind::NoCurrentRow, QStringLiteral("The row was deleted by another user; the changes were not stored."));
+    return d->fail(ErrorKind::NoCurrentRow,
+                   QStringLiteral("The row was deleted by another user; the changes were not stored."));
   return true;
 }
 
@@ -823,7 +844,8 @@ bool Recordset::deleteCurrent() {
   d->dropPending();
   if (!d->onRow()) return d->fail(ErrorKind::NoCurrentRow, kNoCurrentRow);
   QSqlQuery q(d->conn->database());
-  if (!detail::run(q, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(d->table)), {d->keys.at(d->pos)}, &d->error))
+  if (!detail::run(q, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(d->table)), {d->keys.at(d->pos)},
+                   &d->error))
     return d->failWrite();
   q.finish();
   d->keys.remove(d->pos);

@@ -18,8 +18,8 @@ namespace db {
 
 namespace {
 
-constexpr Kind T = Kind::Text, M = Kind::Memo, I = Kind::Integer, L = Kind::Long, C = Kind::Counter,
-               F = Kind::Double, D = Kind::Date, DT = Kind::DateTime;
+constexpr Kind T = Kind::Text, M = Kind::Memo, I = Kind::Integer, L = Kind::Long, C = Kind::Counter, F = Kind::Double,
+               D = Kind::Date, DT = Kind::DateTime;
 
 // A family of tables sharing one layout slot for slot, differing only in names.
 struct Slot {
@@ -48,40 +48,120 @@ Index idx(std::initializer_list<const char*> columns) {
 // cases by pattern on them. PBCASE is the key: a second case with a number already taken
 // must be refused by the database, which the store resolves or reports.
 Table pbproj() {
-  return {"PBPROJ", "pbproj.mdb", {
-    {"PBCASE", T, 20}, {"PBLOCN1", T, 80}, {"PBSUBDIV", T, 24}, {"PBSTATUS", T, 1},
-    {"PBFILEDATE", D}, {"PBSTARTDATE", D}, {"PBEXPIRYDATE", D},
-    {"SEC", T, 6}, {"BLK", T, 6}, {"LOT", T, 6}, {"LOD", T, 4}, {"SUB", T, 4}, {"SUD", T, 4},
-    {"PBAPPNAME1", T, 40}, {"PBAPPADDR1", T, 80}, {"PBAPPEMAIL", T, 40}, {"PBAPPTEL", T, 20},
-    {"PBOWNRNAME1", T, 40}, {"PBOWNRADDR1", T, 80}, {"PBOWNEMAIL", T, 40}, {"PBOWNTEL", T, 20},
-    {"PBPROXYNAME1", T, 40}, {"PBPROXYADDR1", T, 80}, {"PBPROXYEMAIL", T, 40}, {"PBPROXYTEL", T, 20},
-    {"PBCONTACTNAME1", T, 40}, {"PBCONTACTADDR1", T, 80}, {"PBCONTACTEMAIL", T, 40}, {"PBCONTACTTEL", T, 20},
-    {"PBPROJNAME", T, 50}, {"PBTOTAREASTRUC", T, 10}, {"PBTOTAREAIMPRV", T, 10},
-    {"PBTYPE", T, 30}, {"PBUSE", T, 30}, {"PBACC", T, 30}, {"PBPROJDESC", M},
-    {"PBCOST", T, 12}, {"PBVALUE", T, 12}, {"PBCURZONE", T, 30},
-    {"PBLOTAREASQF", T, 10}, {"PBLOTAREAACR", T, 10}, {"PBLOTWIDTH", T, 10}, {"PBLOTDEPTH", T, 10},
-    {"PBLOTCOVPCT", T, 6}, {"PBLOTIMPCOVPCT", T, 6}, {"PBUSABLESQF", T, 10}, {"PBSTRUCHEIGHT", T, 6},
-    {"PBSTORIES", T, 5}, {"PBFLOAD", T, 10}, {"PBUNITS", T, 5}, {"PBBEDROOMS", T, 5}, {"PBBATHROOMS", T, 5},
-    {"PBSTRUCTYPE", T, 20}, {"PBFOOTERDEPTH", T, 6}, {"PBFOOTERMAT", T, 20}, {"PBFOOTTYPE", T, 20},
-    {"PBSETBFRONT", T, 6}, {"PBSETBLEFT", T, 6}, {"PBSETBRIGHT", T, 6}, {"PBSETBREAR", T, 6},
-    {"PBDRIVEWAYWIDTH", T, 5}, {"PBNUMOFFPARKING", T, 5}, {"PBNUMOFFLOADING", T, 5},
-    {"PBSIGNDIM", T, 16}, {"PBSIGNLIGHTED", I}, {"PBMISCNOTES", M},
-    {"PBELECTRIC", T, 15}, {"PBWATER", T, 15}, {"PBGAS", T, 15}, {"PBSEWAGE", T, 15},
-    {"PBSITEPLAN", I}, {"PBENVIRONSTUDY", I}, {"PBGENNOTES", M}, {"PBTRAFFICSTUDY", I},
-    {"PBEXTRA1", T, 30}, {"ZSETBACKNOTE", M}, {"PBEXTRA2", T, 30},
-    {"FILEMONTH", I}, {"FILEDATE", I}, {"FILEYEAR", I}, {"BLDGPERMYY", T, 8}, {"BLDGPRM", T, 8},
-    {"PBFE", T, 1}, {"PBFW", T, 1}, {"PBFG", T, 1}, {"PBFS", T, 1},
-    {"PBMAPNO", T, 30}, {"PBGISCOORD", T, 20}, {"PBEASTGRID", T, 10}, {"PBNORTHGRID", T, 10},
-    {"PBSCHOOLDIST", T, 15}, {"PBAMBUDIST", T, 15}, {"PBFIREDIST", T, 15}, {"PBLIGHTDIST", T, 15},
-    {"PBWATERDIST", T, 15}, {"PBSEWERDIST", T, 15},
-    {"PBCALLCENTER", T, 30}, {"PBKNOXLOC", T, 30}, {"PBALARM", T, 30},
-    {"PBFALARM", I}, {"PBBALARM", I}, {"PBSALARM", I},
-    {"BYUSER", T, 20}, {"TSTAMP", DT},
-    {"PRMFOR", T, 30},
-  }, "PBCASE", {idx({"PBFILEDATE"}), idx({"PBSTATUS"}), idx({"SEC"}), idx({"BLK"}), idx({"LOT"}), idx({"LOD"}),
-                 idx({"SUB"}), idx({"FILEYEAR", "FILEMONTH"}),
-                 // The case list sorts by each of its columns along the column's index.
-                 idx({"PBPROJNAME"}), idx({"PBAPPNAME1"}), idx({"PBAPPTEL"})}};
+  return {"PBPROJ",
+          "pbproj.mdb",
+          {
+              {"PBCASE", T, 20},
+              {"PBLOCN1", T, 80},
+              {"PBSUBDIV", T, 24},
+              {"PBSTATUS", T, 1},
+              {"PBFILEDATE", D},
+              {"PBSTARTDATE", D},
+              {"PBEXPIRYDATE", D},
+              {"SEC", T, 6},
+              {"BLK", T, 6},
+              {"LOT", T, 6},
+              {"LOD", T, 4},
+              {"SUB", T, 4},
+              {"SUD", T, 4},
+              {"PBAPPNAME1", T, 40},
+              {"PBAPPADDR1", T, 80},
+              {"PBAPPEMAIL", T, 40},
+              {"PBAPPTEL", T, 20},
+              {"PBOWNRNAME1", T, 40},
+              {"PBOWNRADDR1", T, 80},
+              {"PBOWNEMAIL", T, 40},
+              {"PBOWNTEL", T, 20},
+              {"PBPROXYNAME1", T, 40},
+              {"PBPROXYADDR1", T, 80},
+              {"PBPROXYEMAIL", T, 40},
+              {"PBPROXYTEL", T, 20},
+              {"PBCONTACTNAME1", T, 40},
+              {"PBCONTACTADDR1", T, 80},
+              {"PBCONTACTEMAIL", T, 40},
+              {"PBCONTACTTEL", T, 20},
+              {"PBPROJNAME", T, 50},
+              {"PBTOTAREASTRUC", T, 10},
+              {"PBTOTAREAIMPRV", T, 10},
+              {"PBTYPE", T, 30},
+              {"PBUSE", T, 30},
+              {"PBACC", T, 30},
+              {"PBPROJDESC", M},
+              {"PBCOST", T, 12},
+              {"PBVALUE", T, 12},
+              {"PBCURZONE", T, 30},
+              {"PBLOTAREASQF", T, 10},
+              {"PBLOTAREAACR", T, 10},
+              {"PBLOTWIDTH", T, 10},
+              {"PBLOTDEPTH", T, 10},
+              {"PBLOTCOVPCT", T, 6},
+              {"PBLOTIMPCOVPCT", T, 6},
+              {"PBUSABLESQF", T, 10},
+              {"PBSTRUCHEIGHT", T, 6},
+              {"PBSTORIES", T, 5},
+              {"PBFLOAD", T, 10},
+              {"PBUNITS", T, 5},
+              {"PBBEDROOMS", T, 5},
+              {"PBBATHROOMS", T, 5},
+              {"PBSTRUCTYPE", T, 20},
+              {"PBFOOTERDEPTH", T, 6},
+              {"PBFOOTERMAT", T, 20},
+              {"PBFOOTTYPE", T, 20},
+              {"PBSETBFRONT", T, 6},
+              {"PBSETBLEFT", T, 6},
+              {"PBSETBRIGHT", T, 6},
+              {"PBSETBREAR", T, 6},
+              {"PBDRIVEWAYWIDTH", T, 5},
+              {"PBNUMOFFPARKING", T, 5},
+              {"PBNUMOFFLOADING", T, 5},
+              {"PBSIGNDIM", T, 16},
+              {"PBSIGNLIGHTED", I},
+              {"PBMISCNOTES", M},
+              {"PBELECTRIC", T, 15},
+              {"PBWATER", T, 15},
+              {"PBGAS", T, 15},
+              {"PBSEWAGE", T, 15},
+              {"PBSITEPLAN", I},
+              {"PBENVIRONSTUDY", I},
+              {"PBGENNOTES", M},
+              {"PBTRAFFICSTUDY", I},
+              {"PBEXTRA1", T, 30},
+              {"ZSETBACKNOTE", M},
+              {"PBEXTRA2", T, 30},
+              {"FILEMONTH", I},
+              {"FILEDATE", I},
+              {"FILEYEAR", I},
+              {"BLDGPERMYY", T, 8},
+              {"BLDGPRM", T, 8},
+              {"PBFE", T, 1},
+              {"PBFW", T, 1},
+              {"PBFG", T, 1},
+              {"PBFS", T, 1},
+              {"PBMAPNO", T, 30},
+              {"PBGISCOORD", T, 20},
+              {"PBEASTGRID", T, 10},
+              {"PBNORTHGRID", T, 10},
+              {"PBSCHOOLDIST", T, 15},
+              {"PBAMBUDIST", T, 15},
+              {"PBFIREDIST", T, 15},
+              {"PBLIGHTDIST", T, 15},
+              {"PBWATERDIST", T, 15},
+              {"PBSEWERDIST", T, 15},
+              {"PBCALLCENTER", T, 30},
+              {"PBKNOXLOC", T, 30},
+              {"PBALARM", T, 30},
+              {"PBFALARM", I},
+              {"PBBALARM", I},
+              {"PBSALARM", I},
+              {"BYUSER", T, 20},
+              {"TSTAMP", DT},
+              {"PRMFOR", T, 30},
+          },
+          "PBCASE",
+          {idx({"PBFILEDATE"}), idx({"PBSTATUS"}), idx({"SEC"}), idx({"BLK"}), idx({"LOT"}), idx({"LOD"}), idx({"SUB"}),
+           idx({"FILEYEAR", "FILEMONTH"}),
+           // The case list sorts by each of its columns along the column's index.
+           idx({"PBPROJNAME"}), idx({"PBAPPNAME1"}), idx({"PBAPPTEL"})}};
 }
 
 // The parcel table: the older layout's 12 named fields, the extended layout's five,
@@ -91,44 +171,70 @@ Table pbproj() {
 // A search of the notes and history (with the owner or without) reads the last index,
 // about a fifth of the table, in place of the table.
 Table sbl(bool extended) {
-  Table t{extended ? "SBL" : "SBL13", "sbl.mdb", {
-    {"SBLF", T, 40}, {"ASSOC", T, 30}, {"LOCN1", T, 80}, {"PERMIT", T, 20},
-    {"HISTORICAL", M}, {"NOTES", M},
-    // Rows added without flags (the tax-roll synchronisation) must read as clear.
-    {"OTHER", I, 0, "0"}, {"FAILED", I, 0, "0"}, {"VIOL", I, 0, "0"},
-    {"CITY", T, 50}, {"STATE", T, 20}, {"ZIP", T, 20},
-  }, "SBLF", {idx({"ASSOC", "SBLF"}), idx({"LOCN1", "SBLF"}), idx({"PERMIT", "SBLF"}),
-              idx({"NOTES", "HISTORICAL", "ASSOC", "SBLF"})}};
+  Table t{extended ? "SBL" : "SBL13",
+          "sbl.mdb",
+          {
+              {"SBLF", T, 40},
+              {"ASSOC", T, 30},
+              {"LOCN1", T, 80},
+              {"PERMIT", T, 20},
+              {"HISTORICAL", M},
+              {"NOTES", M},
+              // Rows added without flags (the tax-roll synchronisation) must read as clear.
+              {"OTHER", I, 0, "0"},
+              {"FAILED", I, 0, "0"},
+              {"VIOL", I, 0, "0"},
+              {"CITY", T, 50},
+              {"STATE", T, 20},
+              {"ZIP", T, 20},
+          },
+          "SBLF",
+          {idx({"ASSOC", "SBLF"}), idx({"LOCN1", "SBLF"}), idx({"PERMIT", "SBLF"}),
+           idx({"NOTES", "HISTORICAL", "ASSOC", "SBLF"})}};
   if (extended)
-    t.columns.insert(t.columns.end(), {{"CONTACT", T, 30}, {"MAILING", T, 80}, {"EASTCOORD", F},
-                                       {"NORTHCOORD", F}, {"GISLINK", T, 255}});
+    t.columns.insert(
+        t.columns.end(),
+        {{"CONTACT", T, 30}, {"MAILING", T, 80}, {"EASTCOORD", F}, {"NORTHCOORD", F}, {"GISLINK", T, 255}});
   t.columns.push_back({"EXTRA", T, 30});
   return t;
 }
 
 Table rps() {
-  return {"RPS", "rps.mdb", {
-    {"RSBLF", T, 40}, {"RSSBL", T, 20}, {"RASSOC", T, 30}, {"RCONTACT", T, 30},
-    {"RLOCN1", T, 80}, {"RADDR1", T, 80}, {"RCOORD1", T, 20}, {"RCOORD2", T, 20},
-    {"RMAP", T, 20}, {"RPRICE", T, 20}, {"RNOTES", M}, {"TSTAMP", DT}, {"FLAG", T, 10},
-  }, "RSBLF", {}};
+  return {"RPS",
+          "rps.mdb",
+          {
+              {"RSBLF", T, 40},
+              {"RSSBL", T, 20},
+              {"RASSOC", T, 30},
+              {"RCONTACT", T, 30},
+              {"RLOCN1", T, 80},
+              {"RADDR1", T, 80},
+              {"RCOORD1", T, 20},
+              {"RCOORD2", T, 20},
+              {"RMAP", T, 20},
+              {"RPRICE", T, 20},
+              {"RNOTES", M},
+              {"TSTAMP", DT},
+              {"FLAG", T, 10},
+          },
+          "RSBLF",
+          {}};
 }
 
 // MEETING, ACTIONS and ISSUES: slot 6 (duration) holds what the record windows typed,
 // slot 5 the time as "hh:mm AM/PM", slot 13 the spare the dashboard writes 0 into.
-const std::vector<Slot> kMeetingSlots = {
-  {C}, {T, 6}, {L}, {D}, {T, 12}, {T, 20}, {T, 12}, {T, 30}, {T, 80}, {T, 1}, {T, 4}, {T, 30},
-  {T, 8}, {T, 20}, {T, 30}, {T, 12}, {T, 20}, {T, 30}, {T, 20}, {DT}, {T, 20}, {M}, {M}};
+const std::vector<Slot> kMeetingSlots = {{C},     {T, 6},  {L},     {D},     {T, 12}, {T, 20}, {T, 12}, {T, 30},
+                                         {T, 80}, {T, 1},  {T, 4},  {T, 30}, {T, 8},  {T, 20}, {T, 30}, {T, 12},
+                                         {T, 20}, {T, 30}, {T, 20}, {DT},    {T, 20}, {M},     {M}};
 
 // PBSEQRA, PBAGENCY, PBMAPS, PBWETL.
-const std::vector<Slot> kReviewSlots = {
-  {C}, {T, 20}, {T, 1}, {T, 30}, {D}, {T, 12}, {T, 40}, {T, 30}, {T, 80}, {T, 1}, {M}, {T, 20},
-  {DT}, {T, 50}, {M}, {T, 14}, {T, 50}};
+const std::vector<Slot> kReviewSlots = {{C},    {T, 20}, {T, 1},  {T, 30}, {D},     {T, 12}, {T, 40}, {T, 30}, {T, 80},
+                                        {T, 1}, {M},     {T, 20}, {DT},    {T, 50}, {M},     {T, 14}, {T, 50}};
 
 // PBFEES, BONDS: amounts are Double, the paid/due month and year whole numbers.
-const std::vector<Slot> kFeeSlots = {
-  {C}, {T, 20}, {T, 1}, {T, 30}, {D}, {D}, {D}, {T, 20}, {T, 14}, {T, 35}, {F}, {F}, {F},
-  {T, 40}, {T, 80}, {T, 40}, {T, 20}, {T, 50}, {I}, {I}, {I}, {I}, {T, 20}, {DT}};
+const std::vector<Slot> kFeeSlots = {{C},     {T, 20}, {T, 1}, {T, 30}, {D}, {D},     {D},     {T, 20},
+                                     {T, 14}, {T, 35}, {F},    {F},     {F}, {T, 40}, {T, 80}, {T, 40},
+                                     {T, 20}, {T, 50}, {I},    {I},     {I}, {I},     {T, 20}, {DT}};
 
 std::vector<Table> buildTables() {
   std::vector<Table> v;
@@ -175,17 +281,40 @@ std::vector<Table> buildTables() {
                         "BPAYDESC BAMOUNT BPAID BBALDUE BAPPNAME1 BAPPADDR1 BAPPEMAIL BAPPTEL "
                         "BPROJNAME BPIDMM BPIDYY BDUEMM BDUEYY BYUSER TSTAMP",
                         kFeeSlots, {idx({"BCASE"})}));
-  v.push_back({"ADJ", "pbadj.mdb", {
-    {"SEQ", C}, {"ACASE", T, 20}, {"STATUS", T, 1}, {"ASBLF", T, 40}, {"ASBLS", T, 30},
-    {"AASSOC", T, 30}, {"ALOCN1", T, 80}, {"AMAILING", T, 80}, {"AGISLINKR", T, 24},
-    {"ANOTES", M}, {"EXTRA1", T, 30}, {"BYUSER", T, 20}, {"TSTAMP", DT}, {"WPHONE", T, 14},
-  }, "SEQ", {idx({"ACASE", "ASBLF"})}});
+  v.push_back({"ADJ",
+               "pbadj.mdb",
+               {
+                   {"SEQ", C},
+                   {"ACASE", T, 20},
+                   {"STATUS", T, 1},
+                   {"ASBLF", T, 40},
+                   {"ASBLS", T, 30},
+                   {"AASSOC", T, 30},
+                   {"ALOCN1", T, 80},
+                   {"AMAILING", T, 80},
+                   {"AGISLINKR", T, 24},
+                   {"ANOTES", M},
+                   {"EXTRA1", T, 30},
+                   {"BYUSER", T, 20},
+                   {"TSTAMP", DT},
+                   {"WPHONE", T, 14},
+               },
+               "SEQ",
+               {idx({"ACASE", "ASBLF"})}});
   // One row per case is the rule, but SEQ orders the rows of a case should there be
   // more, so CASE is indexed, not unique. The item and status lists grow with the
   // template, hence memos.
-  v.push_back({"CHECKLIST", "checklist.mdb", {
-    {"CASE", T, 20}, {"ITEM", M}, {"STATUS", M}, {"NOTES", M}, {"SEQ", C},
-  }, "SEQ", {idx({"CASE"})}});
+  v.push_back({"CHECKLIST",
+               "checklist.mdb",
+               {
+                   {"CASE", T, 20},
+                   {"ITEM", M},
+                   {"STATUS", M},
+                   {"NOTES", M},
+                   {"SEQ", C},
+               },
+               "SEQ",
+               {idx({"CASE"})}});
   return v;
 }
 

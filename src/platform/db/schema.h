@@ -13,12 +13,12 @@ class QSqlDatabase;
 namespace db {
 
 enum class Kind {
-  Text,      // Text(width): cut to width on write; compared without case
-  Memo,      // long text
-  Byte,      // 0..255
-  Integer,   // 16-bit
-  Long,      // 32-bit
-  Counter,   // 32-bit auto-number key
+  Text,     // Text(width): cut to width on write; compared without case
+  Memo,     // long text
+  Byte,     // 0..255
+  Integer,  // 16-bit
+  Long,     // 32-bit
+  Counter,  // 32-bit auto-number key
   Single,
   Double,    // money is kept in Double columns, computed in whole cents
   Date,      // ISO "yyyy-MM-dd"
@@ -39,10 +39,10 @@ struct Index {
 };
 
 struct Table {
-  QString name;              // PBPROJ, SBL, ...
-  QString file;              // pbproj.mdb, sbl.mdb, ...
+  QString name;  // PBPROJ, SBL, ...
+  QString file;  // pbproj.mdb, sbl.mdb, ...
   std::vector<Column> columns;
-  QString key;               // key column (SEQ, RECNO, PBCASE, SBLF), empty when none
+  QString key;  // key column (SEQ, RECNO, PBCASE, SBLF), empty when none
   std::vector<Index> indexes;
 };
 

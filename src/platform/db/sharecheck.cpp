@@ -15,7 +15,8 @@ QString unescape(const QString& field) {
   QString out;
   out.reserve(field.size());
   for (qsizetype i = 0; i < field.size(); ++i) {
-    if (field[i] == u'\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) && octal(field[i + 3])) {
+    if (field[i] == u'\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+        octal(field[i + 3])) {
       out += QChar(field.mid(i + 1, 3).toInt(nullptr, 8));
       i += 3;
       continue;
@@ -77,7 +78,8 @@ QString missingLocksReason(const QString& path, const QString& mountinfoFile) {
   if (type == QLatin1String("fuse.sshfs")) return QStringLiteral("an sshfs mount");
   if (type.startsWith(QLatin1String("nfs"))) {
     const QString local = optionValue(m.options, QStringLiteral("local_lock"));
-    if (hasOption(m.options, QStringLiteral("nolock")) || local == QLatin1String("all") || local == QLatin1String("posix"))
+    if (hasOption(m.options, QStringLiteral("nolock")) || local == QLatin1String("all") ||
+        local == QLatin1String("posix"))
       return QStringLiteral("an NFS share mounted without its lock service");
   }
   return QString();

@@ -53,9 +53,9 @@ bool Staging::begin() {
   m_gathering = true;
   QStringList marks;
   for (qsizetype i = 0; i < m_columns.size(); ++i) marks << QStringLiteral("?");
-  m_fastInsert = std::make_unique<RowWriter>(
-      m_connection, QStringLiteral("INSERT INTO %1 (%2, N) VALUES (%3, ?)")
-                        .arg(table(), m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+  m_fastInsert = std::make_unique<RowWriter>(m_connection, QStringLiteral("INSERT INTO %1 (%2, N) VALUES (%3, ?)")
+                                                               .arg(table(), m_columns.join(QStringLiteral(", ")),
+                                                                    marks.join(QStringLiteral(", "))));
   if (m_fastInsert->isReady()) return true;
   m_error = m_fastInsert->error();
   drop();
@@ -140,7 +140,8 @@ bool Staging::sortByKey(qint64* lastRowid) {
     m_connection.execute(QStringLiteral("ROLLBACK"));
     return false;
   }
-  *lastRowid = m_connection.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(sortedTable()), {}, &ok).toLongLong();
+  *lastRowid =
+      m_connection.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(sortedTable()), {}, &ok).toLongLong();
   if (!ok) m_error = m_connection.lastError();
   return ok;
 }

@@ -83,7 +83,8 @@ bool fillStep(Connection& connection, const TextIndex& index, bool folds, qint64
   Transaction transaction(connection);
   if (!transaction.isActive()) return false;
   bool ok = false;
-  const QVariant upto = connection.scalar(QStringLiteral("SELECT UPTO FROM TEXTINDEXFILL WHERE NAME = ?"), {index.name}, &ok);
+  const QVariant upto =
+      connection.scalar(QStringLiteral("SELECT UPTO FROM TEXTINDEXFILL WHERE NAME = ?"), {index.name}, &ok);
   if (!ok) return false;
   if (upto.isNull() || upto.toLongLong() == kFilled) {
     *complete = true;
@@ -91,7 +92,8 @@ bool fillStep(Connection& connection, const TextIndex& index, bool folds, qint64
   }
   const qint64 from = upto.toLongLong();
   const qint64 highest =
-      connection.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM \"%1\"").arg(index.table), {}, &ok).toLongLong();
+      connection.scalar(QStringLiteral("SELECT COALESCE(max(rowid), 0) FROM \"%1\"").arg(index.table), {}, &ok)
+          .toLongLong();
   if (!ok) return false;
   // The step's rows: `step` rows on from the mark, however far apart their keys lie.
   const QVariant last = connection.scalar(
@@ -99,14 +101,16 @@ bool fillStep(Connection& connection, const TextIndex& index, bool folds, qint64
       {from, step - 1}, &ok);
   if (!ok) return false;
   const qint64 to = last.isNull() ? std::max(from, highest) : last.toLongLong();
-  if (!connection.execute(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM \"%3\" WHERE rowid > ? AND rowid <= ?")
+  if (!connection.execute(QStringLiteral(
+                              "INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM \"%3\" WHERE rowid > ? AND rowid <= ?")
                               .arg(index.name, index.columns.join(QStringLiteral(", ")), index.table),
                           {from, to}))
     return false;
-  if (folds && !connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (K) SELECT rowid FROM \"%2\" WHERE rowid > ? AND "
-                                                  "rowid <= ? AND %3")
-                                       .arg(foldsTable(index), index.table, holdsFolded(index.columns, QString())),
-                                   {from, to}))
+  if (folds &&
+      !connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (K) SELECT rowid FROM \"%2\" WHERE rowid > ? AND "
+                                         "rowid <= ? AND %3")
+                              .arg(foldsTable(index), index.table, holdsFolded(index.columns, QString())),
+                          {from, to}))
     return false;
   *complete = to >= highest;
   if (!connection.execute(QStringLiteral("UPDATE TEXTINDEXFILL SET UPTO = ? WHERE NAME = ?"),
@@ -124,7 +128,8 @@ const std::vector<TextIndex>& textIndexes() {
   // The case's names, addresses, location and project: what a case is looked for by.
   // The parcel's key, owner, location, permit, notes and history: Quick Locate's boxes.
   static const std::vector<TextIndex> indexes = {
-      {QStringLiteral("PBPROJ"), QStringLiteral("PBPROJ_TEXT"),
+      {QStringLiteral("PBPROJ"),
+       QStringLiteral("PBPROJ_TEXT"),
        {"PBLOCN1", "PBSUBDIV", "PBPROJNAME", "PBAPPNAME1", "PBAPPADDR1", "PBOWNRNAME1", "PBOWNRADDR1", "PBPROXYNAME1",
         "PBPROXYADDR1", "PBCONTACTNAME1", "PBCONTACTADDR1"}},
       {QStringLiteral("SBL"), QStringLiteral("SBL_TEXT"), {"SBLF", "ASSOC", "LOCN1", "PERMIT", "NOTES", "HISTORICAL"}},
@@ -163,12 +168,13 @@ QStringList textIndexStatements(const TextIndex& index, bool filled) {
           .arg(index.name, index.table, upto, columns, joined(index.columns, QStringLiteral("old.")), folds),
       // Rows written again with the same texts (a synchronisation rewrites every parcel)
       // leave the index alone.
-      QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_UPDATE AFTER UPDATE ON \"%2\" WHEN (old.rowid <= %3 OR new.rowid <= %3) "
-                     "AND (old.rowid IS NOT new.rowid OR %4) BEGIN "
-                     "INSERT INTO %1 (%1, rowid, %5) SELECT 'delete', old.rowid, %6 WHERE old.rowid <= %3; "
-                     "INSERT INTO %1 (rowid, %5) SELECT new.rowid, %7 WHERE new.rowid <= %3; "
-                     "DELETE FROM %8 WHERE K = old.rowid AND old.rowid <= %3; "
-                     "INSERT OR IGNORE INTO %8 (K) SELECT new.rowid WHERE new.rowid <= %3 AND %9; END")
+      QStringLiteral(
+          "CREATE TRIGGER IF NOT EXISTS %1_UPDATE AFTER UPDATE ON \"%2\" WHEN (old.rowid <= %3 OR new.rowid <= %3) "
+          "AND (old.rowid IS NOT new.rowid OR %4) BEGIN "
+          "INSERT INTO %1 (%1, rowid, %5) SELECT 'delete', old.rowid, %6 WHERE old.rowid <= %3; "
+          "INSERT INTO %1 (rowid, %5) SELECT new.rowid, %7 WHERE new.rowid <= %3; "
+          "DELETE FROM %8 WHERE K = old.rowid AND old.rowid <= %3; "
+          "INSERT OR IGNORE INTO %8 (K) SELECT new.rowid WHERE new.rowid <= %3 AND %9; END")
           .arg(index.name, index.table, upto, changed.join(QStringLiteral(" OR ")), columns,
                joined(index.columns, QStringLiteral("old.")), joined(index.columns, QStringLiteral("new.")), folds,
                holdsFolded(index.columns, QStringLiteral("new."))),
@@ -194,9 +200,11 @@ bool addTextIndexFolds(Connection& connection, const TextIndex& index) {
       return false;
   // The index's statements but the one marking how far it is filled, which stays.
   for (const QString& sql : textIndexStatements(index, false))
-    if (!sql.startsWith(QLatin1String("INSERT OR REPLACE INTO TEXTINDEXFILL")) && !connection.execute(sql)) return false;
-  return connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (K) SELECT rowid FROM \"%2\" WHERE rowid <= %3 AND %4")
-                                .arg(foldsTable(index), index.table, filledUpTo(index), holdsFolded(index.columns, QString())));
+    if (!sql.startsWith(QLatin1String("INSERT OR REPLACE INTO TEXTINDEXFILL")) && !connection.execute(sql))
+      return false;
+  return connection.execute(
+      QStringLiteral("INSERT OR IGNORE INTO %1 (K) SELECT rowid FROM \"%2\" WHERE rowid <= %3 AND %4")
+          .arg(foldsTable(index), index.table, filledUpTo(index), holdsFolded(index.columns, QString())));
 }
 
 bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qint64)>& progress, Error* error) {
@@ -205,7 +213,8 @@ bool fillTextIndexes(Connection& connection, const std::function<void(qint64, qi
   // Opening a file whose indexes are complete only reads this.
   bool ok = false;
   QSet<QString> unfilled;
-  for (const QVariantList& row : connection.rows(QStringLiteral("SELECT NAME FROM TEXTINDEXFILL WHERE UPTO IS NOT ?"), {kFilled}, &ok))
+  for (const QVariantList& row :
+       connection.rows(QStringLiteral("SELECT NAME FROM TEXTINDEXFILL WHERE UPTO IS NOT ?"), {kFilled}, &ok))
     unfilled.insert(row.value(0).toString());
   if (!ok) {
     if (error) *error = connection.lastError();
@@ -243,7 +252,8 @@ QStringList textIndexDeferStatements(Connection& connection, const QString& tabl
   QStringList out;
   for (const TextIndex& index : textIndexes())
     if (index.table.compare(table, Qt::CaseInsensitive) == 0 && textIndexReady(connection, index))
-      out << QStringLiteral("UPDATE TEXTINDEXFILL SET UPTO = (SELECT COALESCE(max(rowid), 0) FROM \"%1\") WHERE NAME = '%2'")
+      out << QStringLiteral(
+                 "UPDATE TEXTINDEXFILL SET UPTO = (SELECT COALESCE(max(rowid), 0) FROM \"%1\") WHERE NAME = '%2'")
                  .arg(index.table, index.name);
   return out;
 }
@@ -511,7 +521,8 @@ QString likeAny(const ContainsTest& test, QVariantList* params) {
 }
 
 bool isIdentifier(const QString& name) {
-  return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
+  return !name.isEmpty() &&
+         std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
 }
 
 void unite(std::vector<qint64>* into, const std::vector<qint64>& more) {
@@ -714,8 +725,8 @@ IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, con
   });
 }
 
-IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column,
-                             QVector<qint64>* keys, Error* error) {
+IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column, QVector<qint64>* keys,
+                             Error* error) {
   keys->clear();
   return readConsistently(connection, keys, error, [&](bool own, Error* e) {
     const KeyOrder* order = currentOrder(connection, table, column, own, e);

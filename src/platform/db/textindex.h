@@ -30,8 +30,8 @@ namespace db {
 class Connection;
 
 struct TextIndex {
-  QString table;      // PBPROJ
-  QString name;       // PBPROJ_TEXT
+  QString table;        // PBPROJ
+  QString name;         // PBPROJ_TEXT
   QStringList columns;  // the columns searched through it
 };
 
@@ -135,7 +135,7 @@ IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, con
 // The table's keys in the order "ORDER BY column" gives them, kept from the last read
 // until the file changes (here or on another workstation): a list of every row opened
 // again on an unchanged file reads no key, and shares the kept keys' storage.
-IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column,
-                             QVector<qint64>* keys, Error* error);
+IndexedKeys orderedTableKeys(Connection& connection, const QString& table, const QString& column, QVector<qint64>* keys,
+                             Error* error);
 
 }  // namespace db

@@ -26,10 +26,13 @@ bool bit(const std::vector<quint64>& bits, size_t at) { return (bits[at / 64] >>
 // (a key) and second (its text, nullptr for a Null) to `take`.
 template <typename Take>
 bool readRows(Connection& connection, const QString& sql, Take take, Error* error) {
-  return forEachRow(connection, sql, {}, [&take](sqlite3_stmt* row) {
-    take(sqlite3_column_int64(row, 0), reinterpret_cast<const char*>(sqlite3_column_text(row, 1)));
-    return true;
-  }, error);
+  return forEachRow(
+      connection, sql, {},
+      [&take](sqlite3_stmt* row) {
+        take(sqlite3_column_int64(row, 0), reinterpret_cast<const char*>(sqlite3_column_text(row, 1)));
+        return true;
+      },
+      error);
 }
 
 }  // namespace
@@ -47,7 +50,8 @@ bool containsText(const char* value, const char* text, size_t textLength) {
   return false;
 }
 
-TextSnapshot::TextSnapshot(QString table, QString keyColumn) : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)) {}
+TextSnapshot::TextSnapshot(QString table, QString keyColumn)
+    : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)) {}
 
 TextSnapshot::~TextSnapshot() = default;
 
@@ -63,9 +67,9 @@ bool TextSnapshot::begin(const QString& path, Error* error) {
   // A file put in the place of the one open (a backup brought back) is another file.
   struct stat status {};
   const QByteArray name = QFile::encodeName(path);
-  const std::pair<quint64, quint64> file =
-      ::stat(name.constData(), &status) == 0 ? std::pair<quint64, quint64>(status.st_dev, status.st_ino)
-                                             : std::pair<quint64, quint64>(0, 0);
+  const std::pair<quint64, quint64> file = ::stat(name.constData(), &status) == 0
+                                               ? std::pair<quint64, quint64>(status.st_dev, status.st_ino)
+                                               : std::pair<quint64, quint64>(0, 0);
   if (!m_connection || path != m_path || file != m_file) {
     drop();
     m_connection.reset();

@@ -74,8 +74,8 @@ class TextSnapshot {
   // texts); beside each text, the row's place in key order.
   struct Column {
     std::vector<QByteArray> pieces;
-    std::vector<int> rows;  // empty for the key column, read in key order
-    size_t count = 0;       // texts held
+    std::vector<int> rows;             // empty for the key column, read in key order
+    size_t count = 0;                  // texts held
     std::array<quint64, 256> bytes{};  // how often each byte occurs in the texts
     void add(const char* text);
   };
@@ -87,7 +87,7 @@ class TextSnapshot {
   QString m_table, m_keyColumn, m_path;
   std::pair<quint64, quint64> m_file{0, 0};  // device and inode of the file open
   std::shared_ptr<Connection> m_connection;
-  qint64 m_version = -1;  // the file's data version when the texts were read
+  qint64 m_version = -1;        // the file's data version when the texts were read
   std::vector<qint64> m_order;  // storage keys in key order
   // Where each storage key stands in m_order: by key where the keys are dense, else hashed.
   std::vector<int> m_densePosition;

@@ -43,7 +43,8 @@ bool addMissing(Connection& connection, const std::vector<const Table*>& tables)
     if (present.isEmpty()) {
       // Unreadable now: recording the new version would skip its indexes for good.
       if (!connection.lastError())
-        connection.setError(Error::make(ErrorKind::Sql, QStringLiteral("The columns of %1 cannot be read.").arg(t->name)));
+        connection.setError(
+            Error::make(ErrorKind::Sql, QStringLiteral("The columns of %1 cannot be read.").arg(t->name)));
       return false;
     }
     for (const Index& i : t->indexes) {
@@ -111,10 +112,12 @@ const std::vector<UpgradeStep>& upgradeSteps() {
          for (const char* column : {"ASSOC", "LOCN1", "PERMIT"}) {
            const QString replaced = QStringLiteral("SBL_%1").arg(QLatin1String(column));
            bool ok = false;
-           const QVariant replacement = connection.scalar(
-               QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"), {replaced + "_SBLF"}, &ok);
+           const QVariant replacement =
+               connection.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                 {replaced + "_SBLF"}, &ok);
            if (!ok) return false;
-           if (!replacement.isNull() && !connection.execute(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(replaced)))
+           if (!replacement.isNull() &&
+               !connection.execute(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(replaced)))
              return false;
          }
          return true;
@@ -161,7 +164,8 @@ bool upgradeToSchema(Connection& connection, Error* error) {
   const int before = fileSchemaVersion(connection);
   if (before < 0) return fail(connection, error);
   if (before >= kSchemaVersion) return true;
-  const bool ours = std::any_of(tables.begin(), tables.end(), [&](const Table* t) { return connection.tableExists(t->name); });
+  const bool ours =
+      std::any_of(tables.begin(), tables.end(), [&](const Table* t) { return connection.tableExists(t->name); });
   if (!ours) return true;
   if (!addMissingIndexesApart(connection, tables)) return fail(connection, error);
 
@@ -173,7 +177,8 @@ bool upgradeToSchema(Connection& connection, Error* error) {
   if (version >= kSchemaVersion) return true;
   if (!addMissing(connection, tables)) return fail(connection, error);
   for (const UpgradeStep& step : upgradeSteps())
-    if (step.version > version && step.version <= kSchemaVersion && !step.apply(connection)) return fail(connection, error);
+    if (step.version > version && step.version <= kSchemaVersion && !step.apply(connection))
+      return fail(connection, error);
   if (!connection.execute(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion))) return fail(connection, error);
   if (!transaction.commit()) return fail(connection, error);
   return true;

@@ -16,12 +16,20 @@ bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 bool isNumber(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
-      return true;
-    default:
-      return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong: return true;
+    default: return false;
   }
 }
 
@@ -64,9 +72,9 @@ QDateTime parseDateTime(const QString& text, bool* hasTime) {
 
 QVariant mismatch(Error* error, const Column& c, const QVariant& v) {
   if (error)
-    *error = Error::make(ErrorKind::TypeMismatch,
-                         QStringLiteral("Data type mismatch: '%1' cannot be stored in field '%2'.")
-                             .arg(v.toString(), c.name));
+    *error = Error::make(
+        ErrorKind::TypeMismatch,
+        QStringLiteral("Data type mismatch: '%1' cannot be stored in field '%2'.").arg(v.toString(), c.name));
   return {};
 }
 
@@ -83,7 +91,8 @@ bool integerRange(Kind kind, qint64 n) {
 QVariant toBindable(const QVariant& value) {
   if (isNullValue(value)) return QVariant();
   switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate().isValid() ? QVariant(value.toDate().toString(kDateFormat)) : QVariant();
+    case QMetaType::QDate:
+      return value.toDate().isValid() ? QVariant(value.toDate().toString(kDateFormat)) : QVariant();
     case QMetaType::QDateTime:
       return value.toDateTime().isValid() ? QVariant(value.toDateTime().toString(kDateTimeFormat)) : QVariant();
     case QMetaType::Bool: return value.toBool() ? kStoredTrue : 0;
@@ -111,14 +120,18 @@ QVariant toStored(const Column& c, const QVariant& value, Error* error) {
   if (isText(value) && text.isEmpty()) return QVariant();
 
   switch (c.kind) {
-    case Kind::Byte: case Kind::Integer: case Kind::Long: case Kind::Counter: {
+    case Kind::Byte:
+    case Kind::Integer:
+    case Kind::Long:
+    case Kind::Counter: {
       qint64 n = 0;
       if (value.typeId() == QMetaType::Bool) {
         n = value.toBool() ? kStoredTrue : 0;
       } else if (isNumber(value)) {
         const double d = value.toDouble();
         if (!std::isfinite(d)) return mismatch(error, c, value);
-        n = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float ? std::llround(d) : value.toLongLong();
+        n = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float ? std::llround(d)
+                                                                                      : value.toLongLong();
       } else if (isText(value)) {
         bool ok = false;
         n = text.toLongLong(&ok);
@@ -132,12 +145,14 @@ QVariant toStored(const Column& c, const QVariant& value, Error* error) {
       }
       if (!integerRange(c.kind, n)) {
         if (error)
-          *error = Error::make(ErrorKind::TypeMismatch, QStringLiteral("Overflow: %1 does not fit field '%2'.").arg(n).arg(c.name));
+          *error = Error::make(ErrorKind::TypeMismatch,
+                               QStringLiteral("Overflow: %1 does not fit field '%2'.").arg(n).arg(c.name));
         return {};
       }
       return n;
     }
-    case Kind::Single: case Kind::Double: {
+    case Kind::Single:
+    case Kind::Double: {
       bool ok = false;
       double d = 0;
       if (value.typeId() == QMetaType::Bool) d = value.toBool() ? kStoredTrue : 0, ok = true;
@@ -146,7 +161,8 @@ QVariant toStored(const Column& c, const QVariant& value, Error* error) {
       if (!ok || !std::isfinite(d)) return mismatch(error, c, value);
       return d;
     }
-    case Kind::Date: case Kind::DateTime: {
+    case Kind::Date:
+    case Kind::DateTime: {
       QDateTime dt;
       if (value.typeId() == QMetaType::QDate) dt = QDateTime(value.toDate(), QTime(0, 0));
       else if (value.typeId() == QMetaType::QDateTime) dt = value.toDateTime();
@@ -165,7 +181,8 @@ QVariant toStored(const Column& c, const QVariant& value, Error* error) {
       if (ok) return d != 0 ? kStoredTrue : 0;
       return mismatch(error, c, value);
     }
-    case Kind::Text: case Kind::Memo: break;
+    case Kind::Text:
+    case Kind::Memo: break;
   }
   return value;
 }
@@ -173,21 +190,26 @@ QVariant toStored(const Column& c, const QVariant& value, Error* error) {
 QVariant fromStored(const Column& c, const QVariant& stored) {
   if (isNullValue(stored)) return QVariant();
   switch (c.kind) {
-    case Kind::Text: case Kind::Memo:
-      return stored.toString();
-    case Kind::Byte: case Kind::Integer: case Kind::Long: case Kind::Counter: {
+    case Kind::Text:
+    case Kind::Memo: return stored.toString();
+    case Kind::Byte:
+    case Kind::Integer:
+    case Kind::Long:
+    case Kind::Counter: {
       bool ok = false;
       const qint64 n = stored.toLongLong(&ok);
       if (!ok || (stored.typeId() == QMetaType::Double && double(n) != stored.toDouble())) return stored;
       if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return int(n);
       return n;
     }
-    case Kind::Single: case Kind::Double: {
+    case Kind::Single:
+    case Kind::Double: {
       bool ok = false;
       const double d = isText(stored) ? QLocale::c().toDouble(stored.toString().trimmed(), &ok) : stored.toDouble(&ok);
       return ok ? QVariant(d) : stored;
     }
-    case Kind::Date: case Kind::DateTime: {
+    case Kind::Date:
+    case Kind::DateTime: {
       if (!isText(stored)) return stored;
       const QDateTime dt = parseDateTime(stored.toString(), nullptr);
       if (!dt.isValid()) return stored;
@@ -211,7 +233,8 @@ QString toText(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::QString: return v.toString();
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::Double:
+    case QMetaType::Float: {
       const double d = v.toDouble();
       if (d == 0) return QStringLiteral("0");
       return QString::number(d, 'f', QLocale::FloatingPointShortest);

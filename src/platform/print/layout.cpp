@@ -15,8 +15,7 @@ Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace print {
 
-Edges textArea(QSizeF paperTwips, int stripLeft, int stripTop, int marginLeft, int marginRight,
-               int marginBottom) {
+Edges textArea(QSizeF paperTwips, int stripLeft, int stripTop, int marginLeft, int marginRight, int marginBottom) {
   Edges e;
   e.left = std::max(0, marginLeft - stripLeft);
   e.top = 0;
@@ -48,8 +47,7 @@ double layoutWidth(double widthTwips) {
   return std::max(1.0, std::floor(widthTwips * layoutDpiX() / kTwipsPerInch + 1e-6));
 }
 
-Paginator::Paginator(const QTextDocument& source, QPrinter* printer, double widthTwips,
-                     double pageHeightTwips)
+Paginator::Paginator(const QTextDocument& source, QPrinter* printer, double widthTwips, double pageHeightTwips)
     : m_doc(source.clone()),
       m_scaleX(layoutDpiX() / kTwipsPerInch),
       m_scaleY(layoutDpiY() / kTwipsPerInch),

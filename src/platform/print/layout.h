@@ -20,9 +20,9 @@ class QTextDocument;
 namespace print {
 
 constexpr int kTwipsPerInch = 1440;
-constexpr int kFooterReserve = 300;     // the body ends this much higher with a footer
-constexpr int kFooterAbove = 100;       // the footer band starts this much above the text bottom
-constexpr int kFooterBelow = 160;       // and ends this much below it
+constexpr int kFooterReserve = 300;  // the body ends this much higher with a footer
+constexpr int kFooterAbove = 100;    // the footer band starts this much above the text bottom
+constexpr int kFooterBelow = 160;    // and ends this much below it
 
 struct Edges {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -32,8 +32,7 @@ struct Edges {
 // The text area of a page: left = left margin - strip (at least 0), right = paper
 // width - right margin - strip, bottom = paper height - bottom margin - top strip.
 // `top` is left 0: the caller's text top is measured from the printable area.
-Edges textArea(QSizeF paperTwips, int stripLeft, int stripTop, int marginLeft, int marginRight,
-               int marginBottom);
+Edges textArea(QSizeF paperTwips, int stripLeft, int stripTop, int marginLeft, int marginRight, int marginBottom);
 // The body of a page: the text area from `textTop` down, 300 twips shorter with the
 // footer reserved.
 Edges bodyArea(const Edges& area, int textTop, bool reserveFooter);

@@ -96,8 +96,7 @@ bool PdfFile::commit() {
   QByteArray bytes;
   if (uchar* mapped = size > 0 ? written.map(0, size) : nullptr)
     bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
-  else
-    bytes = written.readAll();
+  else bytes = written.readAll();
   qint64 missing = -1;
   const bool whole = pdfWhole(bytes, &missing);
   bytes.clear();

@@ -13,11 +13,10 @@ namespace {
 
 // Windows-1252 0x80-0x9F; the five unassigned bytes map to the C1 controls of the
 // same value, as Windows maps them.
-constexpr char16_t k1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t k1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QByteArray iconvName(int codePage) {
   switch (codePage) {
@@ -28,17 +27,33 @@ QByteArray iconvName(int codePage) {
     case 950: return "BIG5";
     case 1361: return "JOHAB";
     case 874: return "CP874";
-    case 437: case 850: case 852: case 855: case 857: case 860: case 861: case 862:
-    case 863: case 864: case 865: case 866: case 869:
-    case 1250: case 1251: case 1253: case 1254: case 1255: case 1256: case 1257: case 1258:
-      return "CP" + QByteArray::number(codePage);
+    case 437:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 862:
+    case 863:
+    case 864:
+    case 865:
+    case 866:
+    case 869:
+    case 1250:
+    case 1251:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+    case 1258: return "CP" + QByteArray::number(codePage);
     default: return {};
   }
 }
 
 bool isDoubleByte(int codePage) {
-  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
-         codePage == 1361;
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
 }
 
 }  // namespace
@@ -81,7 +96,7 @@ char16_t symbolFontChar(const QString& family, unsigned char b) {
       default: return 0;
     }
   }
-  switch (b) {  // Symbol
+  switch (b) {                 // Symbol
     case 0xB7: return 0x2022;  // •
     case 0xA8: return 0x2666;  // ♦
     case 0xAE: return 0x2192;  // →

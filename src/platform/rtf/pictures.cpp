@@ -39,8 +39,7 @@ void allowPixels(qint64 pixels) {
 }
 
 bool withinLimits(QSize size, const Limits& limits) {
-  return size.isValid() && size.width() <= limits.maxPictureSide &&
-         size.height() <= limits.maxPictureSide &&
+  return size.isValid() && size.width() <= limits.maxPictureSide && size.height() <= limits.maxPictureSide &&
          qint64(size.width()) * size.height() <= limits.maxPicturePixels;
 }
 
@@ -108,16 +107,15 @@ QImage decodePicture(const QByteArray& data, PictureKind kind, const Limits& lim
   }
 }
 
-QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByteArray& encoded,
-                            PictureKind kind, QSizeF displaySize) {
+QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByteArray& encoded, PictureKind kind,
+                            QSizeF displaySize) {
   QCryptographicHash hash(QCryptographicHash::Sha1);
   if (!encoded.isEmpty()) {
     hash.addData(encoded);
   } else {
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()),
-                                image.sizeInBytes()));
-    hash.addData(QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) +
-                 'f' + QByteArray::number(int(image.format())));
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    hash.addData(QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) + 'f' +
+                 QByteArray::number(int(image.format())));
   }
   const QString id = QString::fromLatin1(hash.result().toHex());
   const QUrl imageUrl(kImageScheme + id);
@@ -134,8 +132,8 @@ QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByte
   return format;
 }
 
-QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind,
-                                   QSizeF displaySize, const OriginalKind& original) {
+QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind, QSizeF displaySize,
+                                   const OriginalKind& original) {
   if (displaySize.isEmpty()) displaySize = QSizeF(96, 96);
   const QSize size(std::clamp(int(displaySize.width()), 8, 480), std::clamp(int(displaySize.height()), 8, 480));
   QImage placeholder(size, QImage::Format_RGB32);
@@ -155,7 +153,8 @@ QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded
   // The bytes of a bitmap or of a kind not drawn are kept too (addPicture keeps only
   // those of PNG and JPEG, which it writes back whenever they are shown).
   if (kind == PictureKind::Dib || kind == PictureKind::Unsupported)
-    doc->addResource(QTextDocument::UserResource, QUrl(kSourceScheme + format.name().mid(kImageScheme.size())), encoded);
+    doc->addResource(QTextDocument::UserResource, QUrl(kSourceScheme + format.name().mid(kImageScheme.size())),
+                     encoded);
   return format;
 }
 
@@ -206,14 +205,13 @@ namespace rtf {
 
 bool insertPicture(QTextCursor& cursor, const QImage& image, QSizeF displaySize) {
   if (image.isNull() || !cursor.document()) return false;
-  const QTextImageFormat format = detail::addPicture(cursor.document(), image, {},
-                                                     detail::PictureKind::Unknown, displaySize);
+  const QTextImageFormat format =
+      detail::addPicture(cursor.document(), image, {}, detail::PictureKind::Unknown, displaySize);
   cursor.insertImage(format);
   return true;
 }
 
-bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, QSizeF displaySize,
-                   const Limits& limits) {
+bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, QSizeF displaySize, const Limits& limits) {
   if (!cursor.document() || encoded.size() > limits.maxPictureBytes) return false;
   QBuffer buffer;
   buffer.setData(encoded);

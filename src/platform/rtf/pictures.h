@@ -21,8 +21,8 @@ QImage decodePicture(const QByteArray& data, PictureKind kind, const Limits& lim
 
 // Adds the picture to the document's resources and returns the format that shows it
 // at `displaySize` (pixels; empty: the image's own size).
-QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByteArray& encoded,
-                            PictureKind kind, QSizeF displaySize);
+QTextImageFormat addPicture(QTextDocument* doc, const QImage& image, const QByteArray& encoded, PictureKind kind,
+                            QSizeF displaySize);
 
 // What stands in the document for a PNG, JPEG or bitmap picture that cannot be shown (damaged,
 // or larger than the limits): a drawn placeholder at the picture's size, which keeps the
@@ -33,8 +33,8 @@ struct OriginalKind {
   QByteArray word;  // "wmetafile8"; empty for PNG, JPEG and bitmaps
   int picw = 0, pich = 0;
 };
-QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind,
-                                   QSizeF displaySize, const OriginalKind& original = {});
+QTextImageFormat addUnshownPicture(QTextDocument* doc, const QByteArray& encoded, PictureKind kind, QSizeF displaySize,
+                                   const OriginalKind& original = {});
 
 struct EncodedPicture {
   QByteArray bytes;

@@ -33,8 +33,8 @@ using detail::PictureKind;
 
 // Twips are 1/1440 inch; the document works in pixels of 15 twips.
 constexpr double kTwipsPerPixel = 15.0;
-constexpr int kMaxTwips = 31680;       // 22 inches: more than any page
-constexpr int kMaxHalfPoints = 3276;   // 1638 points, Word's own ceiling
+constexpr int kMaxTwips = 31680;      // 22 inches: more than any page
+constexpr int kMaxHalfPoints = 3276;  // 1638 points, Word's own ceiling
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxColors = 4096;
 constexpr int kMaxTabs = 64;
@@ -83,22 +83,98 @@ struct State {
 enum Kw : quint8 {
   K_none,
   // structure
-  K_fonttbl, K_colortbl, K_pict, K_shppict, K_nonshppict, K_upr, K_ud, K_fldinst, K_bin,
+  K_fonttbl,
+  K_colortbl,
+  K_pict,
+  K_shppict,
+  K_nonshppict,
+  K_upr,
+  K_ud,
+  K_fldinst,
+  K_bin,
   K_skipdest,
   // document
-  K_ansi, K_mac, K_pc, K_pca, K_ansicpg, K_deff, K_deftab,
+  K_ansi,
+  K_mac,
+  K_pc,
+  K_pca,
+  K_ansicpg,
+  K_deff,
+  K_deftab,
   // characters
-  K_plain, K_f, K_fs, K_b, K_i, K_ul, K_ulnone, K_uldot, K_uldash, K_uldashdot, K_uldashdotdot,
-  K_ulwave, K_strike, K_cf, K_cb, K_highlight, K_super, K_sub, K_nosupersub, K_up, K_dn, K_v,
-  K_paperw, K_paperh, K_margl, K_margr, K_margt, K_margb,
+  K_plain,
+  K_f,
+  K_fs,
+  K_b,
+  K_i,
+  K_ul,
+  K_ulnone,
+  K_uldot,
+  K_uldash,
+  K_uldashdot,
+  K_uldashdotdot,
+  K_ulwave,
+  K_strike,
+  K_cf,
+  K_cb,
+  K_highlight,
+  K_super,
+  K_sub,
+  K_nosupersub,
+  K_up,
+  K_dn,
+  K_v,
+  K_paperw,
+  K_paperh,
+  K_margl,
+  K_margr,
+  K_margt,
+  K_margb,
   // paragraphs
-  K_pard, K_ql, K_qc, K_qr, K_qj, K_li, K_ri, K_fi, K_sb, K_sa, K_sl, K_slmult, K_tx, K_tqr,
-  K_tqc, K_tqdec, K_pagebb,
+  K_pard,
+  K_ql,
+  K_qc,
+  K_qr,
+  K_qj,
+  K_li,
+  K_ri,
+  K_fi,
+  K_sb,
+  K_sa,
+  K_sl,
+  K_slmult,
+  K_tx,
+  K_tqr,
+  K_tqc,
+  K_tqdec,
+  K_pagebb,
   // special characters and breaks
-  K_par, K_line, K_tab, K_page, K_sect, K_cell, K_row, K_u, K_uc, K_char,
+  K_par,
+  K_line,
+  K_tab,
+  K_page,
+  K_sect,
+  K_cell,
+  K_row,
+  K_u,
+  K_uc,
+  K_char,
   // font table, colour table, pictures
-  K_fcharset, K_cpg, K_red, K_green, K_blue, K_pngblip, K_jpegblip, K_dibitmap, K_unsupportedpict,
-  K_picw, K_pich, K_picwgoal, K_pichgoal, K_picscalex, K_picscaley,
+  K_fcharset,
+  K_cpg,
+  K_red,
+  K_green,
+  K_blue,
+  K_pngblip,
+  K_jpegblip,
+  K_dibitmap,
+  K_unsupportedpict,
+  K_picw,
+  K_pich,
+  K_picwgoal,
+  K_pichgoal,
+  K_picscalex,
+  K_picscaley,
 };
 
 struct KwInfo {
@@ -122,15 +198,68 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
     add({"fldinst"}, K_fldinst);
     add({"bin"}, K_bin);
     // Destinations whose content is not text of the document, \* or not.
-    add({"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-         "footerr", "footerf", "footnote", "xe", "tc", "txe", "rxe", "pn", "objdata", "objclass",
-         "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "themedata",
-         "colorschememapping", "datastore", "latentstyles", "generator", "mmathPr", "xmlnstbl",
-         "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend", "template", "docvar",
-         "userprops", "pgdsctbl", "background", "shpinst", "nesttableprops", "fchars", "lchars",
-         "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "pnseclvl",
-         "listpicture", "protusertbl", "wgrffmtfilter", "passwordhash", "private", "macro",
-         "falt", "panose", "fname", "picprop", "blipuid"},
+    add({"stylesheet",
+         "info",
+         "header",
+         "headerl",
+         "headerr",
+         "headerf",
+         "footer",
+         "footerl",
+         "footerr",
+         "footerf",
+         "footnote",
+         "xe",
+         "tc",
+         "txe",
+         "rxe",
+         "pn",
+         "objdata",
+         "objclass",
+         "listtable",
+         "listoverridetable",
+         "revtbl",
+         "rsidtbl",
+         "filetbl",
+         "themedata",
+         "colorschememapping",
+         "datastore",
+         "latentstyles",
+         "generator",
+         "mmathPr",
+         "xmlnstbl",
+         "annotation",
+         "atnid",
+         "atnauthor",
+         "bkmkstart",
+         "bkmkend",
+         "template",
+         "docvar",
+         "userprops",
+         "pgdsctbl",
+         "background",
+         "shpinst",
+         "nesttableprops",
+         "fchars",
+         "lchars",
+         "ftnsep",
+         "ftnsepc",
+         "ftncn",
+         "aftnsep",
+         "aftnsepc",
+         "aftncn",
+         "pnseclvl",
+         "listpicture",
+         "protusertbl",
+         "wgrffmtfilter",
+         "passwordhash",
+         "private",
+         "macro",
+         "falt",
+         "panose",
+         "fname",
+         "picprop",
+         "blipuid"},
         K_skipdest);
     add({"ansi"}, K_ansi);
     add({"mac"}, K_mac);
@@ -209,10 +338,10 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
     add({"picscalex"}, K_picscalex);
     add({"picscaley"}, K_picscaley);
     const std::pair<std::string_view, char16_t> chars[] = {
-        {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
-        {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-        {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
-        {"zwbo", 0x200B}, {"zwnbo", 0x2060}, {"ltrmark", 0x200E}, {"rtlmark", 0x200F}};
+        {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
+        {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+        {"enspace", 0x2002}, {"qmspace", 0x2005},   {"zwj", 0x200D},       {"zwnj", 0x200C},
+        {"zwbo", 0x200B},    {"zwnbo", 0x2060},     {"ltrmark", 0x200E},   {"rtlmark", 0x200F}};
     for (auto [w, c] : chars) t[w] = {K_char, c};
     return t;
   }();
@@ -418,8 +547,7 @@ void Reader::parse() {
       else controlSymbol(*m_p++);
     } else {
       const char* s = m_p;
-      while (m_p < m_end && *m_p != '{' && *m_p != '}' && *m_p != '\\' &&
-             static_cast<unsigned char>(*m_p) >= 0x20)
+      while (m_p < m_end && *m_p != '{' && *m_p != '}' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
         ++m_p;
       if (m_p == s) {
         // A control character: a tab is text, line ends and the rest are not.
@@ -432,8 +560,9 @@ void Reader::parse() {
   }
   if (!m_done) {
     if (!m_stack.empty() || m_overflow > 0)
-      problem(QStringLiteral("The document ends before all of its groups are closed; the text "
-                             "up to that point was read."));
+      problem(
+          QStringLiteral("The document ends before all of its groups are closed; the text "
+                         "up to that point was read."));
     // Close what is open, so a picture or font entry under way is ended as a group end
     // would end it; the outermost group's own state stays for the last paragraph.
     if (m_overflow > 0) {
@@ -549,11 +678,26 @@ void Reader::controlSymbol(char c) {
   }
   switch (c) {
     case '*': m_star = true; return;
-    case '\\': case '{': case '}': text(&c, 1); return;
-    case '\r': case '\n': m_star = false; word("par", false, 0); return;
-    case '~': m_star = false; if (m_st.dest == Dest::Text) addChar(0x00A0); return;
-    case '-': m_star = false; if (m_st.dest == Dest::Text) addChar(0x00AD); return;
-    case '_': m_star = false; if (m_st.dest == Dest::Text) addChar(0x2011); return;
+    case '\\':
+    case '{':
+    case '}': text(&c, 1); return;
+    case '\r':
+    case '\n':
+      m_star = false;
+      word("par", false, 0);
+      return;
+    case '~':
+      m_star = false;
+      if (m_st.dest == Dest::Text) addChar(0x00A0);
+      return;
+    case '-':
+      m_star = false;
+      if (m_st.dest == Dest::Text) addChar(0x00AD);
+      return;
+    case '_':
+      m_star = false;
+      if (m_st.dest == Dest::Text) addChar(0x2011);
+      return;
     default: m_star = false; return;  // \| \: and the rest carry nothing we show
   }
 }
@@ -659,7 +803,9 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
       m_st.dest = Dest::ColorTable;
       m_colors.clear();
       return;
-    case K_nonshppict: case K_fldinst: case K_skipdest: m_st.dest = Dest::Skip; return;
+    case K_nonshppict:
+    case K_fldinst:
+    case K_skipdest: m_st.dest = Dest::Skip; return;
     case K_pict: beginPicture(); return;
     case K_upr:
       m_st.inUpr = true;
@@ -686,9 +832,16 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
     case K_mac: m_codePage = 10000; return;
     case K_pc: m_codePage = 437; return;
     case K_pca: m_codePage = 850; return;
-    case K_ansicpg: if (param > 0 && param < 100000) m_codePage = param; return;
+    case K_ansicpg:
+      if (param > 0 && param < 100000) m_codePage = param;
+      return;
     case K_deff: m_deff = param; return;
-    case K_paperw: case K_paperh: case K_margl: case K_margr: case K_margt: case K_margb:
+    case K_paperw:
+    case K_paperh:
+    case K_margl:
+    case K_margr:
+    case K_margt:
+    case K_margb:
       if (m_whole && param > 0) {
         const int v = std::min(param, kMaxTwips);
         switch (info.kw) {
@@ -733,9 +886,18 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
       }
     case Dest::ColorTable:
       switch (info.kw) {
-        case K_red: m_red = std::clamp(param, 0, 255); m_colorSet = true; return;
-        case K_green: m_green = std::clamp(param, 0, 255); m_colorSet = true; return;
-        case K_blue: m_blue = std::clamp(param, 0, 255); m_colorSet = true; return;
+        case K_red:
+          m_red = std::clamp(param, 0, 255);
+          m_colorSet = true;
+          return;
+        case K_green:
+          m_green = std::clamp(param, 0, 255);
+          m_colorSet = true;
+          return;
+        case K_blue:
+          m_blue = std::clamp(param, 0, 255);
+          m_colorSet = true;
+          return;
         default: return;
       }
     case Dest::Picture:
@@ -745,7 +907,8 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
         case K_dibitmap: m_pictKind = PictureKind::Dib; return;
         case K_unsupportedpict:
           m_pictKind = PictureKind::Unsupported;
-          m_pictWord = QByteArray(name.data(), qsizetype(name.size())) + (hasParam ? QByteArray::number(param) : QByteArray());
+          m_pictWord =
+              QByteArray(name.data(), qsizetype(name.size())) + (hasParam ? QByteArray::number(param) : QByteArray());
           return;
         case K_picw: m_picW = std::clamp(param, 0, kMaxTwips); return;
         case K_pich: m_picH = std::clamp(param, 0, kMaxTwips); return;
@@ -775,10 +938,14 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
     case K_ulwave: ch.underline = on ? QTextCharFormat::WaveUnderline : QTextCharFormat::NoUnderline; return;
     case K_strike: ch.strike = on != 0; return;
     case K_cf: ch.color = std::clamp(param, 0, kMaxColors); return;
-    case K_cb: case K_highlight: ch.background = std::clamp(param, 0, kMaxColors); return;
+    case K_cb:
+    case K_highlight: ch.background = std::clamp(param, 0, kMaxColors); return;
     case K_super: ch.vertical = 1; return;
     case K_sub: ch.vertical = 2; return;
-    case K_nosupersub: ch.vertical = 0; ch.raise = 0; return;
+    case K_nosupersub:
+      ch.vertical = 0;
+      ch.raise = 0;
+      return;
     case K_up: ch.raise = std::clamp(hasParam ? param : 6, 0, kMaxHalfPoints); return;
     case K_dn: ch.raise = -std::clamp(hasParam ? param : 6, 0, kMaxHalfPoints); return;
     case K_v: ch.hidden = on != 0; return;
@@ -812,9 +979,15 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
     case K_sect:
       if (m_paraHasContent || !m_runText.isEmpty() || !m_runBytes.isEmpty()) endParagraph();
       return;
-    case K_line: if (!ch.hidden) addChar(0x2028); return;
-    case K_tab: if (!ch.hidden) addChar('\t'); return;
-    case K_char: if (!ch.hidden) addChar(info.ch); return;
+    case K_line:
+      if (!ch.hidden) addChar(0x2028);
+      return;
+    case K_tab:
+      if (!ch.hidden) addChar('\t');
+      return;
+    case K_char:
+      if (!ch.hidden) addChar(info.ch);
+      return;
     case K_page: pageBreak(); return;
     case K_cell:
       addChar('\t');
@@ -822,8 +995,7 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
       return;
     case K_row:
       // Cells become tab-separated text, one paragraph per row.
-      if (m_lastWasCellTab && m_runBytes.isEmpty() && m_runText.endsWith(QLatin1Char('\t')))
-        m_runText.chop(1);
+      if (m_lastWasCellTab && m_runBytes.isEmpty() && m_runText.endsWith(QLatin1Char('\t'))) m_runText.chop(1);
       endParagraph();
       return;
     default: return;
@@ -906,16 +1078,14 @@ const QTextCharFormat& Reader::charFormat(const CharState& ch) {
   f.setFontPointSize(ch.halfPoints / 2.0);
   if (ch.bold) f.setFontWeight(QFont::Bold);
   if (ch.italic) f.setFontItalic(true);
-  if (ch.underline != QTextCharFormat::NoUnderline)
-    f.setUnderlineStyle(QTextCharFormat::UnderlineStyle(ch.underline));
+  if (ch.underline != QTextCharFormat::NoUnderline) f.setUnderlineStyle(QTextCharFormat::UnderlineStyle(ch.underline));
   if (ch.strike) f.setFontStrikeOut(true);
   if (ch.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
   if (ch.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
   // Raised or lowered text, as word processors write superscripts: the offset is a
   // percentage of the font's height.
   if (ch.raise != 0) f.setBaselineOffset(100.0 * ch.raise / std::max(1, ch.halfPoints));
-  if (ch.color > 0 && ch.color < m_colors.size() && m_colors[ch.color].isValid())
-    f.setForeground(m_colors[ch.color]);
+  if (ch.color > 0 && ch.color < m_colors.size() && m_colors[ch.color].isValid()) f.setForeground(m_colors[ch.color]);
   if (ch.background > 0 && ch.background < m_colors.size() && m_colors[ch.background].isValid())
     f.setBackground(m_colors[ch.background]);
   m_formats.insert(ch, f);
@@ -928,8 +1098,7 @@ const QTextCharFormat& Reader::charFormat(const CharState& ch) {
 QTextBlockFormat Reader::blockFormat() const {
   const ParaState& p = m_st.para;
   QTextBlockFormat f;
-  static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
-                                             Qt::AlignJustify};
+  static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
   f.setAlignment(kAlign[p.align]);
   f.setLeftMargin(p.li / kTwipsPerPixel);
   f.setRightMargin(p.ri / kTwipsPerPixel);
@@ -937,12 +1106,9 @@ QTextBlockFormat Reader::blockFormat() const {
   f.setTopMargin(p.sb / kTwipsPerPixel);
   f.setBottomMargin(p.sa / kTwipsPerPixel);
   if (p.sl != 0) {
-    if (p.slmult && p.sl > 0)
-      f.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
-    else if (p.sl > 0)
-      f.setLineHeight(p.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
-    else
-      f.setLineHeight(-p.sl / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
+    if (p.slmult && p.sl > 0) f.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (p.sl > 0) f.setLineHeight(p.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    else f.setLineHeight(-p.sl / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
   }
   if (!p.tabs.isEmpty()) f.setTabPositions(p.tabs);
   if (m_pendingPageBreak || p.pageBreakBefore) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -1038,9 +1204,10 @@ void Reader::finishPicture(Dest parent) {
     const double w = m_goalW > 0 ? m_goalW / kTwipsPerPixel : 96, h = m_goalH > 0 ? m_goalH / kTwipsPerPixel : 96;
     flushRun();
     if (m_plain) m_plain->append(QChar::ObjectReplacementCharacter);
-    else m_cursor.insertImage(detail::addUnshownPicture(m_doc, data, PictureKind::Unsupported,
-                                                   QSizeF(std::clamp(w, 1.0, maxSide), std::clamp(h, 1.0, maxSide)),
-                                                   {m_pictWord, m_picW, m_picH}));
+    else
+      m_cursor.insertImage(detail::addUnshownPicture(m_doc, data, PictureKind::Unsupported,
+                                                     QSizeF(std::clamp(w, 1.0, maxSide), std::clamp(h, 1.0, maxSide)),
+                                                     {m_pictWord, m_picW, m_picH}));
     m_paraHasContent = true;
     m_lastWasCellTab = false;
     return;
@@ -1071,14 +1238,15 @@ void Reader::finishPicture(Dest parent) {
       return;
     }
     // Shown as a placeholder and kept as it came: saving the document must not lose it.
-    problem(QStringLiteral("A damaged picture, or one larger than the program can show, is shown as a "
-                           "placeholder and kept as it was."));
+    problem(
+        QStringLiteral("A damaged picture, or one larger than the program can show, is shown as a "
+                       "placeholder and kept as it was."));
     const double w = m_goalW > 0 ? m_goalW / kTwipsPerPixel : m_picW > 0 ? m_picW : 96;
     const double h = m_goalH > 0 ? m_goalH / kTwipsPerPixel : m_picH > 0 ? m_picH : 96;
     const double maxSide = kMaxTwips / kTwipsPerPixel;
     flushRun();
-    m_cursor.insertImage(detail::addUnshownPicture(m_doc, data, kind,
-                                                   QSizeF(std::clamp(w, 1.0, maxSide), std::clamp(h, 1.0, maxSide))));
+    m_cursor.insertImage(
+        detail::addUnshownPicture(m_doc, data, kind, QSizeF(std::clamp(w, 1.0, maxSide), std::clamp(h, 1.0, maxSide))));
     m_paraHasContent = true;
     m_lastWasCellTab = false;
     return;
@@ -1113,22 +1281,22 @@ bool startsWithRtf(const char* p, const char* end) {
 bool isRtf(const QByteArray& data) { return startsWithRtf(data.constData(), data.constData() + data.size()); }
 
 namespace {
-const char* const kPageProperties[] = {"rtfPaperWidth", "rtfPaperHeight", "rtfMarginLeft",
-                                       "rtfMarginRight", "rtfMarginTop", "rtfMarginBottom"};
+const char* const kPageProperties[] = {"rtfPaperWidth",  "rtfPaperHeight", "rtfMarginLeft",
+                                       "rtfMarginRight", "rtfMarginTop",   "rtfMarginBottom"};
 }  // namespace
 
 // Kept as properties of the document: its layout on screen does not follow the paper.
 PageSetup pageSetup(const QTextDocument& doc) {
   PageSetup page;
-  int* const values[] = {&page.paperWidth, &page.paperHeight, &page.marginLeft,
-                         &page.marginRight, &page.marginTop, &page.marginBottom};
+  int* const values[] = {&page.paperWidth,  &page.paperHeight, &page.marginLeft,
+                         &page.marginRight, &page.marginTop,   &page.marginBottom};
   for (int i = 0; i < 6; ++i) *values[i] = doc.property(kPageProperties[i]).toInt();
   return page;
 }
 
 void setPageSetup(QTextDocument* doc, const PageSetup& page) {
-  const int values[] = {page.paperWidth, page.paperHeight, page.marginLeft,
-                        page.marginRight, page.marginTop, page.marginBottom};
+  const int values[] = {page.paperWidth,  page.paperHeight, page.marginLeft,
+                        page.marginRight, page.marginTop,   page.marginBottom};
   for (int i = 0; i < 6; ++i) doc->setProperty(kPageProperties[i], values[i] > 0 ? QVariant(values[i]) : QVariant());
 }
 
@@ -1139,8 +1307,7 @@ bool isRtf(const QString& text) {
 
 ReadResult read(const QByteArray& data, QTextDocument* doc, const Limits& limits) {
   if (!doc) return {ReadStatus::NotRtf, QStringLiteral("There is no document to read into.")};
-  if (!isRtf(data))
-    return {ReadStatus::NotRtf, QStringLiteral("The text is not in rich text format.")};
+  if (!isRtf(data)) return {ReadStatus::NotRtf, QStringLiteral("The text is not in rich text format.")};
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);
   QTextOption option = doc->defaultTextOption();
@@ -1159,8 +1326,7 @@ ReadResult read(const QByteArray& data, QTextDocument* doc, const Limits& limits
 
 ReadResult insert(const QByteArray& data, QTextCursor& cursor, const Limits& limits) {
   if (!cursor.document()) return {ReadStatus::NotRtf, QStringLiteral("There is no document to read into.")};
-  if (!isRtf(data))
-    return {ReadStatus::NotRtf, QStringLiteral("The text is not in rich text format.")};
+  if (!isRtf(data)) return {ReadStatus::NotRtf, QStringLiteral("The text is not in rich text format.")};
   cursor.beginEditBlock();
   const ReadResult result = Reader(data, cursor, false, limits).run();
   cursor.endEditBlock();

@@ -35,11 +35,11 @@ struct ReadResult {
 
 // Bounds that keep a hostile or broken file from costing more than its size.
 struct Limits {
-  int maxDepth = 200;                       // deeper groups are left out
-  qsizetype maxPictureBytes = 64 << 20;     // encoded size of one picture
-  qint64 maxPicturePixels = 50'000'000;     // decoded size of one picture
-  qint64 maxTotalPixels = 150'000'000;      // of all pictures of one document
-  int maxPictureSide = 20000;               // pixels
+  int maxDepth = 200;                    // deeper groups are left out
+  qsizetype maxPictureBytes = 64 << 20;  // encoded size of one picture
+  qint64 maxPicturePixels = 50'000'000;  // decoded size of one picture
+  qint64 maxTotalPixels = 150'000'000;   // of all pictures of one document
+  int maxPictureSide = 20000;            // pixels
 };
 
 // True when `data` starts (after blanks) with "{\rtf".
@@ -92,8 +92,7 @@ QString fromWindows1252(const QByteArray& bytes);
 // pixels (15 twips each); empty means the picture's own size. The encoded form is
 // kept when the file is PNG or JPEG, so writing it back does not re-encode it.
 bool insertPicture(QTextCursor& cursor, const QImage& image, QSizeF displaySize = {});
-bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, QSizeF displaySize = {},
-                   const Limits& limits = {});
+bool insertPicture(QTextCursor& cursor, const QByteArray& encoded, QSizeF displaySize = {}, const Limits& limits = {});
 
 // ---------------------------------------------------------------------------------
 // Finding text and placeholders
@@ -102,8 +101,7 @@ enum FindOption { MatchCase = 4, WholeWord = 2 };  // as the rich text box's Fin
 
 // First position at or after `from` where `text` occurs before `to` (-1: the end),
 // or -1. WholeWord: neither neighbour of the match is a letter, digit or underscore.
-int findText(const QTextDocument& doc, const QString& text, int from = 0, int to = -1,
-             int options = 0);
+int findText(const QTextDocument& doc, const QString& text, int from = 0, int to = -1, int options = 0);
 
 // Placeholders are compared without case and end where the next character would
 // not continue a name: %PBFPAID is not found inside %PBFPAIDMM. A token written
@@ -114,13 +112,12 @@ QList<int> findToken(const QTextDocument& doc, const QString& token, int from = 
 // value is inserted with its formatting; any other value as plain text in the format
 // of the token's first character. Inserted text is never searched again. Returns the
 // number replaced.
-int replaceToken(QTextDocument* doc, const QString& token, const QString& value,
-                 int maxCount = -1);
+int replaceToken(QTextDocument* doc, const QString& token, const QString& value, int maxCount = -1);
 // The same with a filler of its own: it receives a cursor selecting the occurrence,
 // replaces it (by a picture, say) and returns true, or returns false to leave the
 // occurrence as it is (it then does not count against `maxCount`).
-int replaceToken(QTextDocument* doc, const QString& token,
-                 const std::function<bool(QTextCursor&)>& fill, int maxCount = -1);
+int replaceToken(QTextDocument* doc, const QString& token, const std::function<bool(QTextCursor&)>& fill,
+                 int maxCount = -1);
 
 // Inserts plain text at the cursor in the format of the first selected character
 // (the selection is replaced).

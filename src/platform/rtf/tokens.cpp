@@ -75,8 +75,8 @@ QList<int> findToken(const QTextDocument& doc, const QString& token, int from) {
   return found;
 }
 
-int replaceToken(QTextDocument* doc, const QString& token,
-                 const std::function<bool(QTextCursor&)>& fill, int maxCount) {
+int replaceToken(QTextDocument* doc, const QString& token, const std::function<bool(QTextCursor&)>& fill,
+                 int maxCount) {
   if (!doc || maxCount == 0) return 0;
   const QList<int> positions = findToken(*doc, token);
   if (positions.isEmpty()) return 0;
@@ -129,9 +129,8 @@ void insertPlainText(QTextCursor& cursor, const QString& text) {
   }
   if (format.isImageFormat()) {
     // Text that takes a picture's place keeps none of the picture.
-    for (const int p : {int(QTextFormat::ObjectType), int(QTextFormat::ImageName),
-                        int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight),
-                        int(QTextFormat::ImageQuality)})
+    for (const int p : {int(QTextFormat::ObjectType), int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
+                        int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality)})
       format.clearProperty(p);
   }
   cursor.insertText(text, format);

@@ -55,9 +55,7 @@ class Writer {
   explicit Writer(const QTextDocument& doc) : m_doc(doc) {
     const QFont font = doc.defaultFont();
     m_defaultFamily = font.family();
-    m_defaultPoints = font.pointSizeF() > 0 ? font.pointSizeF()
-                      : font.pixelSize() > 0 ? font.pixelSize() * 0.75
-                                             : 12.0;
+    m_defaultPoints = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 12.0;
     fontIndex(m_defaultFamily);  // \f0 is the default font
   }
 
@@ -238,7 +236,10 @@ void Writer::text(const QString& s) {
       case 0x00A0: symbol("\\~"); continue;
       case 0x00AD: symbol("\\-"); continue;
       case 0x2011: symbol("\\_"); continue;
-      case 0xFFFC: case 0x2029: case 0xFDD0: case 0xFDD1: continue;
+      case 0xFFFC:
+      case 0x2029:
+      case 0xFDD0:
+      case 0xFDD1: continue;
       default: break;
     }
     if (c < 0x20) continue;
@@ -274,7 +275,7 @@ void Writer::picture(const QTextImageFormat& f) {
   } else {
     word(pic.kind == detail::PictureKind::Jpeg  ? "jpegblip"
          : pic.kind == detail::PictureKind::Dib ? "dibitmap0"
-                                                 : "pngblip");
+                                                : "pngblip");
     word("picw", pic.pixels.width());
     word("pich", pic.pixels.height());
   }
@@ -296,13 +297,11 @@ void Writer::picture(const QTextImageFormat& f) {
 
 QByteArray Writer::write(int from, int to) {
   bool firstBlock = true;
-  for (QTextBlock block = m_doc.findBlock(from); block.isValid() && block.position() <= to;
-       block = block.next()) {
+  for (QTextBlock block = m_doc.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
     const int blockStart = block.position();
     const int separator = blockStart + block.length() - 1;
     const bool wholeStart = from <= blockStart;
-    bool pageBreak = wholeStart && block.blockFormat().pageBreakPolicy().testFlag(
-                                       QTextFormat::PageBreak_AlwaysBefore);
+    bool pageBreak = wholeStart && block.blockFormat().pageBreakPolicy().testFlag(QTextFormat::PageBreak_AlwaysBefore);
     if (wholeStart && !firstBlock &&
         block.previous().blockFormat().pageBreakPolicy().testFlag(QTextFormat::PageBreak_AlwaysAfter))
       pageBreak = true;
@@ -343,8 +342,8 @@ QByteArray Writer::write(int from, int to) {
   if (!m_colors.isEmpty()) {
     head += "{\\colortbl ;";
     for (const QColor& c : m_colors)
-      head += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
-              "\\blue" + QByteArray::number(c.blue()) + ';';
+      head += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+              QByteArray::number(c.blue()) + ';';
     head += "}\r\n";
   }
   const PageSetup page = pageSetup(m_doc);
@@ -360,9 +359,7 @@ QByteArray Writer::write(int from, int to) {
 
 }  // namespace
 
-QByteArray write(const QTextDocument& doc) {
-  return Writer(doc).write(0, doc.characterCount() - 1);
-}
+QByteArray write(const QTextDocument& doc) { return Writer(doc).write(0, doc.characterCount() - 1); }
 
 QByteArray write(const QTextCursor& selection) {
   if (!selection.document()) return {};
@@ -371,7 +368,8 @@ QByteArray write(const QTextCursor& selection) {
 
 QByteArray fromText(const QString& rtfText) {
   // Nearly always: every character is a byte.
-  if (std::all_of(rtfText.begin(), rtfText.end(), [](QChar c) { return c.unicode() < 0x100; })) return rtfText.toLatin1();
+  if (std::all_of(rtfText.begin(), rtfText.end(), [](QChar c) { return c.unicode() < 0x100; }))
+    return rtfText.toLatin1();
   QByteArray out;
   out.reserve(rtfText.size());
   for (const QChar c : rtfText) {

@@ -80,8 +80,7 @@ SANE_Status setOption(SANE_Handle handle, const QString& name, const QVariant& v
         std::memcpy(buffer.data(), text.constData(), size_t(text.size()));
         break;
       }
-      default:
-        return SANE_STATUS_UNSUPPORTED;
+      default: return SANE_STATUS_UNSUPPORTED;
     }
     SANE_Int info = 0;
     return sane_control_option(handle, i, SANE_ACTION_SET_VALUE, buffer.data(), &info);
@@ -147,18 +146,10 @@ QImage toImage(const std::vector<Frame>& frames) {
             out[x] = qRgb(v, v, v);
             break;
           }
-          case SANE_FRAME_RGB:
-            out[x] = qRgb(sample(3 * x), sample(3 * x + 1), sample(3 * x + 2));
-            break;
-          case SANE_FRAME_RED:
-            out[x] = qRgb(sample(x), qGreen(out[x]), qBlue(out[x]));
-            break;
-          case SANE_FRAME_GREEN:
-            out[x] = qRgb(qRed(out[x]), sample(x), qBlue(out[x]));
-            break;
-          case SANE_FRAME_BLUE:
-            out[x] = qRgb(qRed(out[x]), qGreen(out[x]), sample(x));
-            break;
+          case SANE_FRAME_RGB: out[x] = qRgb(sample(3 * x), sample(3 * x + 1), sample(3 * x + 2)); break;
+          case SANE_FRAME_RED: out[x] = qRgb(sample(x), qGreen(out[x]), qBlue(out[x])); break;
+          case SANE_FRAME_GREEN: out[x] = qRgb(qRed(out[x]), sample(x), qBlue(out[x])); break;
+          case SANE_FRAME_BLUE: out[x] = qRgb(qRed(out[x]), qGreen(out[x]), sample(x)); break;
         }
       }
     }
@@ -271,8 +262,7 @@ int acquireToFile(const QString& path, QString* error, const QString& device, co
   }
   sane_cancel(handle);
   sane_close(handle);
-  if (status != SANE_STATUS_GOOD)
-    return fail(status, QStringLiteral("The scan failed: %1").arg(statusText(status)));
+  if (status != SANE_STATUS_GOOD) return fail(status, QStringLiteral("The scan failed: %1").arg(statusText(status)));
   QImage image = toImage(frames);
   if (image.isNull()) return fail(-1, QStringLiteral("The scanner delivered no picture."));
   if (dpi > 0 && dpi <= 100000) {

@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const upd::Component& f : offer.fetch) check(due(f) && f.sha256.size() == 32);
   for (size_t i = 0; i < offer.fetch.size(); ++i) {
     const QString& target = offer.targets[int(i)];
-    if (upd::IsMainProgramComponent(offer.fetch[i].name))
-      check(target == kMain);
+    if (upd::IsMainProgramComponent(offer.fetch[i].name)) check(target == kMain);
     else
       check(target.startsWith(kFolder + QLatin1Char('/')) && target.size() > kFolder.size() + 1 &&
             !target.contains(QLatin1String("/../")) && !target.endsWith(QLatin1String("/..")) &&
