@@ -290,14 +290,21 @@ TEST(Backup, ADestinationReachingTheLiveFilesIsRefused) {
   }
 }
 
+namespace {
+// A first backup into usb/ of the run, completed: the earlier copy the next one meets.
+void backUpOnceIntoUsb(ExitRun& run, MsgBoxScript& boxes) {
+  backupFolder = run.path("usb");
+  BackupDatabases(0, nullptr);
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  ASSERT_EQ(boxes.calls()[0].title, " Completed");
+}
+}  // namespace
+
 // An earlier backup copy that a connection is working in is not written over.
 TEST(Backup, AnEarlierCopyInUseIsNotWrittenOver) {
   ExitRun run;
   MsgBoxScript boxes;
-  backupFolder = run.path("usb");
-  BackupDatabases(0, nullptr);
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  EXPECT_EQ(boxes.calls()[0].title, " Completed");
+  ASSERT_NO_FATAL_FAILURE(backUpOnceIntoUsb(run, boxes));
 
   auto reader = db::Connection::open(run.path("usb/databases/meeting.mdb"));
   ASSERT_TRUE(reader);
@@ -323,10 +330,7 @@ TEST(Backup, AnEarlierCopyInUseIsNotWrittenOver) {
 TEST(Backup, AnEarlierCopyIsReplacedNeverWrittenInto) {
   ExitRun run;
   MsgBoxScript boxes;
-  backupFolder = run.path("usb");
-  BackupDatabases(0, nullptr);
-  ASSERT_EQ(boxes.calls().size(), 1u);
-  ASSERT_EQ(boxes.calls()[0].title, " Completed");
+  ASSERT_NO_FATAL_FAILURE(backUpOnceIntoUsb(run, boxes));
   const QStringList copies = {"meeting.mdb", "pics/A1.txt"};
   QDir().mkpath(run.path("held"));
   QList<QByteArray> before;
