@@ -191,15 +191,16 @@ Surrounding::Outcome Surrounding::writeParcels(const std::vector<QVariantList>& 
   if (!adj) adj = db::Connection::open(dataFolder + QStringLiteral("/pbadj.mdb"), &openError);
   if (!adj) return fail(openError.text);
 
-  // The case's rows by parcel key, read once: one look-up per parcel found.
+  db::Transaction transaction(*adj);
+  if (!transaction.isActive()) return fail(transaction.error().text);
+  // The case's rows by parcel key, read once: one look-up per parcel found. Read under
+  // the write lock, so that a row another workstation removed or added before it is
+  // neither updated in vain (the parcel lost) nor added twice.
   bool ok = false;
   QHash<QString, qint64> listed;
   for (const QVariantList& row : adj->rows(QStringLiteral("SELECT SEQ, ASBLF FROM ADJ WHERE ACASE = ?"), {m_case}, &ok))
     listed.insert(row[1].toString().toUpper(), row[0].toLongLong());
   if (!ok) return fail(adj->lastError().text);
-
-  db::Transaction transaction(*adj);
-  if (!transaction.isActive()) return fail(transaction.error().text);
   QSqlQuery insert(adj->database()), update(adj->database());
   insert.prepare(
       QStringLiteral("INSERT INTO ADJ (ACASE, STATUS, ASBLF, ASBLS, AASSOC, AMAILING, ALOCN1, AGISLINKR, "

@@ -6,6 +6,11 @@
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace adjtest;
 
@@ -114,6 +119,34 @@ TEST_F(AdjSearch, AListedParcelIsRefreshedAndKeepsWhatTheUserWrote) {
   EXPECT_EQ(stored(seq, "AGISLINKR"), QString(24, '4'));
   EXPECT_EQ(stored(seq, "BYUSER"), QString(18, 'x'));
   EXPECT_EQ(adjfrm::existing()->Text5->text(), "NEWOWNER");
+}
+
+TEST_F(AdjSearch, RowsAnotherWorkstationChangedWhileThePassWaitedAreNeitherLostNorDoubled) {
+  addParcel(kTarget, 5000, 5000);
+  addParcel("3-0-0-3-3-0-0-0", 5010, 5010, "LISTED");    // listed, removed elsewhere meanwhile
+  addParcel("3-0-0-3-4-0-0-0", 5011, 5011, "UNLISTED");  // added elsewhere meanwhile
+  const qint64 seq = addParcelRow("08-001", "3-0-0-3-3-0-0-0", "LISTED");
+  open("08-001");
+  // Another workstation holds the file while the pass starts, then removes one row of
+  // the case and adds another.
+  std::promise<void> locked;
+  std::thread other([&, path = (folders.data() + "/pbadj.mdb").toStdString()] {
+    sqlite3* handle = nullptr;
+    sqlite3_open(path.c_str(), &handle);
+    sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(handle, ("DELETE FROM ADJ WHERE SEQ = " + std::to_string(seq)).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, "INSERT INTO ADJ (ACASE, STATUS, ASBLF) VALUES ('08-001', 'A', '3-0-0-3-4-0-0-0')", nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+  });
+  locked.get_future().wait();
+  run("250");
+  other.join();
+  EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join('|').toStdString();
+  EXPECT_EQ(listed(), QStringList({"3-0-0-3-3-0-0-0", "3-0-0-3-4-0-0-0"}));
 }
 
 TEST_F(AdjSearch, WhatEndsInTheNoticeOrInSblNotFound) {
