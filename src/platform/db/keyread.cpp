@@ -1,4 +1,5 @@
 #include "platform/db/keyread.h"
+#include "platform/db/sqltext.h"
 
 #include "platform/db/sqlquery.h"
 #include "platform/db/values.h"
@@ -98,6 +99,15 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
 bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, QVector<qint64>* keys,
               Error* error) {
   return readKeysInto(connection, sql, params, keys, error);
+}
+
+void reserveTableKeys(Connection& connection, const QString& table, QVector<qint64>* keys) {
+  // Beyond this many rows the keys are let grow as they are read.
+  constexpr qint64 kMostKeysSetAside = 50000000;
+  bool ok = false;
+  const qint64 highest =
+      connection.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedName(table)), {}, &ok).toLongLong();
+  if (ok && highest > 0 && highest <= kMostKeysSetAside) keys->reserve(qsizetype(highest));
 }
 
 bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList& params,

@@ -33,6 +33,11 @@ bool readKeys(Connection& connection, const QString& sql, const QVariantList& pa
 bool readKeys(Connection& connection, const QString& sql, const QVariantList& params, QVector<qint64>* keys,
               Error* error);
 
+// Makes room in `keys`, at once, for as many keys as `table` can hold (its highest
+// rowid, up to a bound): growing a list of a million keys step by step copies it over
+// and over into memory never touched before. Nothing when the table cannot be read.
+void reserveTableKeys(Connection& connection, const QString& table, QVector<qint64>* keys);
+
 // The rows of a query whose first column is the key and whose second is a value it is
 // ordered by, handed to `take` in order, each told whether its value differs from the
 // row before (compared as the NOCASE collation compares: letters A-Z either case; a null

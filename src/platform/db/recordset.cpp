@@ -153,7 +153,6 @@ const QString kNoCurrentRow = QStringLiteral(
 // reads it afresh, so it shows what another workstation stored in between.
 constexpr int kRowCacheMs = 2000;
 constexpr std::array<int, 5> kFetchSizes{1, 8, 32, 128, 256};
-constexpr qint64 kMostKeysSetAside = 50000000;
 // Bookmarks looked up by walking the keys before a table of them is built: a window
 // goes to a row now and then, and a table of a million keys costs tens of megabytes.
 constexpr int kBookmarkWalks = 16;
@@ -312,10 +311,7 @@ bool Recordset::Impl::load() {
     // Straight through SQLite, into room made at once for as many keys as the table can
     // hold: a million keys read row by row through the driver took most of a second.
     QVector<qint64> read;
-    bool ok = false;
-    const qint64 highest =
-        conn->scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedName(table)), {}, &ok).toLongLong();
-    if (ok && highest > 0 && highest <= kMostKeysSetAside) read.reserve(qsizetype(highest));
+    reserveTableKeys(*conn, table, &read);
     Query::KeysRead got = Query::KeysRead::ByQuery;
     if (query.keys) got = query.keys(*conn, &read, &error);
     if (got == Query::KeysRead::Failed) return false;

@@ -299,9 +299,6 @@ struct KeyOrder {
   qint64 highest = 0;
 };
 
-// Beyond this many rows the keys are let grow as they are read.
-constexpr qint64 kMostKeysSetAside = 50000000;
-
 // The orders last read, newest first: two of a file (a find's and a list's, or two
 // lists') and one of another (the minutes search's).
 std::array<KeyOrder, 3>& keyOrders() {
@@ -360,12 +357,7 @@ const KeyOrder* currentOrder(Connection& connection, const QString& table, const
   std::rotate(orders.begin(), place, place + 1);
   KeyOrder& order = orders[0];
   order = KeyOrder();
-  // Room for as many keys as the table can hold, made at once: growing a list of a
-  // million keys step by step copies it over and over into memory never touched before.
-  bool ok = false;
-  const qint64 highest =
-      connection.scalar(QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(table), {}, &ok).toLongLong();
-  if (ok && highest > 0 && highest < kMostKeysSetAside) order.keys.reserve(qsizetype(highest) + 1);
+  reserveTableKeys(connection, table, &order.keys);
   if (!readKeys(connection, QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY %2").arg(table, column), {}, &order.keys,
                 error)) {
     order = KeyOrder();
