@@ -429,29 +429,33 @@ IndexedKeys exactKeys(Connection& connection, const TextIndex& index, const QStr
   return IndexedKeys::Read;
 }
 
-// Puts the keys (ascending) in the order of the column, from the table's keys in that
-// order, read again when the file has changed. False when a key is not among them.
+// Puts the keys (ascending) in `ordered` in the order of the column, from the table's
+// keys in that order, read again when the file has changed. False when a key is not
+// among them.
+template <typename Keys>
 bool orderKeys(Connection& connection, const QString& table, const QString& column, bool keep,
-               std::vector<qint64>* keys, Error* error) {
+               const std::vector<qint64>& keys, Keys* ordered, Error* error) {
+  ordered->clear();
   const KeyOrder* order = currentOrder(connection, table, column, keep, error);
   if (!order) return false;
-  if (keys->empty()) return true;
-  std::vector<qint64> ordered;
-  ordered.reserve(keys->size());
-  if (keys->front() >= 0 && keys->back() <= order->highest && order->highest < (qint64(1) << 31)) {
+  if (keys.empty()) return true;
+  ordered->reserve(qsizetype(keys.size()));
+  if (keys.front() >= 0 && keys.back() <= order->highest && order->highest < (qint64(1) << 31)) {
     // One bit a key: the walk over a million ordered keys takes a few milliseconds.
     std::vector<quint64> wanted(size_t(order->highest / 64 + 1));
-    for (const qint64 k : *keys) wanted[size_t(k / 64)] |= quint64(1) << (k % 64);
+    for (const qint64 k : keys) wanted[size_t(k / 64)] |= quint64(1) << (k % 64);
     for (const qint64 k : order->keys)
-      if (k >= 0 && (wanted[size_t(k / 64)] >> (k % 64) & 1)) ordered.push_back(k);
+      if (k >= 0 && (wanted[size_t(k / 64)] >> (k % 64) & 1)) ordered->push_back(k);
   } else {
-    const std::unordered_set<qint64> wanted(keys->begin(), keys->end());
+    const std::unordered_set<qint64> wanted(keys.begin(), keys.end());
     for (const qint64 k : order->keys)
-      if (wanted.count(k)) ordered.push_back(k);
+      if (wanted.count(k)) ordered->push_back(k);
   }
   // Every key was read in the same transaction as the order: one missing is a fault.
-  if (ordered.size() != keys->size()) return false;
-  keys->swap(ordered);
+  if (size_t(ordered->size()) != keys.size()) {
+    ordered->clear();
+    return false;
+  }
   return true;
 }
 
@@ -574,9 +578,10 @@ bool alsoKeys(Connection& connection, const QString& table, const QString& where
 // The find through the texts held in memory, every read made through their own
 // connection and checked to come from one state of the file. False when it failed or
 // the file kept changing (`error` empty then: the caller reads another way).
+template <typename Keys>
 bool memoryFind(TextSnapshot& texts, const QString& path, const QString& table, const std::vector<ContainsTest>& tests,
                 const std::vector<Way>& ways, const std::vector<const TextIndex*>& indexes, const QString& alsoWhere,
-                const QVariantList& alsoParams, std::vector<qint64>* keys, Error* error) {
+                const QVariantList& alsoParams, Keys* keys, Error* error) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!texts.begin(path, error)) return false;
     Connection& connection = *texts.connection();
@@ -607,7 +612,7 @@ bool memoryFind(TextSnapshot& texts, const QString& path, const QString& table, 
       texts.narrowToKeys(found, &rows);
     }
     if (texts.unchanged(error)) {
-      *keys = texts.keys(rows);
+      texts.keys(rows, keys);
       return true;
     }
     if (error && *error) return false;
@@ -615,11 +620,12 @@ bool memoryFind(TextSnapshot& texts, const QString& path, const QString& table, 
   return false;
 }
 
-}  // namespace
-
-bool containsKeys(Connection& connection, const QString& table, const std::vector<ContainsTest>& tests,
-                  const QString& orderColumn, std::vector<qint64>* keys, Error* error, const QString& alsoWhere,
-                  const QVariantList& alsoParams) {
+// The find of containsKeys, into either kind of key list: the list a row set takes is
+// written in place, never copied from another (a million keys are 8 MB).
+template <typename Keys>
+bool containsKeysInto(Connection& connection, const QString& table, const std::vector<ContainsTest>& tests,
+                      const QString& orderColumn, Keys* keys, Error* error, const QString& alsoWhere,
+                      const QVariantList& alsoParams) {
   Error local;
   if (!error) error = &local;
   error->clear();
@@ -640,7 +646,7 @@ bool containsKeys(Connection& connection, const QString& table, const std::vecto
     const bool ready = index && textIndexReady(connection, *index);
     const bool usable = textIndexUsable(test.text);
     bool held = texts != nullptr;
-    // The order column's texts come with the order itself.
+    // The order column's texts are read at once through the key's own index.
     for (const QString& c : test.columns)
       held = held && (texts->holds(c) || c.compare(orderColumn, Qt::CaseInsensitive) == 0 ||
                       wantedInMemory().contains(columnName(table, c)));
@@ -661,19 +667,20 @@ bool containsKeys(Connection& connection, const QString& table, const std::vecto
       if (ways[i] == Way::Memory) ways[i] = Way::Plain;
   }
   const IndexedKeys read = readConsistently(connection, keys, error, [&](bool own, Error* e) {
+    std::vector<qint64> ascending;
     for (size_t i = 0; i < tests.size(); ++i) {
       std::vector<qint64> found;
       if (!testKeys(connection, table, tests[i], ways[i], indexes[i], &found, e)) return IndexedKeys::Failed;
-      if (i == 0) keys->swap(found);
-      else intersect(keys, found);
+      if (i == 0) ascending.swap(found);
+      else intersect(&ascending, found);
     }
     if (!alsoWhere.isEmpty()) {
       std::vector<qint64> found;
       if (!alsoKeys(connection, table, alsoWhere, alsoParams, &found, e)) return IndexedKeys::Failed;
-      if (tests.empty()) keys->swap(found);
-      else intersect(keys, found);
+      if (tests.empty()) ascending.swap(found);
+      else intersect(&ascending, found);
     }
-    if (!orderKeys(connection, table, orderColumn, own, keys, e)) {
+    if (!orderKeys(connection, table, orderColumn, own, ascending, keys, e)) {
       if (e && !*e) *e = Error::make(ErrorKind::Sql, QStringLiteral("The rows found are not in the table read again."));
       return IndexedKeys::Failed;
     }
@@ -682,15 +689,21 @@ bool containsKeys(Connection& connection, const QString& table, const std::vecto
   return read == IndexedKeys::Read;
 }
 
+}  // namespace
+
+bool containsKeys(Connection& connection, const QString& table, const std::vector<ContainsTest>& tests,
+                  const QString& orderColumn, std::vector<qint64>* keys, Error* error, const QString& alsoWhere,
+                  const QVariantList& alsoParams) {
+  return containsKeysInto(connection, table, tests, orderColumn, keys, error, alsoWhere, alsoParams);
+}
+
 std::function<Query::KeysRead(Connection&, QVector<qint64>*, Error*)> containsQueryKeys(
     const QString& table, const std::vector<ContainsTest>& tests, const QString& orderColumn, const QString& alsoWhere,
     const QVariantList& alsoParams) {
   return [=](Connection& connection, QVector<qint64>* keys, Error* error) {
-    std::vector<qint64> found;
-    if (!containsKeys(connection, table, tests, orderColumn, &found, error, alsoWhere, alsoParams))
-      return Query::KeysRead::Failed;
-    *keys = QVector<qint64>(found.begin(), found.end());
-    return Query::KeysRead::Read;
+    return containsKeysInto(connection, table, tests, orderColumn, keys, error, alsoWhere, alsoParams)
+               ? Query::KeysRead::Read
+               : Query::KeysRead::Failed;
   };
 }
 
@@ -712,7 +725,11 @@ IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, con
     if (!readKeys(connection, QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(index), {match}, keys, e))
       return failed(connection, e);
     if (!std::is_sorted(keys->begin(), keys->end())) std::sort(keys->begin(), keys->end());
-    if (orderKeys(connection, table, orderColumn, own, keys, e)) return IndexedKeys::Read;
+    std::vector<qint64> ordered;
+    if (orderKeys(connection, table, orderColumn, own, *keys, &ordered, e)) {
+      keys->swap(ordered);
+      return IndexedKeys::Read;
+    }
     return *e ? IndexedKeys::Failed : IndexedKeys::NotIndexed;
   });
 }

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/keyread.h"
 #include "platform/db/sqlquery.h"
+#include "platform/db/textindex.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -57,6 +58,7 @@ TextSnapshot::~TextSnapshot() = default;
 
 void TextSnapshot::drop() {
   m_version = -1;
+  m_ordered = false;
   m_order = {};
   m_densePosition = {};
   m_sparsePosition = {};
@@ -84,7 +86,7 @@ bool TextSnapshot::begin(const QString& path, Error* error) {
   }
   Error failed;
   unchanged(&failed);
-  if (!failed && m_columns.empty()) readOrder(&failed);
+  if (!failed && !m_ordered) readOrder(&failed);
   if (error) *error = failed;
   return !failed;
 }
@@ -117,38 +119,30 @@ void TextSnapshot::Column::add(const char* text) {
 }
 
 bool TextSnapshot::readOrder(Error* error) {
-  std::vector<qint64> order;
-  Column keys;
+  // The keys in order are those the lists of the table read, kept between them while the
+  // file is unchanged: most often no key is read here, and the storage is shared.
+  QVector<qint64> order;
+  Error failed;
+  if (orderedTableKeys(*m_connection, m_table, m_keyColumn, &order, &failed) != IndexedKeys::Read) {
+    if (!failed) failed = Error::make(ErrorKind::Sql, QStringLiteral("The keys of %1 could not be read.").arg(m_table));
+    if (error) *error = failed;
+    return false;
+  }
   qint64 highest = 0;
-  bool dense = true, nulls = false;
-  // The key's own index gives the keys in order with their texts; the key column is
-  // searched as well, so it is kept at once.
-  const bool read = readRows(
-      *m_connection, QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\" ORDER BY \"%1\"").arg(m_keyColumn, m_table),
-      [&](qint64 key, const char* text) {
-        if (key < 0 || key > kMostDenseKey) dense = false;
-        highest = std::max(highest, key);
-        if (text) {
-          keys.add(text);
-          if (nulls) keys.rows.push_back(int(order.size()));
-        } else if (!nulls) {
-          // A key without a text (a table whose key may be Null): each text then says its row.
-          nulls = true;
-          for (size_t i = 0; i < order.size(); ++i) keys.rows.push_back(int(i));
-        }
-        order.push_back(key);
-      },
-      error);
-  if (!read) return false;
+  bool dense = true;
+  for (const qint64 key : order) {
+    if (key < 0 || key > kMostDenseKey) dense = false;
+    highest = std::max(highest, key);
+  }
   m_order = std::move(order);
   if (dense) {
     m_densePosition.assign(size_t(highest) + 1, -1);
-    for (size_t i = 0; i < m_order.size(); ++i) m_densePosition[size_t(m_order[i])] = int(i);
+    for (qsizetype i = 0; i < m_order.size(); ++i) m_densePosition[size_t(m_order[i])] = int(i);
   } else {
-    m_sparsePosition.reserve(m_order.size());
-    for (size_t i = 0; i < m_order.size(); ++i) m_sparsePosition.emplace(m_order[i], int(i));
+    m_sparsePosition.reserve(size_t(m_order.size()));
+    for (qsizetype i = 0; i < m_order.size(); ++i) m_sparsePosition.emplace(m_order[i], int(i));
   }
-  m_columns[m_keyColumn.toUpper()] = std::move(keys);
+  m_ordered = true;
   return true;
 }
 
@@ -161,11 +155,12 @@ int TextSnapshot::position(qint64 key) const {
 }
 
 bool TextSnapshot::readColumn(const QString& column, Column* out, Error* error) {
-  // Read in the column's own order: its index, where it has one, holds the texts and the
-  // keys without the rows.
+  // Read in whatever order is quickest: an index of the column, where it has one, holds
+  // the texts and the keys without the rows; a column without one is read from the table
+  // as it lies, never sorted first.
   out->rows.reserve(m_order.size());
   return readRows(
-      *m_connection, QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\" ORDER BY \"%1\"").arg(column, m_table),
+      *m_connection, QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(column, m_table),
       [&](qint64 key, const char* text) {
         const int p = position(key);
         if (p < 0 || !text) return;  // Null matches nothing; a row written since is searched again
@@ -176,7 +171,7 @@ bool TextSnapshot::readColumn(const QString& column, Column* out, Error* error) 
 }
 
 TextSnapshot::Rows TextSnapshot::all() const {
-  Rows rows((m_order.size() + 63) / 64, ~quint64(0));
+  Rows rows(size_t(m_order.size() + 63) / 64, ~quint64(0));
   if (m_order.size() % 64) rows.back() = (quint64(1) << (m_order.size() % 64)) - 1;
   return rows;
 }
@@ -198,7 +193,7 @@ bool TextSnapshot::narrow(const QString& column, const QString& text, Rows* rows
   for (int b = 0; b < 256; ++b) fold[b] = foldCase(static_cast<unsigned char>(b));
   Rows found(rows->size(), 0);
   auto mark = [&](size_t held) {
-    const size_t row = c.rows.empty() ? held : size_t(c.rows[held]);
+    const size_t row = size_t(c.rows[held]);
     if (bit(*rows, row)) setBit(found, row);
   };
   // The text is looked for where its rarest character is (in keys of digits and dashes,
@@ -258,18 +253,22 @@ void TextSnapshot::narrowToKeys(const std::vector<qint64>& keys, Rows* rows) con
   *rows = std::move(found);
 }
 
-std::vector<qint64> TextSnapshot::keys(const Rows& rows) const {
-  std::vector<qint64> out;
+template <typename Keys>
+void TextSnapshot::keysInto(const Rows& rows, Keys* out) const {
+  out->clear();
   size_t count = 0;
   for (const quint64 word : rows) count += size_t(__builtin_popcountll(word));
-  out.reserve(count);
+  out->reserve(qsizetype(count));
   for (size_t w = 0; w < rows.size(); ++w)
-    for (quint64 word = rows[w]; word; word &= word - 1) out.push_back(m_order[w * 64 + size_t(__builtin_ctzll(word))]);
-  return out;
+    for (quint64 word = rows[w]; word; word &= word - 1)
+      out->push_back(m_order[qsizetype(w * 64) + __builtin_ctzll(word)]);
 }
 
+void TextSnapshot::keys(const Rows& rows, std::vector<qint64>* out) const { keysInto(rows, out); }
+void TextSnapshot::keys(const Rows& rows, QVector<qint64>* out) const { keysInto(rows, out); }
+
 size_t TextSnapshot::bytesHeld() const {
-  size_t bytes = m_order.size() * sizeof(qint64) + m_densePosition.size() * sizeof(int) +
+  size_t bytes = size_t(m_order.size()) * sizeof(qint64) + m_densePosition.size() * sizeof(int) +
                  m_sparsePosition.size() * (sizeof(qint64) + sizeof(int) + 2 * sizeof(void*));
   for (const auto& [name, c] : m_columns) {
     for (const QByteArray& piece : c.pieces) bytes += size_t(piece.capacity());

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 #include <array>
 #include <map>
 #include <memory>
@@ -62,24 +63,26 @@ class TextSnapshot {
   // Leaves in `rows` only those whose storage key (rowid) is among `keys`.
   void narrowToKeys(const std::vector<qint64>& keys, Rows* rows) const;
   // The storage keys of `rows`, in key order.
-  std::vector<qint64> keys(const Rows& rows) const;
+  void keys(const Rows& rows, std::vector<qint64>* out) const;
+  void keys(const Rows& rows, QVector<qint64>* out) const;
 
   // Rows held, and the bytes held for them (texts and keys).
   size_t size() const { return m_order.size(); }
   size_t bytesHeld() const;
 
  private:
-  // A column's texts that are not Null, in the order they were read (the column's own
-  // order), each followed by a NUL, in pieces of about a megabyte (a piece holds whole
+  // A column's texts that are not Null, in the order the file gave them, each followed by a NUL, in pieces of about a megabyte (a piece holds whole
   // texts); beside each text, the row's place in key order.
   struct Column {
     std::vector<QByteArray> pieces;
-    std::vector<int> rows;             // empty for the key column, read in key order
+    std::vector<int> rows;             // each text's row in key order
     size_t count = 0;                  // texts held
     std::array<quint64, 256> bytes{};  // how often each byte occurs in the texts
     void add(const char* text);
   };
   void drop();
+  template <typename Keys>
+  void keysInto(const Rows& rows, Keys* out) const;
   bool readOrder(Error* error);
   bool readColumn(const QString& column, Column* out, Error* error);
   int position(qint64 key) const;
@@ -87,8 +90,9 @@ class TextSnapshot {
   QString m_table, m_keyColumn, m_path;
   std::pair<quint64, quint64> m_file{0, 0};  // device and inode of the file open
   std::shared_ptr<Connection> m_connection;
-  qint64 m_version = -1;        // the file's data version when the texts were read
-  std::vector<qint64> m_order;  // storage keys in key order
+  qint64 m_version = -1;    // the file's data version when the texts were read
+  bool m_ordered = false;   // m_order read for this version of the file
+  QVector<qint64> m_order;  // storage keys in key order, shared with the lists of the table
   // Where each storage key stands in m_order: by key where the keys are dense, else hashed.
   std::vector<int> m_densePosition;
   std::unordered_map<qint64, int> m_sparsePosition;
