@@ -211,20 +211,24 @@ int measure(const QString& dataFolder) {
 
   // ---- finding cases ---------------------------------------------------------------
   // The median of a few finds; `first` gets the first of them (the find that reads what
-  // later ones keep) where asked.
-  const auto findTime = [w](const std::function<void()>& typeIn, double* first = nullptr) {
+  // later ones keep) and `slowest` the slowest (one that waits for what the others keep),
+  // where asked.
+  const auto findTime = [w](const std::function<void()>& typeIn, double* first = nullptr, double* slowest = nullptr) {
     bool firstRun = true;
+    if (slowest) *slowest = 0;
     return bench::medianMs(
         [w, typeIn] {
           if (w->iReset->isVisible()) w->iReset_Click();
           w->ILocate_Click();
           typeIn();
         },
-        [w, first, &firstRun] {
+        [w, first, slowest, &firstRun] {
           QElapsedTimer clock;
           clock.start();
           w->ILocate_Click();
-          if (first && firstRun) *first = double(clock.nsecsElapsed()) / 1e6;
+          const double ms = double(clock.nsecsElapsed()) / 1e6;
+          if (first && firstRun) *first = ms;
+          if (slowest) *slowest = std::max(*slowest, ms);
           firstRun = false;
         });
   };
@@ -258,15 +262,16 @@ int measure(const QString& dataFolder) {
         Contains{7, "PBLOCN1", "oak", 8, "PBAPPNAME1", "smith"}, Contains{13, "PBOWNRADDR1", "road"},
         Contains{13, "PBOWNRADDR1", "nowhere at all"}, Contains{7, "PBLOCN1", "st"}}) {
     bench::lastMessage().clear();
-    double first = 0;
+    double first = 0, slowest = 0;
     const double median = findTime(
         [w, &c] {
           RecordForm::setControlText(w->box(c.box), QString::fromLatin1(c.text));
           if (c.box2) RecordForm::setControlText(w->box(c.box2), QString::fromLatin1(c.text2));
         },
-        &first);
-    // A find is as slow as its first: the first of a text may read what the later keep.
-    const double ms = std::max(median, first);
+        &first, &slowest);
+    // A find is as slow as its slowest: the first of a text, or one after it, may read
+    // what the later keep.
+    const double ms = slowest;
     // A find that found nothing leaves the window on the whole table, and says so.
     const int matches = bench::lastMessage().contains("Unable to locate") ? 0 : int(w->recordCount);
     const auto like = [](const char* field, const char* text) {
@@ -280,8 +285,8 @@ int measure(const QString& dataFolder) {
     }
     const double shell = shellMedianMs("SELECT * FROM PBPROJ WHERE " + where + " ORDER BY PBCASE");
     std::printf(
-        "find %s: %.1f ms (first %.1f ms, median %.1f ms), %d cases (sqlite3 shell, plain LIKE %.1f ms, "
-        "ratio %.2f)\n",
+        "find %s: %.1f ms (first %.1f ms, median %.1f ms, slowest of 7), %d cases (sqlite3 shell, plain LIKE "
+        "%.1f ms, ratio %.2f)\n",
         qPrintable(what), ms, first, median, matches, shell, ratio(ms, shell));
     const bool shortText = std::strlen(c.text) < 3 || (c.text2 && std::strlen(c.text2) < 3);
     (shortText ? slowestShort : slowestContains) = std::max(shortText ? slowestShort : slowestContains, ms);
@@ -309,8 +314,8 @@ int measure(const QString& dataFolder) {
       {"first opening, first case and list", firstOpenMs, 300, "ms"},
       {"opening (warm)", openMs, million ? 150.0 : 100.0, "ms"},
       {"slowest header sort", slowestSort, 300, "ms"},
-      {"slowest \"contains\" find (first or median), three characters or more", slowestContains, 50, "ms"},
-      {"slowest \"contains\" find (first or median), one or two characters", slowestShort, 100, "ms"},
+      {"slowest \"contains\" find, three characters or more", slowestContains, 50, "ms"},
+      {"slowest \"contains\" find, one or two characters", slowestShort, 100, "ms"},
       {"peak memory of the process", peakMemoryMb(), 150, "MB"},
   });
 }

@@ -7,6 +7,7 @@
 #include "platform/db/values.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -250,3 +251,67 @@ TEST(TextIndexFolding, OnlyTheLongSAndTheKelvinSignFoldIntoPlainCharacters) {
 }
 
 }  // namespace
+
+// A column that matched much is read into memory beside the work; the finds meanwhile,
+// a short text waiting for it, and those after another connection wrote (before, while
+// or after it was read) find what LIKE finds, and the texts held are used only while
+// the file is as they were read from it.
+TEST_F(TextIndex, AColumnReadBesideTheWorkServesOnlyTheFileItWasReadFrom) {
+  {
+    auto c = Connection::open(path);
+    ASSERT_TRUE(c);
+    db::Transaction t(*c);
+    for (int n = 0; n < 60000; ++n)
+      ASSERT_TRUE(
+          c->execute("INSERT INTO SBL (SBLF, LOCN1) VALUES (?, ?)",
+                     {QString("M%1").arg(n, 6, 10, QChar('0')), QString(n % 7 ? "%1 Oak Road" : "%1 Elm St").arg(n)}));
+    ASSERT_TRUE(t.commit());
+  }
+  auto c = Connection::open(path);
+  auto other = Connection::open(path);
+  ASSERT_TRUE(c && other);
+  db::dropHeldTexts();
+  const auto expectAsLike = [&](const char* text, const std::string& when) {
+    const std::vector<db::ContainsTest> tests{{{"LOCN1"}, text}};
+    std::vector<qint64> keys;
+    db::Error error;
+    ASSERT_TRUE(db::containsKeys(*c, "SBL", tests, "SBLF", &keys, &error)) << when << error.text.toStdString();
+    EXPECT_EQ(keys, likeKeys(*c, tests)) << when << ": \"" << text << "\"";
+  };
+  const auto held = [](int* waiting) { return db::heldTextColumns("SBL", waiting); };
+  const auto waitForTheReading = [] {
+    bool reading = true;
+    for (int i = 0; i < 1000 && reading; ++i) {
+      db::heldTextColumns("SBL", nullptr, &reading);
+      if (reading) QThread::msleep(10);
+    }
+    return !reading;
+  };
+  int waiting = 0;
+  expectAsLike("oak", "first find, through the index");
+  EXPECT_EQ(held(&waiting), 0);
+  EXPECT_EQ(waiting, 1) << "the column that matched much is not read beside the work";
+  // Written while it is being read (or just before or after): the texts read are of no use.
+  ASSERT_TRUE(other->execute("UPDATE SBL SET LOCN1 = 'Moved away' WHERE SBLF = 'M000001'"));
+  ASSERT_TRUE(waitForTheReading());
+  expectAsLike("oak", "after a write while reading");
+  EXPECT_EQ(held(&waiting), 0);
+  EXPECT_EQ(waiting, 1) << "not read again";
+  // Read again, from the file as it is: taken at the next find.
+  ASSERT_TRUE(waitForTheReading());
+  expectAsLike("oak", "once read again");
+  EXPECT_EQ(held(&waiting), 1) << "the column read beside the work is not taken";
+  EXPECT_EQ(waiting, 0);
+  // A write: the texts held are dropped, never used.
+  ASSERT_TRUE(other->execute("UPDATE SBL SET LOCN1 = 'Oak Hollow' WHERE SBLF = 'M000007'"));
+  ASSERT_TRUE(other->execute("DELETE FROM SBL WHERE SBLF = 'M000002'"));
+  expectAsLike("hollow", "after another connection wrote");
+  expectAsLike("oak", "after another connection wrote");
+  // A short text while the column is being read waits for it.
+  ASSERT_TRUE(other->execute("UPDATE SBL SET LOCN1 = 'St Oak' WHERE SBLF = 'M000014'"));
+  expectAsLike("oak", "a write before");
+  expectAsLike("st", "a short text while reading");
+  EXPECT_EQ(held(&waiting), 1);
+  EXPECT_EQ(waiting, 0);
+  db::dropHeldTexts();
+}

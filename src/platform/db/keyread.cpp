@@ -153,4 +153,23 @@ bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList&
   return !failure;
 }
 
+qint64 fileChangeCounter(sqlite3* handle) {
+  if (!handle) return -1;
+  const char* mode = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  bool wal = true;
+  if (sqlite3_prepare_v2(handle, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW &&
+      (mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))))
+    wal = sqlite3_stricmp(mode, "wal") == 0;
+  sqlite3_finalize(statement);
+  if (wal) return -1;
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return -1;
+  unsigned char header[28];
+  if (file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK) return -1;
+  return qint64(header[24]) << 24 | qint64(header[25]) << 16 | qint64(header[26]) << 8 | qint64(header[27]);
+}
+
 }  // namespace db

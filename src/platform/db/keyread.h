@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
@@ -46,5 +47,13 @@ void reserveTableKeys(Connection& connection, const QString& table, QVector<qint
 // database's message in `error`.
 bool readKeyRuns(Connection& connection, const QString& sql, const QVariantList& params,
                  const std::function<void(qint64 key, bool newRun, bool empty)>& take, Error* error);
+
+// The change counter in the header of the connection's main file (every commit changes
+// it in the rollback journal the files are kept in), read through the engine's own
+// handle of the file (closing another handle of it would drop the locks the process
+// holds on it). The same for every connection and workstation: read under a read lock,
+// it says which state of the file that connection sees. -1 when it cannot tell (a
+// write-ahead log, an unreadable header).
+qint64 fileChangeCounter(sqlite3* handle);
 
 }  // namespace db

@@ -306,27 +306,16 @@ std::array<KeyOrder, 3>& keyOrders() {
   return orders;
 }
 
-// Which state of the file a read transaction of its own sees: the change counter of the
-// file's header (bytes 24-27), which every commit changes in the rollback journal the
-// files are kept in, read under the transaction's lock; the same across connections and
-// workstations. -1 when it cannot tell (a write-ahead log, an unreadable header).
+// Which state of the file a read transaction of its own sees (fileChangeCounter), and
+// the file's name; -1 when it cannot tell.
 qint64 fileState(Connection& connection, QString* file) {
   bool ok = false;
   connection.scalar(QStringLiteral("PRAGMA schema_version"), {}, &ok);  // takes the read lock
-  const QString mode = connection.scalar(QStringLiteral("PRAGMA journal_mode"), {}, &ok).toString();
   sqlite3* handle = detail::sqliteHandle(connection.database());
   const char* name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
-  if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0 || !name || !*name) return -1;
+  if (!ok || !name || !*name) return -1;
   *file = QString::fromUtf8(name);
-  // Through the engine's own handle of the file: closing another handle of it would
-  // drop the locks the process holds on it.
-  sqlite3_file* handleOfFile = nullptr;
-  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &handleOfFile) != SQLITE_OK || !handleOfFile ||
-      !handleOfFile->pMethods)
-    return -1;
-  unsigned char header[28];
-  if (handleOfFile->pMethods->xRead(handleOfFile, header, int(sizeof header), 0) != SQLITE_OK) return -1;
-  return qint64(header[24]) << 24 | qint64(header[25]) << 16 | qint64(header[26]) << 8 | qint64(header[27]);
+  return fileChangeCounter(handle);
 }
 
 // The table's keys in the column's order as the file holds them now: those kept when
@@ -638,6 +627,13 @@ bool containsKeysInto(Connection& connection, const QString& table, const std::v
                                 QFileInfo(path).isFile()
                             ? textsOf(table, orderColumn)
                             : nullptr;
+  // Columns read into memory beside the work since the last find are taken first.
+  const auto wanted = [&table](const QString& column) { return wantedInMemory().contains(columnName(table, column)); };
+  bool anyWanted = false;
+  for (const ContainsTest& test : tests)
+    anyWanted = anyWanted || std::any_of(test.columns.begin(), test.columns.end(), wanted);
+  Error ignored;  // a file that cannot be read says so below, read the other way
+  if (texts && anyWanted) texts->begin(path, &ignored);
   std::vector<Way> ways;
   std::vector<const TextIndex*> indexes;
   bool inMemory = false;
@@ -648,8 +644,7 @@ bool containsKeysInto(Connection& connection, const QString& table, const std::v
     bool held = texts != nullptr;
     // The order column's texts are read at once through the key's own index.
     for (const QString& c : test.columns)
-      held = held && (texts->holds(c) || c.compare(orderColumn, Qt::CaseInsensitive) == 0 ||
-                      wantedInMemory().contains(columnName(table, c)));
+      held = held && (texts->holds(c) || c.compare(orderColumn, Qt::CaseInsensitive) == 0);
     Way way = Way::Plain;
     if (texts && (held || !ready || !usable)) way = Way::Memory;
     else if (!ready || !usable) way = Way::Plain;
@@ -659,8 +654,21 @@ bool containsKeysInto(Connection& connection, const QString& table, const std::v
     ways.push_back(way);
     indexes.push_back(index);
   }
+  // A column that matched much in a find is read into memory beside the work, for the
+  // finds after this one: until it is read they go through the index.
+  const auto readWantedLater = [&] {
+    if (!texts) return;
+    bool begun = false;
+    for (const ContainsTest& test : tests)
+      for (const QString& c : test.columns)
+        if (wanted(c) && !texts->holds(c) && !texts->reading(c) && (begun || (begun = texts->begin(path, &ignored))))
+          texts->readLater(c);
+  };
   if (inMemory) {
-    if (memoryFind(*texts, path, table, tests, ways, indexes, alsoWhere, alsoParams, keys, error)) return true;
+    if (memoryFind(*texts, path, table, tests, ways, indexes, alsoWhere, alsoParams, keys, error)) {
+      readWantedLater();
+      return true;
+    }
     if (*error) return false;
     // A file written to all the while: read from it at one moment instead.
     for (size_t i = 0; i < ways.size(); ++i)
@@ -686,7 +694,9 @@ bool containsKeysInto(Connection& connection, const QString& table, const std::v
     }
     return IndexedKeys::Read;
   });
-  return read == IndexedKeys::Read;
+  if (read != IndexedKeys::Read) return false;
+  readWantedLater();
+  return true;
 }
 
 }  // namespace
@@ -716,6 +726,19 @@ QString containsCondition(const std::vector<ContainsTest>& tests, QVariantList* 
 void dropHeldTexts() {
   heldTexts().clear();
   wantedInMemory().clear();
+}
+
+int heldTextColumns(const QString& table, int* waiting, bool* reading) {
+  int columns = 0;
+  if (waiting) *waiting = 0;
+  if (reading) *reading = false;
+  for (const HeldTexts& h : heldTexts())
+    if (h.table.compare(table, Qt::CaseInsensitive) == 0) {
+      columns += h.texts->columnsHeld();
+      if (waiting) *waiting += h.texts->columnsWaiting();
+      if (reading) *reading = *reading || h.texts->readingAny();
+    }
+  return columns;
 }
 
 IndexedKeys textIndexMatchKeys(Connection& connection, const QString& index, const QString& match, const QString& table,

@@ -95,8 +95,10 @@ void setTextIndexProgress(std::function<void(const QString& file, qint64 done, q
 //  - from the index's candidates tested again by LIKE for other texts;
 //  - by LIKE alone for a file without the index complete (or in a transaction of the
 //    caller's own, which the texts in memory cannot see).
-// A column holding texts that match a good part of the table is read into memory at the
-// next find: a pass over it is quicker than reading that many keys out of the index.
+// A column holding texts that match a good part of the table is read into memory after
+// such a find, beside the work (the finds meanwhile go through the index, a short text
+// waits for it): a pass over the texts is quicker than reading that many keys out of the
+// index.
 
 // One test: any of `columns` contains `text`.
 struct ContainsTest {
@@ -122,6 +124,10 @@ QString containsCondition(const std::vector<ContainsTest>& tests, QVariantList* 
 
 // Drops the texts held in memory (a test's files going away; memory given back).
 void dropHeldTexts();
+// How many columns of `table` have their texts held in memory for the finds; how many
+// were read, or are being read, beside the work and wait to be taken; whether one is
+// being read still.
+int heldTextColumns(const QString& table, int* waiting = nullptr, bool* reading = nullptr);
 
 enum class IndexedKeys { Read, Failed, NotIndexed };
 

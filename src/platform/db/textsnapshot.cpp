@@ -8,7 +8,11 @@
 #include <QFile>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <atomic>
+#include <climits>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace db {
 
@@ -51,6 +55,78 @@ bool containsText(const char* value, const char* text, size_t textLength) {
   return false;
 }
 
+// A column read on a thread of its own, through a read-only connection of its own, in
+// one read transaction: its texts, each beside its row's storage key (a key that does
+// not fit an int fails the read: the column is then read the usual way), and the state
+// of the file it was read from.
+struct TextSnapshot::Reader {
+  // `rows`: about how many rows the table holds.
+  Reader(const QString& path, const QString& sql, size_t rows)
+      : m_thread([this, file = QFile::encodeName(path), query = sql.toUtf8(), rows] {
+          column.rows.reserve(rows);
+          run(file, query);
+        }) {}
+  ~Reader() { stop(); }
+  void stop() {
+    m_stop = true;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_db) sqlite3_interrupt(m_db);
+    }
+    join();
+  }
+  void join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+  bool done() const { return m_done; }
+
+  Column column;  // rows hold storage keys until taken
+  qint64 state = -1;
+  bool read = false;
+
+ private:
+  void run(const QByteArray& path, const QByteArray& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_db = db;
+      }
+      // A workstation in the middle of its commit is waited for a moment, no longer: the
+      // search goes on without the texts meanwhile.
+      sqlite3_busy_timeout(db, 2000);
+      sqlite3_stmt* statement = nullptr;
+      bool ok = !m_stop && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK;
+      int step = SQLITE_DONE;
+      while (ok && !m_stop && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const qint64 key = sqlite3_column_int64(statement, 0);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        if (key < 0 || key > INT_MAX) ok = false;
+        else if (text) {
+          column.add(text);
+          column.rows.push_back(int(key));
+        }
+      }
+      ok = ok && !m_stop && step == SQLITE_DONE;
+      state = ok ? fileChangeCounter(db) : -1;  // while the read lock is held
+      sqlite3_finalize(statement);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      read = ok && state >= 0;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_db = nullptr;
+    }
+    sqlite3_close(db);
+    if (!read) column = Column();
+    m_done = true;
+  }
+
+  std::atomic<bool> m_stop{false}, m_done{false};
+  std::mutex m_mutex;
+  sqlite3* m_db = nullptr;
+  std::thread m_thread;
+};
+
 TextSnapshot::TextSnapshot(QString table, QString keyColumn)
     : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)) {}
 
@@ -63,6 +139,54 @@ void TextSnapshot::drop() {
   m_densePosition = {};
   m_sparsePosition = {};
   m_columns.clear();
+  m_reading.clear();  // read from the file as it was
+}
+
+QString TextSnapshot::columnQuery(const QString& column) const {
+  // Read in whatever order is quickest: an index of the column, where it has one, holds
+  // the texts and the keys without the rows; a column without one is read from the table
+  // as it lies, never sorted first.
+  return QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(column, m_table);
+}
+
+void TextSnapshot::readLater(const QString& column) {
+  const QString name = column.toUpper();
+  if (!m_connection || m_path.isEmpty() || m_columns.count(name) || m_reading.count(name)) return;
+  m_reading.emplace(name, std::make_unique<Reader>(m_path, columnQuery(column), size_t(m_order.size())));
+}
+
+bool TextSnapshot::readingAny() const {
+  return std::any_of(m_reading.begin(), m_reading.end(), [](const auto& r) { return !r.second->done(); });
+}
+
+void TextSnapshot::takeRead(const QString& waitFor) {
+  qint64 now = -2;  // the file's state, read once when a column is to be taken
+  for (auto r = m_reading.begin(); r != m_reading.end();) {
+    Reader& reader = *r->second;
+    if (!reader.done() && r->first != waitFor) {
+      ++r;
+      continue;
+    }
+    reader.join();
+    if (reader.read && now == -2) {
+      now = -1;
+      Error failed;
+      if (!m_ordered) readOrder(&failed);
+      if (!failed && m_connection->execute(QStringLiteral("BEGIN"))) {
+        bool ok = false;
+        m_connection->scalar(QStringLiteral("PRAGMA schema_version"), {}, &ok);  // takes the read lock
+        if (ok) now = fileChangeCounter(detail::sqliteHandle(m_connection->database()));
+        m_connection->execute(QStringLiteral("COMMIT"));
+      }
+    }
+    if (reader.read && now >= 0 && reader.state == now) {
+      Column& c = reader.column;
+      bool all = true;
+      for (int& row : c.rows) all = all && (row = position(row)) >= 0;
+      if (all) m_columns[r->first] = std::move(c);
+    }
+    r = m_reading.erase(r);
+  }
 }
 
 bool TextSnapshot::begin(const QString& path, Error* error) {
@@ -87,6 +211,7 @@ bool TextSnapshot::begin(const QString& path, Error* error) {
   Error failed;
   unchanged(&failed);
   if (!failed && !m_ordered) readOrder(&failed);
+  if (!failed) takeRead();
   if (error) *error = failed;
   return !failed;
 }
@@ -155,12 +280,9 @@ int TextSnapshot::position(qint64 key) const {
 }
 
 bool TextSnapshot::readColumn(const QString& column, Column* out, Error* error) {
-  // Read in whatever order is quickest: an index of the column, where it has one, holds
-  // the texts and the keys without the rows; a column without one is read from the table
-  // as it lies, never sorted first.
-  out->rows.reserve(m_order.size());
+  out->rows.reserve(size_t(m_order.size()));
   return readRows(
-      *m_connection, QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(column, m_table),
+      *m_connection, columnQuery(column),
       [&](qint64 key, const char* text) {
         const int p = position(key);
         if (p < 0 || !text) return;  // Null matches nothing; a row written since is searched again
@@ -178,6 +300,10 @@ TextSnapshot::Rows TextSnapshot::all() const {
 
 bool TextSnapshot::narrow(const QString& column, const QString& text, Rows* rows, Error* error) {
   auto kept = m_columns.find(column.toUpper());
+  if (kept == m_columns.end() && reading(column)) {
+    takeRead(column.toUpper());
+    kept = m_columns.find(column.toUpper());
+  }
   if (kept == m_columns.end()) {
     Column read;
     if (!readColumn(column, &read, error)) return false;

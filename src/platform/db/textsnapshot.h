@@ -60,6 +60,18 @@ class TextSnapshot {
   // True when the column's texts are held (read by an earlier narrow, the file unchanged
   // since the last begin).
   bool holds(const QString& column) const { return m_columns.count(column.toUpper()) > 0; }
+  // Starts reading the column into memory beside the work, on a thread and connection of
+  // its own, unless it is held or being read already: the search that asks goes on the
+  // other way meanwhile, and a later begin takes the texts once read, when the file is
+  // still as they were read from it. A narrow of the column waits for it instead of
+  // reading the column a second time.
+  void readLater(const QString& column);
+  bool reading(const QString& column) const { return m_reading.count(column.toUpper()) > 0; }
+  // True while a column is being read beside the work (not when it is read, waiting to
+  // be taken).
+  bool readingAny() const;
+  int columnsHeld() const { return int(m_columns.size()); }
+  int columnsWaiting() const { return int(m_reading.size()); }
   // Leaves in `rows` only those whose storage key (rowid) is among `keys`.
   void narrowToKeys(const std::vector<qint64>& keys, Rows* rows) const;
   // The storage keys of `rows`, in key order.
@@ -80,10 +92,15 @@ class TextSnapshot {
     std::array<quint64, 256> bytes{};  // how often each byte occurs in the texts
     void add(const char* text);
   };
+  struct Reader;
   void drop();
+  // Takes the columns read beside the work that are done (and `waitFor`, waiting for it),
+  // those read from the file as it is now.
+  void takeRead(const QString& waitFor = QString());
   template <typename Keys>
   void keysInto(const Rows& rows, Keys* out) const;
   bool readOrder(Error* error);
+  QString columnQuery(const QString& column) const;
   bool readColumn(const QString& column, Column* out, Error* error);
   int position(qint64 key) const;
 
@@ -96,7 +113,8 @@ class TextSnapshot {
   // Where each storage key stands in m_order: by key where the keys are dense, else hashed.
   std::vector<int> m_densePosition;
   std::unordered_map<qint64, int> m_sparsePosition;
-  std::map<QString, Column> m_columns;  // by column name, upper case
+  std::map<QString, Column> m_columns;                   // by column name, upper case
+  std::map<QString, std::unique_ptr<Reader>> m_reading;  // columns being read, by name, upper case
 };
 
 }  // namespace db
