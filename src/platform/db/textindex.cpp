@@ -658,10 +658,11 @@ bool containsKeysInto(Connection& connection, const QString& table, const std::v
   // finds after this one: until it is read they go through the index.
   const auto readWantedLater = [&] {
     if (!texts) return;
-    bool begun = false;
+    bool watched = false;
     for (const ContainsTest& test : tests)
       for (const QString& c : test.columns)
-        if (wanted(c) && !texts->holds(c) && !texts->reading(c) && (begun || (begun = texts->begin(path, &ignored))))
+        if (wanted(c) && !texts->holds(c) && !texts->reading(c) &&
+            (watched || (watched = texts->watch(path, &ignored))))
           texts->readLater(c);
   };
   if (inMemory) {

@@ -190,6 +190,14 @@ void TextSnapshot::takeRead(const QString& waitFor) {
 }
 
 bool TextSnapshot::begin(const QString& path, Error* error) {
+  Error failed;
+  if (watch(path, &failed) && !m_ordered) readOrder(&failed);
+  if (!failed) takeRead();
+  if (error) *error = failed;
+  return !failed;
+}
+
+bool TextSnapshot::watch(const QString& path, Error* error) {
   // A file put in the place of the one open (a backup brought back) is another file.
   struct stat status {};
   const QByteArray name = QFile::encodeName(path);
@@ -210,8 +218,6 @@ bool TextSnapshot::begin(const QString& path, Error* error) {
   }
   Error failed;
   unchanged(&failed);
-  if (!failed && !m_ordered) readOrder(&failed);
-  if (!failed) takeRead();
   if (error) *error = failed;
   return !failed;
 }

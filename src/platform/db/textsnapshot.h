@@ -40,9 +40,12 @@ class TextSnapshot {
   ~TextSnapshot();
 
   // Opens the file (again when it is another one), drops what was read once the file
-  // has changed since, and reads the keys in order when they are not held. False with
-  // the reason in `error`.
+  // has changed since, reads the keys in order when they are not held, and takes the
+  // columns read beside the work meanwhile. False with the reason in `error`.
   bool begin(const QString& path, Error* error);
+  // Only the first of that: opens the file (again when it is another one) and drops what
+  // was read once the file has changed since.
+  bool watch(const QString& path, Error* error);
   // The connection the snapshot reads through (valid after begin).
   std::shared_ptr<Connection> connection() const { return m_connection; }
   // True while nothing was written to the file since begin: a search whose parts were
