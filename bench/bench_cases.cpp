@@ -306,6 +306,21 @@ int measure(const QString& dataFolder) {
         [w] { w->ILocate_Click(); }, 5);
     std::printf("find PBLOCN1 contains \"oak\" right after a case was saved elsewhere: %.1f ms (not a target)\n", ms);
   }
+  {
+    // A short text whose column nothing has read into memory yet, as in a process whose
+    // first find it is: the column is read while the find waits.
+    double first = 0;
+    findTime(
+        [w] {
+          db::dropHeldTexts();
+          RecordForm::setControlText(w->box(7), "st");
+        },
+        &first);
+    std::printf(
+        "find PBLOCN1 contains \"st\" with its column read first, as a process's first find: %.1f ms (not a "
+        "target)\n",
+        first);
+  }
   ZPermits::unload();
   mdb::unload();
 
