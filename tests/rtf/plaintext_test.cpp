@@ -170,6 +170,7 @@ TEST(RtfPlainText, TheQuickScanReadsTheFoldedTextOfAnyDocument) {
   // \sect): they come in one document of four.
   const char* const pieces[] = {
       "Planning ",
+      "The PLANNING Board of the Town met at Zanzibar Hall, ",
       "BOARD ",
       "caf\\'e9 ",
       "\\'c9LAN ",

@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -99,6 +103,16 @@ const ByteTable& symbolFontTable() {
 
 // ---- the scan ----------------------------------------------------------------------
 
+// What a byte of the source is to the scan: most are text of seven bits, read in a loop
+// of their own.
+enum ByteClass : quint8 { kPlain, kBreaks, kHigh };  // kBreaks: ends a run of text
+constexpr std::array<quint8, 256> kByteClass = [] {
+  std::array<quint8, 256> classes{};
+  for (int b = 0; b < 256; ++b)
+    classes[size_t(b)] = b < 0x20 || b == '{' || b == '}' || b == '\\' ? kBreaks : b >= 0x80 ? kHigh : kPlain;
+  return classes;
+}();
+
 enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, Picture };
 
 struct State {
@@ -137,6 +151,7 @@ class Scanner {
   const char* m_p;
   const char* m_end;
   QString* m_out;
+  const FoldTable& m_fold = foldTable();
   char16_t* m_begin = nullptr;
   char16_t* m_w = nullptr;
   char16_t* m_wEnd = nullptr;
@@ -166,6 +181,7 @@ class Scanner {
   bool m_bytesSeen = false;
   int m_tableFont = 0;
   const ByteTable* m_table = nullptr;  // of m_tableFont; null: not looked up yet
+  bool m_tableKeepsAscii = false;      // not a symbol font's
 
   bool m_fontPending = false;
   int m_fontNumber = 0;
@@ -184,9 +200,13 @@ class Scanner {
     if (m_w == m_wEnd) grow();
     *m_w++ = c;
   }
-  void grow() {
+  // Room for `n` more characters.
+  void reserve(qsizetype n) {
+    if (m_wEnd - m_w < n) grow(n);
+  }
+  void grow(qsizetype atLeast = 1) {
     const qsizetype used = m_w - m_begin;
-    m_out->resize(m_out->size() * 2);
+    m_out->resize(std::max(m_out->size() * 2, used + atLeast));
     m_begin = reinterpret_cast<char16_t*>(m_out->data());
     m_w = m_begin + used;
     m_wEnd = m_begin + m_out->size();
@@ -196,12 +216,11 @@ class Scanner {
       put(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c);
       return;
     }
-    const FoldTable& fold = foldTable();
-    if (const char16_t f = fold.single[c]) {
+    if (const char16_t f = m_fold.single[c]) {
       put(f);
       return;
     }
-    for (const QChar f : fold.longer.at(c)) put(f.unicode());
+    for (const QChar f : m_fold.longer.at(c)) put(f.unicode());
   }
   void commitTab() {
     if (!m_pendingTab) return;
@@ -240,8 +259,8 @@ class Scanner {
   }
 
   // -- bytes --
-  const ByteTable* byteTable() {
-    if (m_table && m_tableFont == m_st.font) return m_table;
+  const ByteTable* byteTable() { return m_table && m_tableFont == m_st.font ? m_table : lookUpTable(); }
+  const ByteTable* lookUpTable() {
     const int number = m_st.font < 0 ? m_deff : m_st.font;
     const auto found = m_fonts.find(number);
     const ByteTable* table = nullptr;
@@ -256,6 +275,7 @@ class Scanner {
     }
     m_tableFont = m_st.font;
     m_table = table;
+    m_tableKeepsAscii = table != &wingdingsTable() && table != &symbolFontTable();
     return table;
   }
   void documentChanged() {
@@ -267,6 +287,55 @@ class Scanner {
     if (!table) return;
     m_bytesSeen = true;
     for (qsizetype i = 0; i < n; ++i) addChar((*table)[uchar(s[i])]);
+  }
+
+  // Seven-bit text of the document in a font that reads it as it is: the reader's
+  // text() step, folded as it is copied. False (nothing read) where that step must run.
+  bool plainRun() {
+    if (m_st.dest != Dest::Text || m_st.hidden || m_fallback > 0) return false;
+    if (!byteTable() || !m_tableKeepsAscii) return false;
+    m_bytesSeen = true;
+    m_star = false;
+    m_paraHasContent = true;
+    commitTab();
+    reserve(m_end - m_p);
+    char16_t* w = m_w;
+    const char* p = m_p;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: memos are mostly text. All sixteen are written, the room
+    // is there, and as many as are plain are kept.
+    const __m128i space = _mm_set1_epi8(0x20), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'),
+                  backslash = _mm_set1_epi8('\\'), beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1),
+                  zero = _mm_setzero_si128();
+    while (m_end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // Signed, bytes of 0x80 and more are below the space too.
+      const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, backslash)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)));
+      const int mask = _mm_movemask_epi8(breaks);
+      const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+      const __m128i folded = _mm_add_epi8(v, _mm_and_si128(upper, space));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(folded, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(folded, zero));
+      if (mask) {
+        const int plain = std::countr_zero(unsigned(mask));
+        p += plain;
+        w += plain;
+        m_w = w;
+        m_p = p;
+        return true;
+      }
+      p += 16;
+      w += 16;
+    }
+#endif
+    for (; p < m_end && kByteClass[uchar(*p)] == kPlain; ++p) {
+      const char16_t b = uchar(*p);
+      *w++ = b >= 'A' && b <= 'Z' ? char16_t(b + 32) : b;
+    }
+    m_w = w;
+    m_p = p;
+    return true;
   }
 
   // -- the reader's steps --
@@ -298,10 +367,11 @@ void Scanner::parse() {
       if (m_p >= m_end) break;
       if (isLetter(*m_p)) controlWord();
       else controlSymbol(*m_p++);
+    } else if (kByteClass[uchar(c)] == kPlain && plainRun()) {
+      // read
     } else {
       const char* s = m_p;
-      while (m_p < m_end && *m_p != '{' && *m_p != '}' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
-        ++m_p;
+      while (m_p < m_end && kByteClass[uchar(*m_p)] != kBreaks) ++m_p;
       if (m_p == s) {
         if (c == '\t') text(&c, 1);
         ++m_p;
