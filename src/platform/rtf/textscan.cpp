@@ -290,7 +290,9 @@ class Scanner {
   }
 
   // Seven-bit text of the document in a font that reads it as it is: the reader's
-  // text() step, folded as it is copied. False (nothing read) where that step must run.
+  // text() step, folded as it is copied, going on over what changes nothing but the
+  // text (line ends of the source, escaped letters of the code page). False (nothing
+  // read) where the reader's own steps must run.
   bool plainRun() {
     if (m_st.dest != Dest::Text || m_st.hidden || m_fallback > 0) return false;
     if (!byteTable() || !m_tableKeepsAscii) return false;
@@ -298,40 +300,63 @@ class Scanner {
     m_star = false;
     m_paraHasContent = true;
     commitTab();
+    // No more characters than bytes go out below.
     reserve(m_end - m_p);
+    const ByteTable& table = *m_table;
     char16_t* w = m_w;
     const char* p = m_p;
+    for (;;) {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: memos are mostly text. All sixteen are written, the room
-    // is there, and as many as are plain are kept.
-    const __m128i space = _mm_set1_epi8(0x20), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'),
-                  backslash = _mm_set1_epi8('\\'), beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1),
-                  zero = _mm_setzero_si128();
-    while (m_end - p >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      // Signed, bytes of 0x80 and more are below the space too.
-      const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, backslash)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)));
-      const int mask = _mm_movemask_epi8(breaks);
-      const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
-      const __m128i folded = _mm_add_epi8(v, _mm_and_si128(upper, space));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(folded, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(folded, zero));
-      if (mask) {
-        const int plain = std::countr_zero(unsigned(mask));
-        p += plain;
-        w += plain;
-        m_w = w;
-        m_p = p;
-        return true;
+      // Sixteen bytes at a time: memos are mostly text. All sixteen are written, the
+      // room is there, and as many as are plain are kept.
+      const __m128i space = _mm_set1_epi8(0x20), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'),
+                    backslash = _mm_set1_epi8('\\'), beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1),
+                    zero = _mm_setzero_si128();
+      while (m_end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed, bytes of 0x80 and more are below the space too.
+        const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, backslash)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)));
+        const int mask = _mm_movemask_epi8(breaks);
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+        const __m128i folded = _mm_add_epi8(v, _mm_and_si128(upper, space));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(folded, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(folded, zero));
+        if (mask) {
+          const int plain = std::countr_zero(unsigned(mask));
+          p += plain;
+          w += plain;
+          break;
+        }
+        p += 16;
+        w += 16;
       }
-      p += 16;
-      w += 16;
-    }
 #endif
-    for (; p < m_end && kByteClass[uchar(*p)] == kPlain; ++p) {
-      const char16_t b = uchar(*p);
-      *w++ = b >= 'A' && b <= 'Z' ? char16_t(b + 32) : b;
+      for (; p < m_end && kByteClass[uchar(*p)] == kPlain; ++p) {
+        const char16_t b = uchar(*p);
+        *w++ = b >= 'A' && b <= 'Z' ? char16_t(b + 32) : b;
+      }
+      if (p == m_end) break;
+      // A control character other than the tab is no text and changes nothing.
+      if (uchar(*p) < 0x20 && *p != '\t') {
+        ++p;
+        continue;
+      }
+      // \'hh of a letter that folds to one character and needs nothing of addChar().
+      if (*p == '\\' && m_end - p >= 4 && p[1] == '\'') {
+        const int hi = hexValue(p[2]), lo = hexValue(p[3]);
+        if (hi >= 0 && lo >= 0) {
+          const char16_t c = table[size_t(hi * 16 + lo)];
+          if (c > 0xA0 && c < 0x2000) {
+            if (const char16_t f = m_fold.single[c]) {
+              *w++ = f;
+              p += 4;
+              continue;
+            }
+          }
+        }
+      }
+      break;
     }
     m_w = w;
     m_p = p;
