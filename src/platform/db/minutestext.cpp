@@ -264,7 +264,7 @@ bool anyHighByte(QByteArrayView bytes) {
 }
 
 // Whether `text` holds `words`: their first character looked for eight at a time, the
-// rest compared where it is found. Twice as fast as a general search on a memo's text.
+// rest compared where it is found. A search tests thousands of memos' texts so.
 bool holds(QStringView text, QStringView words) {
   if (words.isEmpty()) return true;
   if (words.size() > text.size()) return false;
@@ -305,7 +305,7 @@ bool minutesContain(QByteArrayView utf8, QStringView folded) {
   bool found = false;
   switch (rtf::scanFoldedText(utf8, &text)) {
     case rtf::ScanStatus::Read: found = holds(text, folded); break;
-    case rtf::ScanStatus::NotRtf: found = QStringView().contains(folded); break;
+    case rtf::ScanStatus::NotRtf: found = folded.isEmpty(); break;  // decoded, it has no text
     case rtf::ScanStatus::CannotTell: found = foldForSearch(plainTextOf(QByteArray(bytes))).contains(folded); break;
   }
   if (text.capacity() > (1 << 20)) text = QString();

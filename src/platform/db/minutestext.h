@@ -84,10 +84,10 @@ inline constexpr int kMinutesTestedAsStored = 20000;
 // MJUL then key. Uses the table when `useTable`, otherwise decodes every meeting in
 // memory. Of the meetings still waiting to be decoded, at most `storedLimit` are tested
 // as stored (minutesContain: what they will be found by once decoded): first those whose
-// text before their last change held `text`, then the newest. `untested` is told how many waiting meetings
-// the search did not look at (its answer may be incomplete then). `ok` is false
-// (lastError set) when the query failed or `cancelled` (asked now and then while the
-// search runs) said so.
+// text before their last change held `text`, then the newest. `untested` is told how
+// many waiting meetings the search did not look at (its answer may be incomplete then).
+// `ok` is false (lastError set) when the query failed or `cancelled` (asked now and then
+// while the search runs) said so.
 std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok,
                                   const std::function<bool()>& cancelled = {}, int* untested = nullptr,
                                   int storedLimit = kMinutesTestedAsStored);
