@@ -7,6 +7,9 @@
 //
 // Everything a file can ask for is bounded: group depth, parameters, table sizes, tab
 // stops, picture bytes and picture pixels. Work is linear in the input.
+//
+// The quick scan of a memo's text (textscan.cpp) follows this reader in what becomes
+// text and what does not: a change to that is made in both.
 
 #include "platform/rtf/codepage.h"
 #include "platform/rtf/keywords.h"
