@@ -6,6 +6,8 @@
 #include "platform/db/minutestext.h"
 #include "platform/db/schema.h"
 #include "platform/db/upgrade.h"
+#include "platform/rtf/rtf.h"
+#include "platform/rtf/textscan.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 
 using namespace mtgtest;
@@ -109,6 +113,114 @@ TEST_F(Search, TheTextPeopleReadNotTheRtfSource) {
   scanmin::unload();
   find(QString(200, 'x'));
   EXPECT_TRUE(boxes.calls().empty()) << boxes.texts().join("|").toStdString();
+}
+
+// Meetings waiting to be decoded are tested as stored by a quick scan of their RTF: it
+// finds in a memo exactly what the decoded text will hold, never its markup (control
+// words, font and colour tables, header, document information, field codes, bookmarks),
+// and it reads such memos itself instead of decoding them whole.
+TEST_F(Search, AMeetingWaitingToBeDecodedIsFoundByItsTextNotItsMarkup) {
+  QTextDocument written;
+  {
+    QTextCursor c(&written);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText("Minutes of the ");
+    c.insertText("Pl", bold);
+    c.insertText(QString::fromUtf8("anning Board, ÉCOLE Straße 4\u00a0B"));
+    c.insertBlock();
+    c.insertText(QString::fromUtf8("Ms. Ødegård — approved"));
+  }
+  const QString minutes[] = {
+      // As a word processor writes them.
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}"
+      "{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
+      "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue128;}\r\n"
+      "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\sa200\\sl276\\slmult1\\lang9\\f0\\fs24 "
+      "Minutes of the {\\b Pl}anning Board\\par\r\n"
+      "\\cf1\\b Present:\\cf0\\b0  Mr. Ch\\'e2teau, Ms. R\\'e9my, \\u321?ukasz Nowak\\par\r\n"
+      "{\\pntext\\f2\\'B7\\tab}Motion to approve the caf\\'e9 fa\\'e7ade\\par\r\n}",
+      // Header, footer, styles, document information, a field and bookmarks around the text.
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Garamond;}}{\\stylesheet{\\s0 Normal;}{\\*\\cs10 Default Paragraph Font;}}"
+      "{\\info{\\title Board minutes}{\\author Clerk}}{\\header\\pard Town of Ashford\\par}"
+      "{\\footer\\pard Page \\chpgn\\par}\\pard\\plain\\fs20 Variance for 12 Oak St. \\uc2\\u8212\\'97\\'97\\uc1 "
+      " granted{\\*\\bkmkstart vote} 4\\u8211?1{\\*\\bkmkend vote}.\\par "
+      "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt see the map}}\\par}",
+      // Our own writer's.
+      rtf::toText(rtf::write(written)),
+      // Plain text is text.
+      "Plain notes: the par and fonttbl of the rtf1 file",
+  };
+  auto c = file("meeting.mdb");
+  for (int i = 0; i < int(std::size(minutes)); ++i) meeting("2024-03-05", i, QString("M%1").arg(i), minutes[i]);
+  ASSERT_EQ(db::staleMinutesTextCount(*c), int(std::size(minutes)));
+  for (int i = 0; i < 3; ++i) {
+    QString folded;
+    EXPECT_EQ(rtf::scanFoldedText(rtf::fromText(minutes[i]), &folded), rtf::ScanStatus::Read) << i;
+  }
+  const char* const words[] = {
+      // markup
+      "par",
+      "fonttbl",
+      "Times",
+      "Times New Roman",
+      "fs24",
+      "rtf1",
+      "ansi",
+      "colortbl",
+      "red255",
+      "b",
+      "Msftedit",
+      "Garamond",
+      "Ashford",
+      "Clerk",
+      "Normal",
+      "HYPERLINK",
+      "vote",
+      "chpgn",
+      "\\",
+      "{",
+      "'e9",
+      // text, with accents and in other cases
+      "Planning",
+      "PLANNING BOARD",
+      "of the planning",
+      "château",
+      "CHÂTEAU",
+      "rÉmy",
+      "ŁUKASZ",
+      "café façade",
+      "FAÇADE",
+      "approve the",
+      "Board\nPresent",
+      "•\tMotion",
+      "see the map",
+      "— granted",
+      "4–1.",
+      "12 oak st. —",
+      "école",
+      "STRAßE 4 B",
+      "ødegård — APPROVED",
+      "notes: the par",
+      "Minutes of the ",
+      "e",
+      "zzz",
+  };
+  for (const char* word : words) {
+    bool ok = false;
+    int untested = -1;
+    const auto stored = db::searchMinutes(*c, QString::fromUtf8(word), true, &ok, {}, &untested);
+    ASSERT_TRUE(ok) << c->lastError().text.toStdString();
+    EXPECT_EQ(untested, 0);
+    bool decodedOk = false;
+    EXPECT_EQ(stored, db::searchMinutes(*c, QString::fromUtf8(word), false, &decodedOk)) << word;
+    EXPECT_TRUE(decodedOk);
+  }
+  // The table tells nothing apart: the words were found by their text alone.
+  EXPECT_EQ(db::staleMinutesTextCount(*c), int(std::size(minutes)));
+  bool ok = false;
+  EXPECT_EQ(db::searchMinutes(*c, "par", true, &ok).size(), 1u);  // the plain notes
+  EXPECT_EQ(db::searchMinutes(*c, "planning board", true, &ok).size(), 2u);
 }
 
 TEST_F(Search, TheDecodedTextFollowsEveryChangeAndTheConfiguredDataFolder) {
@@ -365,6 +477,12 @@ TEST_F(Search, ASearchTestsOnlySoManyRewrittenMeetingsAsStoredAndSaysHowManyItLe
       {"ROAD", 20, false, {}, 280},              // held before, gone now: not listed
       {"asphalt", db::kMinutesTestedAsStored, true, {}, 0},
       {"asphalt", 300, true, {}, 0},
+      // Tested by their text: not the markup of every one tested, but a word a format
+      // change splits.
+      {"par", 20, false, {}, 280},
+      {"par", 300, true, {}, 0},
+      {"Garamond", 300, true, {}, 0},
+      {"7 street", 300, true, {}, 0},
   };
   for (const Case& k : cases) {
     bool ok = false;
@@ -376,6 +494,7 @@ TEST_F(Search, ASearchTestsOnlySoManyRewrittenMeetingsAsStoredAndSaysHowManyItLe
   }
   EXPECT_EQ(everywhere("gravel 7").size(), 11u);
   EXPECT_EQ(everywhere("asphalt").size(), 2u);
+  EXPECT_EQ(everywhere("7 street").size(), 30u);
   EXPECT_EQ(db::staleMinutesTextCount(*c), 300);  // the searches decoded nothing
 }
 

@@ -1,6 +1,9 @@
 // The text of a document read without building it: the same text, character for
-// character, as the document read() builds shows, whatever the file holds.
+// character, as the document read() builds shows, whatever the file holds. The quick
+// scan a search runs over memos not decoded yet gives that text folded, or says it
+// cannot tell.
 
+#include "platform/rtf/textscan.h"
 #include "rtftest.h"
 
 #include <QDir>
@@ -26,8 +29,26 @@ QString plainText(const QByteArray& data) {
   return text;
 }
 
+int scansRead = 0, scansLeftToTheReader = 0;
+
+// The scan's text is the plain text folded, whenever it reads one.
+rtf::ScanStatus expectSameScan(const QByteArray& data, const std::string& what) {
+  QString folded = QStringLiteral("(left over)");
+  const rtf::ScanStatus status = rtf::scanFoldedText(data, &folded);
+  switch (status) {
+    case rtf::ScanStatus::Read:
+      ++scansRead;
+      EXPECT_EQ(folded.toStdU16String(), plainText(data).toCaseFolded().toStdU16String()) << what;
+      break;
+    case rtf::ScanStatus::NotRtf: EXPECT_FALSE(rtf::isRtf(data)) << what; break;
+    case rtf::ScanStatus::CannotTell: ++scansLeftToTheReader; break;
+  }
+  return status;
+}
+
 void expectSameText(const QByteArray& data, const std::string& what) {
   EXPECT_EQ(plainText(data).toStdU16String(), documentText(data).toStdU16String()) << what;
+  expectSameScan(data, what);
 }
 
 // What our own writer makes of a document with most of what minutes hold.
@@ -126,4 +147,121 @@ TEST(RtfPlainText, SameTextForTheFixturesWholeAndDamaged) {
       expectSameText(damaged, name.toStdString() + " damaged " + std::to_string(i));
     }
   }
+}
+
+// Documents put together at random from the pieces minutes and other programs' files are
+// made of, nested and cut anywhere, and every character there is: the scan reads the
+// same text as the reader, and reads most of them itself.
+TEST(RtfPlainText, TheQuickScanReadsTheFoldedTextOfAnyDocument) {
+  QByteArray every = "{\\rtf1 ";
+  for (int c = 0x20; c < 0x10000; ++c)
+    if (!QChar::isSurrogate(char32_t(c))) every += "\\u" + QByteArray::number(c > 0x7FFF ? c - 65536 : c) + "?";
+  for (int b = 0x80; b < 0x100; ++b) every += "\\'" + QByteArray::number(b, 16);
+  every += "}";
+  EXPECT_EQ(expectSameScan(every, "every character"), rtf::ScanStatus::Read);
+  for (const QByteArray& head : {QByteArray("\\ansicpg1250 "), QByteArray("\\mac "), QByteArray("\\pc ")}) {
+    QByteArray bytes = "{\\rtf1" + head;
+    for (int b = 0x80; b < 0x100; ++b) bytes += "\\'" + QByteArray::number(b, 16);
+    EXPECT_EQ(expectSameScan(bytes + "}", "every byte after " + head.toStdString()), rtf::ScanStatus::Read);
+  }
+
+  // The last pieces are what the scan leaves to the reader (a double-byte font, a pair
+  // of surrogates, settings changed after the text began, a dropped character before
+  // \sect): they come in one document of four.
+  const char* const pieces[] = {
+      "Planning ",
+      "The PLANNING Board of the Town met at Zanzibar Hall, ",
+      "BOARD ",
+      "caf\\'e9 ",
+      "\\'c9LAN ",
+      "\\'df\\'ff\\'80 ",
+      "\\u233?",
+      "\\u-4064?",
+      "\\u304?",
+      "\\uc2\\u8364xy",
+      "\\uc0\\u8212",
+      "\\u1041\\'41",
+      "\\'09",
+      "{",
+      "}",
+      "{\\b ",
+      "{\\b Pl}anning",
+      "\\b0 ",
+      "\\plain ",
+      "\\v ",
+      "\\v0 ",
+      "\\f1 ",
+      "\\f2 ",
+      "\\f3 ",
+      "\\f9 ",
+      "\\par ",
+      "\\par\r\n",
+      "\\\r\n",
+      "\\line ",
+      "\\tab ",
+      "\\page ",
+      "\\sect ",
+      "\\cell ",
+      "\\row ",
+      "\\trowd\\cellx100 ",
+      "\\~",
+      "\\-",
+      "\\_",
+      "\\\\",
+      "\\{",
+      "\\}",
+      "\\emdash ",
+      "\\lquote ",
+      "\\*",
+      "\\fs24 ",
+      "\\fs20",
+      "{\\*\\bkmkstart x}",
+      "{\\*\\unknown par rtf1}",
+      "{\\header H par}",
+      "{\\info{\\title T}}",
+      "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}",
+      "{\\pict\\pngblip 8950}",
+      "{\\pict\\wmetafile8 }",
+      "{\\pict\\wmetafile8 01}",
+      "{\\*\\shppict{\\pict\\jpegblip ff}}",
+      "{\\nonshppict{\\pict 00}}",
+      "\\bin2 ab",
+      "{\\upr{ansi}{\\*\\ud{uni\\u233?}}}",
+      "\\ud ",
+      "{\\colortbl;\\red1\\green2\\blue3;}",
+      "{\\stylesheet{\\s0 Normal;}}",
+      "\\'4",
+      "\\'zz",
+      "\t",
+      "\x01",
+      "\\u65532?",
+      "\\u8233?",
+      "\\u160?",
+      "\\u65279?",
+      "  ",
+      "par fonttbl Times ",
+      // left to the reader
+      "\\f4 ",
+      "\\u-10179?\\u-8704?",
+      "{\\fonttbl{\\f5 Late;}}",
+      "\\deff1 ",
+      "\\ansicpg1251 ",
+      "\\'0d",
+      "\\u12?",
+  };
+  const int common = int(std::size(pieces)) - 7;
+  const QByteArray fonts =
+      "{\\fonttbl{\\f0\\fswiss\\fcharset0 Times New Roman;}{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 "
+      "Wingdings;}{\\f3\\fcharset238 Arial CE;}{\\f4\\fcharset128 MS Mincho;}}";
+  QRandomGenerator random(91);
+  scansRead = scansLeftToTheReader = 0;
+  for (int i = 0; i < 3000; ++i) {
+    QByteArray doc = "{\\rtf1\\ansi\\ansicpg1252\\deff0";
+    if (i % 3) doc += fonts;
+    const int n = random.bounded(1, 40);
+    for (int k = 0; k < n; ++k) doc += pieces[random.bounded(i % 4 ? common : int(std::size(pieces)))];
+    if (i % 5) doc += "}";
+    expectSameScan(doc, doc.toStdString());
+  }
+  EXPECT_GT(scansRead, 2 * scansLeftToTheReader);
 }

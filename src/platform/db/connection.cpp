@@ -208,7 +208,8 @@ std::shared_ptr<Connection> Connection::open(const QString& connectionStringOrPa
   c->m_newerVersion = newer;
   if (sqlite3* handle = detail::sqliteHandle(c->database())) {
     if (sqlite3_create_function_v2(handle, "CONTAINS_TEXT", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                   nullptr, containsText, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                                   nullptr, containsText, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !addMinutesFunctions(handle)) {
       const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
       c.reset();
       return fail(ErrorKind::Sql, QStringLiteral("%1: %2").arg(path, why));

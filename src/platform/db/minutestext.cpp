@@ -6,15 +6,21 @@
 #include "platform/db/upgrade.h"
 #include "platform/db/values.h"
 #include "platform/rtf/rtf.h"
+#include "platform/rtf/textscan.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace db {
 
@@ -241,7 +247,102 @@ QString minutesPlainText(const QString& minutes) {
   return text;
 }
 
+// rtf::scanFoldedText folds as this does.
 QString foldForSearch(const QString& text) { return text.toCaseFolded(); }
+
+namespace {
+
+// Whether any byte is 0x80 or more, sixteen at a time.
+bool anyHighByte(QByteArrayView bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) return true;
+#endif
+  return std::any_of(p, end, [](char c) { return uchar(c) >= 0x80; });
+}
+
+// Whether `text` holds `words`: their first character looked for eight at a time, the
+// rest compared where it is found. A search tests thousands of memos' texts so.
+bool holds(QStringView text, QStringView words) {
+  if (words.isEmpty()) return true;
+  if (words.size() > text.size()) return false;
+  const char16_t* const t = text.utf16();
+  const char16_t* const w = words.utf16();
+  const char16_t first = w[0];
+  const size_t restBytes = size_t(words.size() - 1) * sizeof(char16_t);
+  const qsizetype starts = text.size() - words.size() + 1;  // places a match may start
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(short(first));
+  for (; starts - i >= 8; i += 8) {
+    unsigned mask =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)), wanted)));
+    while (mask) {
+      const int at = std::countr_zero(mask) / 2;
+      if (std::memcmp(t + i + at + 1, w + 1, restBytes) == 0) return true;
+      mask &= ~(3u << (2 * at));
+    }
+  }
+#endif
+  for (; i < starts; ++i)
+    if (t[i] == first && std::memcmp(t + i + 1, w + 1, restBytes) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool minutesContain(QByteArrayView utf8, QStringView folded) {
+  // Others than our own program may write other characters than RTF's 7 bits; such a
+  // memo is read as the decoding reads it.
+  if (anyHighByte(utf8)) return foldForSearch(plainTextOf(QByteArray(utf8.data(), utf8.size()))).contains(folded);
+  const QByteArray bytes = QByteArray::fromRawData(utf8.data(), utf8.size());
+  if (!rtf::isRtf(QString::fromLatin1(bytes.left(64))))
+    return foldForSearch(QString::fromLatin1(bytes)).contains(folded);
+  // One buffer a thread, kept between memos unless a large one grew it.
+  thread_local QString text;
+  bool found = false;
+  switch (rtf::scanFoldedText(utf8, &text)) {
+    case rtf::ScanStatus::Read: found = holds(text, folded); break;
+    case rtf::ScanStatus::NotRtf: found = folded.isEmpty(); break;  // decoded, it has no text
+    case rtf::ScanStatus::CannotTell: found = foldForSearch(plainTextOf(QByteArray(bytes))).contains(folded); break;
+  }
+  if (text.capacity() > (1 << 20)) text = QString();
+  return found;
+}
+
+namespace {
+
+// MINUTES_CONTAIN(minutes, folded): 1 when the text of a MINUTES value, decoded and
+// folded as the table keeps it, holds `folded` (already folded), else 0; Null when either
+// is Null.
+void minutesContainFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
+  const char* minutes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const int size = sqlite3_value_bytes(argv[0]);
+  // The words are the same for every row of a statement: made a text once and kept
+  // with it.
+  const auto* folded = static_cast<const QString*>(sqlite3_get_auxdata(context, 1));
+  std::unique_ptr<QString> made;
+  if (!folded) {
+    const char* words = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!words) return sqlite3_result_error_nomem(context);
+    made = std::make_unique<QString>(QString::fromUtf8(words, sqlite3_value_bytes(argv[1])));
+    folded = made.get();
+  }
+  if (!minutes) return sqlite3_result_error_nomem(context);
+  sqlite3_result_int(context, minutesContain(QByteArrayView(minutes, size), *folded) ? 1 : 0);
+  // Last: the engine may free it at once.
+  if (made) sqlite3_set_auxdata(context, 1, made.release(), [](void* p) { delete static_cast<QString*>(p); });
+}
+
+}  // namespace
+
+bool addMinutesFunctions(sqlite3* handle) {
+  return sqlite3_create_function_v2(handle, "MINUTES_CONTAIN", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                    nullptr, minutesContainFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 bool storeMinutesText(Connection& connection, qint64 recno, const QVariant& minutes) {
   bool ok = true;
@@ -629,8 +730,9 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
   if (useTable && waiting > 0) {
     // Meetings still waiting to be decoded (rewritten by another program, or past the
     // fill's mark) are tested as stored, the others through their decoded text. Testing
-    // one as stored reads all of its memo, so only so many are: first those whose text
-    // before the change held the words (most likely still to), then the newest.
+    // one as stored reads all of its memo and the text in it (MINUTES_CONTAIN), so only
+    // so many are: first those whose text before the change held the words (most likely
+    // still to), then the newest.
     storedLimit = std::max(0, storedLimit);
     Error error;
     const bool indexed = textIndexUsable(folded);
@@ -652,11 +754,11 @@ std::vector<qint64> searchMinutes(Connection& connection, const QString& text, b
             "newest) GROUP BY RECNO ORDER BY max(K) DESC, RECNO DESC LIMIT ?2) "
             "SELECT m.RECNO FROM MEETING m WHERE m.RECNO IN (SELECT RECNO FROM earlier WHERE NOT (RECNO IN (SELECT "
             "RECNO FROM MINUTESSTALE) OR RECNO > (SELECT UPTO FROM mark)) UNION ALL SELECT t.RECNO FROM tested t "
-            "JOIN MEETING s ON s.RECNO = t.RECNO WHERE s.MINUTES LIKE ?3%2) ORDER BY m.MJUL, m.RECNO")
-            .arg(decoded, QLatin1String(kLikeEscape));
+            "JOIN MEETING s ON s.RECNO = t.RECNO WHERE MINUTES_CONTAIN(s.MINUTES, ?3)) ORDER BY m.MJUL, m.RECNO")
+            .arg(decoded);
     good = readKeys(connection, sql,
                     {indexed ? QVariant(textIndexMatch({QStringLiteral("PLAIN")}, folded)) : QVariant(folded),
-                     storedLimit, likePattern(text, LikeMatch::Contains)},
+                     storedLimit, folded},
                     &hits, &error);
     if (!good) connection.setError(error);
     if (untested) *untested = std::max(0, waiting - storedLimit);

@@ -11,9 +11,12 @@
 
 #include "platform/db/connection.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <vector>
+
+struct sqlite3;
 
 namespace db {
 
@@ -33,6 +36,13 @@ bool ensureMinutesText(Connection& connection);
 QString minutesPlainText(const QString& minutes);
 // The form the table keeps and the search compares: case folded, accents kept.
 QString foldForSearch(const QString& text);
+// Whether the decoded text of a MINUTES value (its UTF-8), folded, holds `folded`: the
+// answer the table gives once the meeting is decoded, reached without decoding an RTF
+// memo whole. A search tests the meetings still waiting to be decoded with it.
+bool minutesContain(QByteArrayView utf8, QStringView folded);
+// Gives a connection's handle MINUTES_CONTAIN(minutes, folded), minutesContain as an SQL
+// function (Null when either is Null). False when the engine refused it.
+bool addMinutesFunctions(sqlite3* handle);
 
 // Writes the decoded text of meeting `recno` whose minutes are now `minutes` (Null: no
 // text), for a writer of MINUTES inside the transaction that wrote them.
@@ -72,13 +82,12 @@ inline constexpr int kMinutesTestedAsStored = 20000;
 
 // The meetings whose decoded minutes contain `text` (compared folded): their keys, by
 // MJUL then key. Uses the table when `useTable`, otherwise decodes every meeting in
-// memory. Of the meetings still waiting to be decoded, at most `storedLimit` are found by
-// a plain test of their stored minutes (letters A-Z in either case; a word split by the
-// rich text's codes is missed until it is decoded): first those whose text before their
-// last change held `text`, then the newest. `untested` is told how many waiting meetings
-// the search did not look at (its answer may be incomplete then). `ok` is false
-// (lastError set) when the query failed or `cancelled` (asked now and then while the
-// search runs) said so.
+// memory. Of the meetings still waiting to be decoded, at most `storedLimit` are tested
+// as stored (minutesContain: what they will be found by once decoded): first those whose
+// text before their last change held `text`, then the newest. `untested` is told how
+// many waiting meetings the search did not look at (its answer may be incomplete then).
+// `ok` is false (lastError set) when the query failed or `cancelled` (asked now and then
+// while the search runs) said so.
 std::vector<qint64> searchMinutes(Connection& connection, const QString& text, bool useTable, bool* ok,
                                   const std::function<bool()>& cancelled = {}, int* untested = nullptr,
                                   int storedLimit = kMinutesTestedAsStored);

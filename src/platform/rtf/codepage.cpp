@@ -161,6 +161,8 @@ Decoder::Converter* Decoder::converter(int codePage) {
   return raw;
 }
 
+bool Decoder::singleByte(int codePage) { return codePage == 1252 || codePage <= 0 || converter(codePage)->table; }
+
 void Decoder::append(int codePage, const char* bytes, qsizetype n, QString& out) {
   if (n <= 0) return;
   Converter* conv = codePage == 1252 || codePage <= 0 ? nullptr : converter(codePage);

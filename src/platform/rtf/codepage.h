@@ -30,6 +30,9 @@ class Decoder {
   Decoder& operator=(const Decoder&) = delete;
 
   void append(int codePage, const char* bytes, qsizetype n, QString& out);
+  // True when every byte of `codePage` is one character of its own, whatever comes
+  // before or after it (false for the double-byte code pages).
+  bool singleByte(int codePage);
 
  private:
   struct Converter;
