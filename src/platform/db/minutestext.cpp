@@ -549,17 +549,6 @@ DateOrder& keptDateOrder() {
   return order;
 }
 
-// The file's change counter, read through the connection's own handle of it: the same
-// for every connection holding the read lock at the same time. -1 when unknown.
-qint64 changeCounter(sqlite3* handle) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-    return -1;
-  unsigned char header[28];
-  if (file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK) return -1;
-  return qint64(header[24]) << 24 | qint64(header[25]) << 16 | qint64(header[26]) << 8 | qint64(header[27]);
-}
-
 // Reads the date order through a connection of its own on another thread while the
 // search reads the index: in a program just started both come from the file, and neither
 // needs the other. It never waits for a lock: the search holds the read lock meanwhile,
@@ -603,7 +592,7 @@ class DateOrderReader {
     while (ok && !m_stop && (step = sqlite3_step(statement)) == SQLITE_ROW)
       m_order.keys.push_back(sqlite3_column_int64(statement, 0));
     ok = ok && !m_stop && step == SQLITE_DONE;
-    m_order.state = ok ? changeCounter(db) : -1;  // while the read lock is held
+    m_order.state = ok ? fileChangeCounter(db) : -1;  // while the read lock is held
     sqlite3_finalize(statement);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     {
@@ -641,7 +630,7 @@ IndexedKeys indexedHitsByDate(Connection& connection, const QString& match, std:
   bool ok = connection.execute(QStringLiteral("BEGIN"));
   if (ok) connection.scalar(QStringLiteral("PRAGMA schema_version"), {}, &ok);  // takes the read lock
   if (!ok) return failed();
-  const qint64 state = changeCounter(handle);
+  const qint64 state = fileChangeCounter(handle);
   const QString file = QString::fromUtf8(sqlite3_db_filename(handle, "main"));
   DateOrder& kept = keptDateOrder();
   const bool current = state >= 0 && kept.state == state && kept.file == file;
