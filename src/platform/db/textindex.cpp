@@ -4,6 +4,7 @@
 #include "platform/db/keyread.h"
 #include "platform/db/parcelsquare.h"
 #include "platform/db/sqlquery.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/textsnapshot.h"
 #include "platform/db/upgrade.h"
 #include "platform/db/values.h"
@@ -453,9 +454,10 @@ bool orderKeys(Connection& connection, const QString& table, const QString& colu
 // How one test is answered (see textindex.h).
 enum class Way { Memory, Exact, Candidates, Plain };
 
-// Keys read from the index alone beyond this many: the column is read into memory for
-// the next finds, a pass over its texts being quicker than reading that many keys.
-constexpr size_t kManyKeys = 50000;
+// Keys read from the index alone beyond this many, or beyond a tenth of the table from
+// the second on: the column is read into memory for the next finds, a pass over its
+// texts being quicker than reading that many keys.
+constexpr size_t kManyKeys = 50000, kManyKeysOfAPart = 5000;
 
 struct HeldTexts {
   QString table, order;
@@ -551,7 +553,13 @@ bool testKeys(Connection& connection, const QString& table, const ContainsTest& 
     }
     if (!std::is_sorted(keys->begin(), keys->end())) std::sort(keys->begin(), keys->end());
   }
-  if (way != Way::Plain && keys->size() > kManyKeys)
+  const auto aGoodPart = [&] {
+    bool ok = false;
+    const qint64 rows =
+        connection.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedName(table)), {}, &ok).toLongLong();
+    return ok && qint64(keys->size()) * 10 > rows;
+  };
+  if (way != Way::Plain && (keys->size() > kManyKeys || (keys->size() > kManyKeysOfAPart && aGoodPart())))
     for (const QString& c : test.columns) wantedInMemory().insert(columnName(table, c));
   return true;
 }
