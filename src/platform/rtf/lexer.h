@@ -4,7 +4,7 @@
 // their parameters, control symbols, \'hh and \u with the fallback characters \uc skips,
 // \bin, destinations (\*, \upr, the font and colour tables, pictures), the depth limit,
 // the font table, and the words that mean a character wherever they stand. One piece of
-// code, so the scan cannot come to read a different text than the reader.
+// code, so the two cannot come to take the source apart differently.
 //
 // `Lexer` is the base of each (the derived class named as its first argument), and calls
 // it without a virtual call: the scan runs it over thousands of memos a search. What the
