@@ -8,11 +8,12 @@
 // Everything a file can ask for is bounded: group depth, parameters, table sizes, tab
 // stops, picture bytes and picture pixels. Work is linear in the input.
 //
-// The quick scan of a memo's text (textscan.cpp) follows this reader in what becomes
-// text and what does not: a change to that is made in both.
+// The lexer (lexer.h) reads the source for it, as it does for the quick scan of a memo's
+// text (textscan.cpp); this reader adds the formatting and builds the document.
 
 #include "platform/rtf/codepage.h"
 #include "platform/rtf/keywords.h"
+#include "platform/rtf/lexer.h"
 #include "platform/rtf/pictures.h"
 #include "platform/rtf/rtf.h"
 
@@ -25,9 +26,7 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace rtf {
 
@@ -41,8 +40,6 @@ constexpr int kMaxTwips = 31680;      // 22 inches: more than any page
 constexpr int kMaxHalfPoints = 3276;  // 1638 points, Word's own ceiling
 constexpr int kMaxColors = 4096;
 constexpr int kMaxTabs = 64;
-
-enum class Dest : quint8 { Text, Skip, FontTable, ColorTable, Picture };
 
 struct CharState {
   int font = -1;  // -1: the default font (\deff)
@@ -72,13 +69,15 @@ struct ParaState {
   QList<QTextOption::Tab> tabs;
 };
 
-struct State {
-  Dest dest = Dest::Text;
-  bool inUpr = false;  // inside \upr: \ud brings back `uprDest`
-  Dest uprDest = Dest::Skip;
-  int uc = 1;
+struct State : GroupState {
   CharState ch;
   ParaState para;
+};
+
+struct Font {
+  QString name;
+  int codePage = 0;
+  bool symbol = false;  // \fcharset2: list bullets are read as the bullets they show
 };
 
 
@@ -108,11 +107,10 @@ void sanitize(QString& text) {
   text.truncate(out);
 }
 
-class Reader {
+class Reader : public Lexer<Reader, State, Font> {
  public:
   Reader(const QByteArray& data, QTextCursor& cursor, bool wholeDocument, const Limits& limits)
-      : m_p(data.constData()),
-        m_end(data.constData() + data.size()),
+      : Lexer(data.constData(), data.constData() + data.size(), limits.maxDepth),
         m_cursor(cursor),
         m_doc(cursor.isNull() ? nullptr : cursor.document()),
         m_whole(wholeDocument),
@@ -127,9 +125,8 @@ class Reader {
   ReadResult run();
 
  private:
-  // input
-  const char* m_p;
-  const char* m_end;
+  friend Lexer;
+
   // output
   QTextCursor& m_cursor;
   QTextDocument* m_doc;
@@ -138,14 +135,6 @@ class Reader {
   QString* m_plain = nullptr;
   QTextBlockFormat m_hostBlockFormat;
   QTextCharFormat m_hostCharFormat;
-
-  std::vector<State> m_stack;
-  State m_st;
-  int m_overflow = 0;  // groups beyond maxDepth, read as skipped
-  Dest m_overflowDest = Dest::Text;
-  bool m_star = false;
-  int m_fallback = 0;  // \uc characters still to skip after \u
-  bool m_done = false;
 
   // the run being gathered
   bool m_runValid = false;
@@ -159,30 +148,13 @@ class Reader {
 
   // document
   detail::Decoder m_decoder;
-  int m_codePage = 1252;
-  int m_deff = 0;
-  struct Font {
-    QString name;
-    int codePage = 0;
-    bool symbol = false;  // \fcharset2: list bullets are read as the bullets they show
-  };
-  QHash<int, Font> m_fonts;
-  bool m_fontPending = false;
-  int m_fontNumber = 0;
-  int m_fontCodePage = 0;
-  bool m_fontSymbol = false;
-  QByteArray m_fontName;
-  QString m_fontNameText;
-  int fontCodePage() const { return m_fontCodePage > 0 ? m_fontCodePage : m_codePage; }
   QList<QColor> m_colors;
   int m_red = 0, m_green = 0, m_blue = 0;
   bool m_colorSet = false;
 
   // the picture being gathered
-  bool m_pictActive = false;
   PictureKind m_pictKind = PictureKind::Unknown;
   QByteArray m_pictData;
-  int m_nibble = -1;
   bool m_pictTooLarge = false;
   qint64 m_pixelsLeft = 0;  // of the document's picture budget
   int m_picW = 0, m_picH = 0, m_goalW = 0, m_goalH = 0, m_scaleX = 100, m_scaleY = 100;
@@ -200,14 +172,31 @@ class Reader {
 
   QStringList m_problems;
 
-  void parse();
-  void pushGroup();
-  void popGroup();
-  void controlWord();
-  void controlSymbol(char c);
-  void word(std::string_view name, bool hasParam, int param);
-  void text(const char* s, qsizetype n);
-  void byte(char b);
+  // what the lexer asks of it
+  bool hidden() const { return m_st.ch.hidden; }
+  detail::Decoder& decoder() { return m_decoder; }
+  void depthExceeded() {
+    problem(QStringLiteral("The document nests its groups more than %1 deep; the deeper "
+                           "groups were left out.")
+                .arg(m_limits.maxDepth));
+  }
+  void unclosedGroups() {
+    problem(
+        QStringLiteral("The document ends before all of its groups are closed; the text "
+                       "up to that point was read."));
+  }
+  void fontsChanged() { forgetFormats(); }  // a font's entry changes what a state means
+  Font makeFont(int codePage, bool symbol);
+  bool documentWord(const Word& w);
+  void textWord(const Word& w);
+  void colorTableBegun() { m_colors.clear(); }  // index 0 is "automatic" whatever it says
+  void colorTableText(const char* s, qsizetype n);
+  void colorWord(const Word& w);
+  void pictureBegun();
+  bool pictureByte(char b);
+  void pictureBinary(const char* data, qsizetype n);
+  void pictureWord(const Word& w);
+  void pictureEnded(Dest parent);
 
   void ensureRun();
   void addBytes(const char* s, qsizetype n);
@@ -221,9 +210,6 @@ class Reader {
   void pageBreak();
   void finish();
 
-  void finishFont();
-  void beginPicture();
-  void finishPicture(Dest parent);
   void problem(const QString& text) {
     if (!m_problems.contains(text)) m_problems << text;
   }
@@ -253,322 +239,36 @@ ReadResult Reader::run() {
   return result;
 }
 
-void Reader::parse() {
-  // The caller checked for "{\rtf"; start at that brace.
-  while (m_p < m_end && *m_p != '{') ++m_p;
-  while (m_p < m_end && !m_done) {
-    const char c = *m_p;
-    if (c == '{') {
-      ++m_p;
-      pushGroup();
-    } else if (c == '}') {
-      ++m_p;
-      popGroup();
-    } else if (c == '\\') {
-      ++m_p;
-      if (m_p >= m_end) break;
-      if (isLetter(*m_p)) controlWord();
-      else controlSymbol(*m_p++);
-    } else {
-      const char* s = m_p;
-      while (m_p < m_end && *m_p != '{' && *m_p != '}' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
-        ++m_p;
-      if (m_p == s) {
-        // A control character: a tab is text, line ends and the rest are not.
-        if (c == '\t') text(&c, 1);
-        ++m_p;
-      } else {
-        text(s, m_p - s);
-      }
+void Reader::colorTableText(const char* s, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i) {
+    if (s[i] != ';') continue;
+    if (m_colors.size() < kMaxColors) {
+      m_colors << (m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
+      forgetFormats();
     }
-  }
-  if (!m_done) {
-    if (!m_stack.empty() || m_overflow > 0)
-      problem(
-          QStringLiteral("The document ends before all of its groups are closed; the text "
-                         "up to that point was read."));
-    // Close what is open, so a picture or font entry under way is ended as a group end
-    // would end it; the outermost group's own state stays for the last paragraph.
-    if (m_overflow > 0) {
-      m_overflow = 0;
-      m_st.dest = m_overflowDest;
-    }
-    while (m_stack.size() > 1) popGroup();
+    m_red = m_green = m_blue = 0;
+    m_colorSet = false;
   }
 }
 
-void Reader::pushGroup() {
-  m_star = false;
-  m_fallback = 0;
-  if (m_overflow > 0 || int(m_stack.size()) >= m_limits.maxDepth) {
-    if (m_overflow == 0)
-      problem(QStringLiteral("The document nests its groups more than %1 deep; the deeper "
-                             "groups were left out.")
-                  .arg(m_limits.maxDepth));
-    if (m_overflow++ == 0) {
-      m_overflowDest = m_st.dest;
-      m_st.dest = Dest::Skip;
-    }
-    return;
-  }
-  m_stack.push_back(m_st);
+void Reader::colorWord(const Word& w) {
+  int* channel = w.kw == K_red ? &m_red : w.kw == K_green ? &m_green : w.kw == K_blue ? &m_blue : nullptr;
+  if (!channel) return;
+  *channel = std::clamp(w.param, 0, 255);
+  m_colorSet = true;
 }
 
-void Reader::popGroup() {
-  m_star = false;
-  m_fallback = 0;
-  if (m_overflow > 0) {
-    if (--m_overflow == 0) m_st.dest = m_overflowDest;
-    return;
-  }
-  if (m_stack.empty()) return;
-  if (m_stack.size() == 1) {
-    // The end of the document: the outermost group's state governs the last paragraph.
-    m_done = true;
-    return;
-  }
-  const State inner = m_st;
-  m_st = m_stack.back();
-  m_stack.pop_back();
-  if (inner.dest == Dest::FontTable) finishFont();
-  if (inner.dest == Dest::Picture && m_st.dest != Dest::Picture) finishPicture(m_st.dest);
-}
-
-void Reader::controlWord() {
-  const char* s = m_p;
-  while (m_p < m_end && isLetter(*m_p)) ++m_p;
-  std::string_view name(s, size_t(m_p - s));
-  if (name.size() > kMaxWordLength) name = {};  // no word of ours is that long
-
-  bool hasParam = false;
-  bool negative = false;
-  qint64 value = 0;
-  if (m_p + 1 < m_end && *m_p == '-' && isDigit(m_p[1])) {
-    negative = true;
-    ++m_p;
-  }
-  while (m_p < m_end && isDigit(*m_p)) {
-    hasParam = true;
-    if (value < 10'000'000'000LL) value = value * 10 + (*m_p - '0');
-    ++m_p;
-  }
-  if (m_p < m_end && *m_p == ' ') ++m_p;  // the delimiter is not text
-  value = std::clamp<qint64>(negative ? -value : value, -2147483647LL, 2147483647LL);
-
-  if (name == "bin") {
-    // Binary data follows; it counts as one fallback character and is never parsed.
-    const qsizetype n = hasParam && value > 0 ? std::min<qint64>(value, m_end - m_p) : 0;
-    const char* data = m_p;
-    m_p += n;
-    if (m_fallback > 0) {
-      --m_fallback;
-      return;
-    }
-    m_star = false;
-    if (m_st.dest == Dest::Picture && !m_pictTooLarge) {
-      if (m_pictData.size() + n > m_limits.maxPictureBytes) m_pictTooLarge = true;
-      else m_pictData.append(data, n);
-    }
-    return;
-  }
-  if (m_fallback > 0) {
-    --m_fallback;
-    return;
-  }
-  word(name, hasParam, int(value));
-}
-
-void Reader::controlSymbol(char c) {
-  if (c == '\'') {
-    const int hi = m_p < m_end ? hexValue(m_p[0]) : -1;
-    const int lo = m_p + 1 < m_end ? hexValue(m_p[1]) : -1;
-    if (hi < 0) return;
-    if (lo < 0) {  // half a byte: dropped
-      ++m_p;
-      return;
-    }
-    m_p += 2;
-    if (m_fallback > 0) {
-      --m_fallback;
-      return;
-    }
-    m_star = false;
-    byte(char(hi * 16 + lo));
-    return;
-  }
-  if (m_fallback > 0) {
-    --m_fallback;
-    return;
-  }
-  switch (c) {
-    case '*': m_star = true; return;
-    case '\\':
-    case '{':
-    case '}': text(&c, 1); return;
-    case '\r':
-    case '\n':
-      m_star = false;
-      word("par", false, 0);
-      return;
-    case '~':
-      m_star = false;
-      if (m_st.dest == Dest::Text) addChar(0x00A0);
-      return;
-    case '-':
-      m_star = false;
-      if (m_st.dest == Dest::Text) addChar(0x00AD);
-      return;
-    case '_':
-      m_star = false;
-      if (m_st.dest == Dest::Text) addChar(0x2011);
-      return;
-    default: m_star = false; return;  // \| \: and the rest carry nothing we show
-  }
-}
-
-void Reader::byte(char b) {
-  switch (m_st.dest) {
-    case Dest::Text:
-      if (!m_st.ch.hidden) addBytes(&b, 1);
-      return;
-    case Dest::FontTable:
-      if (m_fontPending && m_fontName.size() < kMaxFontName) m_fontName.append(b);
-      return;
-    default: return;
-  }
-}
-
-void Reader::text(const char* s, qsizetype n) {
-  m_star = false;
-  if (m_fallback > 0) {
-    const qsizetype k = std::min<qsizetype>(n, m_fallback);
-    s += k;
-    n -= k;
-    m_fallback -= int(k);
-    if (n == 0) return;
-  }
-  switch (m_st.dest) {
-    case Dest::Text:
-      if (!m_st.ch.hidden) addBytes(s, n);
-      return;
-    case Dest::FontTable:
-      for (qsizetype i = 0; i < n; ++i) {
-        if (s[i] == ';') finishFont();
-        else if (m_fontPending && m_fontName.size() < kMaxFontName) m_fontName.append(s[i]);
-      }
-      return;
-    case Dest::ColorTable:
-      for (qsizetype i = 0; i < n; ++i) {
-        if (s[i] != ';') continue;
-        if (m_colors.size() < kMaxColors) {
-          m_colors << (m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
-          forgetFormats();
-        }
-        m_red = m_green = m_blue = 0;
-        m_colorSet = false;
-      }
-      return;
-    case Dest::Picture:
-      if (m_pictTooLarge) return;
-      for (qsizetype i = 0; i < n; ++i) {
-        const int v = hexValue(s[i]);
-        if (v < 0) continue;
-        if (m_nibble < 0) {
-          m_nibble = v;
-        } else {
-          m_pictData.append(char(m_nibble * 16 + v));
-          m_nibble = -1;
-          if (m_pictData.size() >= m_limits.maxPictureBytes) {
-            m_pictTooLarge = true;
-            return;
-          }
-        }
-      }
-      return;
-    case Dest::Skip: return;
-  }
-}
-
-void Reader::word(std::string_view name, bool hasParam, int param) {
-  const auto& table = keywords();
-  const auto found = table.find(name);
-  const KwInfo info = found == table.end() ? KwInfo{K_none} : found->second;
-  const bool star = m_star;
-  m_star = false;
-
-  if (star) {
-    // An optional destination: read the ones we know inside, skip the rest whole.
-    if (info.kw == K_shppict) return;
-    if (info.kw == K_ud) {
-      m_st.dest = m_st.inUpr ? m_st.uprDest : Dest::Skip;
-      return;
-    }
-    if (info.kw != K_pict && info.kw != K_fldinst) {
-      m_st.dest = Dest::Skip;
-      return;
-    }
-  }
-  if (info.kw == K_ud) {
-    if (m_st.inUpr) m_st.dest = m_st.uprDest;
-    return;
-  }
-  if (m_st.dest == Dest::Skip || info.kw == K_none) return;
-
-  const int on = hasParam ? param : 1;
-  auto twips = [&](int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); };
-  CharState& ch = m_st.ch;
-  ParaState& para = m_st.para;
-
-  // Words that mean the same wherever they stand.
-  switch (info.kw) {
-    case K_fonttbl: m_st.dest = Dest::FontTable; return;
-    case K_colortbl:
-      // Index 0 is "automatic" whatever the table's first entry says.
-      m_st.dest = Dest::ColorTable;
-      m_colors.clear();
-      return;
-    case K_nonshppict:
-    case K_fldinst:
-    case K_skipdest: m_st.dest = Dest::Skip; return;
-    case K_pict: beginPicture(); return;
-    case K_upr:
-      m_st.inUpr = true;
-      m_st.uprDest = m_st.dest;
-      m_st.dest = Dest::Skip;
-      return;
-    case K_uc: m_st.uc = std::clamp(on, 0, 16); return;
-    case K_u:
-      if (hasParam) {
-        const char16_t c = char16_t(param < 0 ? param + 65536 : param);
-        if (param < -32768 || param > 65535) {
-          // No character; its fallback is still not text.
-        } else if (m_st.dest == Dest::Text && !ch.hidden) {
-          addChar(c);
-        } else if (m_st.dest == Dest::FontTable && m_fontPending && m_fontNameText.size() < kMaxFontName) {
-          m_decoder.append(fontCodePage(), m_fontName.constData(), m_fontName.size(), m_fontNameText);
-          m_fontName.clear();
-          m_fontNameText.append(QChar(c));
-        }
-        m_fallback = m_st.uc;
-      }
-      return;
-    case K_ansi: m_codePage = 1252; return;
-    case K_mac: m_codePage = 10000; return;
-    case K_pc: m_codePage = 437; return;
-    case K_pca: m_codePage = 850; return;
-    case K_ansicpg:
-      if (param > 0 && param < 100000) m_codePage = param;
-      return;
-    case K_deff: m_deff = param; return;
+bool Reader::documentWord(const Word& w) {
+  switch (w.kw) {
     case K_paperw:
     case K_paperh:
     case K_margl:
     case K_margr:
     case K_margt:
     case K_margb:
-      if (m_whole && param > 0) {
-        const int v = std::min(param, kMaxTwips);
-        switch (info.kw) {
+      if (m_whole && w.param > 0) {
+        const int v = std::min(w.param, kMaxTwips);
+        switch (w.kw) {
           case K_paperw: m_page.paperWidth = v; break;
           case K_paperh: m_page.paperHeight = v; break;
           case K_margl: m_page.marginLeft = v; break;
@@ -577,76 +277,48 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
           default: m_page.marginBottom = v; break;
         }
       }
-      return;
+      return true;
     case K_deftab:
-      if (m_whole && m_doc && param > 0) {
+      if (m_whole && m_doc && w.param > 0) {
         QTextOption option = m_doc->defaultTextOption();
-        option.setTabStopDistance(std::min(param, kMaxTwips) / kTwipsPerPixel);
+        option.setTabStopDistance(std::min(w.param, kMaxTwips) / kTwipsPerPixel);
         m_doc->setDefaultTextOption(option);
       }
+      return true;
+    default: return false;
+  }
+}
+
+void Reader::pictureWord(const Word& w) {
+  const int param = w.param;
+  switch (w.kw) {
+    case K_pngblip: m_pictKind = PictureKind::Png; return;
+    case K_jpegblip: m_pictKind = PictureKind::Jpeg; return;
+    case K_dibitmap: m_pictKind = PictureKind::Dib; return;
+    case K_unsupportedpict:
+      m_pictKind = PictureKind::Unsupported;
+      m_pictWord =
+          QByteArray(w.name.data(), qsizetype(w.name.size())) + (w.hasParam ? QByteArray::number(param) : QByteArray());
       return;
-    default: break;
+    case K_picw: m_picW = std::clamp(param, 0, kMaxTwips); return;
+    case K_pich: m_picH = std::clamp(param, 0, kMaxTwips); return;
+    case K_picwgoal: m_goalW = std::clamp(param, 0, kMaxTwips); return;
+    case K_pichgoal: m_goalH = std::clamp(param, 0, kMaxTwips); return;
+    case K_picscalex: m_scaleX = std::clamp(param, 1, 1000); return;
+    case K_picscaley: m_scaleY = std::clamp(param, 1, 1000); return;
+    default: return;
   }
+}
 
-  switch (m_st.dest) {
-    case Dest::FontTable:
-      switch (info.kw) {
-        case K_f:
-          finishFont();
-          m_fontPending = true;
-          m_fontNumber = param;
-          m_fontCodePage = 0;
-          m_fontSymbol = false;
-          return;
-        case K_fcharset:
-          if (!m_fontPending) return;
-          if (detail::codePageOfCharset(param)) m_fontCodePage = detail::codePageOfCharset(param);
-          m_fontSymbol = param == 2;
-          return;
-        case K_cpg:
-          if (m_fontPending && param > 0 && param < 100000) m_fontCodePage = param;
-          return;
-        default: return;
-      }
-    case Dest::ColorTable:
-      switch (info.kw) {
-        case K_red:
-          m_red = std::clamp(param, 0, 255);
-          m_colorSet = true;
-          return;
-        case K_green:
-          m_green = std::clamp(param, 0, 255);
-          m_colorSet = true;
-          return;
-        case K_blue:
-          m_blue = std::clamp(param, 0, 255);
-          m_colorSet = true;
-          return;
-        default: return;
-      }
-    case Dest::Picture:
-      switch (info.kw) {
-        case K_pngblip: m_pictKind = PictureKind::Png; return;
-        case K_jpegblip: m_pictKind = PictureKind::Jpeg; return;
-        case K_dibitmap: m_pictKind = PictureKind::Dib; return;
-        case K_unsupportedpict:
-          m_pictKind = PictureKind::Unsupported;
-          m_pictWord =
-              QByteArray(name.data(), qsizetype(name.size())) + (hasParam ? QByteArray::number(param) : QByteArray());
-          return;
-        case K_picw: m_picW = std::clamp(param, 0, kMaxTwips); return;
-        case K_pich: m_picH = std::clamp(param, 0, kMaxTwips); return;
-        case K_picwgoal: m_goalW = std::clamp(param, 0, kMaxTwips); return;
-        case K_pichgoal: m_goalH = std::clamp(param, 0, kMaxTwips); return;
-        case K_picscalex: m_scaleX = std::clamp(param, 1, 1000); return;
-        case K_picscaley: m_scaleY = std::clamp(param, 1, 1000); return;
-        default: return;
-      }
-    case Dest::Skip: return;
-    case Dest::Text: break;
-  }
+void Reader::textWord(const Word& w) {
+  const bool hasParam = w.hasParam;
+  const int param = w.param;
+  const int on = w.on();
+  auto twips = [&](int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); };
+  CharState& ch = m_st.ch;
+  ParaState& para = m_st.para;
 
-  switch (info.kw) {
+  switch (w.kw) {
     // characters
     case K_plain: ch = CharState{}; return;
     case K_f: ch.font = std::clamp(param, 0, 65535); return;
@@ -698,19 +370,10 @@ void Reader::word(std::string_view name, bool hasParam, int param) {
       para.nextTabType = QTextOption::LeftTab;
       return;
     case K_pagebb: para.pageBreakBefore = on != 0; return;
-    // breaks and special characters
+    // breaks
     case K_par: endParagraph(); return;
     case K_sect:
       if (m_paraHasContent || !m_runText.isEmpty() || !m_runBytes.isEmpty()) endParagraph();
-      return;
-    case K_line:
-      if (!ch.hidden) addChar(0x2028);
-      return;
-    case K_tab:
-      if (!ch.hidden) addChar('\t');
-      return;
-    case K_char:
-      if (!ch.hidden) addChar(info.ch);
       return;
     case K_page: pageBreak(); return;
     case K_cell:
@@ -750,15 +413,14 @@ void Reader::addChar(char16_t c) {
 }
 
 int Reader::codePageOf(int font) const {
-  const auto found = m_fonts.constFind(font < 0 ? m_deff : font);
-  if (found != m_fonts.constEnd() && found->codePage > 0) return found->codePage;
-  return m_codePage;
+  const Font* found = fontOf(font);
+  return found && found->codePage > 0 ? found->codePage : m_codePage;
 }
 
 void Reader::decodeRunBytes() {
   if (m_runBytes.isEmpty()) return;
-  const auto font = m_fonts.constFind(m_runChar.font < 0 ? m_deff : m_runChar.font);
-  if (font != m_fonts.constEnd() && font->symbol) {
+  const Font* font = fontOf(m_runChar.font);
+  if (font && font->symbol) {
     for (const char b : std::as_const(m_runBytes)) {
       if (const char16_t c = detail::symbolFontChar(font->name, uchar(b))) m_runText.append(QChar(c));
       else m_decoder.append(1252, &b, 1, m_runText);
@@ -792,8 +454,8 @@ const QTextCharFormat& Reader::charFormat(const CharState& ch) {
     return m_cachedFormat;
   }
   QTextCharFormat f;
-  const auto font = m_fonts.constFind(ch.font < 0 ? m_deff : ch.font);
-  if (font != m_fonts.constEnd() && !font->name.isEmpty()) {
+  const Font* font = fontOf(ch.font);
+  if (font && !font->name.isEmpty()) {
     f.setFontFamilies(QStringList{font->name});
     // The document finds equal formats by hash, and a list of families hashes alike
     // whatever it holds: the name as plain text keeps thousands of fonts apart.
@@ -883,41 +545,35 @@ void Reader::finish() {
 // ---------------------------------------------------------------------------------
 // Font table and pictures
 // ---------------------------------------------------------------------------------
-void Reader::finishFont() {
-  if (!m_fontPending) return;
-  m_fontPending = false;
-  if (m_fonts.size() >= kMaxFonts && !m_fonts.contains(m_fontNumber)) {
-    m_fontName.clear();
-    m_fontNameText.clear();
-    return;
-  }
-  QString name = std::exchange(m_fontNameText, {});
-  m_decoder.append(fontCodePage(), m_fontName.constData(), m_fontName.size(), name);
-  m_fontName.clear();
-  name.removeIf([](QChar c) { return c.unicode() < 0x20; });
+Font Reader::makeFont(int codePage, bool symbol) {
+  QString name = pendingFontName();
   sanitize(name);
-  m_fonts.insert(m_fontNumber, Font{name.trimmed(), m_fontCodePage, m_fontSymbol});
-  forgetFormats();
+  return Font{name.trimmed(), codePage, symbol};
 }
 
-void Reader::beginPicture() {
-  if (m_st.dest != Dest::Text || m_pictActive) {
-    m_st.dest = Dest::Skip;
-    return;
-  }
-  m_st.dest = Dest::Picture;
-  m_pictActive = true;
+void Reader::pictureBegun() {
   m_pictKind = PictureKind::Unknown;
   m_pictData.clear();
-  m_nibble = -1;
   m_pictTooLarge = false;
   m_picW = m_picH = m_goalW = m_goalH = 0;
   m_scaleX = m_scaleY = 100;
   m_pictWord.clear();
 }
 
-void Reader::finishPicture(Dest parent) {
-  m_pictActive = false;
+bool Reader::pictureByte(char b) {
+  if (m_pictTooLarge) return false;
+  m_pictData.append(b);
+  if (m_pictData.size() >= m_limits.maxPictureBytes) m_pictTooLarge = true;
+  return !m_pictTooLarge;
+}
+
+void Reader::pictureBinary(const char* data, qsizetype n) {
+  if (m_pictTooLarge) return;
+  if (m_pictData.size() + n > m_limits.maxPictureBytes) m_pictTooLarge = true;
+  else m_pictData.append(data, n);
+}
+
+void Reader::pictureEnded(Dest parent) {
   const QByteArray data = std::exchange(m_pictData, {});
   if (parent != Dest::Text) return;
   if (m_pictKind == PictureKind::Unsupported) {
