@@ -2,7 +2,6 @@
 
 #include "parcels/sblextended.h"
 #include "platform/db/connection.h"
-#include "platform/db/sqltext.h"
 #include "platform/db/values.h"
 #include "common/msgbox.h"
 #include "common/WaitCursor.h"
@@ -236,65 +235,46 @@ bool mdb::writeFields(const std::vector<std::pair<QString, QVariant>>& values) {
            QStringLiteral(" SBL not found"));
     return false;
   }
-  QStringList sets;
-  QVariantList params;
+  db::ColumnValues sets;
   QString newKey = d->currentKey;
   std::vector<std::pair<int, QVariant>> written;
   for (const auto& [name, value] : values) {
     const db::Column* c = d->column(name);
     if (!c) continue;  // a field the layout in use does not have
-    sets << c->name + QStringLiteral(" = ?");
     const QVariant v = d->stored(*c, value);
-    params << v;
+    sets.emplace_back(c->name, v);
     written.emplace_back(int(c - d->columns.data()), v);
     if (c->name == QLatin1String("SBLF")) newKey = v.toString();
   }
-  if (sets.isEmpty()) return true;
-  params << d->currentKey;
-  QString unchanged;
+  if (sets.empty()) return true;
+  // The looked-up parcel is rewritten only while it holds every value it was read with.
+  db::ColumnValues read;
   const bool checked = d->image.size() == qsizetype(d->columns.size());
-  if (checked) {
-    for (size_t i = 0; i < d->columns.size(); ++i) {
-      unchanged += QStringLiteral(" AND ") + db::stillHolds(d->columns[i].name);
-      params << d->image[qsizetype(i)];
-    }
-  }
-  int changed = 0;
-  bool ran = false;
+  if (checked)
+    for (size_t i = 0; i < d->columns.size(); ++i) read.emplace_back(d->columns[i].name, d->image[qsizetype(i)]);
+  db::CheckedWrite outcome = db::CheckedWrite::Failed;
   {
     WaitCursor busy;
-    ran = d->conn->execute(
-        QStringLiteral("UPDATE SBL SET %1 WHERE SBLF = ?%2").arg(sets.join(QStringLiteral(", ")), unchanged), params,
-        &changed);
+    outcome = db::updateIfUnchanged(*d->conn, QStringLiteral("SBL"), QStringLiteral("SBLF"), d->currentKey, sets, read);
   }
-  if (!ran) {
-    d->failFromConnection();
-    MsgBox(QStringLiteral("The parcel %1 could not be saved.\r\n%2").arg(d->currentKey, d->error.text), vb::vbCritical,
-           QStringLiteral(" SBL not saved"));
-    return false;
-  }
-  if (changed < 1 && checked) {
-    bool ok = false;
-    const QVariant still = d->conn->scalar(QStringLiteral("SELECT 1 FROM SBL WHERE SBLF = ?"), {d->currentKey}, &ok);
-    if (!ok) {
+  switch (outcome) {
+    case db::CheckedWrite::Written: break;
+    case db::CheckedWrite::Failed:
       d->failFromConnection();
       MsgBox(QStringLiteral("The parcel %1 could not be saved.\r\n%2").arg(d->currentKey, d->error.text),
              vb::vbCritical, QStringLiteral(" SBL not saved"));
       return false;
-    }
-    if (!still.isNull()) {
+    case db::CheckedWrite::Changed:
       d->fail(db::ErrorKind::Changed, db::kChangedElsewhere);
       MsgBox(db::kChangedElsewhere, vb::vbExclamation, QStringLiteral(" SBL changed"));
       return false;
-    }
-  }
-  if (changed < 1) {
-    d->fail(db::ErrorKind::NoCurrentRow, QStringLiteral("The parcel is no longer in the repository."));
-    MsgBox(QStringLiteral("The parcel %1 is no longer in the repository, so nothing was written.").arg(d->currentKey),
-           vb::vbCritical, QStringLiteral(" SBL not found"));
-    d->currentKey.clear();
-    d->image.clear();
-    return false;
+    case db::CheckedWrite::Gone:
+      d->fail(db::ErrorKind::NoCurrentRow, QStringLiteral("The parcel is no longer in the repository."));
+      MsgBox(QStringLiteral("The parcel %1 is no longer in the repository, so nothing was written.").arg(d->currentKey),
+             vb::vbCritical, QStringLiteral(" SBL not found"));
+      d->currentKey.clear();
+      d->image.clear();
+      return false;
   }
   d->currentKey = newKey;
   if (checked)
