@@ -2,13 +2,16 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/keyread.h"
+#include "platform/db/pagescan.h"
 #include "platform/db/sqlquery.h"
 #include "platform/db/textindex.h"
 
 #include <QFile>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -20,7 +23,10 @@ namespace {
 
 // Storage keys up to this are placed through a table indexed by the key itself.
 constexpr qint64 kMostDenseKey = 50000000;
-constexpr qsizetype kPieceBytes = 1 << 20;
+constexpr size_t kPieceBytes = 1 << 20;
+// A column of a long table is read in shares of at least this many rows, on at most this
+// many threads at once.
+constexpr size_t kRowsOfAShare = 20000, kMostShares = 4;
 
 inline unsigned char foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
@@ -55,76 +61,114 @@ bool containsText(const char* value, const char* text, size_t textLength) {
   return false;
 }
 
-// A column read on a thread of its own, through a read-only connection of its own, in
-// one read transaction: its texts, each beside its row's storage key (a key that does
-// not fit an int fails the read: the column is then read the usual way), and the state
-// of the file it was read from.
+// A column read on threads of its own, each through a read-only connection of its own
+// in one read transaction, each a share of the table's pages (or, where the pages cannot
+// be read straight, the first through the column's query): its texts, each beside its
+// row's storage key (a key that does not fit an int fails the read: the column is then
+// read the usual way), and the state of the file it was read from, the same for every
+// share or none is taken.
 struct TextSnapshot::Reader {
   // `rows`: about how many rows the table holds.
-  Reader(const QString& path, const QString& sql, size_t rows)
-      : m_thread([this, file = QFile::encodeName(path), query = sql.toUtf8(), rows] {
-          column.rows.reserve(rows);
-          run(file, query);
-        }) {}
+  Reader(const QString& path, const QString& table, const QString& column, const QString& sql, size_t rows, int parts)
+      : m_parts(size_t(parts)), m_running(parts) {
+    for (int i = 0; i < parts; ++i)
+      m_threads.emplace_back(
+          [this, i, parts, file = QFile::encodeName(path), table, column, query = sql.toUtf8(), rows] {
+            run(i, parts, file, table, column, query);
+            --m_running;
+          });
+  }
   ~Reader() { stop(); }
   void stop() {
     m_stop = true;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_db) sqlite3_interrupt(m_db);
+      for (Part& part : m_parts)
+        if (part.db) sqlite3_interrupt(part.db);
     }
     join();
   }
+  // Waits for every share, then puts them together.
   void join() {
-    if (m_thread.joinable()) m_thread.join();
+    for (std::thread& thread : m_threads)
+      if (thread.joinable()) thread.join();
+    if (m_joined) return;
+    m_joined = true;
+    const bool queried = !m_parts.empty() && m_parts.front().how == PageScan::Unsupported;
+    read = !m_stop;
+    for (const Part& part : m_parts)
+      read = read && part.ok && part.state >= 0 && part.state == m_parts.front().state &&
+             (part.how == PageScan::Unsupported) == queried;
+    if (!read) return;
+    for (Part& part : m_parts) column.append(std::move(part.column));
+    state = m_parts.front().state;
+    m_parts.clear();
   }
-  bool done() const { return m_done; }
+  bool done() const { return m_running == 0; }
 
   Column column;  // rows hold storage keys until taken
   qint64 state = -1;
   bool read = false;
 
  private:
-  void run(const QByteArray& path, const QByteArray& sql) {
+  struct Part {
+    Column column;
+    qint64 state = -1;
+    PageScan how = PageScan::Failed;
+    bool ok = false;
+    sqlite3* db = nullptr;
+  };
+
+  void run(int i, int parts, const QByteArray& path, const QString& table, const QString& name, const QByteArray& sql) {
+    Part& part = m_parts[size_t(i)];
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_db = db;
+        part.db = db;
       }
       // A workstation in the middle of its commit is waited for a moment, no longer: the
       // search goes on without the texts meanwhile.
       sqlite3_busy_timeout(db, 2000);
-      sqlite3_stmt* statement = nullptr;
       bool ok = !m_stop && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK;
-      int step = SQLITE_DONE;
-      while (ok && !m_stop && (step = sqlite3_step(statement)) == SQLITE_ROW) {
-        const qint64 key = sqlite3_column_int64(statement, 0);
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        if (key < 0 || key > INT_MAX) ok = false;
-        else if (text) {
-          column.add(text);
-          column.rows.push_back(int(key));
+                sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+      const auto take = [this, &part](qint64 key, const char* text, size_t length) {
+        if (m_stop || key < 0 || key > INT_MAX) return false;
+        part.column.add(text, length, int(key));
+        return true;
+      };
+      if (ok) part.how = scanColumnPages(db, table, name, i, parts, take);
+      ok = ok && part.how != PageScan::Failed;
+      // Pages that cannot be read straight: the first share reads the whole column
+      // through its query, the others nothing.
+      if (ok && part.how == PageScan::Unsupported && i == 0) {
+        sqlite3_stmt* statement = nullptr;
+        ok = sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK;
+        int step = SQLITE_DONE;
+        while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+          ok = !text || take(sqlite3_column_int64(statement, 0), text, size_t(sqlite3_column_bytes(statement, 1)));
         }
+        ok = ok && step == SQLITE_DONE;
+        sqlite3_finalize(statement);
       }
-      ok = ok && !m_stop && step == SQLITE_DONE;
-      state = ok ? fileChangeCounter(db) : -1;  // while the read lock is held
-      sqlite3_finalize(statement);
+      ok = ok && !m_stop;
+      part.state = ok ? fileChangeCounter(db) : -1;  // while the read lock is held
       sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      read = ok && state >= 0;
+      part.ok = ok;
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_db = nullptr;
+      part.db = nullptr;
     }
     sqlite3_close(db);
-    if (!read) column = Column();
-    m_done = true;
+    if (!part.ok) part.column = Column();
   }
 
-  std::atomic<bool> m_stop{false}, m_done{false};
+  std::vector<Part> m_parts;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_running;
+  bool m_joined = false;
   std::mutex m_mutex;
-  sqlite3* m_db = nullptr;
-  std::thread m_thread;
+  std::vector<std::thread> m_threads;
 };
 
 TextSnapshot::TextSnapshot(QString table, QString keyColumn)
@@ -152,7 +196,11 @@ QString TextSnapshot::columnQuery(const QString& column) const {
 void TextSnapshot::readLater(const QString& column) {
   const QString name = column.toUpper();
   if (!m_connection || m_path.isEmpty() || m_columns.count(name) || m_reading.count(name)) return;
-  m_reading.emplace(name, std::make_unique<Reader>(m_path, columnQuery(column), size_t(m_order.size())));
+  // A share of the pages for each of a few threads, where the table is long enough for it.
+  const size_t rows = size_t(m_order.size());
+  const int parts = int(std::clamp<size_t>(rows / kRowsOfAShare, 1,
+                                           std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostShares)));
+  m_reading.emplace(name, std::make_unique<Reader>(m_path, m_table, column, columnQuery(column), rows, parts));
 }
 
 bool TextSnapshot::readingAny() const {
@@ -182,7 +230,8 @@ void TextSnapshot::takeRead(const QString& waitFor) {
     if (reader.read && now >= 0 && reader.state == now) {
       Column& c = reader.column;
       bool all = true;
-      for (int& row : c.rows) all = all && (row = position(row)) >= 0;
+      for (Column::Piece& piece : c.pieces)
+        for (int& row : piece.rows) all = all && (row = position(row)) >= 0;
       if (all) m_columns[r->first] = std::move(c);
     }
     r = m_reading.erase(r);
@@ -238,15 +287,41 @@ bool TextSnapshot::unchanged(Error* error) {
   return false;
 }
 
-void TextSnapshot::Column::add(const char* text) {
-  const qsizetype size = qsizetype(std::strlen(text)) + 1;
-  if (pieces.empty() || pieces.back().size() + size > kPieceBytes) {
+void TextSnapshot::Column::add(const char* text, size_t length, int row) {
+  if (const void* nul = std::memchr(text, 0, length)) length = size_t(static_cast<const char*>(nul) - text);
+  if (size_t(m_end - m_fill) < length + 1) {
+    finish();
+    const size_t size = std::max(kPieceBytes, length + 1);
+    // Room for as many rows as the piece before held, a little more.
+    const size_t rows = pieces.empty() ? kPieceBytes / 16 : pieces.back().rows.size() + pieces.back().rows.size() / 8;
     pieces.emplace_back();
-    pieces.back().reserve(std::max(kPieceBytes, size));
+    pieces.back().texts = Block(size);
+    pieces.back().rows.reserve(rows);
+    m_fill = pieces.back().texts.data();
+    m_end = m_fill + size;
   }
-  pieces.back().append(text, size);
-  for (const char* at = text; *at; ++at) ++bytes[static_cast<unsigned char>(*at)];
+  std::memcpy(m_fill, text, length);
+  m_fill[length] = '\0';
+  m_fill += length + 1;
+  pieces.back().rows.push_back(row);
+  if (pieces.size() == 1)
+    for (size_t i = 0; i < length; ++i) ++bytes[static_cast<unsigned char>(text[i])];
   ++count;
+}
+
+void TextSnapshot::Column::finish() {
+  if (m_fill) pieces.back().size = size_t(m_fill - pieces.back().texts.data());
+  m_fill = m_end = nullptr;
+}
+
+void TextSnapshot::Column::append(Column&& other) {
+  finish();
+  other.finish();
+  if (pieces.empty()) pieces = std::move(other.pieces);
+  else std::move(other.pieces.begin(), other.pieces.end(), std::back_inserter(pieces));
+  count += other.count;
+  for (size_t b = 0; b < bytes.size(); ++b) bytes[b] += other.bytes[b];
+  other = Column();
 }
 
 bool TextSnapshot::readOrder(Error* error) {
@@ -286,16 +361,15 @@ int TextSnapshot::position(qint64 key) const {
 }
 
 bool TextSnapshot::readColumn(const QString& column, Column* out, Error* error) {
-  out->rows.reserve(size_t(m_order.size()));
   return readRows(
-      *m_connection, columnQuery(column),
-      [&](qint64 key, const char* text) {
-        const int p = position(key);
-        if (p < 0 || !text) return;  // Null matches nothing; a row written since is searched again
-        out->add(text);
-        out->rows.push_back(p);
-      },
-      error);
+             *m_connection, columnQuery(column),
+             [&](qint64 key, const char* text) {
+               const int p = position(key);
+               if (p < 0 || !text) return;  // Null matches nothing; a row written since is searched again
+               out->add(text, std::strlen(text), p);
+             },
+             error) &&
+         (out->finish(), true);
 }
 
 TextSnapshot::Rows TextSnapshot::all() const {
@@ -306,7 +380,10 @@ TextSnapshot::Rows TextSnapshot::all() const {
 
 bool TextSnapshot::narrow(const QString& column, const QString& text, Rows* rows, Error* error) {
   auto kept = m_columns.find(column.toUpper());
-  if (kept == m_columns.end() && reading(column)) {
+  if (kept == m_columns.end()) {
+    // Read on threads of their own, a share of the table's pages each (or waited for,
+    // when being read already); read here when the file changed meanwhile.
+    readLater(column);
     takeRead(column.toUpper());
     kept = m_columns.find(column.toUpper());
   }
@@ -324,8 +401,9 @@ bool TextSnapshot::narrow(const QString& column, const QString& text, Rows* rows
   unsigned char fold[256];
   for (int b = 0; b < 256; ++b) fold[b] = foldCase(static_cast<unsigned char>(b));
   Rows found(rows->size(), 0);
+  const int* rowOf = nullptr;  // the rows of the piece passed over
   auto mark = [&](size_t held) {
-    const size_t row = size_t(c.rows[held]);
+    const size_t row = size_t(rowOf[held]);
     if (bit(*rows, row)) setBit(found, row);
   };
   // The text is looked for where its rarest character is (in keys of digits and dashes,
@@ -341,10 +419,11 @@ bool TextSnapshot::narrow(const QString& column, const QString& text, Rows* rows
     }
   }
   // One pass over each piece; a NUL ends a row's text.
-  size_t held = 0;
-  for (const QByteArray& piece : c.pieces) {
-    const auto* begin = reinterpret_cast<const unsigned char*>(piece.constData());
-    const auto* end = begin + piece.size();
+  for (const Column::Piece& piece : c.pieces) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(piece.texts.data());
+    const auto* end = begin + piece.size;
+    rowOf = piece.rows.data();
+    size_t held = 0;
     const unsigned char* at = begin;
     if (length == 0) {
       for (; at < end; ++at)
@@ -403,8 +482,7 @@ size_t TextSnapshot::bytesHeld() const {
   size_t bytes = size_t(m_order.size()) * sizeof(qint64) + m_densePosition.size() * sizeof(int) +
                  m_sparsePosition.size() * (sizeof(qint64) + sizeof(int) + 2 * sizeof(void*));
   for (const auto& [name, c] : m_columns) {
-    for (const QByteArray& piece : c.pieces) bytes += size_t(piece.capacity());
-    bytes += c.rows.capacity() * sizeof(int);
+    for (const Column::Piece& piece : c.pieces) bytes += piece.texts.capacity() + piece.rows.capacity() * sizeof(int);
   }
   return bytes;
 }

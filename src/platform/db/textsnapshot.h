@@ -12,6 +12,7 @@
 // once any other connection (another workstation, another window) has written to it,
 // everything is read again at the next search.
 
+#include "platform/db/blockmemory.h"
 #include "platform/db/error.h"
 
 #include <QByteArray>
@@ -58,16 +59,17 @@ class TextSnapshot {
   // Every row.
   Rows all() const;
   // Leaves in `rows` only those whose `column` contains `text`. Reads the column first
-  // when it is not held yet (a column with an index of its own is read from it). False with the reason in `error`.
+  // when it is not held yet: straight from the table's pages, a share of them on each of
+  // a few threads (see readLater). False with the reason in `error`.
   bool narrow(const QString& column, const QString& text, Rows* rows, Error* error);
   // True when the column's texts are held (read by an earlier narrow, the file unchanged
   // since the last begin).
   bool holds(const QString& column) const { return m_columns.count(column.toUpper()) > 0; }
-  // Starts reading the column into memory beside the work, on a thread and connection of
-  // its own, unless it is held or being read already: the search that asks goes on the
-  // other way meanwhile, and a later begin takes the texts once read, when the file is
-  // still as they were read from it. A narrow of the column waits for it instead of
-  // reading the column a second time.
+  // Starts reading the column into memory beside the work, on a few threads, each with a
+  // connection of its own and a share of the table's pages, unless it is held or being
+  // read already: the search that asks goes on the other way meanwhile, and a later
+  // begin takes the texts once read, when the file is still as every share was read from
+  // it. A narrow of the column waits for it instead of reading the column a second time.
   void readLater(const QString& column);
   bool reading(const QString& column) const { return m_reading.count(column.toUpper()) > 0; }
   // True while a column is being read beside the work (not when it is read, waiting to
@@ -86,14 +88,25 @@ class TextSnapshot {
   size_t bytesHeld() const;
 
  private:
-  // A column's texts that are not Null, in the order the file gave them, each followed by a NUL, in pieces of about a megabyte (a piece holds whole
-  // texts); beside each text, the row's place in key order.
+  // A column's texts that are not Null, in the order the file gave them, in pieces of
+  // about a megabyte: each text followed by a NUL (a piece holds whole texts), and beside
+  // each, its row's place in key order.
   struct Column {
-    std::vector<QByteArray> pieces;
-    std::vector<int> rows;             // each text's row in key order
-    size_t count = 0;                  // texts held
-    std::array<quint64, 256> bytes{};  // how often each byte occurs in the texts
-    void add(const char* text);
+    struct Piece {
+      Block texts;
+      size_t size = 0;  // bytes of texts
+      std::vector<int, BlockAllocator<int>> rows;
+    };
+    std::vector<Piece> pieces;
+    size_t count = 0;                                    // texts held
+    std::array<quint64, 256> bytes{};                    // how often each byte occurs in the first piece
+    void add(const char* text, size_t length, int row);  // the text up to its first NUL
+    void finish();                                       // once every text is added
+    void append(Column&& other);                         // the other's texts after these
+
+   private:
+    char* m_fill = nullptr;  // where the next text goes in the last piece
+    char* m_end = nullptr;
   };
   struct Reader;
   void drop();
