@@ -193,13 +193,19 @@ QString TextSnapshot::columnQuery(const QString& column) const {
   return QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(column, m_table);
 }
 
-void TextSnapshot::readLater(const QString& column) {
+void TextSnapshot::readLater(const QString& column) { startReading(column, false); }
+
+void TextSnapshot::startReading(const QString& column, bool waitedFor) {
   const QString name = column.toUpper();
   if (!m_connection || m_path.isEmpty() || m_columns.count(name) || m_reading.count(name)) return;
-  // A share of the pages for each of a few threads, where the table is long enough for it.
+  // Read beside the work on one thread, leaving the others to the finds meanwhile; read
+  // while a find waits, a share of the pages for each of a few threads, where the table
+  // is long enough for it.
   const size_t rows = size_t(m_order.size());
-  const int parts = int(std::clamp<size_t>(rows / kRowsOfAShare, 1,
-                                           std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostShares)));
+  const int parts =
+      waitedFor ? int(std::clamp<size_t>(rows / kRowsOfAShare, 1,
+                                         std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostShares)))
+                : 1;
   m_reading.emplace(name, std::make_unique<Reader>(m_path, m_table, column, columnQuery(column), rows, parts));
 }
 
@@ -383,7 +389,7 @@ bool TextSnapshot::narrow(const QString& column, const QString& text, Rows* rows
   if (kept == m_columns.end()) {
     // Read on threads of their own, a share of the table's pages each (or waited for,
     // when being read already); read here when the file changed meanwhile.
-    readLater(column);
+    startReading(column, true);
     takeRead(column.toUpper());
     kept = m_columns.find(column.toUpper());
   }

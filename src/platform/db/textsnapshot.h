@@ -65,11 +65,11 @@ class TextSnapshot {
   // True when the column's texts are held (read by an earlier narrow, the file unchanged
   // since the last begin).
   bool holds(const QString& column) const { return m_columns.count(column.toUpper()) > 0; }
-  // Starts reading the column into memory beside the work, on a few threads, each with a
-  // connection of its own and a share of the table's pages, unless it is held or being
-  // read already: the search that asks goes on the other way meanwhile, and a later
-  // begin takes the texts once read, when the file is still as every share was read from
-  // it. A narrow of the column waits for it instead of reading the column a second time.
+  // Starts reading the column into memory beside the work, on a thread and connection of
+  // its own, unless it is held or being read already: the search that asks goes on the
+  // other way meanwhile, and a later begin takes the texts once read, when the file is
+  // still as they were read from it. A narrow of the column waits for it instead of
+  // reading the column a second time.
   void readLater(const QString& column);
   bool reading(const QString& column) const { return m_reading.count(column.toUpper()) > 0; }
   // True while a column is being read beside the work (not when it is read, waiting to
@@ -110,6 +110,9 @@ class TextSnapshot {
   };
   struct Reader;
   void drop();
+  // Starts a column's reader (see readLater); one a find waits for reads a share of the
+  // table's pages on each of a few threads, each share on a connection of its own.
+  void startReading(const QString& column, bool waitedFor);
   // Takes the columns read beside the work that are done (and `waitFor`, waiting for it),
   // those read from the file as it is now.
   void takeRead(const QString& waitFor = QString());
