@@ -1,6 +1,7 @@
 #include "platform/db/pagescan.h"
 
 #include "platform/db/blockmemory.h"
+#include "platform/db/sqltext.h"
 
 #include <sqlite3.h>
 #include <algorithm>
@@ -285,10 +286,8 @@ PageScan scanColumnPages(sqlite3* handle, const QString& table, const QString& c
   }
 
   if (!askEngine.empty()) {
-    const QByteArray sql = QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE rowid = ?1")
-                               .arg(QString(column).replace(u'"', QStringLiteral("\"\"")),
-                                    QString(table).replace(u'"', QStringLiteral("\"\"")))
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quotedName(column), quotedName(table)).toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
       return PageScan::Failed;

@@ -4,6 +4,7 @@
 #include "platform/db/keyread.h"
 #include "platform/db/pagescan.h"
 #include "platform/db/sqlquery.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/textindex.h"
 
 #include <QFile>
@@ -68,15 +69,13 @@ bool containsText(const char* value, const char* text, size_t textLength) {
 // read the usual way), and the state of the file it was read from, the same for every
 // share or none is taken.
 struct TextSnapshot::Reader {
-  // `rows`: about how many rows the table holds.
-  Reader(const QString& path, const QString& table, const QString& column, const QString& sql, size_t rows, int parts)
+  Reader(const QString& path, const QString& table, const QString& column, const QString& sql, int parts)
       : m_parts(size_t(parts)), m_running(parts) {
     for (int i = 0; i < parts; ++i)
-      m_threads.emplace_back(
-          [this, i, parts, file = QFile::encodeName(path), table, column, query = sql.toUtf8(), rows] {
-            run(i, parts, file, table, column, query);
-            --m_running;
-          });
+      m_threads.emplace_back([this, i, parts, file = QFile::encodeName(path), table, column, query = sql.toUtf8()] {
+        run(i, parts, file, table, column, query);
+        --m_running;
+      });
   }
   ~Reader() { stop(); }
   void stop() {
@@ -190,7 +189,7 @@ QString TextSnapshot::columnQuery(const QString& column) const {
   // Read in whatever order is quickest: an index of the column, where it has one, holds
   // the texts and the keys without the rows; a column without one is read from the table
   // as it lies, never sorted first.
-  return QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(column, m_table);
+  return QStringLiteral("SELECT rowid, %1 FROM %2").arg(quotedName(column), quotedName(m_table));
 }
 
 void TextSnapshot::readLater(const QString& column) { startReading(column, false); }
@@ -206,7 +205,7 @@ void TextSnapshot::startReading(const QString& column, bool waitedFor) {
       waitedFor ? int(std::clamp<size_t>(rows / kRowsOfAShare, 1,
                                          std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostShares)))
                 : 1;
-  m_reading.emplace(name, std::make_unique<Reader>(m_path, m_table, column, columnQuery(column), rows, parts));
+  m_reading.emplace(name, std::make_unique<Reader>(m_path, m_table, column, columnQuery(column), parts));
 }
 
 bool TextSnapshot::readingAny() const {
@@ -312,7 +311,6 @@ void TextSnapshot::Column::add(const char* text, size_t length, int row) {
   pieces.back().rows.push_back(row);
   if (pieces.size() == 1)
     for (size_t i = 0; i < length; ++i) ++bytes[static_cast<unsigned char>(text[i])];
-  ++count;
 }
 
 void TextSnapshot::Column::finish() {
@@ -325,7 +323,6 @@ void TextSnapshot::Column::append(Column&& other) {
   other.finish();
   if (pieces.empty()) pieces = std::move(other.pieces);
   else std::move(other.pieces.begin(), other.pieces.end(), std::back_inserter(pieces));
-  count += other.count;
   for (size_t b = 0; b < bytes.size(); ++b) bytes[b] += other.bytes[b];
   other = Column();
 }

@@ -98,7 +98,6 @@ class TextSnapshot {
       std::vector<int, BlockAllocator<int>> rows;
     };
     std::vector<Piece> pieces;
-    size_t count = 0;                                    // texts held
     std::array<quint64, 256> bytes{};                    // how often each byte occurs in the first piece
     void add(const char* text, size_t length, int row);  // the text up to its first NUL
     void finish();                                       // once every text is added
